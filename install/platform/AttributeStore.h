@@ -1,0 +1,40 @@
+// Where the layer keeps the Windows attributes of files (internal to the layer).
+//
+// Windows files carry attribute bits (read-only, hidden, system, archive, ...) that a Linux file
+// lacks, and as root the permission bits could not stand for read-only anyway. The bits are kept
+// in the extended attribute "user.vantrel.attributes" of the file, which follows the file through
+// renames and goes with it when it is deleted. On a file system without user extended attributes
+// they are kept in the store file "attributes.txt" of the local machine folder instead, keyed by
+// the file's path and checked against its device and inode, so that a file deleted and created
+// again under the same name does not inherit them.
+//
+// Thread-safe; the store file is locked against other processes.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class AttributeStore {
+  public:
+    // The stored attribute bits of the file; false when none are stored.
+    static bool Read(const std::string& hostPath, const struct stat& fileStat,
+                     uint32_t* attributes);
+    // Stores the attribute bits; false with errno set when they cannot be stored.
+    static bool Write(const std::string& hostPath, const struct stat& fileStat,
+                      uint32_t attributes);
+    // After the layer deleted the file or folder: drops what the store file holds for it (and,
+    // for a folder, for everything under it).
+    static void Forget(const std::string& hostPath);
+    // After the layer renamed a file or folder: moves what the store file holds for it.
+    static void Moved(const std::string& from, const std::string& to);
+
+    // Tests: keep every attribute in the store file, as on a file system without extended
+    // attributes. Reset by the layer's reset.
+    static void UseStoreFileForTests(bool useStoreFile);
+};
+
+}  // namespace platform

@@ -1,0 +1,251 @@
+#include "platform/Machine.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "platform/Advapi.h"
+#include "platform/AttributeStore.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/KernelObjects.h"
+#include "platform/LastError.h"
+#include "platform/NameCache.h"
+#include "platform/Registry.h"
+#include "platform/ServiceManager.h"
+#include "platform/Spooler.h"
+#include "platform/SystemFolders.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kProfileFile[] = "profile.ini";
+constexpr char kNetworkFolder[] = "network";
+
+struct MachineState {
+    std::mutex mutex;
+    std::unique_ptr<Machine> local;
+    // By computer name in upper case.
+    std::map<std::string, std::unique_ptr<Machine>> remotes;
+};
+
+MachineState& State() {
+    static MachineState state;
+    return state;
+}
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (char& ch : out) {
+        if (ch >= 'a' && ch <= 'z') {
+            ch = static_cast<char>(ch - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+std::filesystem::path Normalized(const std::filesystem::path& root) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(root, error);
+    if (error) {
+        absolute = root;
+    }
+    absolute = absolute.lexically_normal();
+    if (absolute.has_filename() || absolute == absolute.root_path()) {
+        return absolute;
+    }
+    return absolute.parent_path();
+}
+
+std::filesystem::path DefaultFolder() {
+    if (const char* machine = std::getenv("VANTREL_MACHINE"); machine != nullptr && *machine) {
+        return machine;
+    }
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data) {
+        return std::filesystem::path(data) / "vantrel" / "machine";
+    }
+    std::filesystem::path home;
+    if (const char* env = std::getenv("HOME"); env != nullptr && *env) {
+        home = env;
+    } else if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr) {
+        home = entry->pw_dir;
+    } else {
+        home = "/tmp";
+    }
+    return home / ".local" / "share" / "vantrel" / "machine";
+}
+
+// The folders of the image, relative to the machine folder.
+std::vector<std::string> ImageFolders(const MachineProfile& profile) {
+    const bool x64 = profile.architecture == kArchitectureAmd64;
+    const std::string windows = "drive_c/Windows";
+    std::vector<std::string> folders = {
+        windows,
+        windows + "/System32",
+        windows + "/System32/drivers",
+        windows + "/System32/spool/drivers/w32x86",
+        windows + "/System32/spool/PRINTERS",
+        windows + "/System32/spool/prtprocs/w32x86",
+        windows + "/Fonts",
+        windows + "/Inf",
+        windows + "/Temp",
+        "drive_c/Program Files",
+        "drive_c/Program Files/Common Files",
+    };
+    if (x64) {
+        folders.push_back(windows + "/SysWOW64");
+        folders.push_back(windows + "/System32/spool/drivers/x64");
+        folders.push_back(windows + "/System32/spool/prtprocs/x64");
+        folders.push_back("drive_c/Program Files (x86)");
+        folders.push_back("drive_c/Program Files (x86)/Common Files");
+    }
+    const std::string& user = profile.userName;
+    if (profile.osMajor >= 6) {
+        const std::string home = "drive_c/Users/" + user;
+        const std::string roaming = home + "/AppData/Roaming";
+        folders.insert(folders.end(),
+                       {
+                           home + "/Desktop",
+                           home + "/Documents",
+                           roaming + "/Microsoft/Windows/Start Menu/Programs",
+                           roaming + "/Microsoft/Windows/SendTo",
+                           home + "/AppData/Local/Temp",
+                           "drive_c/Users/Public/Desktop",
+                           "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs",
+                       });
+    } else {
+        const std::string home = "drive_c/Documents and Settings/" + user;
+        const std::string all = "drive_c/Documents and Settings/All Users";
+        folders.insert(folders.end(), {
+                                          home + "/Desktop",
+                                          home + "/My Documents",
+                                          home + "/Start Menu/Programs",
+                                          home + "/SendTo",
+                                          home + "/Application Data",
+                                          home + "/Local Settings/Temp",
+                                          all + "/Desktop",
+                                          all + "/Start Menu/Programs",
+                                          all + "/Application Data",
+                                      });
+    }
+    return folders;
+}
+
+}  // namespace
+
+Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {
+    profile_.Load(root_ / kProfileFile);
+}
+
+bool Machine::CreateImage(const std::filesystem::path& root, const MachineProfile& profile) {
+    bool created = true;
+    for (const std::string& folder : ImageFolders(profile)) {
+        std::error_code error;
+        std::filesystem::create_directories(root / folder, error);
+        created = created && !error;
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(root / kProfileFile, error)) {
+        created = profile.Save(root / kProfileFile) && created;
+    }
+    return created;
+}
+
+Machine& Machine::Local() {
+    MachineState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (!state.local) {
+        const std::filesystem::path root = Normalized(DefaultFolder());
+        std::error_code error;
+        if (!std::filesystem::exists(root / kProfileFile, error)) {
+            CreateImage(root, MachineProfile());
+        }
+        state.local.reset(new Machine(root));
+    }
+    return *state.local;
+}
+
+void Machine::UseFolder(const std::filesystem::path& root) {
+    ResetForTests();
+    const std::filesystem::path normalized = Normalized(root);
+    std::error_code error;
+    if (!std::filesystem::exists(normalized / kProfileFile, error)) {
+        CreateImage(normalized, MachineProfile());
+    }
+    MachineState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.local.reset(new Machine(normalized));
+}
+
+Machine* Machine::Remote(std::string_view computerName) {
+    if (computerName.empty() || computerName == "." || computerName == ".." ||
+        computerName.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
+        return nullptr;
+    }
+    Machine& local = Local();
+    const std::string wanted = Upper(computerName);
+    if (wanted == Upper(local.Profile().computerName)) {
+        return &local;
+    }
+    MachineState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (auto found = state.remotes.find(wanted); found != state.remotes.end()) {
+        return found->second.get();
+    }
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(local.Root() / kNetworkFolder, error), end;
+         !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (Upper(name) != wanted || !it->is_directory(error)) {
+            continue;
+        }
+        std::unique_ptr<Machine> remote(new Machine(it->path()));
+        std::error_code noProfile;
+        if (!std::filesystem::exists(it->path() / kProfileFile, noProfile)) {
+            remote->profile_.computerName = name;
+        }
+        Machine* result = remote.get();
+        state.remotes.emplace(wanted, std::move(remote));
+        return result;
+    }
+    return nullptr;
+}
+
+std::filesystem::path Machine::DriveFolder(char letter) const {
+    if (letter >= 'A' && letter <= 'Z') {
+        letter = static_cast<char>(letter - 'A' + 'a');
+    }
+    return root_ / (std::string("drive_") + letter);
+}
+
+bool Machine::SaveProfile() {
+    return profile_.Save(root_ / kProfileFile);
+}
+
+void ResetForTests() {
+    {
+        MachineState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.remotes.clear();
+        state.local.reset();
+    }
+    NameCache::Instance().Clear();
+    CloseAllFindHandles();
+    ResetRegistryForTests();
+    ResetAdvapiFaults();
+    ResetServiceManagerForTests();
+    ResetSpoolerForTests();
+    ResetKernelObjectsForTests();
+    SetModuleFileNameForTests("");
+    AttributeStore::UseStoreFileForTests(false);
+    Clock::Reset();
+    SetLastError(kErrorSuccess);
+}
+
+}  // namespace platform

@@ -1,0 +1,202 @@
+#include "platform/NameCache.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// Folders cached at most; the cache starts over beyond that.
+constexpr std::size_t kMaxFolders = 512;
+// A folder changed less than this before its scan may change again without a new time stamp.
+constexpr int64_t kRacyWindowNs = 100'000'000;
+
+char32_t FoldCodePoint(char32_t cp) {
+    if (cp >= 'A' && cp <= 'Z') {
+        return cp + 0x20;
+    }
+    if (cp < 0xC0) {
+        return cp;
+    }
+    if (cp <= 0xDE) {
+        return cp == 0xD7 ? cp : cp + 0x20;
+    }
+    if (cp >= 0x100 && cp <= 0x17F) {
+        // Dotted capital I and dotless small i have no partner of the other case.
+        if (cp == 0x130 || cp == 0x131) {
+            return cp;
+        }
+        if ((cp <= 0x137) || (cp >= 0x14A && cp <= 0x177)) {
+            return cp | 1;
+        }
+        if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E)) {
+            return (cp & 1) ? cp + 1 : cp;
+        }
+        if (cp == 0x178) {
+            return 0xFF;
+        }
+        return cp;
+    }
+    if (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2) {
+        return cp + 0x20;
+    }
+    if (cp >= 0x410 && cp <= 0x42F) {
+        return cp + 0x20;
+    }
+    if (cp >= 0x400 && cp <= 0x40F) {
+        return cp + 0x50;
+    }
+    return cp;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+int64_t ToNs(const timespec& time) {
+    return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+}  // namespace
+
+std::string FoldCase(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        if (lead < 0x80) {
+            out.push_back((lead >= 'A' && lead <= 'Z') ? static_cast<char>(lead + 0x20)
+                                                       : static_cast<char>(lead));
+            ++i;
+            continue;
+        }
+        // Only two-byte sequences hold letters that fold; everything else is copied as it is.
+        if ((lead & 0xE0) == 0xC0 && i + 1 < name.size() &&
+            (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) {
+            const char32_t cp = (static_cast<char32_t>(lead & 0x1F) << 6) |
+                                (static_cast<unsigned char>(name[i + 1]) & 0x3F);
+            if (cp >= 0x80) {
+                AppendUtf8(out, FoldCodePoint(cp));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(static_cast<char>(lead));
+        ++i;
+    }
+    return out;
+}
+
+NameCache& NameCache::Instance() {
+    static NameCache cache;
+    return cache;
+}
+
+bool NameCache::Matches(const Folder& folder, const struct stat& dirStat) {
+    return folder.device == dirStat.st_dev && folder.inode == dirStat.st_ino &&
+           SameTime(folder.modified, dirStat.st_mtim) && SameTime(folder.changed, dirStat.st_ctim);
+}
+
+NameCache::Folder* NameCache::Scan(const std::string& dir) {
+    folders_.erase(dir);
+    // The stat comes before the listing, so that a change during the listing shows as a new time.
+    struct stat dirStat {};
+    if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) {
+        return nullptr;
+    }
+    std::unique_ptr<DIR, DirCloser> stream(::opendir(dir.c_str()));
+    if (!stream) {
+        return nullptr;
+    }
+    Folder folder;
+    folder.device = dirStat.st_dev;
+    folder.inode = dirStat.st_ino;
+    folder.modified = dirStat.st_mtim;
+    folder.changed = dirStat.st_ctim;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    const int64_t latest = std::max(ToNs(dirStat.st_mtim), ToNs(dirStat.st_ctim));
+    folder.racy = now - latest < kRacyWindowNs;
+    while (const dirent* entry = ::readdir(stream.get())) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        std::vector<std::string>& variants = folder.names[FoldCase(name)];
+        variants.insert(std::lower_bound(variants.begin(), variants.end(), name),
+                        std::string(name));
+    }
+    if (folders_.size() >= kMaxFolders) {
+        folders_.clear();
+    }
+    return &folders_.insert_or_assign(dir, std::move(folder)).first->second;
+}
+
+bool NameCache::Find(const std::string& dir, const struct stat& dirStat, std::string_view name,
+                     std::string* actual) {
+    const std::string folded = FoldCase(name);
+    std::lock_guard<std::mutex> lock(mutex_);
+    Folder* folder = nullptr;
+    bool scanned = false;
+    auto cached = folders_.find(dir);
+    if (cached != folders_.end() && Matches(cached->second, dirStat)) {
+        folder = &cached->second;
+    } else {
+        folder = Scan(dir);
+        scanned = true;
+    }
+    for (;;) {
+        if (folder == nullptr) {
+            return false;
+        }
+        const auto found = folder->names.find(folded);
+        if (found != folder->names.end()) {
+            const std::vector<std::string>& variants = found->second;
+            const auto exact = std::find(variants.begin(), variants.end(), name);
+            const std::string& chosen = exact != variants.end() ? *exact : variants.front();
+            struct stat entryStat {};
+            if (!folder->racy || ::lstat((dir + "/" + chosen).c_str(), &entryStat) == 0) {
+                *actual = chosen;
+                return true;
+            }
+        }
+        if (!folder->racy || scanned) {
+            return false;
+        }
+        folder = Scan(dir);
+        scanned = true;
+    }
+}
+
+void NameCache::Invalidate(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folders_.erase(dir);
+}
+
+void NameCache::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folders_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+// Case-insensitive name lookup for the layer's path resolution (internal to the layer).
+//
+// Windows finds names ignoring case; the host's file system does not. When an exact-case name is
+// missing, the layer asks this cache for the entry of the folder whose name differs only in case.
+// The cache holds each scanned folder's map of folded names and is checked against the folder's
+// identity and change times on every use, so changes made by anyone (another process, fopen on a
+// host path) are seen; the layer's own creates, renames and deletes also drop the folder's entry.
+// NOTE: a folder changed within the file system's time-stamp granularity after its scan keeps
+// the same change time; such a "racy" entry is re-read on a miss, and a hit on it is checked.
+//
+// Thread-safe.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+// The form in which two names compare equal ignoring case: ASCII letters and the letters of
+// Latin-1, Latin Extended-A, Greek and Cyrillic folded to lower case; other bytes unchanged.
+std::string FoldCase(std::string_view name);
+
+class NameCache {
+  public:
+    static NameCache& Instance();
+
+    // The actual name of the entry of folder `dir` whose name equals `name` ignoring case; false
+    // when there is none. `dirStat` is the caller's fresh stat of the folder. When several entries
+    // differ only in case, the exact name wins, else the one that sorts first bytewise.
+    bool Find(const std::string& dir, const struct stat& dirStat, std::string_view name,
+              std::string* actual);
+    // Drops the entry of the folder (after the layer changed it).
+    void Invalidate(const std::string& dir);
+    // Drops every entry.
+    void Clear();
+
+  private:
+    struct Folder {
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified{};
+        timespec changed{};
+        bool racy = false;
+        std::unordered_map<std::string, std::vector<std::string>> names;  // folded -> sorted actual
+    };
+
+    static bool Matches(const Folder& folder, const struct stat& dirStat);
+    // Reads the folder into the cache; false when it cannot be read.
+    Folder* Scan(const std::string& dir);
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, Folder> folders_;
+};
+
+}  // namespace platform
