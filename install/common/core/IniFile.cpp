@@ -1,0 +1,334 @@
+#include "core/IniFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <locale>
+#include <ostream>
+
+#include "core/DebugLog.h"
+#include "core/TextFile.h"
+
+namespace {
+
+// Lines are written in chunks of about this size rather than one call per line.
+constexpr size_t kWriteChunk = 64 * 1024;
+
+using CType = std::ctype<char>;
+
+bool IsSpace(const CType& ct, char c) {
+    return ct.is(std::ctype_base::space | std::ctype_base::blank, c);
+}
+
+std::string_view TrimRight(std::string_view text, const CType& ct) {
+    size_t end = text.size();
+    while (end > 0 && IsSpace(ct, text[end - 1])) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+std::string_view Trim(std::string_view text, const CType& ct) {
+    size_t begin = 0;
+    while (begin < text.size() && IsSpace(ct, text[begin])) {
+        ++begin;
+    }
+    return TrimRight(text.substr(begin), ct);
+}
+
+// White space at both ends, then one pair of enclosing double quotes.
+std::string_view TrimValueView(std::string_view text, const CType& ct) {
+    text = Trim(text, ct);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        text = text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
+// The split of a stripped value line at its first "=". False when the line begins with "=".
+bool SplitNameValue(std::string_view line, const CType& ct, std::string_view& name,
+                    std::string_view& value) {
+    const size_t equals = line.find('=');
+    if (equals == 0) {
+        name = value = std::string_view();
+        return false;
+    }
+    if (equals == std::string_view::npos) {
+        name = TrimRight(line, ct);
+        value = std::string_view();
+    } else {
+        name = TrimRight(line.substr(0, equals), ct);
+        value = TrimValueView(line.substr(equals + 1), ct);
+    }
+    return true;
+}
+
+// The text up to its first NUL, as C-string comparisons see it.
+std::string_view UpToNul(std::string_view text) {
+    return text.substr(0, std::min(text.find('\0'), text.size()));
+}
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+size_t IniFile::NameHash::operator()(std::string_view name) const {
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : UpToNul(name)) {
+        hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+}
+
+bool IniFile::NameEqual::operator()(std::string_view a, std::string_view b) const {
+    a = UpToNul(a);
+    b = UpToNul(b);
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return AsciiLower(x) == AsciiLower(y);
+           });
+}
+
+IniFile::IniFile(bool valueOnly) : encoding_(TextFile::kEncodingAnsi), valueOnly_(valueOnly) {}
+
+IniFile::IniFile(const CStdStr& path, bool valueOnly) : IniFile(valueOnly) {
+    fileName_ = path;
+    Read(path);
+}
+
+IniFile::~IniFile() = default;
+
+IniSection* IniFile::GetOrCreateSection(const CStdStr& name) {
+    if (IniSection* section = GetSection(name)) {
+        return section;
+    }
+    auto section = std::make_unique<IniSection>(name);
+    IniSection* created = section.get();
+    AddSection(std::move(section));
+    return created;
+}
+
+bool IniFile::Read(const CStdStr& path) {
+    TextFile file;
+    if (!file.Open(path, TextFile::kModeRead, TextFile::kEncodingDetect)) {
+        return false;
+    }
+    const std::locale locale;
+    const CType& ct = std::use_facet<CType>(locale);
+
+    IniSection* current = nullptr;
+    CStdStr line;
+    int lineNumber = 0;
+    while (file.ReadString(line)) {
+        ++lineNumber;
+        const std::string_view text = Trim(line, ct);
+        if (text.empty() || text.front() == '#' || text.front() == ';') {
+            continue;
+        }
+        if (IsSectionHeader(text)) {
+            const std::string_view name = Trim(text.substr(1, text.size() - 2), ct);
+            if (name.empty()) {
+                GetDebugLog() << "IniFile::Read " << path << " [line " << lineNumber
+                              << "]: Empty section" << std::endl;
+                continue;
+            }
+            current = GetOrCreateSection(CStdStr(name));
+            valueOnlyCounter_ = 0;
+            continue;
+        }
+        if (current == nullptr) {
+            GetDebugLog() << "IniFile::Read " << path << " [line " << lineNumber
+                          << "]: Data found that does not belong to any section" << std::endl;
+            continue;
+        }
+        std::string_view name;
+        std::string_view value;
+        if (!SplitNameValue(text, ct, name, value)) {
+            GetDebugLog() << "IniFile::Read " << path << " [line " << lineNumber
+                          << "]: Could not parse name=value line" << std::endl;
+            continue;
+        }
+        if (value.empty() && valueOnly_) {
+            current->setValue(makeKeyName(++valueOnlyCounter_), CStdStr(name));
+        } else {
+            current->setValue(CStdStr(name), CStdStr(value));
+        }
+    }
+    const int32_t encoding = file.GetEncoding();
+    encoding_ = encoding == TextFile::kEncodingDetect ? TextFile::kEncodingAnsi : encoding;
+    file.Close();
+    return true;
+}
+
+bool IniFile::Write(const CStdStr& path) const {
+    if (path.empty()) {
+        GetDebugLog() << "IniFile::Write: empty file name!" << std::endl;
+        return false;
+    }
+    TextFile file;
+    if (!file.Open(path, TextFile::kModeWrite, encoding_)) {
+        GetDebugLog() << "IniFile::Write: Failed to open " << path << " for writing." << std::endl;
+        return false;
+    }
+    // Lines are joined into chunks; TextFile turns every line feed into CR LF either way. After a
+    // failed write nothing more is written.
+    CStdStr chunk;
+    CStdStr value;
+    bool written = true;
+    for (const auto& section : sections_) {
+        chunk.append("[").append(section->name_).append("]\n");
+        for (const CStdStr& name : section->names_) {
+            if (!section->GetValue(name, value)) {
+                continue;
+            }
+            if (!valueOnly_ || name.find('#') == CStdStr::npos) {
+                chunk.append(name).append("=");
+            }
+            chunk.append(value).append("\n");
+            if (chunk.size() >= kWriteChunk) {
+                written = written && file.WriteString(chunk);
+                chunk.clear();
+            }
+        }
+        chunk.append("\n");
+    }
+    if (!chunk.empty()) {
+        written = written && file.WriteString(chunk);
+    }
+    written = file.Close() && written;
+    if (!written) {
+        GetDebugLog() << "IniFile::Write: Failed to write " << path << "." << std::endl;
+        return false;
+    }
+    return true;
+}
+
+IniSection* IniFile::GetSection(const CStdStr& name) const {
+    const auto it = index_.find(name);
+    return it == index_.end() ? nullptr : it->second;
+}
+
+void IniFile::AddSection(std::unique_ptr<IniSection> section) {
+    if (!section) {
+        GetDebugLog() << "IniFile::AddSection: attempted to add a NULL section!" << std::endl;
+        return;
+    }
+    sections_.push_back(std::move(section));
+    indexSection(sections_.back().get());
+}
+
+std::unique_ptr<IniSection> IniFile::RemoveSection(const CStdStr& name, bool detach) {
+    IniSection* found = GetSection(name);
+    if (found == nullptr) {
+        return nullptr;
+    }
+    const auto it = std::find_if(sections_.begin(), sections_.end(),
+                                 [found](const auto& section) { return section.get() == found; });
+    std::unique_ptr<IniSection> removed = std::move(*it);
+    sections_.erase(it);
+    unindexName(removed->name_, removed.get());
+    if (!detach) {
+        removed.reset();
+    }
+    return removed;
+}
+
+bool IniFile::RenameSection(const CStdStr& oldName, const CStdStr& newName) {
+    if (GetSection(newName) != nullptr) {
+        return false;
+    }
+    IniSection* section = GetSection(oldName);
+    if (section == nullptr) {
+        return false;
+    }
+    unindexName(section->name_, section);
+    section->name_ = newName;
+    indexSection(section);
+    return true;
+}
+
+CStdStr IniFile::GetValue(const CStdStr& section, const CStdStr& name) const {
+    CStdStr value;
+    if (const IniSection* found = GetSection(section)) {
+        found->GetValue(name, value);
+    }
+    return value;
+}
+
+void IniFile::SetValue(const CStdStr& section, const CStdStr& name, const CStdStr& value) {
+    if (section.empty()) {
+        GetDebugLog() << "IniFile::SetValue: section name cannot be empty" << std::endl;
+        return;
+    }
+    if (name.empty()) {
+        GetDebugLog() << "IniFile::SetValue: value name cannot be empty" << std::endl;
+        return;
+    }
+    IniSection* found = GetSection(section);
+    if (found == nullptr) {
+        auto created = std::make_unique<IniSection>(section);
+        found = created.get();
+        AddSection(std::move(created));
+    }
+    found->SetValue(name, value);
+}
+
+void IniFile::ReplaceAll(const NameValueMap& replacements, bool rename) {
+    for (const auto& section : sections_) {
+        for (const auto& [search, replacement] : replacements) {
+            section->ReplaceAll(search, replacement, rename);
+        }
+    }
+}
+
+void IniFile::Clear() {
+    index_.clear();
+    sections_.clear();
+}
+
+bool IniFile::parseNameValue(const CStdStr& line, CStdStr& name, CStdStr& value) {
+    const std::locale locale;
+    std::string_view nameView;
+    std::string_view valueView;
+    const bool ok = SplitNameValue(line, std::use_facet<CType>(locale), nameView, valueView);
+    // The views may point into line, which may be one of the outputs.
+    CStdStr splitName(nameView);
+    CStdStr splitValue(valueView);
+    name = std::move(splitName);
+    value = std::move(splitValue);
+    return ok;
+}
+
+bool IniFile::IsSectionHeader(std::string_view line) {
+    // "[XP]Action,...,[x]" is a value line.
+    return !line.empty() && line.front() == '[' && line.find(']') == line.size() - 1;
+}
+
+void IniFile::TrimValue(CStdStr& text) {
+    const std::locale locale;
+    const std::string_view trimmed = TrimValueView(text, std::use_facet<CType>(locale));
+    const size_t begin = static_cast<size_t>(trimmed.data() - text.data());
+    text.erase(begin + trimmed.size());
+    text.erase(0, begin);
+}
+
+CStdStr IniFile::makeKeyName(int counter) {
+    char name[32];
+    std::snprintf(name, sizeof name, "KEY#%03d", counter);
+    return CStdStr(name);
+}
+
+void IniFile::indexSection(IniSection* section) {
+    index_.try_emplace(section->name_, section);
+}
+
+void IniFile::unindexName(std::string_view name, const IniSection* leaving) {
+    index_.erase(name);
+    for (const auto& section : sections_) {
+        if (section.get() != leaving && NameEqual()(section->name_, name)) {
+            indexSection(section.get());
+            return;
+        }
+    }
+}

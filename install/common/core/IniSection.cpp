@@ -1,0 +1,155 @@
+#include "core/IniSection.h"
+
+#include <algorithm>
+#include <locale>
+#include <ostream>
+#include <set>
+#include <string_view>
+
+#include "core/DebugLog.h"
+
+IniSection::KeyLess::KeyLess() : classic_(std::locale() == std::locale::classic()) {}
+
+bool IniSection::GetValue(const CStdStr& name, CStdStr& value) const {
+    const auto it = values_.find(name);
+    if (it == values_.end()) {
+        return false;
+    }
+    value = it->second;
+    return true;
+}
+
+bool IniSection::GetCurrentValue(CStdStr& name, CStdStr& value) const {
+    if (valueCursor_ < 0 || static_cast<size_t>(valueCursor_) >= names_.size()) {
+        return false;
+    }
+    const CStdStr& current = names_[static_cast<size_t>(valueCursor_)];
+    const auto it = values_.find(current);
+    if (it == values_.end()) {
+        GetDebugLog() << "IniSection::GetCurrentValue: internal breakdown on item " << current
+                      << std::endl;
+        return false;
+    }
+    name = it->first;
+    value = it->second;
+    return true;
+}
+
+bool IniSection::GetCurrentValueWithDups(CStdStr& name, CStdStr& value) const {
+    if (lineCursor_ < 0 || static_cast<size_t>(lineCursor_) >= lines_.size()) {
+        return false;
+    }
+    const auto& line = lines_[static_cast<size_t>(lineCursor_)];
+    name = line.first;
+    value = line.second;
+    return true;
+}
+
+void IniSection::SetValue(const CStdStr& name, const CStdStr& value) {
+    setValue(CStdStr(name), CStdStr(value));
+}
+
+void IniSection::setValue(CStdStr&& name, CStdStr&& value) {
+    const auto [it, inserted] = values_.try_emplace(name, value);
+    if (inserted) {
+        names_.push_back(name);
+    } else {
+        it->second = value;
+    }
+    lines_.emplace_back(std::move(name), std::move(value));
+}
+
+void IniSection::RemoveValue(const CStdStr& name) {
+    values_.erase(name);
+    for (auto it = names_.begin(); it != names_.end(); ++it) {
+        if (CompareIgnoreCase(it->c_str(), name.c_str()) == 0) {
+            names_.erase(it);
+            break;
+        }
+    }
+}
+
+bool IniSection::First() {
+    valueCursor_ = 0;
+    lineCursor_ = 0;
+    return !names_.empty();
+}
+
+void IniSection::Next() {
+    ++valueCursor_;
+    ++lineCursor_;
+}
+
+void IniSection::Merge(const IniSection& other, bool overwrite) {
+    CStdStr existing;
+    for (const auto& [name, value] : other.values_) {
+        if (overwrite || !GetValue(name, existing)) {
+            SetValue(name, value);
+        }
+    }
+}
+
+void IniSection::ReplaceAll(const CStdStr& search, const CStdStr& replacement, bool rename) {
+    const bool renaming = rename && !search.empty();
+    std::vector<std::pair<CStdStr, CStdStr>> renamed;  // (old name, new name), in map order
+    for (auto& [name, value] : values_) {
+        value.Replace(search.c_str(), replacement.c_str());
+        if (renaming) {
+            CStdStr newName(name);
+            if (newName.Replace(search.c_str(), replacement.c_str()) > 0) {
+                renamed.emplace_back(name, std::move(newName));
+            }
+        }
+    }
+    if (renamed.empty()) {
+        return;
+    }
+
+    // Old names whose value went to an entry that another name already held.
+    std::vector<CStdStr> merged;
+    const auto less = values_.key_comp();
+    for (const auto& [oldName, newName] : renamed) {
+        const auto old = values_.find(oldName);
+        if (old == values_.end()) {
+            continue;
+        }
+        // A new name equal to the old one ignoring case is the same entry: it keeps its value.
+        if (!less(oldName, newName) && !less(newName, oldName)) {
+            continue;
+        }
+        // An existing entry equal to the new name ignoring case takes the value and keeps its
+        // written form.
+        const auto [target, created] = values_.try_emplace(newName, std::move(old->second));
+        if (!created) {
+            target->second = std::move(old->second);
+            merged.push_back(oldName);
+        }
+        values_.erase(old);
+    }
+
+    // As SetValue onto an existing name: the name keeps its place in the name order and the
+    // renamed name gives up its own.
+    for (const CStdStr& oldName : merged) {
+        const auto it = std::find_if(names_.begin(), names_.end(), [&](const CStdStr& name) {
+            return !less(name, oldName) && !less(oldName, name);
+        });
+        if (it != names_.end()) {
+            names_.erase(it);
+        }
+    }
+    for (CStdStr& name : names_) {
+        name.Replace(search.c_str(), replacement.c_str());
+    }
+    // Each name once, in case a name of the name order and its entry's key differ in case (after
+    // a rename that changed case only) and the replacement reached one but not the other.
+    std::set<std::string_view, KeyLess> seen(less);
+    std::vector<CStdStr> unique;
+    unique.reserve(names_.size());  // no reallocation: seen views unique's elements
+    for (CStdStr& name : names_) {
+        if (seen.find(name) == seen.end()) {
+            unique.push_back(std::move(name));
+            seen.insert(unique.back());
+        }
+    }
+    names_ = std::move(unique);
+}

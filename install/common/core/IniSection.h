@@ -1,0 +1,126 @@
+// IniSection: the in-memory model of one section of an INI-syntax file.
+//
+// A section keeps three views of its value lines:
+// - the name order: every value name once, in the order it was first set, written as it was that
+//   first time;
+// - the value map: one entry per name (names compare ignoring case), holding the latest value;
+//   each key stays written as it was first set. It iterates in descending case-insensitive order
+//   (CollateLess), which Merge and ReplaceAll rely on;
+// - the line index: one (name, value) entry for every SetValue call, repeated names included, in
+//   call order. It only grows.
+// Two cursors walk the section: the value cursor over the name order (GetCurrentValue) and the
+// line cursor over the line index (GetCurrentValueWithDups). First and Next move both; setting or
+// removing values does not move them.
+//
+// Subclasses override the three virtual lookups (a component section resolves defines in the
+// values it returns). A section is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/CStdStr.h"
+#include "core/CollateLess.h"
+
+// A name-to-value map keyed ignoring case, iterated in descending case-insensitive order.
+using NameValueMap = std::map<CStdStr, CStdStr, CollateLess>;
+
+class IniFile;
+
+class IniSection {
+  public:
+    // An empty section; both cursors at 0.
+    IniSection() = default;
+    explicit IniSection(const CStdStr& name) : name_(name) {}
+    virtual ~IniSection() = default;
+    IniSection(const IniSection&) = delete;
+    IniSection& operator=(const IniSection&) = delete;
+
+    // A copy of the section's name.
+    CStdStr GetName() const { return name_; }
+
+    // True and the latest value of the name (ignoring case) when present; value is untouched
+    // otherwise.
+    virtual bool GetValue(const CStdStr& name, CStdStr& value) const;
+    // The entry at the value cursor: its name as first written and its latest value. False past
+    // the end of the name order, and (logged) when the name there has no value any more.
+    virtual bool GetCurrentValue(CStdStr& name, CStdStr& value) const;
+    // The line at the line cursor, as that SetValue call gave it. False past the last line.
+    virtual bool GetCurrentValueWithDups(CStdStr& name, CStdStr& value) const;
+
+    // Sets the value of a name: a new name is appended to the name order; a name equal ignoring
+    // case keeps its first position and written form and takes the new value; the call is
+    // recorded in the line index either way.
+    void SetValue(const CStdStr& name, const CStdStr& value);
+    // Removes the name's value and the first name-order entry equal to it ignoring case. The line
+    // index keeps its lines.
+    void RemoveValue(const CStdStr& name);
+
+    // Moves both cursors to the start; true when the section has at least one name.
+    bool First();
+    // Advances both cursors by one.
+    void Next();
+
+    // Sets every latest value of the other section here, when overwrite is true or this section's
+    // GetValue does not find the name; in the other section's value-map order.
+    void Merge(const IniSection& other, bool overwrite);
+
+    // Replaces every occurrence of search by replacement (case-sensitive, left to right, inserted
+    // text not searched again) in every value and, with rename and a non-empty search text, in
+    // every name. A renamed name's value moves to the entry of the new name. Renaming onto a name
+    // that already has an entry (ignoring case) works as SetValue of the renamed name: the
+    // existing entry takes the renamed value and keeps its written form and its place in the
+    // name order, and the renamed name leaves the name order, so each name stands there once.
+    // The line index is not changed.
+    void ReplaceAll(const CStdStr& search, const CStdStr& replacement, bool rename);
+
+  private:
+    friend class IniFile;
+
+    // The value map's key order: that of CollateLess under the global locale of the section's
+    // construction. Under the classic locale (lowering touches A-Z only, collation compares bytes)
+    // it compares in place; under any other it asks CollateIgnoreCase.
+    class KeyLess {
+      public:
+        using is_transparent = void;
+        KeyLess();
+        bool operator()(std::string_view x, std::string_view y) const {
+            return classic_ ? DescendingAscii(x, y) : CollateIgnoreCase(x, y) < 0;
+        }
+
+      private:
+        // x comes first when its lowered bytes compare greater, as unsigned bytes, than those of
+        // y; a text comes before the shorter texts it begins with.
+        static bool DescendingAscii(std::string_view x, std::string_view y) {
+            const size_t n = x.size() < y.size() ? x.size() : y.size();
+            for (size_t i = 0; i < n; ++i) {
+                const unsigned char a = Lower(static_cast<unsigned char>(x[i]));
+                const unsigned char b = Lower(static_cast<unsigned char>(y[i]));
+                if (a != b) {
+                    return a > b;
+                }
+            }
+            return x.size() > y.size();
+        }
+        static unsigned char Lower(unsigned char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+        }
+
+        bool classic_;
+    };
+    using ValueMap = std::map<CStdStr, CStdStr, KeyLess>;
+
+    // Records one value line; the reader's path, which hands over texts it no longer needs.
+    void setValue(CStdStr&& name, CStdStr&& value);
+
+    CStdStr name_;
+    int32_t valueCursor_ = 0;
+    int32_t lineCursor_ = 0;
+    std::vector<CStdStr> names_;
+    ValueMap values_;
+    // Entry i holds the (name, value) of the i-th SetValue call.
+    std::vector<std::pair<CStdStr, CStdStr>> lines_;
+};

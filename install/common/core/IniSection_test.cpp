@@ -1,0 +1,289 @@
+#include "core/IniSection.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/IniTestSupport.h"
+
+namespace {
+
+using initest::DumpSection;
+
+TEST(IniSectionTest, SetValueKeepsFirstPositionAndWrittenFormAndEveryLine) {
+    IniSection section("S");
+    section.SetValue("Color", "red");
+    section.SetValue("Size", "1");
+    section.SetValue("COLOR", "blue");
+    section.SetValue("color", "green");
+    EXPECT_EQ(DumpSection(section),
+              "[S]\nColor=green\nSize=1\nlines: Color=red Size=1 COLOR=blue color=green\n");
+    CStdStr value;
+    EXPECT_TRUE(section.GetValue("cOLOR", value));
+    EXPECT_EQ(value, "green");
+}
+
+TEST(IniSectionTest, GetValueLeavesTheOutputOfAnAbsentName) {
+    IniSection section("S");
+    section.SetValue("A", "1");
+    CStdStr value = "untouched";
+    EXPECT_FALSE(section.GetValue("B", value));
+    EXPECT_FALSE(section.GetValue("A ", value));
+    EXPECT_EQ(value, "untouched");
+}
+
+TEST(IniSectionTest, WalksOfAnEmptySection) {
+    IniSection section;
+    EXPECT_EQ(section.GetName(), "");
+    EXPECT_FALSE(section.First());
+    CStdStr name = "untouched";
+    CStdStr value = "untouched";
+    EXPECT_FALSE(section.GetCurrentValue(name, value));
+    EXPECT_FALSE(section.GetCurrentValueWithDups(name, value));
+    EXPECT_EQ(name, "untouched");
+    EXPECT_EQ(value, "untouched");
+}
+
+TEST(IniSectionTest, TwoWalksVisitTheSameEntries) {
+    IniSection section("S");
+    section.SetValue("A", "1");
+    section.SetValue("B", "2");
+    section.SetValue("a", "3");
+    EXPECT_EQ(DumpSection(section), DumpSection(section));
+
+    // The walk with duplicates ends after the last line, the other after the last name.
+    ASSERT_TRUE(section.First());
+    CStdStr name;
+    CStdStr value;
+    section.Next();
+    section.Next();
+    EXPECT_FALSE(section.GetCurrentValue(name, value));
+    EXPECT_TRUE(section.GetCurrentValueWithDups(name, value));
+    EXPECT_EQ(name + "=" + value, "a=3");
+    section.Next();
+    EXPECT_FALSE(section.GetCurrentValueWithDups(name, value));
+}
+
+TEST(IniSectionTest, ChangesDuringAWalkDoNotMoveTheCursors) {
+    IniSection section("S");
+    section.SetValue("A", "1");
+    section.SetValue("B", "2");
+    ASSERT_TRUE(section.First());
+    section.Next();
+    section.SetValue("C", "3");
+    CStdStr name;
+    CStdStr value;
+    ASSERT_TRUE(section.GetCurrentValue(name, value));
+    EXPECT_EQ(name, "B");
+    section.RemoveValue("A");
+    ASSERT_TRUE(section.GetCurrentValue(name, value));
+    EXPECT_EQ(name, "C");
+}
+
+class IniSectionLogTest : public initest::IniTest {};
+
+TEST_F(IniSectionLogTest, RemoveValueKeepsTheLines) {
+    IniSection section("S");
+    section.SetValue("A", "1");
+    section.SetValue("B", "2");
+    section.SetValue("a", "3");
+    section.RemoveValue("A");
+    CStdStr value;
+    EXPECT_FALSE(section.GetValue("a", value));
+    EXPECT_EQ(DumpSection(section), "[S]\nB=2\nlines: A=1 B=2 a=3\n");
+    section.RemoveValue("Missing");
+    EXPECT_EQ(DumpSection(section), "[S]\nB=2\nlines: A=1 B=2 a=3\n");
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(IniSectionLogTest, ANameWithoutValueBreaksTheWalk) {
+    // A rename that changes case only keeps the entry "a_dir" but turns the name order's "a_dir"
+    // into "a_DIR"; a later rename of "DIR" (case-sensitive) then reaches the name order only
+    // (because of "B_DIR"), so the name order holds "a_x", which has no value.
+    IniSection section("S");
+    section.SetValue("a_dir", "1");
+    section.SetValue("B_DIR", "2");
+    section.SetValue("z", "3");
+    section.ReplaceAll("dir", "DIR", true);
+    section.ReplaceAll("DIR", "x", true);
+    ASSERT_TRUE(section.First());
+    CStdStr name;
+    CStdStr value;
+    EXPECT_FALSE(section.GetCurrentValue(name, value));
+    EXPECT_EQ(
+        LogLines(),
+        (std::vector<std::string>{"IniSection::GetCurrentValue: internal breakdown on item a_x"}));
+    section.Next();
+    ASSERT_TRUE(section.GetCurrentValue(name, value));
+    EXPECT_EQ(name + "=" + value, "B_x=2");
+}
+
+TEST(IniSectionTest, MergeSetsTheLatestValuesInDescendingOrder) {
+    IniSection other("Other");
+    other.SetValue("Alpha", "old");
+    other.SetValue("Beta", "2");
+    other.SetValue("alpha", "1");
+    other.SetValue("gamma", "3");
+
+    IniSection keep("S");
+    keep.SetValue("BETA", "kept");
+    keep.Merge(other, false);
+    EXPECT_EQ(DumpSection(keep),
+              "[S]\nBETA=kept\ngamma=3\nAlpha=1\nlines: BETA=kept gamma=3 Alpha=1\n");
+
+    IniSection overwrite("S");
+    overwrite.SetValue("BETA", "replaced");
+    overwrite.Merge(other, true);
+    EXPECT_EQ(DumpSection(overwrite),
+              "[S]\nBETA=2\ngamma=3\nAlpha=1\nlines: BETA=replaced gamma=3 Beta=2 Alpha=1\n");
+}
+
+// Merge walks the value map, so the order it sets names in is the map's: that of CollateLess.
+TEST(IniSectionTest, ValueMapOrderIsThatOfCollateLess) {
+    static const char* const kNames[] = {
+        "alpha", "Beta",  "gamma", "ALPHA_2", "alpha2", "alph",    "Z_",      "z",
+        "_x",    "[XP]a", "a\x80", "a\xE9",   "9",      "KEY#001", "key#010", "",
+    };
+    IniSection source("S");
+    NameValueMap expected;
+    for (const char* name : kNames) {
+        source.SetValue(name, "v");
+        expected.emplace(name, "v");
+    }
+    IniSection merged("M");
+    merged.Merge(source, true);
+
+    std::vector<std::string> order;
+    CStdStr name;
+    CStdStr value;
+    for (merged.First(); merged.GetCurrentValueWithDups(name, value); merged.Next()) {
+        order.push_back(name);
+    }
+    std::vector<std::string> collated;
+    for (const auto& entry : expected) {
+        collated.push_back(entry.first);
+    }
+    EXPECT_EQ(order, collated);
+}
+
+// Merge asks the section's own lookup whether a name is present.
+TEST(IniSectionTest, MergeWithoutOverwriteAsksTheSectionsLookup) {
+    class Blind : public IniSection {
+      public:
+        using IniSection::IniSection;
+        bool GetValue(const CStdStr&, CStdStr&) const override { return false; }
+    };
+    IniSection other("Other");
+    other.SetValue("A", "new");
+    Blind section("S");
+    section.SetValue("A", "old");
+    section.Merge(other, false);
+    EXPECT_EQ(DumpSection(section), "[S]\nA=new\nlines: A=old A=new\n");
+}
+
+struct ReplaceCase {
+    const char* title;
+    std::vector<std::pair<const char*, const char*>> lines;
+    const char* search;
+    const char* replacement;
+    bool rename;
+    const char* dump;
+};
+
+const ReplaceCase kReplaceCases[] = {
+    {"without rename only values change",
+     {{"Path_$DIR$", "$DIR$\\bin"}, {"Other", "$DIR$ and $DIR$"}},
+     "$DIR$",
+     "C:\\Temp",
+     false,
+     "[S]\nPath_$DIR$=C:\\Temp\\bin\nOther=C:\\Temp and C:\\Temp\n"
+     "lines: Path_$DIR$=$DIR$\\bin Other=$DIR$ and $DIR$\n"},
+    {"with rename the name changes and keeps its value",
+     {{"Path_$DIR$", "$DIR$\\bin"}, {"Other", "x"}},
+     "$DIR$",
+     "C:\\Temp",
+     true,
+     "[S]\nPath_C:\\Temp=C:\\Temp\\bin\nOther=x\nlines: Path_$DIR$=$DIR$\\bin Other=x\n"},
+    {"a name left equal ignoring case keeps its entry and value",
+     {{"Path_dir", "v"}},
+     "dir",
+     "DIR",
+     true,
+     "[S]\nPath_dir=v\nlines: Path_dir=v\n"},
+    {"an existing entry of the new name takes the value and keeps its written form",
+     {{"NAME_Y", "old"}, {"name_$x$", "moved"}},
+     "$x$",
+     "y",
+     true,
+     "[S]\nNAME_Y=moved\nlines: NAME_Y=old name_$x$=moved\n"},
+    {"an empty search text changes nothing", {{"A", "v"}}, "", "x", true, "[S]\nA=v\nlines: A=v\n"},
+    {"replacement is case-sensitive and does not search inserted text",
+     {{"K", "aAaa"}},
+     "a",
+     "aa",
+     false,
+     "[S]\nK=aaAaaaa\nlines: K=aAaa\n"},
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class IniSectionReplaceTest : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(IniSectionReplaceTest, ReplaceAll) {
+    const ReplaceCase& c = GetParam();
+    IniSection section("S");
+    for (const auto& [name, value] : c.lines) {
+        section.SetValue(name, value);
+    }
+    section.ReplaceAll(c.search, c.replacement, c.rename);
+    EXPECT_EQ(DumpSection(section), c.dump) << c.title;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniSectionReplaceTest, ::testing::ValuesIn(kReplaceCases));
+
+// Renaming onto a name that has an entry works as SetValue of the renamed name: the existing name
+// keeps its place and written form, takes the value, and stands once in the name order, wherever
+// the renamed name stood.
+TEST(IniSectionTest, RenameOntoAnExistingNameLeavesItOnceInTheNameOrder) {
+    const ReplaceCase cases[] = {
+        {"existing name first",
+         {{"A", "1"}, {"NAME_Y", "old"}, {"B", "2"}, {"name_$x$", "moved"}, {"C", "3"}},
+         "$x$",
+         "y",
+         true,
+         "[S]\nA=1\nNAME_Y=moved\nB=2\nC=3\n"},
+        {"renamed name first",
+         {{"A", "1"}, {"name_$x$", "moved"}, {"B", "2"}, {"NAME_Y", "old"}, {"C", "3"}},
+         "$x$",
+         "y",
+         true,
+         "[S]\nA=1\nB=2\nNAME_Y=moved\nC=3\n"},
+        {"two names renamed onto one new name: the later in value-map order wins",
+         {{"Kxx", "first"}, {"Kx", "second"}},
+         "x",
+         "",
+         true,
+         "[S]\nK=second\n"},
+    };
+    for (const ReplaceCase& c : cases) {
+        IniSection section("S");
+        for (const auto& [name, value] : c.lines) {
+            section.SetValue(name, value);
+        }
+        section.ReplaceAll(c.search, c.replacement, c.rename);
+        std::string walk = "[S]\n";
+        CStdStr name;
+        CStdStr value;
+        for (bool more = section.First(); more && section.GetCurrentValue(name, value);
+             section.Next()) {
+            walk += name + "=" + value + "\n";
+        }
+        EXPECT_EQ(walk, c.dump) << c.title;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "core/PathObject.h"
+
+#include <algorithm>
+
+namespace {
+
+// Slashes become backslashes, then one trailing backslash is removed.
+void NormalizeDir(CStdStr& dir) {
+    std::replace(dir.begin(), dir.end(), '/', '\\');
+    if (!dir.empty() && dir.back() == '\\') {
+        dir.pop_back();
+    }
+}
+
+// Splits a path as the C runtime's path splitter does: the drive (the first two characters when
+// the second is a colon) and the folder up to and including the last slash or backslash go to
+// driveFolder, the last component to name.
+void SplitPath(const CStdStr& path, CStdStr& driveFolder, CStdStr& name) {
+    const std::size_t driveLength = (path.size() >= 2 && path[1] == ':') ? 2 : 0;
+    const std::size_t lastSeparator = path.find_last_of("\\/");
+    std::size_t nameStart = driveLength;
+    if (lastSeparator != std::string::npos && lastSeparator >= driveLength) {
+        nameStart = lastSeparator + 1;
+    }
+    driveFolder = path.substr(0, nameStart);
+    name = path.substr(nameStart);
+}
+
+int Sign(int value) {
+    return (value > 0) - (value < 0);
+}
+
+}  // namespace
+
+PathObject::PathObject(const CStdStr& fullPath) {
+    SetFullPath(fullPath);
+}
+
+bool PathObject::SetDir(const CStdStr& dir) {
+    dir_ = dir;
+    NormalizeDir(dir_);
+    return true;
+}
+
+void PathObject::AppendDir(CStdStr dir) {
+    if (dir.empty()) {
+        return;
+    }
+    std::replace(dir.begin(), dir.end(), '/', '\\');
+    if (dir.front() != '\\') {
+        dir.insert(dir.begin(), '\\');
+    }
+    dir_ += dir;
+    NormalizeDir(dir_);
+}
+
+bool PathObject::SetName(const CStdStr& name) {
+    name_ = name;
+    return true;
+}
+
+bool PathObject::SetFullPath(const CStdStr& fullPath) {
+    CStdStr path = fullPath;
+    path.TrimLeft();
+    path.TrimRight();
+    if (path.empty()) {
+        return false;
+    }
+    CStdStr dir;
+    CStdStr name;
+    SplitPath(path, dir, name);
+    NormalizeDir(dir);
+    dir_ = std::move(dir);
+    name_ = std::move(name);
+    return true;
+}
+
+CStdStr PathObject::GetFullPath() const {
+    if (name_.empty()) {
+        return dir_;
+    }
+    return dir_ + '\\' + name_;
+}
+
+int PathObject::Compare(const PathObject& other) const {
+    const int byDir = CompareIgnoreCase(dir_.c_str(), other.dir_.c_str());
+    if (byDir != 0) {
+        return Sign(byDir);
+    }
+    return Sign(CompareIgnoreCase(name_.c_str(), other.name_.c_str()));
+}
+
+PathObject PathObject::FolderOf(const CStdStr& path) {
+    CStdStr driveFolder;
+    CStdStr name;
+    SplitPath(path, driveFolder, name);
+    return PathObject(driveFolder);
+}
