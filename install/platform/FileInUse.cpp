@@ -1,0 +1,366 @@
+#include "platform/FileInUse.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "platform/Machine.h"
+#include "platform/NameCache.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The marks file of the machine folder: one mark a line, "read write remove rename<TAB>path",
+// the path relative to the machine folder when it lies inside it, else absolute.
+constexpr const char* kMarksFile = "files-in-use.txt";
+constexpr const char* kLockFile = "files-in-use.lock";
+
+struct Mark {
+    FileUse use;
+    std::string host;  // absolute host path
+};
+
+std::mutex& ProcessMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string ToStored(const fs::path& root, const std::string& host) {
+    const std::string rootText = root.string();
+    if (host.size() > rootText.size() && host.compare(0, rootText.size(), rootText) == 0 &&
+        host[rootText.size()] == '/') {
+        return host.substr(rootText.size() + 1);
+    }
+    return host;
+}
+
+std::string FromStored(const fs::path& root, const std::string& stored) {
+    if (!stored.empty() && stored[0] == '/') {
+        return stored;
+    }
+    return (root / stored).string();
+}
+
+std::vector<Mark> ReadMarks(const fs::path& root) {
+    std::vector<Mark> marks;
+    std::ifstream in(root / kMarksFile);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            continue;
+        }
+        std::istringstream codes(line.substr(0, tab));
+        Mark mark;
+        if (!(codes >> mark.use.read >> mark.use.write >> mark.use.remove >> mark.use.rename)) {
+            continue;
+        }
+        mark.host = FromStored(root, line.substr(tab + 1));
+        marks.push_back(std::move(mark));
+    }
+    return marks;
+}
+
+void WriteMarks(const fs::path& root, const std::vector<Mark>& marks) {
+    const fs::path file = root / kMarksFile;
+    std::error_code ec;
+    if (marks.empty()) {
+        fs::remove(file, ec);
+        return;
+    }
+    const fs::path temp = root / (std::string(kMarksFile) + ".new");
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        for (const Mark& mark : marks) {
+            out << mark.use.read << ' ' << mark.use.write << ' ' << mark.use.remove << ' '
+                << mark.use.rename << '\t' << ToStored(root, mark.host) << '\n';
+        }
+    }
+    fs::rename(temp, file, ec);
+}
+
+// Holds the machine folder's marks lock (between processes) and the process's lock (between
+// threads) while marks are read and rewritten.
+class MarksLock {
+  public:
+    explicit MarksLock(const fs::path& root) : guard_(ProcessMutex()) {
+        fd_ = ::open((root / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_EX);
+        }
+    }
+    ~MarksLock() {
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_UN);
+            ::close(fd_);
+        }
+    }
+    MarksLock(const MarksLock&) = delete;
+    MarksLock& operator=(const MarksLock&) = delete;
+
+  private:
+    std::lock_guard<std::mutex> guard_;
+    int fd_ = -1;
+};
+
+// Marks match ignoring case, as Windows finds names.
+bool SamePath(const std::string& a, const std::string& b) {
+    return FoldCase(a) == FoldCase(b);
+}
+
+bool IsUnder(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path[folder.size()] == '/' &&
+           FoldCase(path.substr(0, folder.size())) == FoldCase(folder);
+}
+
+// Wildcard match ignoring case: * any run, ? one character.
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+    const std::string p = FoldCase(pattern);
+    const std::string n = FoldCase(name);
+    size_t pi = 0;
+    size_t ni = 0;
+    size_t star = std::string::npos;
+    size_t starName = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
+            ++pi;
+            ++ni;
+        } else if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            starName = ni;
+        } else if (star != std::string::npos) {
+            pi = star + 1;
+            ni = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*') {
+        ++pi;
+    }
+    return pi == p.size();
+}
+
+// Splits a Windows path at its last separator: folder and last component.
+void SplitWindowsPath(std::string_view path, std::string* folder, std::string* leaf) {
+    const size_t cut = path.find_last_of("\\/");
+    if (cut == std::string_view::npos) {
+        folder->clear();
+        *leaf = std::string(path);
+        return;
+    }
+    *folder = std::string(path.substr(0, cut == 0 ? 1 : cut));
+    if (folder->size() == 2 && (*folder)[1] == ':') {
+        *folder += '\\';
+    }
+    *leaf = std::string(path.substr(cut + 1));
+}
+
+struct Injection {
+    fs::path root;
+    std::string folder;  // Windows folder of the pattern
+    std::string leaf;    // last component, with wildcards
+    FileAccess access;
+    uint32_t error;
+    int remaining;
+    int skip;
+};
+
+std::vector<Injection>& Injections() {
+    static std::vector<Injection> injections;
+    return injections;
+}
+
+std::mutex& InjectionMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool FindUse(const std::string& hostPath, FileUse* use) {
+    const fs::path root = Machine::Local().Root();
+    for (const Mark& mark : ReadMarks(root)) {
+        if (SamePath(mark.host, hostPath)) {
+            *use = mark.use;
+            return true;
+        }
+    }
+    return false;
+}
+
+void MoveUses(const std::string& fromHost, const std::string& toHost) {
+    const fs::path root = Machine::Local().Root();
+    MarksLock lock(root);
+    std::vector<Mark> marks = ReadMarks(root);
+    bool changed = false;
+    for (Mark& mark : marks) {
+        if (SamePath(mark.host, fromHost)) {
+            mark.host = toHost;
+            changed = true;
+        } else if (IsUnder(mark.host, fromHost)) {
+            mark.host = toHost + mark.host.substr(fromHost.size());
+            changed = true;
+        }
+    }
+    if (changed) {
+        WriteMarks(root, marks);
+    }
+}
+
+void DropUse(const std::string& hostPath) {
+    const fs::path root = Machine::Local().Root();
+    MarksLock lock(root);
+    std::vector<Mark> marks = ReadMarks(root);
+    if (std::erase_if(marks, [&](const Mark& m) { return SamePath(m.host, hostPath); }) != 0) {
+        WriteMarks(root, marks);
+    }
+}
+
+uint32_t TakeInjectedError(std::string_view windowsPath, FileAccess access) {
+    std::lock_guard<std::mutex> guard(InjectionMutex());
+    std::vector<Injection>& injections = Injections();
+    if (injections.empty()) {
+        return 0;
+    }
+    const fs::path root = Machine::Local().Root();
+    std::string folder;
+    std::string leaf;
+    SplitWindowsPath(windowsPath, &folder, &leaf);
+    const std::string hostFolder = HostPath(folder);
+    for (auto it = injections.begin(); it != injections.end(); ++it) {
+        if (it->root != root || it->access != access || !WildcardMatch(it->leaf, leaf) ||
+            !SamePath(HostPath(it->folder), hostFolder)) {
+            continue;
+        }
+        if (it->skip > 0) {
+            --it->skip;
+            return 0;
+        }
+        const uint32_t error = it->error;
+        if (--it->remaining <= 0) {
+            injections.erase(it);
+        }
+        return error;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool MarkFileInUse(std::string_view path, const FileUse& use) {
+    if (GetFileAttributes(path) == kInvalidFileAttributes) {
+        return false;
+    }
+    const fs::path root = Machine::Local().Root();
+    const std::string host = HostPath(path);
+    MarksLock lock(root);
+    std::vector<Mark> marks = ReadMarks(root);
+    std::erase_if(marks, [&](const Mark& m) { return SamePath(m.host, host); });
+    marks.push_back(Mark{use, host});
+    WriteMarks(root, marks);
+    return true;
+}
+
+bool ClearFileInUse(std::string_view path) {
+    const fs::path root = Machine::Local().Root();
+    const std::string host = HostPath(path);
+    MarksLock lock(root);
+    std::vector<Mark> marks = ReadMarks(root);
+    const size_t removed =
+        std::erase_if(marks, [&](const Mark& m) { return SamePath(m.host, host); });
+    if (removed != 0) {
+        WriteMarks(root, marks);
+    }
+    return removed != 0;
+}
+
+bool IsFileInUse(std::string_view path, FileUse* use) {
+    FileUse found;
+    if (!FindUse(HostPath(path), &found)) {
+        return false;
+    }
+    if (use != nullptr) {
+        *use = found;
+    }
+    return true;
+}
+
+bool IsFolderInUse(std::string_view folder) {
+    const fs::path root = Machine::Local().Root();
+    const std::string host = HostPath(folder);
+    for (const Mark& mark : ReadMarks(root)) {
+        if (IsUnder(mark.host, host)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ClearAllFilesInUse() {
+    const fs::path root = Machine::Local().Root();
+    MarksLock lock(root);
+    WriteMarks(root, {});
+}
+
+void InjectFileError(std::string_view pattern, FileAccess access, uint32_t error, int times,
+                     int skip) {
+    Injection injection{Machine::Local().Root(), {}, {}, access, error, times, skip};
+    SplitWindowsPath(pattern, &injection.folder, &injection.leaf);
+    std::lock_guard<std::mutex> guard(InjectionMutex());
+    Injections().push_back(std::move(injection));
+}
+
+void ClearInjectedFileErrors() {
+    std::lock_guard<std::mutex> guard(InjectionMutex());
+    Injections().clear();
+}
+
+uint32_t CheckFileAccess(std::string_view path, FileAccess access) {
+    const std::string host = HostPath(path);
+    FileUse use;
+    if (!host.empty() && FindUse(host, &use)) {
+        uint32_t held = 0;
+        switch (access) {
+            case FileAccess::kRead:
+                held = use.read;
+                break;
+            case FileAccess::kWrite:
+                held = use.write;
+                break;
+            case FileAccess::kDelete:
+                held = use.remove;
+                break;
+            case FileAccess::kRename:
+                held = use.rename;
+                break;
+        }
+        if (held != 0) {
+            return held;
+        }
+    } else if (access == FileAccess::kRename && !host.empty() && IsFolderInUse(path)) {
+        // A folder that holds a file in use cannot be renamed.
+        return kErrorAccessDenied;
+    }
+    return TakeInjectedError(path, access);
+}
+
+void NoteFileRenamed(std::string_view from, std::string_view to) {
+    MoveUses(HostPath(from), HostPath(to));
+}
+
+void NoteFileDeleted(std::string_view path) {
+    DropUse(HostPath(path));
+}
+
+}  // namespace platform

@@ -1,0 +1,561 @@
+#include "platform/FileIo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "platform/AttributeStore.h"
+#include "platform/Clock.h"
+#include "platform/FileInUse.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "platform/Machine.h"
+#include "platform/NameCache.h"
+#include "platform/PathResolver.h"
+#include "platform/Reboot.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Seconds between 1601-01-01 and 1970-01-01, in 100-nanosecond units.
+constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ull;
+constexpr uint64_t kTicksPerSecond = 10000000ull;
+// The creation time, kept with the file because the host cannot set a birth time.
+constexpr const char* kCreationAttribute = "user.vantrel.creation";
+
+std::mutex& CurrentDirectoryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& CurrentDirectoryText() {
+    static std::string current = [] {
+        std::error_code ec;
+        std::string path = fs::current_path(ec).string();
+        if (ec || path.empty()) {
+            path = "/";
+        }
+        for (char& c : path) {
+            if (c == '/') {
+                c = '\\';
+            }
+        }
+        return path;
+    }();
+    return current;
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// The length of a full path's root: "C:\" 3, "\\server\share\" up to and including the
+// backslash after the share, "\" 1.
+size_t RootLength(const std::string& path) {
+    if (path.size() >= 2 && path[1] == ':') {
+        return path.size() >= 3 ? 3 : 2;
+    }
+    if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+        size_t at = path.find('\\', 2);
+        if (at == std::string::npos) {
+            return path.size();
+        }
+        at = path.find('\\', at + 1);
+        return at == std::string::npos ? path.size() : at + 1;
+    }
+    return path.empty() ? 0 : 1;
+}
+
+// Folds "." and ".." and doubled separators after the root; removes a trailing backslash but
+// for a root.
+std::string Normalize(const std::string& path) {
+    const size_t rootLength = RootLength(path);
+    std::string root = path.substr(0, rootLength);
+    std::vector<std::string> parts;
+    size_t at = rootLength;
+    while (at < path.size()) {
+        size_t next = path.find('\\', at);
+        if (next == std::string::npos) {
+            next = path.size();
+        }
+        const std::string part = path.substr(at, next - at);
+        if (part == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = next + 1;
+    }
+    std::string result = root;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i != 0 || (!result.empty() && result.back() != '\\')) {
+            result += '\\';
+        }
+        result += parts[i];
+    }
+    if (result.size() == 2 && result[1] == ':') {
+        result += '\\';
+    }
+    return result;
+}
+
+std::string FullPath(std::string_view given) {
+    std::string path(given);
+    for (char& c : path) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    if (path.empty()) {
+        return path;
+    }
+    if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+        return Normalize(path);
+    }
+    if (path[0] == '\\') {
+        return Normalize(path);
+    }
+    std::string current;
+    {
+        std::lock_guard<std::mutex> guard(CurrentDirectoryMutex());
+        current = CurrentDirectoryText();
+    }
+    if (path.size() >= 2 && path[1] == ':') {
+        if (path.size() >= 3 && path[2] == '\\') {
+            return Normalize(path);
+        }
+        const std::string drive = path.substr(0, 2);
+        const bool sameDrive = current.size() >= 2 && current[1] == ':' &&
+                               std::toupper(static_cast<unsigned char>(current[0])) ==
+                                   std::toupper(static_cast<unsigned char>(drive[0]));
+        const std::string base = sameDrive ? current : drive + "\\";
+        return Normalize(base + "\\" + path.substr(2));
+    }
+    return Normalize(current + "\\" + path);
+}
+
+// The volume of a full path: the drive letter, the server and share, or "" for the host.
+std::string Volume(const std::string& full) {
+    if (full.size() >= 2 && full[1] == ':') {
+        return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(full[0]))));
+    }
+    if (full.size() >= 2 && full[0] == '\\' && full[1] == '\\') {
+        return FoldCase(full.substr(0, RootLength(full)));
+    }
+    return "";
+}
+
+bool Fail(uint32_t code) {
+    SetLastError(code);
+    return false;
+}
+
+// The path resolved for one call; false with the last error when it must exist and does not.
+bool ResolveExisting(const std::string& full, ResolvedPath* resolved) {
+    *resolved = PathResolver::Resolve(full);
+    if (!resolved->exists) {
+        return Fail(resolved->error != kErrorSuccess ? resolved->error : kErrorFileNotFound);
+    }
+    return true;
+}
+
+// MoveFile's own flag: MoveFileEx without the 9x refusal.
+constexpr uint32_t kMoveFileAnySystem = 0x80000000u;
+
+bool IsNineX() {
+    return Machine::Local().Profile().platformId == kPlatformWin32Windows;
+}
+
+uint64_t FromTimespec(int64_t seconds, uint32_t nanoseconds) {
+    const int64_t ticks = static_cast<int64_t>(kUnixEpochAsFileTime) +
+                          seconds * static_cast<int64_t>(kTicksPerSecond) + nanoseconds / 100;
+    return ticks < 0 ? 0 : static_cast<uint64_t>(ticks);
+}
+
+timespec ToTimespec(uint64_t fileTime) {
+    timespec t{};
+    const int64_t since =
+        static_cast<int64_t>(fileTime) - static_cast<int64_t>(kUnixEpochAsFileTime);
+    const int64_t perSecond = static_cast<int64_t>(kTicksPerSecond);
+    int64_t seconds = since / perSecond;
+    int64_t rest = since % perSecond;
+    if (rest < 0) {
+        rest += perSecond;
+        --seconds;
+    }
+    t.tv_sec = static_cast<time_t>(seconds);
+    t.tv_nsec = static_cast<long>(rest * 100);
+    return t;
+}
+
+uint64_t NowAsFileTime() {
+    return FileTimeFromUnix(Clock::Now());
+}
+
+// True when the host folder is the process's current directory or holds it.
+bool IsCurrentOrAbove(const std::string& folderHost) {
+    std::string current;
+    {
+        std::lock_guard<std::mutex> guard(CurrentDirectoryMutex());
+        current = CurrentDirectoryText();
+    }
+    const std::string currentHost = FoldCase(PathResolver::Resolve(current, false).host);
+    const std::string folder = FoldCase(folderHost);
+    return currentHost == folder ||
+           (currentHost.size() > folder.size() && currentHost[folder.size()] == '/' &&
+            currentHost.compare(0, folder.size(), folder) == 0);
+}
+
+void Invalidate(const std::string& host) {
+    NameCache::Instance().Invalidate(PathResolver::ParentOf(host));
+}
+
+}  // namespace
+
+bool CopyFile(std::string_view existing, std::string_view newName, bool failIfExists) {
+    const std::string fromFull = FullPath(existing);
+    const std::string toFull = FullPath(newName);
+    if (const uint32_t code = CheckFileAccess(fromFull, FileAccess::kRead)) {
+        return Fail(code);
+    }
+    ResolvedPath from;
+    if (!ResolveExisting(fromFull, &from)) {
+        return false;
+    }
+    if (S_ISDIR(from.fileStat.st_mode)) {
+        return Fail(kErrorAccessDenied);
+    }
+    const ResolvedPath to = PathResolver::Resolve(toFull);
+    if (to.host.empty() || to.error != kErrorSuccess) {
+        return Fail(to.error != kErrorSuccess ? to.error : kErrorPathNotFound);
+    }
+    if (to.exists && to.host == from.host) {
+        return Fail(kErrorSharingViolation);
+    }
+    if (to.exists) {
+        if (failIfExists) {
+            return Fail(kErrorFileExists);
+        }
+        const uint32_t attributes = GetFileAttributes(toFull);
+        if ((attributes & (kFileAttributeDirectory | kFileAttributeReadOnly)) != 0) {
+            return Fail(kErrorAccessDenied);
+        }
+    }
+    if (const uint32_t code = CheckFileAccess(toFull, FileAccess::kWrite)) {
+        return Fail(code);
+    }
+    std::error_code ec;
+    fs::copy_file(from.host, to.host, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        const int error = ec.value();
+        std::error_code ignored;
+        fs::remove(to.host, ignored);
+        Invalidate(to.host);
+        return Fail(ErrorFromErrno(error));
+    }
+    Invalidate(to.host);
+    FileTimes times;
+    GetFileTimes(fromFull, &times);
+    const uint64_t now = NowAsFileTime();
+    SetFileTimes(toFull, to.exists ? nullptr : &now, &now, &times.lastWrite);
+    SetFileAttributes(toFull, GetFileAttributes(fromFull));
+    return true;
+}
+
+bool MoveFile(std::string_view existing, std::string_view newName) {
+    return MoveFileEx(existing, newName, kMoveFileCopyAllowed | kMoveFileAnySystem);
+}
+
+bool MoveFileEx(std::string_view existing, std::string_view newName, uint32_t flags) {
+    if (IsNineX() && (flags & kMoveFileAnySystem) == 0) {
+        return Fail(kErrorCallNotImplemented);
+    }
+    if ((flags & kMoveFileDelayUntilReboot) != 0) {
+        if ((flags & kMoveFileCopyAllowed) != 0 || existing.empty()) {
+            return Fail(kErrorInvalidParameter);
+        }
+        return detail::AddPendingFileRename(FullPath(existing),
+                                            newName.empty() ? "" : FullPath(newName),
+                                            (flags & kMoveFileReplaceExisting) != 0);
+    }
+    if (newName.empty()) {
+        return Fail(kErrorInvalidParameter);
+    }
+    const std::string fromFull = FullPath(existing);
+    const std::string toFull = FullPath(newName);
+    ResolvedPath from;
+    if (!ResolveExisting(fromFull, &from)) {
+        return false;
+    }
+    const bool isFolder = S_ISDIR(from.fileStat.st_mode);
+    const ResolvedPath to = PathResolver::Resolve(toFull);
+    if (to.exists && to.host != from.host) {
+        if ((flags & kMoveFileReplaceExisting) == 0) {
+            return Fail(kErrorAlreadyExists);
+        }
+        const uint32_t attributes = GetFileAttributes(toFull);
+        if (isFolder || (attributes & (kFileAttributeDirectory | kFileAttributeReadOnly)) != 0) {
+            return Fail(kErrorAccessDenied);
+        }
+        if (const uint32_t code = CheckFileAccess(toFull, FileAccess::kDelete)) {
+            return Fail(code);
+        }
+    }
+    if (Volume(fromFull) != Volume(toFull) && ((flags & kMoveFileCopyAllowed) == 0 || isFolder)) {
+        return Fail(kErrorNotSameDevice);
+    }
+    if (const uint32_t code = CheckFileAccess(fromFull, FileAccess::kRename)) {
+        return Fail(code);
+    }
+    if (isFolder && IsCurrentOrAbove(from.host)) {
+        return Fail(kErrorSharingViolation);
+    }
+    if (const uint32_t code = CheckFileAccess(toFull, FileAccess::kWrite)) {
+        return Fail(code);
+    }
+    if (to.host.empty() || to.error != kErrorSuccess) {
+        return Fail(to.error != kErrorSuccess ? to.error : kErrorPathNotFound);
+    }
+    if (Volume(fromFull) != Volume(toFull)) {
+        // Copied and deleted: the copy replaces an existing file, checked above.
+        return CopyFile(fromFull, toFull, false) && DeleteFile(fromFull);
+    }
+    // A change of case only renames the entry to the name as given.
+    const std::string target =
+        to.host == from.host ? PathResolver::ParentOf(to.host) + "/" + to.name : to.host;
+    if (target != from.host) {
+        // An existing file is replaced in one step, as Windows does.
+        if (::rename(from.host.c_str(), target.c_str()) != 0) {
+            return Fail(errno == EXDEV ? kErrorNotSameDevice : ErrorFromErrno(errno));
+        }
+        if (to.exists && to.host != from.host) {
+            AttributeStore::Forget(to.host);
+            NoteFileDeleted(toFull);
+        }
+        AttributeStore::Moved(from.host, target);
+        Invalidate(from.host);
+        Invalidate(target);
+        NoteFileRenamed(fromFull, toFull);
+    }
+    return true;
+}
+
+bool DeleteFile(std::string_view path) {
+    const std::string full = FullPath(path);
+    if (const uint32_t code = CheckFileAccess(full, FileAccess::kDelete)) {
+        return Fail(code);
+    }
+    ResolvedPath target;
+    if (!ResolveExisting(full, &target)) {
+        return false;
+    }
+    const uint32_t attributes = GetFileAttributes(full);
+    if ((attributes & (kFileAttributeDirectory | kFileAttributeReadOnly)) != 0) {
+        return Fail(kErrorAccessDenied);
+    }
+    if (::unlink(target.host.c_str()) != 0) {
+        return Fail(ErrorFromErrno(errno));
+    }
+    AttributeStore::Forget(target.host);
+    Invalidate(target.host);
+    NoteFileDeleted(full);
+    return true;
+}
+
+bool CreateDirectory(std::string_view path) {
+    const std::string full = FullPath(path);
+    const ResolvedPath target = PathResolver::Resolve(full);
+    if (target.exists) {
+        return Fail(kErrorAlreadyExists);
+    }
+    if (target.host.empty() || target.error != kErrorSuccess) {
+        return Fail(target.error != kErrorSuccess ? target.error : kErrorPathNotFound);
+    }
+    if (::mkdir(target.host.c_str(), 0755) != 0) {
+        return Fail(errno == EEXIST ? kErrorAlreadyExists : ErrorFromErrno(errno));
+    }
+    Invalidate(target.host);
+    return true;
+}
+
+bool RemoveDirectory(std::string_view path) {
+    const std::string full = FullPath(path);
+    if (const uint32_t code = CheckFileAccess(full, FileAccess::kDelete)) {
+        return Fail(code);
+    }
+    ResolvedPath target;
+    if (!ResolveExisting(full, &target)) {
+        return false;
+    }
+    if (!S_ISDIR(target.fileStat.st_mode)) {
+        return Fail(kErrorDirectory);
+    }
+    if (IsCurrentOrAbove(target.host)) {
+        return Fail(kErrorSharingViolation);
+    }
+    if ((GetFileAttributes(full) & kFileAttributeReadOnly) != 0) {
+        return Fail(kErrorAccessDenied);
+    }
+    if (::rmdir(target.host.c_str()) != 0) {
+        return Fail(errno == ENOTEMPTY || errno == EEXIST ? kErrorDirNotEmpty
+                                                          : ErrorFromErrno(errno));
+    }
+    AttributeStore::Forget(target.host);
+    Invalidate(target.host);
+    return true;
+}
+
+uint32_t GetTempFileName(std::string_view folder, std::string_view prefix, uint32_t unique,
+                         std::string* tempFileName) {
+    std::string base(folder);
+    if (base.empty() || !IsSeparator(base.back())) {
+        base += '\\';
+    }
+    const std::string prefix3(prefix.substr(0, std::min<size_t>(prefix.size(), 3)));
+    auto nameOf = [&](uint32_t number) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%X", number);
+        return base + prefix3 + hex + ".tmp";
+    };
+    if (unique != 0) {
+        *tempFileName = nameOf(unique & 0xFFFF);
+        return unique & 0xFFFF;
+    }
+    const ResolvedPath dir = PathResolver::Resolve(FullPath(folder));
+    if (!dir.exists || !S_ISDIR(dir.fileStat.st_mode)) {
+        SetLastError(kErrorDirectory);
+        return 0;
+    }
+    uint32_t number = static_cast<uint32_t>(Clock::TickCount() & 0xFFFF);
+    for (uint32_t tries = 0; tries < 0xFFFF; ++tries) {
+        if (number == 0) {
+            number = 1;
+        }
+        const std::string name = nameOf(number);
+        const std::string host = PathResolver::Resolve(FullPath(name), false).host;
+        const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            Invalidate(host);
+            const uint64_t now = NowAsFileTime();
+            SetFileTimes(FullPath(name), &now, &now, &now);
+            *tempFileName = name;
+            return number;
+        }
+        if (errno != EEXIST) {
+            SetLastError(ErrorFromErrno(errno));
+            return 0;
+        }
+        number = (number + 1) & 0xFFFF;
+    }
+    SetLastError(kErrorFileExists);
+    return 0;
+}
+
+std::string GetCurrentDirectory() {
+    std::lock_guard<std::mutex> guard(CurrentDirectoryMutex());
+    return CurrentDirectoryText();
+}
+
+bool SetCurrentDirectory(std::string_view path) {
+    const std::string full = FullPath(path);
+    if (full.empty()) {
+        return Fail(kErrorPathNotFound);
+    }
+    ResolvedPath resolved;
+    if (!ResolveExisting(full, &resolved)) {
+        return false;
+    }
+    if (!S_ISDIR(resolved.fileStat.st_mode)) {
+        return Fail(kErrorDirectory);
+    }
+    std::lock_guard<std::mutex> guard(CurrentDirectoryMutex());
+    CurrentDirectoryText() = full;
+    return true;
+}
+
+std::string GetFullPathName(std::string_view path) {
+    return FullPath(path);
+}
+
+std::string GetShortPathName(std::string_view path) {
+    ResolvedPath resolved;
+    if (!ResolveExisting(FullPath(path), &resolved)) {
+        return "";
+    }
+    return std::string(path);
+}
+
+bool GetFileTimes(std::string_view path, FileTimes* times) {
+    ResolvedPath resolved;
+    if (!ResolveExisting(FullPath(path), &resolved)) {
+        return false;
+    }
+    struct statx st {};
+    if (::statx(AT_FDCWD, resolved.host.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
+        return Fail(ErrorFromErrno(errno));
+    }
+    times->lastWrite = FromTimespec(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
+    times->lastAccess = FromTimespec(st.stx_atime.tv_sec, st.stx_atime.tv_nsec);
+    char text[32] = {};
+    const ssize_t length =
+        ::getxattr(resolved.host.c_str(), kCreationAttribute, text, sizeof text - 1);
+    if (length > 0) {
+        times->creation = std::strtoull(text, nullptr, 10);
+    } else if ((st.stx_mask & STATX_BTIME) != 0) {
+        times->creation = FromTimespec(st.stx_btime.tv_sec, st.stx_btime.tv_nsec);
+    } else {
+        times->creation = times->lastWrite;
+    }
+    return true;
+}
+
+bool SetFileTimes(std::string_view path, const uint64_t* creation, const uint64_t* lastAccess,
+                  const uint64_t* lastWrite) {
+    ResolvedPath resolved;
+    if (!ResolveExisting(FullPath(path), &resolved)) {
+        return false;
+    }
+    timespec both[2];
+    both[0].tv_sec = 0;
+    both[0].tv_nsec = UTIME_OMIT;
+    both[1] = both[0];
+    if (lastAccess != nullptr) {
+        both[0] = ToTimespec(*lastAccess);
+    }
+    if (lastWrite != nullptr) {
+        both[1] = ToTimespec(*lastWrite);
+    }
+    if ((lastAccess != nullptr || lastWrite != nullptr) &&
+        ::utimensat(AT_FDCWD, resolved.host.c_str(), both, 0) != 0) {
+        return Fail(ErrorFromErrno(errno));
+    }
+    if (creation != nullptr) {
+        const std::string text = std::to_string(*creation);
+        // A host file system without user attributes keeps the birth time it has.
+        ::setxattr(resolved.host.c_str(), kCreationAttribute, text.data(), text.size(), 0);
+    }
+    return true;
+}
+
+uint64_t FileTimeFromUnix(std::time_t seconds) {
+    return FromTimespec(seconds, 0);
+}
+
+std::time_t UnixFromFileTime(uint64_t fileTime) {
+    return ToTimespec(fileTime).tv_sec;
+}
+
+}  // namespace platform

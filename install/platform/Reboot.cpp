@@ -1,0 +1,361 @@
+#include "platform/Reboot.h"
+
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "platform/FileInUse.h"
+#include "platform/FileIo.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "platform/Machine.h"
+#include "platform/Registry.h"
+#include "platform/SystemFolders.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kSessionManagerKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+constexpr std::string_view kPendingValue = "PendingFileRenameOperations";
+constexpr std::string_view kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+constexpr std::string_view kNtPrefix = "\\??\\";
+
+bool IsNineX() {
+    return Machine::Local().Profile().platformId == kPlatformWin32Windows;
+}
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Trim(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return "";
+    }
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string Unquote(std::string text) {
+    text = Trim(text);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        return text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
+std::string StripNtPrefix(std::string_view path) {
+    if (path.substr(0, kNtPrefix.size()) == kNtPrefix) {
+        path.remove_prefix(kNtPrefix.size());
+    }
+    return std::string(path);
+}
+
+// The texts of a REG_MULTI_SZ value of rename pairs, read pair by pair: a pair's second text
+// may be empty, and an empty first text ends the list.
+std::vector<PendingFileRename> ParsePending(const std::string& data) {
+    std::vector<PendingFileRename> pending;
+    size_t at = 0;
+    auto next = [&](std::string* text) {
+        const size_t end = data.find('\0', at);
+        if (end == std::string::npos) {
+            *text = data.substr(at);
+            at = data.size();
+        } else {
+            *text = data.substr(at, end - at);
+            at = end + 1;
+        }
+    };
+    while (at < data.size()) {
+        std::string source;
+        std::string destination;
+        next(&source);
+        if (source.empty()) {
+            break;
+        }
+        next(&destination);
+        PendingFileRename entry;
+        entry.source = StripNtPrefix(source);
+        if (!destination.empty() && destination[0] == '!') {
+            entry.replaceExisting = true;
+            destination.erase(0, 1);
+        }
+        entry.destination = StripNtPrefix(destination);
+        pending.push_back(std::move(entry));
+    }
+    return pending;
+}
+
+// Reads a value's bytes; false when it cannot be read.
+bool ReadValue(RegKey key, std::string_view name, std::string* data) {
+    uint32_t size = 0;
+    if (QueryRegValue(key, name, nullptr, nullptr, &size) != kErrorSuccess) {
+        return false;
+    }
+    std::string bytes(size, '\0');
+    if (QueryRegValue(key, name, nullptr, reinterpret_cast<uint8_t*>(bytes.data()), &size) !=
+        kErrorSuccess) {
+        return false;
+    }
+    bytes.resize(size);
+    *data = std::move(bytes);
+    return true;
+}
+
+// Carries out the delayed moves and deletions of a Windows NT start, then removes the value.
+void RunPendingRenames(RebootReport* report) {
+    RegKey key = kNullRegKey;
+    if (OpenRegKey(kHKeyLocalMachine, kSessionManagerKey, kKeyQueryValue | kKeySetValue, &key) !=
+        kErrorSuccess) {
+        return;
+    }
+    std::string data;
+    if (ReadValue(key, kPendingValue, &data)) {
+        for (const PendingFileRename& entry : ParsePending(data)) {
+            bool done = false;
+            if (entry.destination.empty()) {
+                const uint32_t attributes = GetFileAttributes(entry.source);
+                done = attributes != kInvalidFileAttributes &&
+                       ((attributes & kFileAttributeDirectory) != 0 ? RemoveDirectory(entry.source)
+                                                                    : DeleteFile(entry.source));
+            } else {
+                done = MoveFileEx(entry.source, entry.destination,
+                                  entry.replaceExisting ? kMoveFileReplaceExisting : 0);
+            }
+            if (!done) {
+                report->skipped.push_back(
+                    (entry.destination.empty()
+                         ? "delete " + entry.source
+                         : "move " + entry.source + " to " + entry.destination) +
+                    " (error " + std::to_string(GetLastError()) + ")");
+            }
+        }
+        DeleteRegValue(key, kPendingValue);
+    }
+    CloseRegKey(key);
+}
+
+// Carries out the [Rename] section of WinInit.INI, as a Windows 9x start does, and keeps the
+// file as WININIT.BAK.
+void RunWinInit(RebootReport* report) {
+    const std::string winInit = GetWindowsDirectory() + "\\WinInit.INI";
+    std::ifstream in(HostPath(winInit), std::ios::binary);
+    if (!in) {
+        return;
+    }
+    std::string line;
+    bool inRename = false;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        if (line[0] == '[') {
+            inRename = EqualsIgnoringCase(line, "[Rename]");
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (!inRename || equals == std::string::npos) {
+            continue;
+        }
+        const std::string destination = Trim(line.substr(0, equals));
+        const std::string source = Trim(line.substr(equals + 1));
+        bool done = false;
+        if (EqualsIgnoringCase(destination, "NUL")) {
+            done = DeleteFile(source);
+        } else {
+            if (GetFileAttributes(destination) != kInvalidFileAttributes) {
+                DeleteFile(destination);
+            }
+            done = MoveFile(source, destination);
+        }
+        if (!done) {
+            report->skipped.push_back("WinInit.INI " + line + " (error " +
+                                      std::to_string(GetLastError()) + ")");
+        }
+    }
+    in.close();
+    const std::string backup = GetWindowsDirectory() + "\\WININIT.BAK";
+    if (GetFileAttributes(backup) != kInvalidFileAttributes) {
+        DeleteFile(backup);
+    }
+    MoveFile(winInit, backup);
+}
+
+// Runs the "del" and "rmdir" lines of a batch file.
+void RunBatch(const std::string& batch, RebootReport* report) {
+    std::ifstream in(HostPath(batch), std::ios::binary);
+    if (!in) {
+        report->skipped.push_back("batch " + batch + " not found");
+        return;
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(Trim(line));
+    }
+    in.close();
+    for (const std::string& command : lines) {
+        if (command.empty()) {
+            continue;
+        }
+        const size_t blank = command.find(' ');
+        const std::string verb = command.substr(0, blank);
+        const std::string argument =
+            blank == std::string::npos ? std::string() : Unquote(command.substr(blank + 1));
+        bool done = false;
+        if (EqualsIgnoringCase(verb, "del") || EqualsIgnoringCase(verb, "erase")) {
+            done = DeleteFile(argument);
+        } else if (EqualsIgnoringCase(verb, "rmdir") || EqualsIgnoringCase(verb, "rd")) {
+            done = RemoveDirectory(argument);
+        }
+        if (!done) {
+            report->skipped.push_back("batch " + batch + ": " + command);
+        }
+    }
+}
+
+// Runs one RunOnce command: a batch file given to the command interpreter.
+void RunCommand(const std::string& name, const std::string& command, RebootReport* report) {
+    std::string program;
+    std::string rest;
+    const std::string text = Trim(command);
+    if (!text.empty() && text[0] == '"') {
+        const size_t close = text.find('"', 1);
+        program = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        rest = close == std::string::npos ? "" : text.substr(close + 1);
+    } else {
+        const size_t blank = text.find(' ');
+        program = text.substr(0, blank);
+        rest = blank == std::string::npos ? "" : text.substr(blank);
+    }
+    const size_t slash = program.find_last_of("\\/");
+    const std::string leaf = slash == std::string::npos ? program : program.substr(slash + 1);
+    rest = Trim(rest);
+    const bool interpreter =
+        EqualsIgnoringCase(leaf, "command.com") || EqualsIgnoringCase(leaf, "cmd.exe");
+    if (interpreter && rest.size() > 2 && EqualsIgnoringCase(rest.substr(0, 2), "/c")) {
+        RunBatch(Unquote(rest.substr(2)), report);
+        return;
+    }
+    report->skipped.push_back("RunOnce " + name + "=" + command);
+}
+
+// Removes the RunOnce values and runs their commands, in the order of the values.
+void RunRunOnce(RebootReport* report) {
+    RegKey key = kNullRegKey;
+    if (OpenRegKey(kHKeyLocalMachine, kRunOnceKey, kKeyQueryValue | kKeySetValue, &key) !=
+        kErrorSuccess) {
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> commands;
+    for (uint32_t index = 0;; ++index) {
+        char name[kMaxKeyNameLength + 1];
+        uint32_t nameSize = sizeof name;
+        uint32_t type = 0;
+        uint32_t dataSize = 0;
+        if (EnumRegValue(key, index, name, &nameSize, &type, nullptr, &dataSize) != kErrorSuccess) {
+            break;
+        }
+        std::string data;
+        const std::string valueName(name, nameSize);
+        if ((type == kRegSz || type == kRegExpandSz) && ReadValue(key, valueName, &data)) {
+            while (!data.empty() && data.back() == '\0') {
+                data.pop_back();
+            }
+            commands.emplace_back(valueName, data);
+        } else {
+            commands.emplace_back(valueName, "");
+        }
+    }
+    for (const auto& command : commands) {
+        DeleteRegValue(key, command.first);
+    }
+    CloseRegKey(key);
+    for (const auto& [name, command] : commands) {
+        RunCommand(name, command, report);
+    }
+}
+
+}  // namespace
+
+std::vector<PendingFileRename> GetPendingFileRenames() {
+    RegKey key = kNullRegKey;
+    if (OpenRegKey(kHKeyLocalMachine, kSessionManagerKey, kKeyQueryValue, &key) != kErrorSuccess) {
+        return {};
+    }
+    std::string data;
+    const bool read = ReadValue(key, kPendingValue, &data);
+    CloseRegKey(key);
+    return read ? ParsePending(data) : std::vector<PendingFileRename>();
+}
+
+RebootReport RebootMachine() {
+    RebootReport report;
+    ClearAllFilesInUse();
+    if (IsNineX()) {
+        RunWinInit(&report);
+    } else {
+        RunPendingRenames(&report);
+    }
+    RunRunOnce(&report);
+    return report;
+}
+
+namespace detail {
+
+bool AddPendingFileRename(const std::string& source, const std::string& destination,
+                          bool replaceExisting) {
+    RegKey key = kNullRegKey;
+    uint32_t code = CreateRegKey(kHKeyLocalMachine, kSessionManagerKey, kRegOptionNonVolatile,
+                                 kKeyQueryValue | kKeySetValue, nullptr, &key, nullptr);
+    if (code != kErrorSuccess) {
+        SetLastError(code);
+        return false;
+    }
+    std::string data;
+    ReadValue(key, kPendingValue, &data);
+    // Drop the closing empty text; the new pair and a new one follow.
+    std::string list;
+    for (const PendingFileRename& entry : ParsePending(data)) {
+        list += std::string(kNtPrefix) + entry.source + '\0';
+        if (!entry.destination.empty()) {
+            list += (entry.replaceExisting ? "!" : "") + std::string(kNtPrefix) + entry.destination;
+        }
+        list += '\0';
+    }
+    list += std::string(kNtPrefix) + source + '\0';
+    if (!destination.empty()) {
+        list += (replaceExisting ? "!" : "") + std::string(kNtPrefix) + destination;
+    }
+    list += '\0';
+    list += '\0';
+    code =
+        SetRegValue(key, kPendingValue, kRegMultiSz, reinterpret_cast<const uint8_t*>(list.data()),
+                    static_cast<uint32_t>(list.size()));
+    CloseRegKey(key);
+    if (code != kErrorSuccess) {
+        SetLastError(code);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace detail
+
+}  // namespace platform
