@@ -1,0 +1,157 @@
+#include "core/RegistryPermissions.h"
+
+#include <gtest/gtest.h>
+
+#include "core/DebugLog.h"
+#include "core/Registry.h"
+#include "platform/Machine.h"
+#include "platform/testsupport/MachineTest.h"
+
+namespace {
+
+using platform::RegKey;
+
+constexpr char kListText[] =
+    "D:(A;;0x20019;;;S-1-1-0)(A;;0x20019;;;S-1-5-32-547)(A;;0x20019;;;S-1-5-32-545)"
+    "(A;;0xf003f;;;S-1-5-32-544)(A;;0xf003f;;;S-1-5-18)";
+
+class RegistryPermissionsTest : public MachineTest {
+  protected:
+    void TearDown() override {
+        platform::ResetRegistryForTests();
+        MachineTest::TearDown();
+    }
+
+    static std::string AccessOf(const std::string& key) {
+        RegKey opened = platform::kNullRegKey;
+        if (platform::OpenRegKey(platform::kHKeyLocalMachine, key, platform::kReadControl,
+                                 &opened)) {
+            return "<no access>";
+        }
+        platform::SecurityDescriptor descriptor;
+        uint32_t size = 4096;
+        platform::GetRegKeySecurity(opened, platform::kDaclSecurityInformation, &descriptor, &size);
+        platform::CloseRegKey(opened);
+        return platform::AclToSddl(descriptor.dacl);
+    }
+
+    static void Lock(const std::string& key, const char* sddl) {
+        RegKey opened = platform::kNullRegKey;
+        ASSERT_EQ(
+            platform::OpenRegKey(platform::kHKeyLocalMachine, key, platform::kWriteDac, &opened),
+            0u);
+        platform::SecurityDescriptor descriptor;
+        platform::Acl acl;
+        ASSERT_TRUE(platform::SddlToAcl(sddl, &acl));
+        platform::SetSecurityDescriptorDacl(&descriptor, true, &acl, false);
+        ASSERT_EQ(
+            platform::SetRegKeySecurity(opened, platform::kDaclSecurityInformation, descriptor),
+            0u);
+        platform::CloseRegKey(opened);
+    }
+
+    // A tree under Software\Vantrel whose keys let administrators change the list and nothing
+    // else.
+    static void MakeLockedTree() {
+        Registry registry;
+        ASSERT_TRUE(registry.CreateKey("HKLM", "Software\\Vantrel\\A\\B", true));
+        ASSERT_TRUE(registry.CreateKey("HKLM", "Software\\Vantrel\\C", true));
+        for (const char* key : {"Software\\Vantrel\\A\\B", "Software\\Vantrel\\A",
+                                "Software\\Vantrel\\C", "Software\\Vantrel"}) {
+            Lock(key, "D:(A;;0x60000;;;S-1-5-32-544)");
+        }
+    }
+};
+
+TEST_F(RegistryPermissionsTest, TheListGivesFullAccessToAdministratorsAndSystemOnly) {
+    RegistryPermissions permissions;
+    const platform::SecurityDescriptor& descriptor = permissions.GetDescriptor();
+    EXPECT_EQ(descriptor.revision, 1);
+    EXPECT_TRUE(descriptor.daclPresent);
+    EXPECT_FALSE(descriptor.daclDefaulted);
+    EXPECT_EQ(descriptor.dacl.revision, 2);
+    EXPECT_EQ(descriptor.dacl.capacity, 1024u);
+    EXPECT_EQ(platform::AclToSddl(descriptor.dacl), kListText);
+
+    struct Case {
+        platform::WellKnownSid group;
+        bool mayWrite;
+    } cases[] = {
+        {platform::WellKnownSid::kEveryone, false},
+        {platform::WellKnownSid::kBuiltinUsers, false},
+        {platform::WellKnownSid::kBuiltinPowerUsers, false},
+        {platform::WellKnownSid::kBuiltinAdministrators, true},
+        {platform::WellKnownSid::kLocalSystem, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<platform::Sid> token = {platform::MakeWellKnownSid(c.group)};
+        uint32_t granted = 0;
+        EXPECT_TRUE(platform::AccessCheck(descriptor.dacl, token, platform::kKeyRead, &granted));
+        EXPECT_EQ(platform::AccessCheck(descriptor.dacl, token, platform::kKeyWrite, &granted),
+                  c.mayWrite);
+    }
+}
+
+TEST_F(RegistryPermissionsTest, ARecursiveApplyOpensTheTreeForRemoval) {
+    MakeLockedTree();
+    Registry registry;
+    registry.DeleteKey("HKLM", "Software\\Vantrel");
+    // Locked, the tree cannot be removed.
+    ASSERT_EQ(AccessOf("Software\\Vantrel\\A\\B"), "D:(A;;0x60000;;;S-1-5-32-544)");
+
+    RegistryPermissions permissions;
+    EXPECT_EQ(permissions.Apply(nullptr, platform::kHKeyLocalMachine, nullptr, true),
+              RegistryPermissions::kDone);
+    for (const char* key : {"Software\\Vantrel", "Software\\Vantrel\\A", "Software\\Vantrel\\A\\B",
+                            "Software\\Vantrel\\C"}) {
+        EXPECT_EQ(AccessOf(key), kListText) << key;
+    }
+    DebugLog::ResetForTests();
+    registry.DeleteKey("HKLM", "Software\\Vantrel");
+    EXPECT_FALSE(registry.KeyExists("HKLM", "Software\\Vantrel"));
+}
+
+TEST_F(RegistryPermissionsTest, WithoutRecursionOnlyTheKeyChanges) {
+    MakeLockedTree();
+    RegistryPermissions permissions;
+    EXPECT_EQ(permissions.Apply("", platform::kHKeyLocalMachine, "Software\\Vantrel\\A", false),
+              RegistryPermissions::kDone);
+    EXPECT_EQ(AccessOf("Software\\Vantrel\\A"), kListText);
+    EXPECT_EQ(AccessOf("Software\\Vantrel\\A\\B"), "D:(A;;0x60000;;;S-1-5-32-544)");
+}
+
+TEST_F(RegistryPermissionsTest, FailuresAreTold) {
+    RegistryPermissions permissions;
+    EXPECT_EQ(permissions.Apply(nullptr, platform::kHKeyLocalMachine, "Software\\Missing", true),
+              RegistryPermissions::kNotOpened);
+    Registry registry;
+    ASSERT_TRUE(registry.CreateKey("HKLM", "Software\\Sealed", true));
+    Lock("Software\\Sealed", "D:(A;;0x20019;;;S-1-5-32-544)");
+    EXPECT_EQ(permissions.Apply(nullptr, platform::kHKeyLocalMachine, "Software\\Sealed", true),
+              RegistryPermissions::kNotOpened);
+    EXPECT_EQ(permissions.Apply("NOWHERE", platform::kHKeyLocalMachine, nullptr, true),
+              RegistryPermissions::kFailed);
+}
+
+TEST_F(RegistryPermissionsTest, AnotherComputersTreeIsReached) {
+    ASSERT_TRUE(
+        platform::Machine::CreateImage(Root() / "network" / "SRV", platform::MachineProfile()));
+    Registry remote("SRV");
+    ASSERT_TRUE(remote.CreateKey("HKLM", "Software\\Vantrel\\X", true));
+    RegistryPermissions permissions;
+    EXPECT_EQ(permissions.Apply("SRV", platform::kHKeyLocalMachine, nullptr, true),
+              RegistryPermissions::kDone);
+    RegKey root = platform::kNullRegKey, key = platform::kNullRegKey;
+    ASSERT_EQ(platform::ConnectRegistry("SRV", platform::kHKeyLocalMachine, &root), 0u);
+    ASSERT_EQ(platform::OpenRegKey(root, "Software\\Vantrel\\X", platform::kReadControl, &key), 0u);
+    platform::SecurityDescriptor descriptor;
+    uint32_t size = 4096;
+    ASSERT_EQ(
+        platform::GetRegKeySecurity(key, platform::kDaclSecurityInformation, &descriptor, &size),
+        0u);
+    EXPECT_EQ(platform::AclToSddl(descriptor.dacl), kListText);
+    platform::CloseRegKey(key);
+    platform::CloseRegKey(root);
+}
+
+}  // namespace

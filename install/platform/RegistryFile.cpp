@@ -1,0 +1,489 @@
+#include "platform/RegistryFile.h"
+
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kKeyHeader = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kAclHeader = "Vantrel Registry Access Lists 1.00";
+constexpr std::string_view kEol = "\r\n";
+constexpr size_t kHexLineLimit = 77;
+
+constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegBinary = 3;
+constexpr uint32_t kRegDword = 4;
+
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        if (c == '\\' || c == '"') {
+            out += '\\';
+        }
+        out += c;
+    }
+    out += '"';
+}
+
+bool IsPlainText(std::string_view data) {
+    if (data.empty() || data.back() != '\0') {
+        return false;
+    }
+    data.remove_suffix(1);
+    return data.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
+}
+
+void AppendValue(std::string& out, const RegistryValueData& value) {
+    size_t lineStart = out.size();
+    if (value.name.empty()) {
+        out += '@';
+    } else {
+        AppendQuoted(out, value.name);
+    }
+    out += '=';
+    if (value.type == kRegSz && IsPlainText(value.data)) {
+        AppendQuoted(out, std::string_view(value.data).substr(0, value.data.size() - 1));
+        out += kEol;
+        return;
+    }
+    if (value.type == kRegDword && value.data.size() == 4) {
+        uint32_t number = 0;
+        for (int i = 3; i >= 0; --i) {
+            number = (number << 8) | static_cast<unsigned char>(value.data[static_cast<size_t>(i)]);
+        }
+        char text[16];
+        std::snprintf(text, sizeof text, "dword:%08x", number);
+        out += text;
+        out += kEol;
+        return;
+    }
+    if (value.type == kRegBinary) {
+        out += "hex:";
+    } else {
+        char text[24];
+        std::snprintf(text, sizeof text, "hex(%x):", value.type);
+        out += text;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (size_t i = 0; i < value.data.size(); ++i) {
+        unsigned char byte = static_cast<unsigned char>(value.data[i]);
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 0xF];
+        if (i + 1 < value.data.size()) {
+            out += ',';
+            if (out.size() - lineStart >= kHexLineLimit) {
+                out += '\\';
+                out += kEol;
+                lineStart = out.size();
+                out += "  ";
+            }
+        }
+    }
+    out += kEol;
+}
+
+void AppendKeyLine(std::string& out, std::string_view rootName, const std::string& path) {
+    out += kEol;
+    out += '[';
+    out += rootName;
+    if (!path.empty()) {
+        out += '\\';
+        out += path;
+    }
+    out += ']';
+    out += kEol;
+}
+
+// Depth-first walk in enumeration order; visit(node, path) for every key, the root first.
+template <class Node, class Visit>
+void Walk(Node& node, std::string& path, Visit& visit) {
+    visit(node, path);
+    for (const auto& sub : node.SubKeys()) {
+        size_t length = path.size();
+        if (!path.empty()) {
+            path += '\\';
+        }
+        path += sub->Name();
+        Walk<Node>(*sub, path, visit);
+        path.resize(length);
+    }
+}
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && FoldRegistryName(a) == FoldRegistryName(b);
+}
+
+// The lines of a text: CR LF or LF ends, a UTF-8 byte-order mark dropped.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+    }
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+std::string_view TrimSpaces(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// The path of a bracketed key line below the root; false when it names another root.
+bool KeyLinePath(std::string_view name, std::string_view rootName, std::string_view* path) {
+    if (name.size() < rootName.size() || !EqualFolded(name.substr(0, rootName.size()), rootName)) {
+        return false;
+    }
+    name.remove_prefix(rootName.size());
+    if (name.empty()) {
+        *path = name;
+        return true;
+    }
+    if (name.front() != '\\') {
+        return false;
+    }
+    *path = name.substr(1);
+    return true;
+}
+
+// Reads a quoted text at the front of s (escapes \\ and \"); s then starts after it.
+bool ReadQuoted(std::string_view& s, std::string* text) {
+    if (s.empty() || s.front() != '"') {
+        return false;
+    }
+    text->clear();
+    for (size_t i = 1; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
+            *text += s[++i];
+        } else if (c == '"') {
+            s.remove_prefix(i + 1);
+            return true;
+        } else {
+            *text += c;
+        }
+    }
+    return false;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+bool ReadHexNumber(std::string_view s, uint64_t limit, uint64_t* value) {
+    if (s.empty() || s.size() > 16) {
+        return false;
+    }
+    uint64_t v = 0;
+    for (char c : s) {
+        int d = HexDigit(c);
+        if (d < 0) {
+            return false;
+        }
+        v = v * 16 + static_cast<uint64_t>(d);
+    }
+    if (v > limit) {
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+bool ReadHexBytes(std::string_view s, std::string* data) {
+    data->clear();
+    s = TrimSpaces(s);
+    while (!s.empty()) {
+        size_t comma = s.find(',');
+        std::string_view item = TrimSpaces(s.substr(0, comma));
+        uint64_t byte = 0;
+        if (item.size() > 2 || !ReadHexNumber(item, 0xFF, &byte)) {
+            return false;
+        }
+        *data += static_cast<char>(byte);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        s.remove_prefix(comma + 1);
+        if (TrimSpaces(s).empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Parses the data after "=": sets type and data, or deleted for "-".
+bool ReadData(std::string_view s, uint32_t* type, std::string* data, bool* deleted) {
+    *deleted = false;
+    s = TrimSpaces(s);
+    if (s == "-") {
+        *deleted = true;
+        return true;
+    }
+    if (!s.empty() && s.front() == '"') {
+        if (!ReadQuoted(s, data) || !TrimSpaces(s).empty()) {
+            return false;
+        }
+        *data += '\0';
+        *type = kRegSz;
+        return true;
+    }
+    if (s.substr(0, 6) == "dword:") {
+        uint64_t number = 0;
+        if (!ReadHexNumber(s.substr(6), 0xFFFFFFFFu, &number)) {
+            return false;
+        }
+        data->clear();
+        for (int i = 0; i < 4; ++i) {
+            *data += static_cast<char>((number >> (8 * i)) & 0xFF);
+        }
+        *type = kRegDword;
+        return true;
+    }
+    if (s.substr(0, 4) == "hex:") {
+        *type = kRegBinary;
+        return ReadHexBytes(s.substr(4), data);
+    }
+    if (s.substr(0, 4) == "hex(") {
+        size_t close = s.find("):");
+        uint64_t number = 0;
+        if (close == std::string_view::npos ||
+            !ReadHexNumber(s.substr(4, close - 4), 0xFFFFFFFFu, &number)) {
+            return false;
+        }
+        *type = static_cast<uint32_t>(number);
+        return ReadHexBytes(s.substr(close + 2), data);
+    }
+    return false;
+}
+
+// Walks to the key at the path, creating missing keys (inheriting their parent's list).
+RegistryKeyNode* MakePath(RegistryTree* tree, std::string_view path) {
+    RegistryKeyNode* node = &tree->Root();
+    while (!path.empty()) {
+        size_t slash = path.find('\\');
+        std::string_view name = path.substr(0, slash);
+        if (name.empty()) {
+            return nullptr;
+        }
+        RegistryKeyNode* sub = node->FindSubKey(name);
+        node = sub != nullptr ? sub : node->AddSubKey(name, node->ChildAcl());
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return node;
+}
+
+bool Fail(std::string* error, size_t line, const char* what) {
+    if (error != nullptr) {
+        *error = "line " + std::to_string(line + 1) + ": " + what;
+    }
+    return false;
+}
+
+// The first line that is not empty must be the header; returns the index after it.
+bool SkipHeader(const std::vector<std::string_view>& lines, std::string_view header, size_t* next,
+                std::string* error) {
+    size_t i = 0;
+    while (i < lines.size() && TrimSpaces(lines[i]).empty()) {
+        ++i;
+    }
+    if (i == lines.size() || TrimSpaces(lines[i]) != header) {
+        return Fail(error, i, "missing header");
+    }
+    *next = i + 1;
+    return true;
+}
+
+}  // namespace
+
+std::string RegistryFile::WriteKeys(const RegistryTree& tree, std::string_view rootName) {
+    std::string out;
+    out += kKeyHeader;
+    out += kEol;
+    std::string path;
+    auto visit = [&](const RegistryKeyNode& node, const std::string& keyPath) {
+        AppendKeyLine(out, rootName, keyPath);
+        for (const RegistryValueData& value : node.Values()) {
+            AppendValue(out, value);
+        }
+    };
+    Walk(tree.Root(), path, visit);
+    out += kEol;
+    return out;
+}
+
+bool RegistryFile::ReadKeys(std::string_view text, std::string_view rootName, RegistryTree* tree,
+                            std::string* error) {
+    std::vector<std::string_view> lines = SplitLines(text);
+    size_t i = 0;
+    if (!SkipHeader(lines, kKeyHeader, &i, error)) {
+        return false;
+    }
+    RegistryKeyNode* key = nullptr;
+    std::string joined;
+    std::string name;
+    std::string data;
+    for (; i < lines.size(); ++i) {
+        size_t first = i;
+        std::string_view line = TrimSpaces(lines[i]);
+        if (line.empty() || line.front() == ';') {
+            continue;
+        }
+        if (line.front() == '[') {
+            if (line.back() != ']') {
+                return Fail(error, first, "unterminated key name");
+            }
+            std::string_view inner = line.substr(1, line.size() - 2);
+            bool remove = !inner.empty() && inner.front() == '-';
+            std::string_view path;
+            if (!KeyLinePath(remove ? inner.substr(1) : inner, rootName, &path)) {
+                return Fail(error, first, "key outside the root");
+            }
+            if (remove) {
+                RegistryRecord record;
+                record.op = RegistryRecord::kDeleteKey;
+                record.path = std::string(path);
+                tree->Apply(record);
+                key = nullptr;
+                continue;
+            }
+            key = MakePath(tree, path);
+            if (key == nullptr) {
+                return Fail(error, first, "empty key name");
+            }
+            continue;
+        }
+        // A value line, with its continuation lines.
+        joined.assign(line);
+        while (!joined.empty() && joined.back() == '\\' && i + 1 < lines.size()) {
+            joined.pop_back();
+            joined += TrimSpaces(lines[++i]);
+        }
+        if (key == nullptr) {
+            return Fail(error, first, "value outside a key");
+        }
+        std::string_view rest = joined;
+        if (!rest.empty() && rest.front() == '@') {
+            name.clear();
+            rest.remove_prefix(1);
+        } else if (!ReadQuoted(rest, &name)) {
+            return Fail(error, first, "bad value name");
+        }
+        rest = TrimSpaces(rest);
+        if (rest.empty() || rest.front() != '=') {
+            return Fail(error, first, "missing '='");
+        }
+        uint32_t type = 0;
+        bool deleted = false;
+        if (!ReadData(rest.substr(1), &type, &data, &deleted)) {
+            return Fail(error, first, "bad value data");
+        }
+        if (deleted) {
+            key->RemoveValue(name);
+        } else {
+            key->SetValue(name, type, data);
+        }
+    }
+    return true;
+}
+
+std::string RegistryFile::WriteAccessLists(const RegistryTree& tree, std::string_view rootName) {
+    std::string out;
+    out += kAclHeader;
+    out += kEol;
+    std::string path;
+    auto visit = [&](const RegistryKeyNode& node, const std::string& keyPath) {
+        if (node.HasInheritedAcl()) {
+            return;
+        }
+        AppendKeyLine(out, rootName, keyPath);
+        out += AclToSddl(node.GetAcl());
+        out += kEol;
+    };
+    Walk(tree.Root(), path, visit);
+    out += kEol;
+    return out;
+}
+
+bool RegistryFile::ReadAccessLists(std::string_view text, std::string_view rootName,
+                                   RegistryTree* tree, std::string* error) {
+    std::vector<std::string_view> lines = SplitLines(text);
+    size_t i = 0;
+    if (!SkipHeader(lines, kAclHeader, &i, error)) {
+        return false;
+    }
+    std::unordered_map<std::string, Acl> lists;
+    std::string current;
+    bool inKey = false;
+    for (; i < lines.size(); ++i) {
+        std::string_view line = TrimSpaces(lines[i]);
+        if (line.empty() || line.front() == ';') {
+            continue;
+        }
+        if (line.front() == '[') {
+            std::string_view path;
+            if (line.back() != ']' ||
+                !KeyLinePath(line.substr(1, line.size() - 2), rootName, &path)) {
+                return Fail(error, i, "bad key name");
+            }
+            current = FoldRegistryName(path);
+            inKey = true;
+            continue;
+        }
+        Acl acl;
+        if (!inKey || !SddlToAcl(line, &acl)) {
+            return Fail(error, i, "bad access list");
+        }
+        lists[current] = std::move(acl);
+        inKey = false;
+    }
+    std::string path;
+    auto visit = [&](RegistryKeyNode& node, const std::string& keyPath) {
+        auto it = lists.find(FoldRegistryName(keyPath));
+        if (it != lists.end()) {
+            node.SetAcl(it->second);
+        } else if (node.Parent() != nullptr) {
+            node.SetAcl(node.Parent()->ChildAcl());
+        }
+    };
+    Walk(tree->Root(), path, visit);
+    return true;
+}
+
+void RegistryFile::InheritAccessLists(RegistryTree* tree) {
+    std::string path;
+    auto visit = [](RegistryKeyNode& node, const std::string&) {
+        if (node.Parent() != nullptr) {
+            node.SetAcl(node.Parent()->ChildAcl());
+        }
+    };
+    Walk(tree->Root(), path, visit);
+}
+
+}  // namespace platform

@@ -1,0 +1,253 @@
+#include "platform/RegistryTree.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Keys with more values than this look them up through an index.
+constexpr size_t kValueIndexThreshold = 8;
+
+char FoldChar(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Compares a folded name with a name folded on the fly, bytes taken as unsigned.
+int CompareFolded(std::string_view folded, std::string_view name) {
+    size_t n = std::min(folded.size(), name.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char a = static_cast<unsigned char>(folded[i]);
+        unsigned char b = static_cast<unsigned char>(FoldChar(name[i]));
+        if (a != b) {
+            return a < b ? -1 : 1;
+        }
+    }
+    return folded.size() == name.size() ? 0 : (folded.size() < name.size() ? -1 : 1);
+}
+
+// The list of a record's text. Most records of a journal carry the same few lists, so the last
+// one parsed is kept.
+std::shared_ptr<const Acl> ParseAcl(const std::string& text) {
+    thread_local std::string lastText;
+    thread_local std::shared_ptr<const Acl> lastAcl;
+    if (!lastAcl || text != lastText) {
+        Acl parsed;
+        if (!SddlToAcl(text, &parsed)) {
+            return nullptr;
+        }
+        lastText = text;
+        lastAcl = std::make_shared<const Acl>(std::move(parsed));
+    }
+    return lastAcl;
+}
+
+// The shared list of the key's parent when the list is the inherited one.
+std::shared_ptr<const Acl> Shared(const RegistryKeyNode& parent, std::shared_ptr<const Acl> acl) {
+    return *acl == *parent.ChildAcl() ? parent.ChildAcl() : acl;
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldChar(x) == FoldChar(y);
+           });
+}
+
+}  // namespace
+
+std::string FoldRegistryName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        c = FoldChar(c);
+    }
+    return folded;
+}
+
+RegistryKeyNode::RegistryKeyNode(std::string name, RegistryKeyNode* parent,
+                                 std::shared_ptr<const Acl> acl)
+    : name_(std::move(name)), folded_(FoldRegistryName(name_)), parent_(parent) {
+    SetAcl(std::move(acl));
+}
+
+std::string RegistryKeyNode::Path() const {
+    std::vector<const RegistryKeyNode*> chain;
+    for (const RegistryKeyNode* node = this; node->parent_ != nullptr; node = node->parent_) {
+        chain.push_back(node);
+    }
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!path.empty()) {
+            path += '\\';
+        }
+        path += (*it)->name_;
+    }
+    return path;
+}
+
+void RegistryKeyNode::SetAcl(Acl acl) {
+    acl.capacity = AclUsedBytes(acl);
+    if (parent_ != nullptr && acl == *parent_->ChildAcl()) {
+        SetAcl(parent_->ChildAcl());
+    } else {
+        SetAcl(std::make_shared<const Acl>(std::move(acl)));
+    }
+}
+
+void RegistryKeyNode::SetAcl(std::shared_ptr<const Acl> acl) {
+    acl_ = std::move(acl);
+    childAcl_.reset();
+}
+
+const std::shared_ptr<const Acl>& RegistryKeyNode::ChildAcl() const {
+    if (!childAcl_) {
+        childAcl_ = std::make_shared<const Acl>(InheritedAcl(*acl_));
+    }
+    return childAcl_;
+}
+
+bool RegistryKeyNode::HasInheritedAcl() const {
+    return parent_ != nullptr && (acl_ == parent_->ChildAcl() || *acl_ == *parent_->ChildAcl());
+}
+
+size_t RegistryKeyNode::LowerBound(std::string_view name) const {
+    auto it =
+        std::lower_bound(subKeys_.begin(), subKeys_.end(), name,
+                         [](const std::unique_ptr<RegistryKeyNode>& node, std::string_view key) {
+                             return CompareFolded(node->folded_, key) < 0;
+                         });
+    return static_cast<size_t>(it - subKeys_.begin());
+}
+
+RegistryKeyNode* RegistryKeyNode::FindSubKey(std::string_view name) const {
+    size_t i = LowerBound(name);
+    return (i < subKeys_.size() && CompareFolded(subKeys_[i]->folded_, name) == 0)
+               ? subKeys_[i].get()
+               : nullptr;
+}
+
+RegistryKeyNode* RegistryKeyNode::AddSubKey(std::string_view name, Acl acl) {
+    acl.capacity = AclUsedBytes(acl);
+    return acl == *ChildAcl() ? AddSubKey(name, ChildAcl())
+                              : AddSubKey(name, std::make_shared<const Acl>(std::move(acl)));
+}
+
+RegistryKeyNode* RegistryKeyNode::AddSubKey(std::string_view name, std::shared_ptr<const Acl> acl) {
+    auto node = std::make_unique<RegistryKeyNode>(std::string(name), this, std::move(acl));
+    size_t i = LowerBound(name);
+    return subKeys_.insert(subKeys_.begin() + static_cast<std::ptrdiff_t>(i), std::move(node))
+        ->get();
+}
+
+bool RegistryKeyNode::RemoveSubKey(std::string_view name) {
+    size_t i = LowerBound(name);
+    if (i >= subKeys_.size() || CompareFolded(subKeys_[i]->folded_, name) != 0) {
+        return false;
+    }
+    subKeys_.erase(subKeys_.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+}
+
+int RegistryKeyNode::FindValueIndex(std::string_view name) const {
+    if (values_.size() <= kValueIndexThreshold) {
+        for (size_t i = 0; i < values_.size(); ++i) {
+            if (FoldedEqual(values_[i].name, name)) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    if (!valueIndex_) {
+        valueIndex_ = std::make_unique<std::unordered_map<std::string, size_t>>();
+        for (size_t i = 0; i < values_.size(); ++i) {
+            valueIndex_->emplace(FoldRegistryName(values_[i].name), i);
+        }
+    }
+    auto it = valueIndex_->find(FoldRegistryName(name));
+    return it == valueIndex_->end() ? -1 : static_cast<int>(it->second);
+}
+
+const RegistryValueData* RegistryKeyNode::FindValue(std::string_view name) const {
+    int i = FindValueIndex(name);
+    return i < 0 ? nullptr : &values_[static_cast<size_t>(i)];
+}
+
+void RegistryKeyNode::SetValue(std::string_view name, uint32_t type, std::string data) {
+    int i = FindValueIndex(name);
+    if (i >= 0) {
+        values_[static_cast<size_t>(i)].type = type;
+        values_[static_cast<size_t>(i)].data = std::move(data);
+        return;
+    }
+    values_.push_back(RegistryValueData{std::string(name), type, std::move(data)});
+    if (valueIndex_) {
+        valueIndex_->emplace(FoldRegistryName(name), values_.size() - 1);
+    }
+}
+
+bool RegistryKeyNode::RemoveValue(std::string_view name) {
+    int i = FindValueIndex(name);
+    if (i < 0) {
+        return false;
+    }
+    values_.erase(values_.begin() + i);
+    valueIndex_.reset();
+    return true;
+}
+
+RegistryTree::RegistryTree(Acl rootAcl)
+    : root_(std::make_unique<RegistryKeyNode>(std::string(), nullptr,
+                                              std::make_shared<const Acl>(std::move(rootAcl)))) {}
+
+RegistryKeyNode* RegistryTree::Find(std::string_view path) const {
+    RegistryKeyNode* node = root_.get();
+    while (node != nullptr && !path.empty()) {
+        size_t slash = path.find('\\');
+        node = node->FindSubKey(path.substr(0, slash));
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return node;
+}
+
+bool RegistryTree::Apply(const RegistryRecord& record) {
+    switch (record.op) {
+        case RegistryRecord::kCreateKey: {
+            std::string_view path = record.path;
+            size_t slash = path.rfind('\\');
+            RegistryKeyNode* parent =
+                Find(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
+            std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+            if (parent != nullptr && !name.empty() && parent->FindSubKey(name) == nullptr) {
+                if (std::shared_ptr<const Acl> acl = ParseAcl(record.data)) {
+                    parent->AddSubKey(name, Shared(*parent, std::move(acl)));
+                }
+            }
+            return false;
+        }
+        case RegistryRecord::kDeleteKey: {
+            RegistryKeyNode* node = Find(record.path);
+            return node != nullptr && node->Parent() != nullptr &&
+                   node->Parent()->RemoveSubKey(node->Name());
+        }
+        case RegistryRecord::kSetValue:
+            if (RegistryKeyNode* node = Find(record.path)) {
+                node->SetValue(record.name, record.type, record.data);
+            }
+            return false;
+        case RegistryRecord::kDeleteValue:
+            if (RegistryKeyNode* node = Find(record.path)) {
+                node->RemoveValue(record.name);
+            }
+            return false;
+        case RegistryRecord::kSetAcl: {
+            RegistryKeyNode* node = Find(record.path);
+            std::shared_ptr<const Acl> acl = node != nullptr ? ParseAcl(record.data) : nullptr;
+            if (acl) {
+                node->SetAcl(node->Parent() != nullptr ? Shared(*node->Parent(), acl) : acl);
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace platform
