@@ -1,0 +1,132 @@
+#include "core/Mutex.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "core/ServiceTestSupport.h"
+#include "platform/Clock.h"
+#include "platform/KernelObjects.h"
+#include "platform/LastError.h"
+
+namespace {
+
+using servicetest::ServiceTest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using MutexTest = ServiceTest;
+
+struct NameCase {
+    const char* os;
+    uint32_t platformId;
+    uint32_t major;
+    uint32_t minor;
+    const char* systemName;  // the name the system knows the mutex by
+};
+
+class MutexNameTest : public MutexTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(MutexNameTest, NameIsGlobalFromWindows2000On) {
+    const NameCase& c = GetParam();
+    SetOs(c.platformId, c.major, c.minor);
+    Mutex mutex("VantrelSetup");
+    EXPECT_FALSE(mutex.AlreadyExisted());
+    const platform::KernelHandle opened =
+        platform::OpenMutex(platform::kMutexAllAccess, false, c.systemName);
+    EXPECT_NE(opened, platform::kNullKernelHandle) << c.os << " " << platform::GetLastError();
+    platform::CloseHandle(opened);
+    EXPECT_THAT(LogLines(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, MutexNameTest,
+    ::testing::Values(NameCase{"NT4", platform::kPlatformWin32Nt, 4, 0, "VantrelSetup"},
+                      NameCase{"Win98", platform::kPlatformWin32Windows, 4, 10, "VantrelSetup"},
+                      NameCase{"Win2000", platform::kPlatformWin32Nt, 5, 0, "Global\\VantrelSetup"},
+                      // On Vista the global name space is apart from the session's.
+                      NameCase{"Vista", platform::kPlatformWin32Nt, 6, 0, "Global\\VantrelSetup"}),
+    [](const auto& info) { return std::string(info.param.os); });
+
+TEST_F(MutexTest, SecondObjectFindsItExisting) {
+    Mutex first("VantrelSetup");
+    Mutex second("VantrelSetup");
+    EXPECT_FALSE(first.AlreadyExisted());
+    EXPECT_TRUE(second.AlreadyExisted());
+}
+
+TEST_F(MutexTest, DestructorReleasesForTheNextOwner) {
+    {
+        Mutex mutex("VantrelSetup");
+        Mutex keepAlive("VantrelSetup");
+        ASSERT_TRUE(mutex.Wait(0));
+        bool taken = true;
+        std::thread([&] {
+            Mutex other("VantrelSetup");
+            taken = other.Wait(0);
+        }).join();
+        EXPECT_FALSE(taken);
+    }
+    Mutex mutex("VantrelSetup");
+    bool taken = false;
+    std::thread([&] {
+        Mutex other("VantrelSetup");
+        taken = other.Wait(0);
+    }).join();
+    EXPECT_TRUE(taken);
+    // Not owned by this thread: nothing to release.
+    EXPECT_FALSE(mutex.Release());
+}
+
+TEST_F(MutexTest, AnotherProcessSeesItAndHoldsIt) {
+    Mutex mutex("VantrelSetup");
+    int toParent[2];
+    int toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char report = 'n';
+        {
+            Mutex other("VantrelSetup");
+            if (other.AlreadyExisted() && other.Wait(0)) {
+                report = 'y';
+            }
+            (void)!write(toParent[1], &report, 1);
+            char go = 0;
+            (void)!read(toChild[0], &go, 1);
+            // The destructor releases the mutex.
+        }
+        _exit(0);
+    }
+    char report = 0;
+    ASSERT_EQ(read(toParent[0], &report, 1), 1);
+    // The other process opened the existing mutex and owns it now.
+    ASSERT_EQ(report, 'y');
+    const uint64_t before = platform::Clock::TickCount();
+    EXPECT_FALSE(mutex.Wait(500));
+    EXPECT_EQ(platform::Clock::TickCount() - before, 500u);
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(mutex.Wait(500));
+    EXPECT_TRUE(mutex.Release());
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) {
+        close(fd);
+    }
+}
+
+TEST_F(MutexTest, FailureIsLoggedAndEveryOperationFails) {
+    Mutex mutex("Bad\\Name");
+    EXPECT_FALSE(mutex.Wait(0));
+    EXPECT_FALSE(mutex.Release());
+    EXPECT_THAT(LogLines(), ElementsAre("Mutex::ctor: Could not get a handle to the mutex.",
+                                        "\tMutex name: Global\\Bad\\Name", "\tError code: 3"));
+}
+
+}  // namespace

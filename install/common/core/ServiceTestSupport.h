@@ -1,0 +1,97 @@
+// Helpers of the service, spooler and mutex tests: a test machine with the default services, its
+// debug log, and the process-wide state of these classes reset around each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/DebugLog.h"
+#include "core/SpoolerControl.h"
+#include "platform/KernelObjects.h"
+#include "platform/Machine.h"
+#include "platform/Registry.h"
+#include "platform/ServiceManager.h"
+#include "platform/Spooler.h"
+#include "platform/testsupport/MachineTest.h"
+
+namespace servicetest {
+
+constexpr char kLogPath[] = "C:\\Temp\\debug.log";
+
+class ServiceTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        ASSERT_TRUE(MakeDirs("C:\\Temp"));
+        DebugLog::ResetForTests();
+        SpoolerControl::ResetForTests();
+        GetDebugLog().SetFileName(kLogPath);
+        ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
+    }
+    void TearDown() override {
+        DebugLog::ResetForTests();
+        SpoolerControl::ResetForTests();
+        platform::ResetSpoolerForTests();
+        platform::ResetServiceManagerForTests();
+        platform::ResetKernelObjectsForTests();
+        MachineTest::TearDown();
+    }
+
+    // Makes the local machine the given Windows (NT 4: 4; 2000, XP, 2003: 5; Vista: 6), in the
+    // profile and in the registry's version values.
+    static void SetOs(uint32_t platformId, uint32_t major, uint32_t minor) {
+        platform::Machine& machine = platform::Machine::Local();
+        machine.Profile().platformId = platformId;
+        machine.Profile().osMajor = major;
+        machine.Profile().osMinor = minor;
+        ASSERT_TRUE(machine.SaveProfile());
+        ASSERT_EQ(platform::SeedRegistry(machine), 0u);
+    }
+
+    // A stopped demand-start service; deps: names each ended by '|'.
+    static void AddService(const std::string& name, const std::string& deps = "",
+                           const std::string& computer = "") {
+        std::string list = deps;
+        for (char& c : list) {
+            c = c == '|' ? '\0' : c;
+        }
+        list += '\0';
+        const platform::ScHandle manager =
+            platform::OpenSCManager(computer, "", platform::kScManagerAllAccess);
+        const platform::ScHandle service = platform::CreateService(
+            manager, name, "", platform::kServiceAllAccess, platform::kServiceWin32OwnProcess,
+            platform::kServiceDemandStart, platform::kServiceErrorNormal, name + ".exe", nullptr,
+            nullptr, deps.empty() ? nullptr : list.c_str(), nullptr, nullptr);
+        ASSERT_NE(service, platform::kNullScHandle) << name;
+        platform::CloseServiceHandle(service);
+        platform::CloseServiceHandle(manager);
+    }
+
+    static uint32_t StateOf(const std::string& name, const std::string& computer = "") {
+        const platform::ScHandle manager =
+            platform::OpenSCManager(computer, "", platform::kScManagerConnect);
+        const platform::ScHandle service =
+            platform::OpenService(manager, name, platform::kServiceQueryStatus);
+        platform::ServiceStatus status;
+        status.currentState = 0;
+        platform::QueryServiceStatus(service, &status);
+        platform::CloseServiceHandle(service);
+        platform::CloseServiceHandle(manager);
+        return status.currentState;
+    }
+
+    // The debug-log lines written so far, without their line ends.
+    static std::vector<std::string> LogLines() {
+        std::vector<std::string> lines;
+        const std::string text = ReadFile(kLogPath);
+        size_t start = 0;
+        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        return lines;
+    }
+};
+
+}  // namespace servicetest
