@@ -286,4 +286,17 @@ TEST(IniSectionTest, RenameOntoAnExistingNameLeavesItOnceInTheNameOrder) {
     }
 }
 
+// After a rename that changed case only, the name order's "Path_DIR" and the entry "Path_dir"
+// differ; a later rename of "DIR" reaches only the name order and turns it into the existing
+// "Path_x", which still stands once.
+TEST(IniSectionTest, NameOrderHoldsEachNameOnceAfterACaseOnlyRename) {
+    IniSection section("S");
+    section.SetValue("Path_dir", "1");
+    section.SetValue("Path_x", "2");
+    section.SetValue("B_DIR", "3");
+    section.ReplaceAll("dir", "DIR", true);
+    section.ReplaceAll("DIR", "x", true);
+    EXPECT_EQ(DumpSection(section), "[S]\nPath_x=2\nB_x=3\nlines: Path_dir=1 Path_x=2 B_DIR=3\n");
+}
+
 }  // namespace
