@@ -12,6 +12,7 @@
 #include "platform/Advapi.h"
 #include "platform/AttributeStore.h"
 #include "platform/Clock.h"
+#include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
@@ -242,6 +243,7 @@ void ResetForTests() {
     ResetServiceManagerForTests();
     ResetSpoolerForTests();
     ResetKernelObjectsForTests();
+    ResetEnvironmentForTests();
     SetModuleFileNameForTests("");
     AttributeStore::UseStoreFileForTests(false);
     Clock::Reset();

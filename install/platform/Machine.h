@@ -85,7 +85,8 @@ std::string WindowsPath(std::string_view hostPath);
 
 // Drops every piece of process-wide state of the layer: the local and remote machines (the next
 // Machine::Local() opens the folder from the environment again), the name cache, open searches,
-// the attribute store's test mode, the clock's manual mode and the calling thread's last error.
+// the attribute store's test mode, the process's environment changes, the clock's manual mode and
+// the calling thread's last error.
 void ResetForTests();
 
 }  // namespace platform

@@ -190,6 +190,8 @@ const std::vector<Field>& Fields() {
              }
              return true;
          }},
+        NumberField("DiskFreeBytes", &MachineProfile::diskFreeBytes),
+        NumberField("WmiAvailable", &MachineProfile::wmiAvailable),
     };
     return fields;
 }

@@ -1,8 +1,9 @@
 // The machine profile: what the emulated Windows computer is.
 //
 // Windows answers questions about itself (GetVersionEx, GetSystemInfo, GetComputerName,
-// GetUserName, GetUserDefaultLangID, GetACP, GlobalMemoryStatus, GetDriveType, the screen's DPI,
-// the groups of the user's token) from its installation. Here those answers come from the
+// GetUserName, GetUserDefaultLangID, GetACP, GlobalMemoryStatus, GetDriveType, GetDiskFreeSpaceEx,
+// the processor data of WMI, the screen's DPI, the groups of the user's token) from its
+// installation. Here those answers come from the
 // profile of the machine folder, the text file "profile.ini" (one "Key=value" a line; lines
 // starting with ";" or "#" and "[section]" lines are ignored, keys ignore case, unknown keys and
 // values that do not parse leave the default). The defaults are an English Windows XP x64 SP2
@@ -64,6 +65,10 @@ struct MachineProfile {
     std::vector<MachineDrive> drives = {{'C', kDriveFixed}, {'D', kDriveCdrom}};
     uint32_t dpi = 96;
     std::vector<std::string> groups = {"Everyone", "Administrators", "Users"};
+    // Bytes free to the user on every drive that holds a disc (GetDiskFreeSpaceEx).
+    uint64_t diskFreeBytes = 20ull * 1024 * 1024 * 1024;
+    // 0: the WMI service does not answer, so every WMI query fails (Wmi.h).
+    uint32_t wmiAvailable = 1;
 
     bool operator==(const MachineProfile&) const = default;
 

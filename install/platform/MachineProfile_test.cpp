@@ -28,7 +28,9 @@ constexpr char kDefaultText[] =
     "CpuMhz=2400\n"
     "Drives=C:fixed,D:cdrom\n"
     "Dpi=96\n"
-    "Groups=Everyone,Administrators,Users\n";
+    "Groups=Everyone,Administrators,Users\n"
+    "DiskFreeBytes=21474836480\n"
+    "WmiAvailable=1\n";
 
 TEST(MachineProfileTest, DefaultsDescribeAnEnglishXpX64Sp2Workstation) {
     EXPECT_EQ(MachineProfile().ToText(), kDefaultText);

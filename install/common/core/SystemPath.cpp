@@ -1,11 +1,23 @@
 #include "core/SystemPath.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
+#include "core/InfFile.h"
+#include "core/LanguageTable.h"
+#include "core/NlsFile.h"
 #include "core/OSInfo.h"
 #include "core/Registry.h"
+#include "core/Tokenizer.h"
+#include "platform/Environment.h"
 #include "platform/FileIo.h"
+#include "platform/LastError.h"
+#include "platform/Registry.h"
 #include "platform/SystemFolders.h"
+#include "platform/SystemInfo.h"
+#include "platform/Wmi.h"
 
 namespace {
 
@@ -21,6 +33,143 @@ const char kCommonShellFolders[] =
 CStdStr& WorkingDir() {
     static CStdStr workingDir;
     return workingDir;
+}
+
+// The measurements that are made once per process; -1 until made.
+struct Measured {
+    int cpuMhz = -1;
+    int memoryMb = -1;
+};
+
+Measured& Measurements() {
+    static Measured measured;
+    return measured;
+}
+
+// The package marker that the package searches look for below a folder.
+const char kPackageConfigFolder[] = "install\\config";
+const char kPackageProductIni[] = "product.ini";
+
+// True when "install\config\product.ini" exists below the folder.
+bool HoldsPackage(const CStdStr& folder) {
+    PathObject productIni;
+    productIni.SetDir(folder);
+    productIni.AppendDir(kPackageConfigFolder);
+    productIni.SetName(kPackageProductIni);
+    return FileOp::FileExists(productIni);
+}
+
+// The directory part of the folder code's path.
+CStdStr FolderOfCode(int code, bool allUsers = true) {
+    return SystemPath(code, allUsers).GetDir();
+}
+
+CStdStr Decimal(int64_t number) {
+    CStdStr text;
+    text.Format("%lld", static_cast<long long>(number));
+    return text;
+}
+
+CStdStr ComputerName() {
+    char buffer[16] = {};
+    uint32_t size = sizeof buffer;
+    if (!platform::GetComputerName(buffer, &size)) {
+        return CStdStr();
+    }
+    CStdStr name(buffer, size);
+    name.MakeLower();
+    return name;
+}
+
+CStdStr UserName() {
+    char buffer[514] = {};
+    uint32_t size = sizeof buffer;
+    if (!platform::GetUserName(buffer, &size)) {
+        return CStdStr();
+    }
+    return CStdStr(buffer);
+}
+
+int MemoryMb() {
+    Measured& measured = Measurements();
+    if (measured.memoryMb == -1) {
+        platform::MemoryStatus status;
+        platform::GlobalMemoryStatus(&status);
+        measured.memoryMb = static_cast<int>(status.totalPhys >> 20);
+    }
+    return measured.memoryMb;
+}
+
+CStdStr FreeSpaceMb() {
+    uint64_t available = 0;
+    if (!platform::GetDiskFreeSpaceEx(FolderOfCode(21), &available, nullptr, nullptr)) {
+        return "0";
+    }
+    return Decimal(static_cast<int64_t>(available / 1048576));
+}
+
+CStdStr HexLanguage() {
+    CStdStr text;
+    text.Format("0x%x", static_cast<unsigned>(GetUserLangId()));
+    return text;
+}
+
+struct SystemVariable {
+    const char* name;
+    CStdStr (*value)();
+};
+
+// The variables in the order names are tried.
+const SystemVariable kSystemVariables[] = {
+    {"WINDOWS_DRIVE", [] { return FolderOfCode(21); }},
+    {"WINDOWS_DIR", [] { return FolderOfCode(23); }},
+    {"SYSTEM_DIR", [] { return FolderOfCode(19); }},
+    {"PROGRAMFILES_DIR", [] { return FolderOfCode(14); }},
+    {"CURRENTUSER_DOCUMENTS_DIR", [] { return FolderOfCode(29); }},
+    {"SYSTEMFONTS_DIR", [] { return FolderOfCode(9); }},
+    {"TEMP_DIR", [] { return FolderOfCode(22); }},
+    {"CD_ROOT_DIR", [] { return FolderOfCode(0); }},
+    {"SENDTO_DIR", [] { return FolderOfCode(15); }},
+    {"CURRENTUSER_DESKTOP_DIR", [] { return FolderOfCode(3, false); }},
+    {"ALLUSERS_DESKTOP_DIR", [] { return FolderOfCode(3, true); }},
+    {"DRIVER_DIR", [] { return FolderOfCode(11); }},
+    {"DRIVER_MULTI_OS_DIR", [] { return FolderOfCode(12); }},
+    {"COMMONFILES_DIR", [] { return FolderOfCode(1); }},
+    {"LANGUAGE", [] { return NlsFile::GetLanguage(); }},
+    {"CODEPAGE", [] { return GetLanguageInfo(NlsFile::GetLanguage(), kLanguageColumnCodePage); }},
+    {"OS_LANG", [] { return GetUserLocaleCode(); }},
+    {"IS_OS_NT", [] { return CStdStr(OSInfo().GetType() == OSInfo::kWinNT4 ? "TRUE" : "FALSE"); }},
+    {"OS_CODEPAGE", [] { return GetLanguageInfo(GetUserLocaleCode(), kLanguageColumnCodePage); }},
+    {"OS_ISOLANG", [] { return GetUserLocaleCode(); }},
+    {"OS_ARCH", [] { return CStdStr(IsBuild64Bit() ? "x64" : "x86"); }},
+    {"COMPUTER_NAME", ComputerName},
+    {"HEX_LANG", HexLanguage},
+    {"VNT_LANG_CODE", [] { return Decimal(LangIdToLangNumber(GetUserLangId())); }},
+    {"COMMONAPPDATA_DIR", [] { return FolderOfCode(27); }},
+    {"USERNAME", UserName},
+    {"SYSTEM_CPU", [] { return Decimal(GetCpuSpeedMHz()); }},
+    {"SYSTEM_MEMORY", [] { return Decimal(MemoryMb()); }},
+    {"SYSTEM_SPACE", FreeSpaceMb},
+    {"DRIVER_CAB", [] { return SystemPath(4, true).GetFullPath(); }},
+    {"CURRENT_DATE", [] { return GetTimeString("%m%d%Y"); }},
+    {"GUESSED_ROOT_DIR", GuessRootDir},
+};
+
+// The registry value "~MHz" of the first processor; 0 when it cannot be read.
+uint32_t RegistryCpuMhz() {
+    platform::RegKey key = platform::kNullRegKey;
+    if (platform::OpenRegKey(platform::kHKeyLocalMachine,
+                             "Hardware\\Description\\System\\CentralProcessor\\0",
+                             platform::kKeyRead, &key) != 0) {
+        return 0;
+    }
+    uint32_t type = 0;
+    uint32_t mhz = 0;
+    uint32_t size = sizeof mhz;
+    const uint32_t error =
+        platform::QueryRegValue(key, "~MHz", &type, reinterpret_cast<uint8_t*>(&mhz), &size);
+    platform::CloseRegKey(key);
+    return error == 0 && type == platform::kRegDword && size == sizeof mhz ? mhz : 0;
 }
 
 }  // namespace
@@ -39,6 +188,36 @@ CStdStr SystemPath::GetWorkingDir() {
 
 void SystemPath::ResetForTests() {
     WorkingDir().clear();
+    Measurements() = Measured();
+}
+
+CStdStr SystemPath::GetSystemVariable(const CStdStr& name) {
+    for (const SystemVariable& variable : kSystemVariables) {
+        if (CompareIgnoreCase(name.c_str(), variable.name) == 0) {
+            return variable.value();
+        }
+    }
+    return CStdStr();
+}
+
+CStdStr SystemPath::ResolveVariables(const CStdStr& text) {
+    CStdStr result = text;
+    int from = 0;
+    for (;;) {
+        const int open = result.Find('$', from);
+        if (open < 0) {
+            return result;
+        }
+        const int close = result.Find('$', open + 1);
+        if (close < 0) {
+            return result;
+        }
+        const CStdStr value = GetSystemVariable(result.Mid(open + 1, close - open - 1));
+        result = result.Left(open) + value + result.Mid(close + 1);
+        // NOTE: the search goes on behind the value: a value holding "$" (or a reference to
+        // itself, such as a user named $USERNAME$) is not taken apart again.
+        from = open + value.GetLength();
+    }
 }
 
 void SystemPath::setFromRegistry(const char* root, const char* key, const char* value) {
@@ -200,4 +379,110 @@ void SystemPath::ctor(int code, bool allUsers) {
             GetDebugLog() << "SystemPath::ctor: invalid path code " << code << std::endl;
             break;
     }
+}
+
+int GetCpuSpeedMHz() {
+    Measured& measured = Measurements();
+    if (measured.cpuMhz != -1) {
+        return measured.cpuMhz;
+    }
+    uint32_t mhz = 0;
+    if (platform::WmiGetUint32("root\\cimv2", "Win32_Processor=\"cpu0\"", "MaxClockSpeed", &mhz) !=
+        platform::kWbemOk) {
+        mhz = 0;
+    }
+    if (mhz == 0) {
+        mhz = RegistryCpuMhz();
+    }
+    measured.cpuMhz = static_cast<int>(mhz);
+    return measured.cpuMhz;
+}
+
+CStdStr GuessRootDir() {
+    PathObject program;
+    program.SetFullPath(platform::GetModuleFileName());
+    const CStdStr root =
+        PathObject::FolderOf(PathObject::FolderOf(program.GetDir()).GetDir()).GetDir();
+    if (HoldsPackage(root)) {
+        return root;
+    }
+    const struct {
+        const char* key;
+        const char* valueName;
+    } sources[] = {
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Setup", "Installation Sources"},
+        {"Software\\Microsoft\\Windows\\CurrentVersion", "DevicePath"},
+        {"Software\\Orvo\\PrinterFI", ""},
+        {"Software\\VantrelInkjet\\PrinterFI", ""},
+    };
+    for (const auto& source : sources) {
+        const CStdStr folder = checkSourceFromRegistry(source.key, source.valueName, "");
+        if (!folder.empty()) {
+            return folder;
+        }
+    }
+    return FindProductCdDrive();
+}
+
+CStdStr checkSourceFromRegistry(const CStdStr& key, const CStdStr& valueName,
+                                const CStdStr& prefix) {
+    Registry registry;
+    RegistryValue value;
+    if (!registry.ReadValue("HKLM", key, valueName, value)) {
+        return CStdStr();
+    }
+    std::vector<CStdStr> entries;
+    if (value.type == RegistryValue::kString || value.type == RegistryValue::kExpandString) {
+        Tokenizer(value.text.c_str(), ';', Tokenizer::kSkipLeadingSpace).GetAllTokens(entries);
+    } else if (value.type == RegistryValue::kMultiString) {
+        entries = value.list;
+    }
+    for (CStdStr entry : entries) {
+        if (entry.Find('%') >= 0) {
+            std::string expanded;
+            if (platform::ExpandEnvironmentStrings(entry, &expanded) == 0) {
+                GetDebugLog() << "checkSourceFromRegistry: ExpandEnvironmentStrings failed and "
+                                 "returned "
+                              << platform::GetLastError() << std::endl;
+                return CStdStr();
+            }
+            entry = expanded;
+        }
+        if (entry.empty() || entry.back() != '\\') {
+            entry += '\\';
+        }
+        CStdStr folder = PathObject(entry).GetDir();
+        for (;;) {
+            if (HoldsPackage(folder)) {
+                PathObject productIni;
+                productIni.SetDir(folder);
+                productIni.AppendDir(kPackageConfigFolder);
+                productIni.SetName(kPackageProductIni);
+                InfFile product(productIni.GetFullPath());
+                IniSection* data = product.GetSection("CoinstallerData");
+                CStdStr packagePrefix;
+                if (data != nullptr && data->First() && data->GetValue("Prefix", packagePrefix) &&
+                    CompareIgnoreCase(packagePrefix.c_str(), prefix.c_str()) == 0) {
+                    return folder;
+                }
+                break;
+            }
+            const CStdStr up = PathObject::FolderOf(folder).GetDir();
+            if (up == folder) {
+                break;
+            }
+            folder = up;
+        }
+    }
+    return CStdStr();
+}
+
+CStdStr FindProductCdDrive() {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const CStdStr drive = CStdStr(1, letter) + ":";
+        if (platform::GetDriveType(drive + "\\") == platform::kDriveCdrom && HoldsPackage(drive)) {
+            return drive;
+        }
+    }
+    return CStdStr();
 }

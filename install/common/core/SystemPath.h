@@ -21,6 +21,23 @@
 // The working directory: the folder of the install package, which holds its Config folder. It
 // is one process-wide text, set by SetWorkingDirA/SetWorkingDirW; while it is empty, the folder
 // of the running program stands in for it. Used by one thread at a time.
+//
+// System variables: texts of scripts, component files, messages and INF strings name values of the
+// running system between dollar signs ($WINDOWS_DIR$, $COMPUTER_NAME$). GetSystemVariable gives
+// the value of one name (ignoring case), worked out afresh on each request from the folder codes,
+// the OS, the language files and the machine; only the processor clock and the memory size are
+// measured once per process and kept. Unknown names give an empty text. The names:
+//   WINDOWS_DRIVE (code 21), WINDOWS_DIR (23), SYSTEM_DIR (19), PROGRAMFILES_DIR (14),
+//   CURRENTUSER_DOCUMENTS_DIR (29), SYSTEMFONTS_DIR (9), TEMP_DIR (22), CD_ROOT_DIR (0),
+//   SENDTO_DIR (15), CURRENTUSER_DESKTOP_DIR (3), ALLUSERS_DESKTOP_DIR (3, all users),
+//   DRIVER_DIR (11), DRIVER_MULTI_OS_DIR (12), COMMONFILES_DIR (1), COMMONAPPDATA_DIR (27)
+//   (folders of the codes, all-users flag set but for the current user's desktop);
+//   LANGUAGE, CODEPAGE (of the loaded language), OS_LANG and OS_ISOLANG (the user's locale code),
+//   OS_CODEPAGE (its code page), HEX_LANG ("0x" and the user's language id in hex), VNT_LANG_CODE
+//   (the maker's language number); IS_OS_NT ("TRUE" on NT 4.0 only), OS_ARCH ("x64" in this
+//   build); COMPUTER_NAME (NetBIOS name in lower case), USERNAME; SYSTEM_CPU (MHz), SYSTEM_MEMORY
+//   (MB), SYSTEM_SPACE (MB free on the Windows drive); DRIVER_CAB (code 4, full path);
+//   CURRENT_DATE (today as MMDDYYYY); GUESSED_ROOT_DIR (GuessRootDir).
 #pragma once
 
 #include "core/CStdStr.h"
@@ -41,7 +58,18 @@ class SystemPath : public PathObject {
     // returns to the program's own folder.
     static void SetWorkingDir(const CStdStr& path);
     static CStdStr GetWorkingDir();
-    // Returns the working directory to its state at load (empty).
+    // The value of the system variable (name without dollar signs, ignoring case); empty for a
+    // name that is not one.
+    static CStdStr GetSystemVariable(const CStdStr& name);
+    // A copy of the text with every pair of dollar signs and the name between them replaced by
+    // GetSystemVariable of the name, pairs taken from left to right. An unknown name gives an
+    // empty value, so "$NO_SUCH$x" gives "x" and "$$" an empty text; a "$" without a partner
+    // stays. The search goes on behind the value put in: a value is never scanned again, so a
+    // "$" inside a folder or user name stays as it is.
+    static CStdStr ResolveVariables(const CStdStr& text);
+
+    // Returns the working directory to its state at load (empty) and forgets the measured
+    // processor clock and memory size.
     static void ResetForTests();
 
   private:
@@ -50,3 +78,30 @@ class SystemPath : public PathObject {
     // Goes up one folder: the directory part becomes FolderOf of itself.
     void up();
 };
+
+// The processor clock in MHz, measured on the first call and kept for the life of the process:
+// "MaxClockSpeed" of the first processor through WMI; when that fails or gives 0, the DWORD value
+// "~MHz" of HKLM\Hardware\Description\System\CentralProcessor\0; else 0.
+int GetCpuSpeedMHz();
+
+// The folder taken to be the root of the install package, or an empty text; the first that
+// answers of: the running program's folder two folders up when "install\config\product.ini" lies
+// below it; checkSourceFromRegistry over HKLM "Software\Microsoft\Windows\CurrentVersion\Setup"
+// "Installation Sources", "Software\Microsoft\Windows\CurrentVersion" "DevicePath", and the
+// default values of "Software\Orvo\PrinterFI" and "Software\VantrelInkjet\PrinterFI", each with
+// an empty prefix; FindProductCdDrive.
+CStdStr GuessRootDir();
+
+// Looks for an install package in the folders that the HKLM value lists (a string split at ";",
+// or the strings of a multi-string; "%VAR%" references expanded): from each folder upwards, the
+// first folder with "install\config\product.ini" below it ends that folder's climb, and is the
+// result when the file's section "CoinstallerData" has values and its "Prefix" value is present
+// and equals the prefix ignoring case. Empty when no folder qualifies, the value cannot be read,
+// or an expansion fails (logged "checkSourceFromRegistry: ExpandEnvironmentStrings failed and
+// returned <code>").
+CStdStr checkSourceFromRegistry(const CStdStr& key, const CStdStr& valueName,
+                                const CStdStr& prefix);
+
+// The first CD-ROM drive, from A: to Z:, with "install\config\product.ini" on it, as "X:"; empty
+// when there is none.
+CStdStr FindProductCdDrive();

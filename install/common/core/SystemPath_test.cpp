@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 #include "core/EngineServices.h"
+#include "core/NlsFile.h"
 #include "core/SystemTestSupport.h"
+#include "platform/Clock.h"
+#include "platform/Environment.h"
 #include "platform/FileIo.h"
 
 namespace {
@@ -208,6 +212,353 @@ TEST_F(SystemPathTest, AnInvalidCodeLeavesThePathAndLogs) {
     }
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"SystemPath::ctor: invalid path code 30",
                                                     "SystemPath::ctor: invalid path code -1"}));
+}
+
+// ---- System variables ----
+
+const char kCpuKey[] = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
+const char kProductIni[] = "install\\config\\product.ini";
+const char kPackageIni[] = "[CoinstallerData]\r\nPrefix=\r\n";
+
+class SystemVariableTest : public systemtest::SystemTest {
+  protected:
+    void SetUp() override {
+        systemtest::SystemTest::SetUp();
+        NlsFile::ResetForTests();
+    }
+    void TearDown() override {
+        NlsFile::ResetForTests();
+        systemtest::SystemTest::TearDown();
+    }
+    static platform::MachineProfile& Profile() { return platform::Machine::Local().Profile(); }
+    static CStdStr Var(const char* name) { return SystemPath::GetSystemVariable(name); }
+    // Writes install\config\product.ini below the folder.
+    static void AddPackage(const std::string& folder, const char* text = kPackageIni) {
+        ASSERT_TRUE(WriteFile(folder + "\\" + kProductIni, text)) << folder;
+    }
+    static void SetMultiString(std::string_view key, std::string_view name,
+                               const std::vector<std::string>& items) {
+        std::string data;
+        for (const std::string& item : items) {
+            data += item + '\0';
+        }
+        SetValue(key, name, platform::kRegMultiSz, data + '\0');
+    }
+};
+
+TEST_F(SystemVariableTest, ValuesOnTheDefaultMachine) {
+    SetWorkingDirA("D:\\Pkg\\Install\\Win");
+    Profile().diskFreeBytes = (5ull << 30) + 123;
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"WINDOWS_DRIVE", "C:"},
+        {"WINDOWS_DIR", "C:\\WINDOWS"},
+        {"windows_dir", "C:\\WINDOWS"},
+        {"System_Dir", "C:\\WINDOWS\\system32"},
+        {"PROGRAMFILES_DIR", "C:\\Program Files"},
+        {"CURRENTUSER_DOCUMENTS_DIR", "C:\\Documents and Settings\\Admin\\My Documents"},
+        {"SYSTEMFONTS_DIR", "C:\\WINDOWS\\Fonts"},
+        {"TEMP_DIR", "C:\\Documents and Settings\\Admin\\Local Settings\\Temp"},
+        {"CD_ROOT_DIR", "D:\\Pkg"},
+        {"SENDTO_DIR", "C:\\Documents and Settings\\Admin\\SendTo"},
+        {"CURRENTUSER_DESKTOP_DIR", "C:\\Documents and Settings\\Admin\\Desktop"},
+        {"ALLUSERS_DESKTOP_DIR", "C:\\Documents and Settings\\All Users\\Desktop"},
+        {"DRIVER_DIR", "C:\\WINDOWS\\system32\\spool\\drivers\\x64"},
+        {"DRIVER_MULTI_OS_DIR", "C:\\WINDOWS\\system32\\spool\\drivers\\x64\\3"},
+        {"COMMONFILES_DIR", "C:\\Program Files\\Common Files"},
+        {"COMMONAPPDATA_DIR", "C:\\Documents and Settings\\All Users\\Application Data"},
+        {"DRIVER_CAB", "C:\\WINDOWS\\Driver Cache\\i386\\driver32.CAB"},
+        {"LANGUAGE", ""},  // no language loaded
+        {"CODEPAGE", ""},
+        {"OS_LANG", "en_US"},
+        {"OS_ISOLANG", "en_US"},
+        {"OS_CODEPAGE", "1252"},
+        {"IS_OS_NT", "FALSE"},
+        {"OS_ARCH", "x64"},
+        {"COMPUTER_NAME", "vantrel-pc"},
+        {"HEX_LANG", "0x409"},
+        {"VNT_LANG_CODE", "0"},
+        {"USERNAME", "Admin"},
+        {"SYSTEM_CPU", "2400"},
+        {"SYSTEM_MEMORY", "2048"},
+        {"SYSTEM_SPACE", "5120"},
+        {"NO_SUCH", ""},
+        {"", ""},
+        {"WINDOWS_DIR ", ""},  // names match whole
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Var(c.name), c.value) << c.name;
+    }
+    EXPECT_THAT(LogLines(), IsEmpty());
+}
+
+TEST_F(SystemVariableTest, IsOsNtMeansNt4Only) {
+    const struct {
+        const char* label;
+        Windows windows;
+        const char* value;
+    } cases[] = {
+        {"NT 4.0", systemtest::kNT4, "TRUE"}, {"2000", systemtest::kWin2000, "FALSE"},
+        {"XP", systemtest::kXP, "FALSE"},     {"Vista", systemtest::kVista, "FALSE"},
+        {"98", systemtest::kWin98, "FALSE"},
+    };
+    for (const auto& c : cases) {
+        UseWindows(c.windows);
+        EXPECT_EQ(Var("IS_OS_NT"), c.value) << c.label;
+    }
+}
+
+TEST_F(SystemVariableTest, LanguageVariables) {
+    const struct {
+        uint32_t userLangId;
+        const char* loaded;
+        const char* hex;
+        const char* number;
+        const char* osLang;
+        const char* osCodePage;
+        const char* codePage;
+    } cases[] = {
+        {1031, "de", "0x407", "2", "de_DE", "1252", "1252"},
+        {1041, "ja", "0x411", "12", "ja_JP", "932", "932"},
+        {0x0c0a, "pt_BR", "0xc0a", "28", "es_ES", "1252", "1252"},
+        {1033, "xx", "0x409", "0", "en_US", "1252", ""},  // a code the table lacks
+    };
+    for (const auto& c : cases) {
+        Profile().languageId = c.userLangId;
+        NlsFile::LoadFile("C:\\NoSuch\\x.nls", c.loaded);
+        EXPECT_EQ(Var("LANGUAGE"), c.loaded) << c.loaded;
+        EXPECT_EQ(Var("CODEPAGE"), c.codePage) << c.loaded;
+        EXPECT_EQ(Var("HEX_LANG"), c.hex) << c.userLangId;
+        EXPECT_EQ(Var("VNT_LANG_CODE"), c.number) << c.userLangId;
+        EXPECT_EQ(Var("OS_LANG"), c.osLang) << c.userLangId;
+        EXPECT_EQ(Var("OS_ISOLANG"), c.osLang) << c.userLangId;
+        EXPECT_EQ(Var("OS_CODEPAGE"), c.osCodePage) << c.userLangId;
+    }
+}
+
+TEST_F(SystemVariableTest, NamesOfTheComputerAndTheUser) {
+    const struct {
+        const char* computer;
+        const char* user;
+        const char* computerValue;
+    } cases[] = {
+        {"OFFICE-7", "J. Smith", "office-7"},
+        {"Reception-Computer-2", "admin$", "reception-compu"},  // NetBIOS: 15 characters
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        Profile().computerName = c.computer;
+        Profile().userName = c.user;
+        EXPECT_EQ(Var("COMPUTER_NAME"), c.computerValue) << c.computer;
+        EXPECT_EQ(Var("USERNAME"), c.user) << c.user;
+    }
+}
+
+TEST_F(SystemVariableTest, CurrentDateIsMonthDayYear) {
+    std::tm fifthOfMarch{};
+    fifthOfMarch.tm_year = 2011 - 1900;
+    fifthOfMarch.tm_mon = 2;
+    fifthOfMarch.tm_mday = 5;
+    fifthOfMarch.tm_hour = 12;
+    fifthOfMarch.tm_isdst = -1;
+    platform::Clock::SetManualTime(std::mktime(&fifthOfMarch), kStartTick);
+    EXPECT_EQ(Var("CURRENT_DATE"), "03052011");
+}
+
+TEST_F(SystemVariableTest, ProcessorClockFallsBackFromWmiToTheRegistryToZero) {
+    const struct {
+        const char* label;
+        uint32_t wmiAvailable;
+        uint32_t wmiMhz;
+        int registry;  // -1: value removed, -2: a string value
+        const char* expected;
+    } cases[] = {
+        {"WMI answers", 1, 3000, 2000, "3000"},
+        {"WMI fails", 0, 3000, 2000, "2000"},
+        {"WMI gives 0", 1, 0, 1800, "1800"},
+        {"neither", 0, 3000, -1, "0"},
+        {"registry value of another kind", 0, 3000, -2, "0"},
+    };
+    for (const auto& c : cases) {
+        SystemPath::ResetForTests();
+        Profile().wmiAvailable = c.wmiAvailable;
+        Profile().cpuMhz = c.wmiMhz;
+        RemoveValue(kCpuKey, "~MHz");
+        if (c.registry >= 0) {
+            SetDword(kCpuKey, "~MHz", static_cast<uint32_t>(c.registry));
+        } else if (c.registry == -2) {
+            SetText(kCpuKey, "~MHz", "2000");
+        }
+        EXPECT_EQ(Var("SYSTEM_CPU"), c.expected) << c.label;
+        EXPECT_EQ(GetCpuSpeedMHz(), std::stoi(c.expected)) << c.label;
+    }
+}
+
+TEST_F(SystemVariableTest, ProcessorClockAndMemoryAreMeasuredOnce) {
+    Profile().cpuMhz = 3000;
+    Profile().memoryBytes = 4ull << 30;
+    EXPECT_EQ(Var("SYSTEM_CPU"), "3000");
+    EXPECT_EQ(Var("SYSTEM_MEMORY"), "4096");
+
+    Profile().cpuMhz = 1000;
+    Profile().wmiAvailable = 0;
+    SetDword(kCpuKey, "~MHz", 1000);
+    Profile().memoryBytes = 1ull << 30;
+    EXPECT_EQ(Var("SYSTEM_CPU"), "3000");
+    EXPECT_EQ(Var("SYSTEM_MEMORY"), "4096");
+
+    SystemPath::ResetForTests();
+    EXPECT_EQ(Var("SYSTEM_CPU"), "1000");
+    EXPECT_EQ(Var("SYSTEM_MEMORY"), "1024");
+}
+
+TEST_F(SystemVariableTest, FreeSpaceIsZeroWhenTheQueryFails) {
+    Profile().drives = {{'D', platform::kDriveCdrom}};
+    EXPECT_EQ(Var("SYSTEM_SPACE"), "0");
+}
+
+TEST_F(SystemVariableTest, ResolvingTexts) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"$WINDOWS_DIR$\\Fonts", "C:\\WINDOWS\\Fonts"},
+        {"$windows_dir$", "C:\\WINDOWS"},
+        {"$NO_SUCH$x", "x"},
+        {"a$b", "a$b"},
+        {"$$", ""},
+        {"cost $5 and $6", "cost 6"},
+        {"$OS_ARCH$-$OS_ARCH$", "x64-x64"},
+        {"$$OS_ARCH$", "OS_ARCH$"},
+        {"$OS_ARCH$$", "x64$"},
+        {"no variables", "no variables"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SystemPath::ResolveVariables(c.text), c.expected) << c.text;
+    }
+}
+
+TEST_F(SystemVariableTest, AValuePutInIsNotScannedAgain) {
+    Profile().userName = "$USERNAME$";
+    EXPECT_EQ(SystemPath::ResolveVariables("[$USERNAME$]"), "[$USERNAME$]");
+    Profile().userName = "a$OS_ARCH$b";
+    EXPECT_EQ(SystemPath::ResolveVariables("$USERNAME$ on $OS_ARCH$"), "a$OS_ARCH$b on x64");
+
+    SetWorkingDirA("D:\\Pkg$1\\Install\\Win");
+    EXPECT_EQ(SystemPath::ResolveVariables("$CD_ROOT_DIR$\\$OS_ARCH$"), "D:\\Pkg$1\\x64");
+}
+
+TEST_F(SystemVariableTest, GuessedRootDirFromTheProgramsFolder) {
+    platform::SetModuleFileNameForTests("D:\\Pkg\\Install\\Win\\setup.exe");
+    EXPECT_EQ(Var("GUESSED_ROOT_DIR"), "");
+    AddPackage("D:\\Pkg");
+    EXPECT_EQ(Var("GUESSED_ROOT_DIR"), "D:\\Pkg");
+    EXPECT_EQ(GuessRootDir(), "D:\\Pkg");
+}
+
+TEST_F(SystemVariableTest, GuessedRootDirFromEachRegistrySource) {
+    const char kWindowsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
+    platform::SetModuleFileNameForTests("C:\\Tools\\Bin\\setup.exe");
+    AddPackage("C:\\Src");
+    const struct {
+        std::string key;
+        const char* valueName;
+    } sources[] = {
+        {std::string(kWindowsKey) + "\\Setup", "Installation Sources"},
+        {kWindowsKey, "DevicePath"},
+        {"Software\\Orvo\\PrinterFI", ""},
+        {"Software\\VantrelInkjet\\PrinterFI", ""},
+    };
+    for (const auto& source : sources) {
+        for (const auto& other : sources) {
+            RemoveValue(other.key, other.valueName);
+        }
+        EXPECT_EQ(GuessRootDir(), "") << source.key;
+        SetText(source.key, source.valueName, "C:\\Src\\Disk1");
+        EXPECT_EQ(GuessRootDir(), "C:\\Src") << source.key;
+    }
+}
+
+TEST_F(SystemVariableTest, GuessedRootDirOrder) {
+    platform::SetModuleFileNameForTests("D:\\Pkg\\Install\\Win\\setup.exe");
+    Profile().drives = {{'C', platform::kDriveFixed}, {'E', platform::kDriveCdrom}};
+    AddPackage("E:");
+    EXPECT_EQ(GuessRootDir(), "E:");
+    AddPackage("C:\\Orvo");
+    SetText("Software\\Orvo\\PrinterFI", "", "C:\\Orvo");
+    EXPECT_EQ(GuessRootDir(), "C:\\Orvo");
+    AddPackage("C:\\Src");
+    SetMultiString("Software\\Microsoft\\Windows\\CurrentVersion\\Setup", "Installation Sources",
+                   {"C:\\Elsewhere", "C:\\Src\\I386"});
+    EXPECT_EQ(GuessRootDir(), "C:\\Src");
+    AddPackage("D:\\Pkg");
+    EXPECT_EQ(GuessRootDir(), "D:\\Pkg");
+}
+
+TEST_F(SystemVariableTest, CheckSourceClimbsFromEachListedFolder) {
+    const char kKey[] = "Software\\Test";
+    AddPackage("C:\\A", "[CoinstallerData]\r\nPrefix=Vnt\r\n");
+    AddPackage("C:\\B\\Sub", "[Other]\r\nPrefix=VNT\r\n");  // ends the climb without a result
+    AddPackage("C:\\B", "[CoinstallerData]\r\nPrefix=VNT\r\n");
+    AddPackage("C:\\C", "[CoinstallerData]\r\nName=x\r\n");  // no Prefix
+    AddPackage("C:\\D", "[CoinstallerData]\r\n");            // no values
+    const struct {
+        const char* value;
+        const char* prefix;
+        const char* expected;
+    } cases[] = {
+        {"C:\\A\\x\\y", "VNT", "C:\\A"},
+        {"C:\\A\\x\\y", "", ""},
+        {"C:\\A\\", "vnt", "C:\\A"},
+        {"C:\\A", "vnt", "C:\\A"},
+        {"C:\\B\\Sub\\Deeper", "VNT", ""},
+        {"C:\\B\\Sub\\Deeper;  C:\\A", "VNT", "C:\\A"},
+        {"C:\\C\\x", "", ""},
+        {"C:\\D\\x", "", ""},
+        {"C:\\Nothing\\Here", "VNT", ""},
+        {"%SystemDrive%\\A\\I386", "VNT", "C:\\A"},
+        {"%NoSuchVariable%\\A;C:\\A", "VNT", "C:\\A"},
+    };
+    for (const auto& c : cases) {
+        SetText(kKey, "Sources", c.value);
+        EXPECT_EQ(checkSourceFromRegistry(kKey, "Sources", c.prefix), c.expected) << c.value;
+    }
+    SetMultiString(kKey, "List", {"C:\\Nothing", "%SystemDrive%\\A"});
+    EXPECT_EQ(checkSourceFromRegistry(kKey, "List", "VNT"), "C:\\A");
+    SetDword(kKey, "Number", 1);
+    EXPECT_EQ(checkSourceFromRegistry(kKey, "Number", "VNT"), "");
+    EXPECT_EQ(checkSourceFromRegistry(kKey, "Missing", "VNT"), "");
+    EXPECT_EQ(checkSourceFromRegistry("Software\\Missing", "Sources", "VNT"), "");
+    EXPECT_THAT(LogLines(), IsEmpty());
+}
+
+TEST_F(SystemVariableTest, CheckSourceStopsWhenAnExpansionFails) {
+    AddPackage("C:\\A", "[CoinstallerData]\r\nPrefix=\r\n");
+    const std::string big(20000, 'x');
+    ASSERT_TRUE(platform::SetEnvironmentVariable("BIG", big.c_str()));
+    SetText("Software\\Test", "Sources", "%BIG%%BIG%;C:\\A");
+    EXPECT_EQ(checkSourceFromRegistry("Software\\Test", "Sources", ""), "");
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "checkSourceFromRegistry: ExpandEnvironmentStrings failed and "
+                              "returned 122"}));
+}
+
+TEST_F(SystemVariableTest, ProductCdDriveIsTheFirstCdromWithAPackage) {
+    Profile().drives = {{'C', platform::kDriveFixed},
+                        {'D', platform::kDriveCdrom},
+                        {'F', platform::kDriveCdrom},
+                        {'G', platform::kDriveCdrom}};
+    AddPackage("C:");
+    EXPECT_EQ(FindProductCdDrive(), "");
+    AddPackage("G:");
+    EXPECT_EQ(FindProductCdDrive(), "G:");
+    AddPackage("F:");
+    EXPECT_EQ(FindProductCdDrive(), "F:");
+    ASSERT_TRUE(MakeDirs("D:\\"));
+    EXPECT_EQ(FindProductCdDrive(), "F:");
 }
 
 }  // namespace

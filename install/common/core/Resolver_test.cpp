@@ -1,0 +1,172 @@
+#include "core/Resolver.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/CollateLess.h"
+#include "core/NlsFile.h"
+#include "core/SystemTestSupport.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using Table = std::map<std::string, std::string>;
+
+// A resolver over a fixed table; names ignore case.
+class TableResolver : public Resolver {
+  public:
+    explicit TableResolver(const Table& table) {
+        for (const auto& [name, value] : table) {
+            CStdStr key(name);
+            table_[key.MakeLower()] = value;
+        }
+    }
+    CStdStr Lookup(const CStdStr& name) override {
+        CStdStr key(name);
+        const auto it = table_.find(key.MakeLower());
+        lookups_.push_back(name);
+        return it == table_.end() ? CStdStr() : CStdStr(it->second);
+    }
+    const std::vector<std::string>& Lookups() const { return lookups_; }
+
+  private:
+    Table table_;
+    std::vector<std::string> lookups_;
+};
+
+class ResolverTest : public systemtest::SystemTest {
+  protected:
+    void SetUp() override {
+        SystemTest::SetUp();
+        NlsFile::ResetForTests();
+    }
+    void TearDown() override {
+        NlsFile::ResetForTests();
+        SystemTest::TearDown();
+    }
+};
+
+struct ResolveCase {
+    const char* text;
+    const char* expected;
+};
+
+constexpr ResolveCase kCases[] = {
+    {"", ""},
+    {"no references", "no references"},
+    {"%A%", "a"},
+    {"x %A% y %A% z", "x a y a z"},
+    {"%A%%B%", "ab"},
+    {"%a%", "a"},  // the lookup decides about case
+    {"[%Nested%]", "[<a>]"},
+    {"%Missing%", "%Missing%"},
+    {"%Missing% and %A%", "%Missing% and a"},
+    {"%A", "%A"},
+    {"A%", "A%"},
+    {"%%", "%%"},
+    {"%Empty%", "%Empty%"},          // an empty value counts as none
+    {"100% of %A%", "100% of %A%"},  // the lone "%" takes the reference's opening one
+    {"100%% of %A%", "100%% of a"},
+    {"%Percent% %A%", "50% a"},  // values are not scanned for the outer text's pairs
+    {"%ToB% %B%", "b b"},
+    {"%Dotted.Name%", "dot"},
+    {"%Multi%", "one\ntwo"},
+};
+
+TEST_F(ResolverTest, ReplacesReferencesThatHaveValues) {
+    for (const ResolveCase& c : kCases) {
+        TableResolver resolver(Table{{"A", "a"},
+                                     {"B", "b"},
+                                     {"Nested", "<%A%>"},
+                                     {"Empty", ""},
+                                     {"Percent", "50%"},
+                                     {"ToB", "%B%"},
+                                     {"Dotted.Name", "dot"},
+                                     {"Multi", "one\ntwo"}});
+        EXPECT_EQ(resolver.Resolve(c.text), c.expected) << c.text;
+    }
+    EXPECT_THAT(LogLines(), IsEmpty());
+}
+
+TEST_F(ResolverTest, EachReferenceOfTheTextIsLookedUpInOrder) {
+    TableResolver resolver(Table{{"A", "a"}});
+    EXPECT_EQ(resolver.Resolve("%A% %x% %A%"), "a %x% a");
+    EXPECT_THAT(resolver.Lookups(), ElementsAre("A", "x", "A"));
+}
+
+TEST_F(ResolverTest, BaseLookupIsTheLanguageMessages) {
+    Resolver resolver;
+    // Nothing loaded: every reference stays.
+    EXPECT_EQ(resolver.Lookup("Global.X"), "");
+    EXPECT_EQ(resolver.Resolve("%X% %Global.X%"), "%X% %Global.X%");
+}
+
+TEST_F(ResolverTest, SystemVariablesAreReplacedLast) {
+    TableResolver resolver(Table{{"Fonts", "$WINDOWS_DIR$\\Fonts"}, {"Dollar", "$"}});
+    EXPECT_EQ(resolver.Resolve("%Fonts% in $windows_dir$"), "C:\\WINDOWS\\Fonts in C:\\WINDOWS");
+    // Pairs of dollar signs formed by values and text together are variables too.
+    EXPECT_EQ(resolver.Resolve("%Dollar%OS_ARCH$"), "x64");
+    EXPECT_EQ(resolver.Resolve("%Missing%$OS_ARCH$"), "%Missing%x64");
+}
+
+TEST_F(ResolverTest, SelfReferenceStaysUnresolvedWithOneLogLine) {
+    TableResolver resolver(Table{{"A", "x%A%"}});
+    EXPECT_EQ(resolver.Resolve("%A%"), "x%A%");
+    EXPECT_THAT(LogLines(),
+                ElementsAre("Resolver::Resolve: %A% refers back to itself; left unresolved."));
+}
+
+TEST_F(ResolverTest, CycleThroughOtherNamesStopsWithOneLogLine) {
+    TableResolver resolver(Table{{"A", "a%B%"}, {"B", "b%C%"}, {"C", "c%a%"}});
+    EXPECT_EQ(resolver.Resolve("<%A%> <%B%>"), "<abc%a%> <bca%B%>");
+    EXPECT_THAT(LogLines(),
+                ElementsAre("Resolver::Resolve: %a% refers back to itself; left unresolved."));
+
+    // Every outermost call reports for itself.
+    ClearLog();
+    EXPECT_EQ(resolver.Resolve("%C%"), "cab%C%");
+    EXPECT_EQ(resolver.Resolve("%C%"), "cab%C%");
+    EXPECT_EQ(LogLines().size(), 2u);
+}
+
+// Names K1, K2, ...: each value is its number and a reference to the next name; the last has no
+// reference.
+Table Chain(int length) {
+    Table table;
+    for (int i = 1; i <= length; ++i) {
+        table["K" + std::to_string(i)] =
+            std::to_string(i) + (i < length ? "%K" + std::to_string(i + 1) + "%" : "");
+    }
+    return table;
+}
+
+std::string ChainText(int from, int to) {
+    std::string text;
+    for (int i = from; i <= to; ++i) {
+        text += std::to_string(i);
+    }
+    return text;
+}
+
+TEST_F(ResolverTest, SixteenNestedReferencesResolve) {
+    TableResolver resolver(Chain(Resolver::kMaxDepth));
+    EXPECT_EQ(resolver.Resolve("%K1%"), ChainText(1, 16));
+    EXPECT_THAT(LogLines(), IsEmpty());
+}
+
+TEST_F(ResolverTest, DeeperReferencesStayWithOneLogLine) {
+    TableResolver resolver(Chain(40));
+    EXPECT_EQ(resolver.Resolve("%K1%"), ChainText(1, 16) + "%K17%");
+    EXPECT_THAT(LogLines(), ElementsAre("Resolver::Resolve: %K17% lies deeper than 16 nested "
+                                        "references; left unresolved."));
+    // The bound is counted from each outermost call.
+    EXPECT_EQ(resolver.Resolve("%K25%"), ChainText(25, 40));
+}
+
+}  // namespace
