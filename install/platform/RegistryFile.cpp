@@ -1,5 +1,6 @@
 #include "platform/RegistryFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -113,7 +114,12 @@ void Walk(Node& node, std::string& path, Visit& visit) {
 }
 
 bool EqualFolded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && FoldRegistryName(a) == FoldRegistryName(b);
+    const auto fold = [](char c) {
+        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    };
+    return a == b ||
+           (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                               [&](char x, char y) { return fold(x) == fold(y); }));
 }
 
 // The lines of a text: CR LF or LF ends, a UTF-8 byte-order mark dropped.
@@ -122,6 +128,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
         text.remove_prefix(3);
     }
     std::vector<std::string_view> lines;
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -283,18 +290,44 @@ bool ReadData(std::string_view s, uint32_t* type, std::string* data, bool* delet
     return false;
 }
 
+// The key of the previous key line. A key file lists each key after its parent and its elder
+// siblings, so most key lines name a sub-key of the previous key or of its parent: the walk then
+// starts there instead of at the root.
+struct PreviousKey {
+    std::string path;  // as on its line; never empty, never ending in a backslash
+    RegistryKeyNode* node = nullptr;
+};
+
 // Walks to the key at the path, creating missing keys (inheriting their parent's list).
-RegistryKeyNode* MakePath(RegistryTree* tree, std::string_view path) {
+RegistryKeyNode* MakePath(RegistryTree* tree, std::string_view path, PreviousKey* previous) {
     RegistryKeyNode* node = &tree->Root();
-    while (!path.empty()) {
-        size_t slash = path.find('\\');
-        std::string_view name = path.substr(0, slash);
+    std::string_view rest = path;
+    if (previous->node != nullptr) {
+        const std::string_view known = previous->path;
+        const size_t slash = known.rfind('\\');
+        if (path.size() > known.size() && path[known.size()] == '\\' && path.starts_with(known)) {
+            node = previous->node;
+            rest = path.substr(known.size() + 1);
+        } else if (slash != std::string_view::npos && path.size() > slash &&
+                   path.substr(0, slash + 1) == known.substr(0, slash + 1)) {
+            node = previous->node->Parent();
+            rest = path.substr(slash + 1);
+        }
+    }
+    previous->node = nullptr;
+    while (!rest.empty()) {
+        size_t slash = rest.find('\\');
+        std::string_view name = rest.substr(0, slash);
         if (name.empty()) {
             return nullptr;
         }
         RegistryKeyNode* sub = node->FindSubKey(name);
         node = sub != nullptr ? sub : node->AddSubKey(name, node->ChildAcl());
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
+    if (!path.empty() && path.back() != '\\') {
+        previous->path.assign(path);
+        previous->node = node;
     }
     return node;
 }
@@ -346,6 +379,7 @@ bool RegistryFile::ReadKeys(std::string_view text, std::string_view rootName, Re
         return false;
     }
     RegistryKeyNode* key = nullptr;
+    PreviousKey previous;
     std::string joined;
     std::string name;
     std::string data;
@@ -371,9 +405,10 @@ bool RegistryFile::ReadKeys(std::string_view text, std::string_view rootName, Re
                 record.path = std::string(path);
                 tree->Apply(record);
                 key = nullptr;
+                previous.node = nullptr;
                 continue;
             }
-            key = MakePath(tree, path);
+            key = MakePath(tree, path, &previous);
             if (key == nullptr) {
                 return Fail(error, first, "empty key name");
             }
@@ -464,10 +499,13 @@ bool RegistryFile::ReadAccessLists(std::string_view text, std::string_view rootN
         inKey = false;
     }
     std::string path;
+    // Once every list of the file is placed, the remaining keys need no lookup.
+    size_t unplaced = lists.size();
     auto visit = [&](RegistryKeyNode& node, const std::string& keyPath) {
-        auto it = lists.find(FoldRegistryName(keyPath));
+        auto it = unplaced != 0 ? lists.find(FoldRegistryName(keyPath)) : lists.end();
         if (it != lists.end()) {
             node.SetAcl(it->second);
+            --unplaced;
         } else if (node.Parent() != nullptr) {
             node.SetAcl(node.Parent()->ChildAcl());
         }

@@ -133,6 +133,43 @@ TEST(RegistryFileTest, ImportFormsAreUnderstood) {
     EXPECT_EQ(c->GetAcl(), InheritedAcl(tree.Find("A\\B")->GetAcl()));
 }
 
+// Key lines that do not follow each other as an export writes them: each still names the key of
+// its own path, however it relates to the line before.
+TEST(RegistryFileTest, KeyLinesInAnyOrderNameTheirOwnKeys) {
+    constexpr char text[] =
+        "Windows Registry Editor Version 5.00\r\n"
+        "[HKEY_LOCAL_MACHINE\\A\\B]\r\n\"v\"=\"1\"\r\n"
+        "[HKEY_LOCAL_MACHINE\\A\\B\\C]\r\n"
+        "[HKEY_LOCAL_MACHINE\\A\\b\\D]\r\n\"v\"=\"2\"\r\n"
+        "[HKEY_LOCAL_MACHINE\\A\\B\\]\r\n\"w\"=\"3\"\r\n"
+        "[HKEY_LOCAL_MACHINE\\A\\B\\H]\r\n"
+        "[HKEY_LOCAL_MACHINE\\A\\BC]\r\n"
+        "[HKEY_LOCAL_MACHINE\\AB]\r\n\"v\"=\"4\"\r\n"
+        "[HKEY_LOCAL_MACHINE\\A\\E]\r\n"
+        "[-HKEY_LOCAL_MACHINE\\A\\E]\r\n"
+        "[HKEY_LOCAL_MACHINE\\A\\E\\F]\r\n"
+        "[HKEY_LOCAL_MACHINE\\A\\B\\C]\r\n\"v\"=\"5\"\r\n"
+        "[HKEY_LOCAL_MACHINE\\A]\r\n\"v\"=\"6\"\r\n"
+        "[HKEY_LOCAL_MACHINE\\A\\B\\C\\G]\r\n";
+    RegistryTree tree(RootAcl());
+    std::string error;
+    ASSERT_TRUE(RegistryFile::ReadKeys(text, "HKEY_LOCAL_MACHINE", &tree, &error)) << error;
+    EXPECT_EQ(RegistryFile::WriteKeys(tree, "HKEY_LOCAL_MACHINE"),
+              "Windows Registry Editor Version 5.00\r\n"
+              "\r\n[HKEY_LOCAL_MACHINE]\r\n"
+              "\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"v\"=\"6\"\r\n"
+              "\r\n[HKEY_LOCAL_MACHINE\\A\\B]\r\n\"v\"=\"1\"\r\n\"w\"=\"3\"\r\n"
+              "\r\n[HKEY_LOCAL_MACHINE\\A\\B\\C]\r\n\"v\"=\"5\"\r\n"
+              "\r\n[HKEY_LOCAL_MACHINE\\A\\B\\C\\G]\r\n"
+              "\r\n[HKEY_LOCAL_MACHINE\\A\\B\\D]\r\n\"v\"=\"2\"\r\n"
+              "\r\n[HKEY_LOCAL_MACHINE\\A\\B\\H]\r\n"
+              "\r\n[HKEY_LOCAL_MACHINE\\A\\BC]\r\n"
+              "\r\n[HKEY_LOCAL_MACHINE\\A\\E]\r\n"
+              "\r\n[HKEY_LOCAL_MACHINE\\A\\E\\F]\r\n"
+              "\r\n[HKEY_LOCAL_MACHINE\\AB]\r\n\"v\"=\"4\"\r\n"
+              "\r\n");
+}
+
 TEST(RegistryFileTest, MalformedFilesAreRefusedWithTheLine) {
     struct Case {
         const char* text;

@@ -110,6 +110,14 @@ bool RegistryKeyNode::HasInheritedAcl() const {
 }
 
 size_t RegistryKeyNode::LowerBound(std::string_view name) const {
+    // Key files list sub-keys in sorted order and new keys are often made in it, so a name at
+    // or past the end is answered without a search.
+    if (!subKeys_.empty()) {
+        const int last = CompareFolded(subKeys_.back()->folded_, name);
+        if (last <= 0) {
+            return last < 0 ? subKeys_.size() : subKeys_.size() - 1;
+        }
+    }
     auto it =
         std::lower_bound(subKeys_.begin(), subKeys_.end(), name,
                          [](const std::unique_ptr<RegistryKeyNode>& node, std::string_view key) {
