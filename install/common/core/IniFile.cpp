@@ -244,6 +244,7 @@ bool IniFile::RenameSection(const CStdStr& oldName, const CStdStr& newName) {
     }
     unindexName(section->name_, section);
     section->name_ = newName;
+    section->touch();
     indexSection(section);
     return true;
 }

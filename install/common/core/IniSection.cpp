@@ -1,12 +1,18 @@
 #include "core/IniSection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <locale>
 #include <ostream>
 #include <set>
 #include <string_view>
 
 #include "core/DebugLog.h"
+
+uint64_t IniSection::NextVersion() {
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 IniSection::KeyLess::KeyLess() : classic_(std::locale() == std::locale::classic()) {}
 
@@ -50,6 +56,7 @@ void IniSection::SetValue(const CStdStr& name, const CStdStr& value) {
 }
 
 void IniSection::setValue(CStdStr&& name, CStdStr&& value) {
+    touch();
     const auto [it, inserted] = values_.try_emplace(name, value);
     if (inserted) {
         names_.push_back(name);
@@ -60,6 +67,7 @@ void IniSection::setValue(CStdStr&& name, CStdStr&& value) {
 }
 
 void IniSection::RemoveValue(const CStdStr& name) {
+    touch();
     values_.erase(name);
     for (auto it = names_.begin(); it != names_.end(); ++it) {
         if (CompareIgnoreCase(it->c_str(), name.c_str()) == 0) {
@@ -90,6 +98,7 @@ void IniSection::Merge(const IniSection& other, bool overwrite) {
 }
 
 void IniSection::ReplaceAll(const CStdStr& search, const CStdStr& replacement, bool rename) {
+    touch();
     const bool renaming = rename && !search.empty();
     std::vector<std::pair<CStdStr, CStdStr>> renamed;  // (old name, new name), in map order
     for (auto& [name, value] : values_) {

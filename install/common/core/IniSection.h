@@ -77,6 +77,11 @@ class IniSection {
     // The line index is not changed.
     void ReplaceAll(const CStdStr& search, const CStdStr& replacement, bool rename);
 
+    // A stamp that changes with every change of the section's names, values or name, and is never
+    // given to two sections of the process: a cache keyed by section and stamp stays valid
+    // exactly as long as the section is unchanged. The cursors do not count as changes.
+    uint64_t GetVersion() const { return version_; }
+
   private:
     friend class IniFile;
 
@@ -115,8 +120,12 @@ class IniSection {
 
     // Records one value line; the reader's path, which hands over texts it no longer needs.
     void setValue(CStdStr&& name, CStdStr&& value);
+    // A new stamp from the process-wide counter.
+    static uint64_t NextVersion();
+    void touch() { version_ = NextVersion(); }
 
     CStdStr name_;
+    uint64_t version_ = NextVersion();
     int32_t valueCursor_ = 0;
     int32_t lineCursor_ = 0;
     std::vector<CStdStr> names_;

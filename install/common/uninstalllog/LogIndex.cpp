@@ -1,0 +1,170 @@
+#include "uninstalllog/LogIndex.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "core/Tokenizer.h"
+
+namespace {
+
+constexpr std::string_view kSpecialSuffix = "_special";
+
+bool IsSpecialName(const std::string& foldedName) {
+    return foldedName.size() >= kSpecialSuffix.size() &&
+           foldedName.compare(foldedName.size() - kSpecialSuffix.size(), kSpecialSuffix.size(),
+                              kSpecialSuffix) == 0;
+}
+
+}  // namespace
+
+std::string LogIndex::Fold(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+
+void LogIndex::Clear() {
+    slots_.clear();
+    facts_.clear();
+    holders_.clear();
+    byName_.clear();
+    specials_.clear();
+    listedInstallers_.clear();
+}
+
+void LogIndex::Sync(const IniFile& file) {
+    const auto& sections = file.GetSections();
+    bool listChanged = sections.size() != slots_.size();
+    bool tablesStale = false;
+    for (size_t i = 0; !listChanged && i < sections.size(); ++i) {
+        IniSection* section = sections[i].get();
+        Slot& slot = slots_[i];
+        if (slot.section != section) {
+            listChanged = true;
+        } else if (slot.version != section->GetVersion()) {
+            Facts& facts = facts_[section];
+            const std::string oldName = facts.name;
+            const bool wasSpecial = IsSpecialName(oldName);
+            unfileItems(section, facts);
+            refresh(*section, facts);
+            slot.version = facts.version;
+            tablesStale = tablesStale || wasSpecial || facts.name != oldName;
+        }
+    }
+    if (listChanged) {
+        std::unordered_set<const IniSection*> present;
+        slots_.clear();
+        slots_.reserve(sections.size());
+        for (const auto& owned : sections) {
+            IniSection* section = owned.get();
+            present.insert(section);
+            Facts& facts = facts_[section];
+            if (facts.version != section->GetVersion()) {
+                unfileItems(section, facts);
+                refresh(*section, facts);
+            }
+            slots_.push_back({section, facts.version});
+        }
+        for (auto it = facts_.begin(); it != facts_.end();) {
+            if (present.count(it->first) == 0) {
+                unfileItems(it->first, it->second);
+                it = facts_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        tablesStale = true;
+    }
+    if (tablesStale) {
+        rebuildTables();
+    }
+}
+
+void LogIndex::refresh(IniSection& section, Facts& facts) {
+    facts = Facts();
+    facts.version = section.GetVersion();
+    facts.name = Fold(section.GetName());
+    CStdStr name;
+    CStdStr value;
+    for (bool more = section.First(); more && section.GetCurrentValue(name, value);
+         section.Next()) {
+        facts.items.push_back(Fold(name));
+        holders_[facts.items.back()].push_back(&section);
+    }
+    if (!IsSpecialName(facts.name)) {
+        return;
+    }
+    if (section.GetValue("Shared", value)) {
+        facts.shared = std::atoi(value.c_str()) == 1;
+    }
+    if (section.GetValue("InstalledBy", value)) {
+        std::vector<CStdStr> names;
+        Tokenizer(value.c_str(), ',', Tokenizer::kSkipLeadingSpace).GetAllTokens(names);
+        for (CStdStr& installer : names) {
+            installer.TrimLeft();
+            installer.TrimRight();
+            facts.installedBy.push_back(Fold(installer));
+        }
+    }
+}
+
+void LogIndex::unfileItems(const IniSection* section, const Facts& facts) {
+    for (const std::string& item : facts.items) {
+        const auto it = holders_.find(item);
+        if (it == holders_.end()) {
+            continue;
+        }
+        auto& list = it->second;
+        list.erase(std::remove(list.begin(), list.end(), section), list.end());
+        if (list.empty()) {
+            holders_.erase(it);
+        }
+    }
+}
+
+void LogIndex::rebuildTables() {
+    byName_.clear();
+    specials_.clear();
+    listedInstallers_.clear();
+    std::unordered_set<std::string> listed;
+    for (const Slot& slot : slots_) {
+        const Facts& facts = FactsOf(slot.section);
+        byName_.try_emplace(facts.name, slot.section);
+        if (!IsSpecialName(facts.name)) {
+            continue;
+        }
+        specials_.try_emplace(facts.name.substr(0, facts.name.size() - kSpecialSuffix.size()),
+                              &facts);
+        for (const std::string& installer : facts.installedBy) {
+            if (!installer.empty() && listed.insert(installer).second) {
+                listedInstallers_.push_back(installer);
+            }
+        }
+    }
+}
+
+const IniSection* LogIndex::Find(const std::string& foldedName) const {
+    const auto it = byName_.find(foldedName);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const LogIndex::Facts& LogIndex::FactsOf(const IniSection* section) const {
+    static const Facts kNone;
+    const auto it = facts_.find(section);
+    return it == facts_.end() ? kNone : it->second;
+}
+
+const std::vector<const IniSection*>* LogIndex::Holders(const std::string& foldedItem) const {
+    const auto it = holders_.find(foldedItem);
+    return it == holders_.end() ? nullptr : &it->second;
+}
+
+const LogIndex::Facts* LogIndex::Special(const std::string& foldedComponent) const {
+    const auto it = specials_.find(foldedComponent);
+    return it == specials_.end() ? nullptr : it->second;
+}

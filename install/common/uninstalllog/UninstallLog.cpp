@@ -1,0 +1,454 @@
+#include "uninstalllog/UninstallLog.h"
+
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+
+#include "core/DebugLog.h"
+#include "core/FileOp.h"
+#include "core/SystemPath.h"
+#include "core/TextFile.h"
+#include "core/Tokenizer.h"
+#include "platform/FileInUse.h"
+#include "platform/FileIo.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "uninstalllog/LogIndex.h"
+#include "uninstalllog/OldUnstLog.h"
+
+namespace {
+
+struct KindInfo {
+    const char* suffix;
+    int value;  // 0: written with an empty value, and every entry is read
+};
+
+constexpr KindInfo kKinds[] = {
+    {"", 0},       {"_Files", 1}, {"_Files", 2},   {"_Reg", 1},     {"_Reg", 2},
+    {"_Start", 1}, {"_Start", 2}, {"_Special", 0}, {"_Service", 1},
+};
+
+bool ValidKind(int kind) {
+    return kind >= 0 && kind <= 8;
+}
+
+bool Equal(const CStdStr& a, const CStdStr& b) {
+    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
+}
+
+std::unique_ptr<UninstallLog>& GlobalLog() {
+    static std::unique_ptr<UninstallLog> log;
+    return log;
+}
+
+}  // namespace
+
+UninstallLog::UninstallLog(int mode) : IniFile(false) {
+    if (mode != kModeNoRead) {
+        Load(false, false);
+    }
+}
+
+UninstallLog::~UninstallLog() = default;
+
+const char* UninstallLog::kindSuffix(int kind) {
+    return kKinds[kind].suffix;
+}
+
+std::vector<CStdStr> UninstallLog::splitList(const CStdStr& value) {
+    std::vector<CStdStr> names;
+    Tokenizer tokenizer(value.c_str(), ',', Tokenizer::kSkipLeadingSpace);
+    tokenizer.GetAllTokens(names);
+    for (CStdStr& name : names) {
+        name.TrimLeft();
+        name.TrimRight();
+    }
+    return names;
+}
+
+CStdStr UninstallLog::orGroup(const CStdStr& component) const {
+    return component.empty() ? currentGroup_ : component;
+}
+
+// --- Section naming -----------------------------------------------------------------------
+
+CStdStr UninstallLog::getSection(int kind, const CStdStr& component) const {
+    if (!ValidKind(kind)) {
+        GetDebugLog() << "UninstallLog::getSection: invalid item type " << kind << std::endl;
+        return CStdStr();
+    }
+    CStdStr name = component + kindSuffix(kind);
+    if (!IsShared(component)) {
+        qualifyName(name);
+    }
+    return name;
+}
+
+CStdStr UninstallLog::sectionFor(int kind, const CStdStr& component,
+                                 const CStdStr& installer) const {
+    CStdStr name = component + kindSuffix(kind);
+    if (!installer.empty() && !IsShared(component)) {
+        name += ",";
+        name += installer;
+    }
+    return name;
+}
+
+void UninstallLog::qualifyName(CStdStr& name) const {
+    if (!installer_.empty()) {
+        name += ",";
+        name += installer_;
+    }
+}
+
+bool UninstallLog::IsShared(const CStdStr& component) const {
+    const CStdStr name = orGroup(component);
+    if (Equal(name, "Install")) {
+        return true;
+    }
+    const IniSection* special = GetSection(name + "_Special");
+    CStdStr value;
+    return special != nullptr && special->GetValue("Shared", value) &&
+           std::atoi(value.c_str()) == 1;
+}
+
+IniSection* UninstallLog::findSection(int kind, const CStdStr& component, bool create) {
+    const CStdStr name = getSection(kind, component);
+    if (name.empty()) {
+        return nullptr;
+    }
+    if (IniSection* section = GetSection(name)) {
+        return section;
+    }
+    return create ? GetOrCreateSection(name) : nullptr;
+}
+
+void UninstallLog::mergeQualifiedSection(int kind, const CStdStr& component,
+                                         const CStdStr& installer) {
+    if (!ValidKind(kind)) {
+        GetDebugLog() << "UninstallLog::getSection: invalid item type " << kind << std::endl;
+        return;
+    }
+    const CStdStr target = component + kindSuffix(kind);
+    const CStdStr source = target + "," + installer;
+    IniSection* shared = GetSection(target);
+    IniSection* qualified = GetSection(source);
+    if (shared == nullptr || qualified == nullptr || shared == qualified) {
+        return;
+    }
+    shared->Merge(*qualified, false);
+    RemoveSection(source);
+}
+
+void UninstallLog::splitEntry(const CStdStr& entry, CStdStr& name, CStdStr& installer) {
+    name.clear();
+    installer.clear();
+    Tokenizer tokenizer(entry.c_str(), ',', 0);
+    if (tokenizer.NextToken(name)) {
+        name.TrimRight();
+    }
+    if (tokenizer.NextToken(installer)) {
+        installer.TrimLeft();
+        installer.TrimRight();
+    }
+}
+
+// --- Items --------------------------------------------------------------------------------
+
+bool UninstallLog::AddItem(int kind, const CStdStr& component, const CStdStr& item) {
+    const CStdStr name = orGroup(component);
+    if (item.empty() && ValidKind(kind)) {
+        // An empty name would be written as a line that no reader accepts.
+        GetDebugLog() << "UninstallLog::AddItem: empty item for component " << name << std::endl;
+        return false;
+    }
+    IniSection* section = findSection(kind, name, true);
+    if (section == nullptr) {
+        return false;
+    }
+    const int value = kKinds[kind].value;
+    section->SetValue(item, value == 0 ? CStdStr() : CStdStr(1, static_cast<char>('0' + value)));
+    return true;
+}
+
+bool UninstallLog::RemoveItem(int kind, const CStdStr& component, const CStdStr& item) {
+    IniSection* section = findSection(kind, orGroup(component), false);
+    if (section == nullptr) {
+        return false;
+    }
+    section->RemoveValue(item);
+    if (!section->First()) {
+        RemoveSection(section->GetName());
+    }
+    return true;
+}
+
+bool UninstallLog::HasItem(int kind, const CStdStr& component, const CStdStr& item) {
+    const IniSection* section = findSection(kind, orGroup(component), false);
+    CStdStr value;
+    return section != nullptr && section->GetValue(item, value);
+}
+
+void UninstallLog::GetItems(int kind, const CStdStr& component, CStdStringList& list) {
+    IniSection* section = findSection(kind, orGroup(component), false);
+    if (section == nullptr) {
+        return;
+    }
+    const int wanted = kKinds[kind].value;
+    CStdStr name;
+    CStdStr value;
+    for (bool more = section->First(); more && section->GetCurrentValue(name, value);
+         section->Next()) {
+        if (wanted == 0 || std::atoi(value.c_str()) == wanted) {
+            list.Add(name);
+        }
+    }
+}
+
+// --- Special values and comma lists -------------------------------------------------------
+
+CStdStr UninstallLog::GetSpecialValue(const CStdStr& component, const CStdStr& key) {
+    const IniSection* section = findSection(kItemSpecial, orGroup(component), false);
+    CStdStr value;
+    if (section != nullptr) {
+        section->GetValue(key, value);
+    }
+    return value;
+}
+
+void UninstallLog::SetSpecialValue(const CStdStr& component, const CStdStr& key,
+                                   const CStdStr& value) {
+    if (IniSection* section = findSection(kItemSpecial, orGroup(component), true)) {
+        section->SetValue(key, value);
+    }
+}
+
+void UninstallLog::AddToSpecialList(const CStdStr& component, const CStdStr& key,
+                                    const CStdStr& item) {
+    CStdStr value = GetSpecialValue(component, key);
+    if (value.empty()) {
+        value = item;
+    } else {
+        for (const CStdStr& name : splitList(value)) {
+            if (Equal(name, item)) {
+                return;
+            }
+        }
+        if (value.back() != ',') {
+            value += ",";
+        }
+        value += item;
+    }
+    SetSpecialValue(component, key, value);
+}
+
+void UninstallLog::RemoveFromSpecialList(const CStdStr& component, const CStdStr& key,
+                                         const CStdStr& item) {
+    const CStdStr value = GetSpecialValue(component, key);
+    CStdStr rest;
+    bool first = true;
+    for (const CStdStr& name : splitList(value)) {
+        if (Equal(name, item)) {
+            continue;
+        }
+        if (!first) {
+            rest += ",";
+        }
+        rest += name;
+        first = false;
+    }
+    if (!Equal(rest, value)) {
+        SetSpecialValue(component, key, rest);
+    }
+}
+
+bool UninstallLog::IsInSpecialList(const CStdStr& component, const CStdStr& key,
+                                   const CStdStr& item) {
+    for (const CStdStr& name : splitList(GetSpecialValue(component, key))) {
+        if (Equal(name, item)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void UninstallLog::AddRequiredBy(const CStdStr& component, const CStdStr& requirer) {
+    AddToSpecialList(orGroup(component), "RequiredBy", requirer);
+}
+
+void UninstallLog::GetRequiredBy(const CStdStr& component, CStdStringList& list) {
+    for (const CStdStr& name : splitList(GetSpecialValue(orGroup(component), "RequiredBy"))) {
+        if (!name.empty()) {
+            list.push_back(name);
+        }
+    }
+}
+
+bool UninstallLog::HasOtherInstallers(const CStdStr& component) {
+    const CStdStr installers = GetSpecialValue(orGroup(component), "InstalledBy");
+    return !installers.empty() && !Equal(installers, installer_);
+}
+
+// --- File ---------------------------------------------------------------------------------
+
+PathObject UninstallLog::GetLogPath() {
+    PathObject path;
+    path.SetDir(SystemPath(19).GetDir());
+    path.SetName("VntFiles.ulf");
+    return path;
+}
+
+uint32_t UninstallLog::probeFile(const CStdStr& path) {
+    const uint32_t attributes = platform::GetFileAttributes(path);
+    if (attributes == platform::kInvalidFileAttributes) {
+        const uint32_t code = platform::GetLastError();
+        return code == platform::kErrorSuccess ? platform::kErrorFileNotFound : code;
+    }
+    if ((attributes & platform::kFileAttributeDirectory) != 0) {
+        return platform::kErrorAccessDenied;
+    }
+    if (const uint32_t code = platform::CheckFileAccess(path, platform::FileAccess::kRead)) {
+        return code;
+    }
+    TextFile file;
+    if (!file.Open(path, TextFile::kModeRead, TextFile::kEncodingDetect)) {
+        return platform::kErrorAccessDenied;
+    }
+    file.Close();
+    return platform::kErrorSuccess;
+}
+
+bool UninstallLog::readLogFile(const PathObject& path) {
+    const CStdStr full = path.GetFullPath();
+    uint32_t code = probeFile(full);
+    if (code == platform::kErrorFileNotFound || code == platform::kErrorPathNotFound) {
+        Clear();
+        index_.reset();
+        return true;
+    }
+    if (code == platform::kErrorSuccess) {
+        Clear();
+        index_.reset();
+        if (Read(full)) {
+            return true;
+        }
+        code = platform::kErrorAccessDenied;
+    }
+    GetDebugLog() << "UninstallLog::Load: could not read " << full << " (error code: " << code
+                  << ")" << std::endl;
+    return false;
+}
+
+bool UninstallLog::Load(bool convertOld, bool saveAfter) {
+    emptyLog_ = false;
+    const PathObject logPath = GetLogPath();
+    if (!readLogFile(logPath)) {
+        loadFailed_ = true;
+        return false;
+    }
+    loadFailed_ = false;
+
+    PathObject usrPath(logPath);
+    usrPath.SetName("VntFiles.usr");
+    OldUnstLog usr(usrPath);
+    usr.SetInstaller(installer_);
+    usr.ReadFile();
+    usr.ConvertInto(*this);
+
+    std::unique_ptr<OldUnstLog> old;
+    if (convertOld) {
+        old = std::make_unique<OldUnstLog>();
+        old->SetInstaller(installer_);
+        old->ReadRegistryAndFile();
+        old->ConvertInto(*this);
+    }
+
+    FixParents();
+
+    // The imported logs go only once the log that holds their records is on disk.
+    if (saveAfter && Save()) {
+        if (old) {
+            old->RemoveOldLog();
+        }
+        if (!usr.IsFileUnreadable()) {
+            FileOp::Remove(usrPath, 0);
+        }
+    }
+    return true;
+}
+
+bool UninstallLog::Save() {
+    const PathObject path = GetLogPath();
+    if (loadFailed_) {
+        GetDebugLog() << "UninstallLog::Save: the log could not be loaded; not writing "
+                      << path.GetFullPath() << std::endl;
+        return false;
+    }
+    return SaveTo(path);
+}
+
+bool UninstallLog::SaveTo(const PathObject& path) {
+    if (emptyLog_) {
+        FileOp::Remove(path, 0);
+        return true;
+    }
+    const CStdStr full = platform::GetFullPathName(path.GetFullPath());
+    const PathObject target(full);
+    std::string temp;
+    if (platform::GetTempFileName(target.GetDir(), "ulf", 0, &temp) == 0) {
+        GetDebugLog() << "UninstallLog::SaveTo: could not create a temporary file in "
+                      << target.GetDir() << " (error code: " << platform::GetLastError() << ")"
+                      << std::endl;
+        return false;
+    }
+    if (!Write(temp)) {
+        platform::DeleteFile(temp);
+        return false;
+    }
+    if (platform::MoveFileEx(temp, full, platform::kMoveFileReplaceExisting)) {
+        return true;
+    }
+    uint32_t code = platform::GetLastError();
+    if (code == platform::kErrorCallNotImplemented) {
+        // Windows 9x cannot replace a file in one step: the old log steps aside under a name of
+        // its own and comes back when the new one cannot take its place.
+        std::string aside;
+        bool replaced = false;
+        if (platform::GetTempFileName(target.GetDir(), "ulf", 0, &aside) != 0 &&
+            platform::DeleteFile(aside)) {
+            const bool hadLog = platform::MoveFile(full, aside);
+            replaced = platform::MoveFile(temp, full);
+            code = platform::GetLastError();
+            if (hadLog) {
+                if (replaced) {
+                    platform::DeleteFile(aside);
+                } else {
+                    platform::MoveFile(aside, full);
+                }
+            }
+        } else {
+            code = platform::GetLastError();
+        }
+        if (replaced) {
+            return true;
+        }
+    }
+    GetDebugLog() << "UninstallLog::SaveTo: could not replace " << full << " (error code: " << code
+                  << ")" << std::endl;
+    platform::DeleteFile(temp);
+    return false;
+}
+
+// --- Process-wide log ---------------------------------------------------------------------
+
+UninstallLog& GetUninstallLog() {
+    std::unique_ptr<UninstallLog>& log = GlobalLog();
+    if (!log) {
+        log = std::make_unique<UninstallLog>(UninstallLog::kModeNoRead);
+    }
+    return *log;
+}
+
+void UninstallLog::ResetForTests() {
+    GlobalLog() = std::make_unique<UninstallLog>(kModeNoRead);
+}
