@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AsciiText.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
+#include "platform/RegistryText.h"
 #include "platform/SystemFolders.h"
 #include "platform/SystemInfo.h"
 
@@ -20,21 +22,6 @@ constexpr char kSystemEnvironmentKey[] =
     "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 constexpr char kUserEnvironmentKey[] = "Environment";
 constexpr char kWindowsCurrentVersion[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char ch) {
-            return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-        };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Variables in order of definition; a value of nullopt (process changes only) deletes.
 template <class Value>
@@ -98,36 +85,6 @@ std::string Expand(std::string_view source, Block& block) {
     return result;
 }
 
-// The data of a string value as text, up to its first NUL.
-std::string DataText(const std::vector<uint8_t>& data, uint32_t size) {
-    std::string text(data.begin(), data.begin() + size);
-    const std::size_t nul = text.find('\0');
-    if (nul != std::string::npos) {
-        text.resize(nul);
-    }
-    return text;
-}
-
-// A string value of a key of a root; nullopt when missing or not a string.
-std::optional<std::string> ReadText(RegKey root, std::string_view key, std::string_view name) {
-    RegKey opened = kNullRegKey;
-    if (OpenRegKey(root, key, kKeyQueryValue, &opened) != 0) {
-        return std::nullopt;
-    }
-    std::optional<std::string> text;
-    uint32_t type = 0;
-    uint32_t size = 0;
-    if (QueryRegValue(opened, name, &type, nullptr, &size) == 0 &&
-        (type == kRegSz || type == kRegExpandSz)) {
-        std::vector<uint8_t> data(size);
-        if (QueryRegValue(opened, name, &type, data.data(), &size) == 0) {
-            text = DataText(data, size);
-        }
-    }
-    CloseRegKey(opened);
-    return text;
-}
-
 // Puts the string values of the key into the block, in the key's order, expanding those of the
 // expandable kind. With appendPath, a "Path" value is appended to the block's Path with ";".
 void AddRegistryVariables(Block& block, RegKey root, std::string_view key, bool appendPath) {
@@ -151,7 +108,7 @@ void AddRegistryVariables(Block& block, RegKey root, std::string_view key, bool 
         if (QueryRegValue(opened, valueName, &type, data.data(), &size) != 0) {
             continue;
         }
-        std::string value = DataText(data, size);
+        std::string value = RegDataText(data, size);
         if (type == kRegExpandSz) {
             value = Expand(value, block);
         }
@@ -195,10 +152,10 @@ Block Compose() {
         }
     }
     if (auto programFiles =
-            ReadText(kHKeyLocalMachine, kWindowsCurrentVersion, "ProgramFilesDir")) {
+            ReadRegText(kHKeyLocalMachine, kWindowsCurrentVersion, "ProgramFilesDir")) {
         Put(block, "ProgramFiles", *programFiles);
     }
-    if (auto common = ReadText(kHKeyLocalMachine, kWindowsCurrentVersion, "CommonFilesDir")) {
+    if (auto common = ReadRegText(kHKeyLocalMachine, kWindowsCurrentVersion, "CommonFilesDir")) {
         Put(block, "CommonProgramFiles", *common);
     }
     AddRegistryVariables(block, kHKeyLocalMachine, kSystemEnvironmentKey, false);

@@ -171,6 +171,23 @@ bool ResolveExisting(const std::string& full, ResolvedPath* resolved) {
     return true;
 }
 
+// The existing path resolved once no in-use mark refuses `access` to it; false with the last
+// error otherwise.
+bool ResolveAllowed(const std::string& full, FileAccess access, ResolvedPath* resolved) {
+    if (const uint32_t code = CheckFileAccess(full, access)) {
+        return Fail(code);
+    }
+    return ResolveExisting(full, resolved);
+}
+
+// False with the last error when the path's folder cannot hold a new entry.
+bool CheckCreatable(const ResolvedPath& resolved) {
+    if (resolved.host.empty() || resolved.error != kErrorSuccess) {
+        return Fail(resolved.error != kErrorSuccess ? resolved.error : kErrorPathNotFound);
+    }
+    return true;
+}
+
 // MoveFile's own flag: MoveFileEx without the 9x refusal.
 constexpr uint32_t kMoveFileAnySystem = 0x80000000u;
 
@@ -222,24 +239,27 @@ void Invalidate(const std::string& host) {
     NameCache::Instance().Invalidate(PathResolver::ParentOf(host));
 }
 
+// Drops what is kept about an entry that is gone.
+void ForgetEntry(const std::string& host) {
+    AttributeStore::Forget(host);
+    Invalidate(host);
+}
+
 }  // namespace
 
 bool CopyFile(std::string_view existing, std::string_view newName, bool failIfExists) {
     const std::string fromFull = FullPath(existing);
     const std::string toFull = FullPath(newName);
-    if (const uint32_t code = CheckFileAccess(fromFull, FileAccess::kRead)) {
-        return Fail(code);
-    }
     ResolvedPath from;
-    if (!ResolveExisting(fromFull, &from)) {
+    if (!ResolveAllowed(fromFull, FileAccess::kRead, &from)) {
         return false;
     }
     if (S_ISDIR(from.fileStat.st_mode)) {
         return Fail(kErrorAccessDenied);
     }
     const ResolvedPath to = PathResolver::Resolve(toFull);
-    if (to.host.empty() || to.error != kErrorSuccess) {
-        return Fail(to.error != kErrorSuccess ? to.error : kErrorPathNotFound);
+    if (!CheckCreatable(to)) {
+        return false;
     }
     if (to.exists && to.host == from.host) {
         return Fail(kErrorSharingViolation);
@@ -325,8 +345,8 @@ bool MoveFileEx(std::string_view existing, std::string_view newName, uint32_t fl
     if (const uint32_t code = CheckFileAccess(toFull, FileAccess::kWrite)) {
         return Fail(code);
     }
-    if (to.host.empty() || to.error != kErrorSuccess) {
-        return Fail(to.error != kErrorSuccess ? to.error : kErrorPathNotFound);
+    if (!CheckCreatable(to)) {
+        return false;
     }
     if (Volume(fromFull) != Volume(toFull)) {
         // Copied and deleted: the copy replaces an existing file, checked above.
@@ -354,11 +374,8 @@ bool MoveFileEx(std::string_view existing, std::string_view newName, uint32_t fl
 
 bool DeleteFile(std::string_view path) {
     const std::string full = FullPath(path);
-    if (const uint32_t code = CheckFileAccess(full, FileAccess::kDelete)) {
-        return Fail(code);
-    }
     ResolvedPath target;
-    if (!ResolveExisting(full, &target)) {
+    if (!ResolveAllowed(full, FileAccess::kDelete, &target)) {
         return false;
     }
     const uint32_t attributes = GetFileAttributes(full);
@@ -368,8 +385,7 @@ bool DeleteFile(std::string_view path) {
     if (::unlink(target.host.c_str()) != 0) {
         return Fail(ErrorFromErrno(errno));
     }
-    AttributeStore::Forget(target.host);
-    Invalidate(target.host);
+    ForgetEntry(target.host);
     NoteFileDeleted(full);
     return true;
 }
@@ -380,8 +396,8 @@ bool CreateDirectory(std::string_view path) {
     if (target.exists) {
         return Fail(kErrorAlreadyExists);
     }
-    if (target.host.empty() || target.error != kErrorSuccess) {
-        return Fail(target.error != kErrorSuccess ? target.error : kErrorPathNotFound);
+    if (!CheckCreatable(target)) {
+        return false;
     }
     if (::mkdir(target.host.c_str(), 0755) != 0) {
         return Fail(errno == EEXIST ? kErrorAlreadyExists : ErrorFromErrno(errno));
@@ -392,11 +408,8 @@ bool CreateDirectory(std::string_view path) {
 
 bool RemoveDirectory(std::string_view path) {
     const std::string full = FullPath(path);
-    if (const uint32_t code = CheckFileAccess(full, FileAccess::kDelete)) {
-        return Fail(code);
-    }
     ResolvedPath target;
-    if (!ResolveExisting(full, &target)) {
+    if (!ResolveAllowed(full, FileAccess::kDelete, &target)) {
         return false;
     }
     if (!S_ISDIR(target.fileStat.st_mode)) {
@@ -412,8 +425,7 @@ bool RemoveDirectory(std::string_view path) {
         return Fail(errno == ENOTEMPTY || errno == EEXIST ? kErrorDirNotEmpty
                                                           : ErrorFromErrno(errno));
     }
-    AttributeStore::Forget(target.host);
-    Invalidate(target.host);
+    ForgetEntry(target.host);
     return true;
 }
 

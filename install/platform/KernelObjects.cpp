@@ -192,7 +192,9 @@ KernelHandle AddHandle(ObjectHandle object) {
     return handle;
 }
 
-bool Lookup(KernelHandle handle, ObjectHandle* object) {
+// The handle's object; with `close` the handle is taken out of the table too. False with the
+// last error set when the handle is not open.
+bool Lookup(KernelHandle handle, ObjectHandle* object, bool close = false) {
     HandleTable& table = Table();
     std::lock_guard lock(table.mutex);
     auto it = table.handles.find(handle);
@@ -201,6 +203,9 @@ bool Lookup(KernelHandle handle, ObjectHandle* object) {
         return false;
     }
     *object = it->second;
+    if (close) {
+        table.handles.erase(it);
+    }
     return true;
 }
 
@@ -356,16 +361,8 @@ bool ReleaseMutex(KernelHandle handle) {
 
 bool CloseHandle(KernelHandle handle) {
     ObjectHandle object;
-    {
-        HandleTable& table = Table();
-        std::lock_guard lock(table.mutex);
-        auto it = table.handles.find(handle);
-        if (it == table.handles.end()) {
-            SetLastError(kErrorInvalidHandle);
-            return false;
-        }
-        object = it->second;
-        table.handles.erase(it);
+    if (!Lookup(handle, &object, true)) {
+        return false;
     }
     FolderLock lock(object.root / kFolder / "lock");
     ::close(object.fd);

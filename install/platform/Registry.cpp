@@ -346,6 +346,67 @@ uint32_t ReadableKey(RegKey key, uint32_t right, Target* target, RegistryKeyNode
     return 0;
 }
 
+// Runs `read` on the handle's key under the registry lock once the key is refreshed, located and
+// the handle holds every bit of `right`; returns its result or the first error.
+template <typename Read>
+uint32_t ReadKey(RegKey key, uint32_t right, Read read) {
+    std::lock_guard lock(State().mutex);
+    Target target;
+    RegistryKeyNode* node = nullptr;
+    if (uint32_t error = ReadableKey(key, right, &target, &node)) {
+        return error;
+    }
+    return read(node);
+}
+
+// Runs `change` under the registry lock inside a change of the handle's store once the handle's
+// key is located and the handle holds every bit of `right`; returns its result or the first
+// error.
+template <typename Change>
+uint32_t ChangeKey(RegKey key, uint32_t right, Change change) {
+    std::lock_guard lock(State().mutex);
+    Target target;
+    if (uint32_t error = GetTarget(key, &target)) {
+        return error;
+    }
+    return target.store->Change([&](RegistryStore::Writer& writer) {
+        RegistryKeyNode* node = Locate(target);
+        if (node == nullptr) {
+            return MissingKey(target);
+        }
+        if ((Granted(target, *node) & right) != right) {
+            return kErrorAccessDenied;
+        }
+        return change(writer, *node);
+    });
+}
+
+// The handle's target and the names of the sub-key path below it.
+uint32_t GetTargetPath(RegKey key, std::string_view subKey, Target* target,
+                       std::vector<std::string_view>* names) {
+    if (uint32_t error = GetTarget(key, target)) {
+        return error;
+    }
+    return SplitPath(subKey, names);
+}
+
+// The target's key and then the named sub-keys below it, in turn.
+uint32_t LocatePath(Target& target, const std::vector<std::string_view>& names,
+                    RegistryKeyNode** found) {
+    RegistryKeyNode* node = Locate(target);
+    if (node == nullptr) {
+        return MissingKey(target);
+    }
+    for (std::string_view name : names) {
+        node = node->FindSubKey(name);
+        if (node == nullptr) {
+            return kErrorFileNotFound;
+        }
+    }
+    *found = node;
+    return 0;
+}
+
 // ---- The default image ----
 
 RegistryKeyNode* MakeKey(RegistryStore::Writer& writer, std::string_view path, const Acl* own) {
@@ -583,24 +644,15 @@ uint32_t OpenRegKey(RegKey parent, std::string_view subKey, uint32_t access, Reg
     std::lock_guard lock(State().mutex);
     Target target;
     std::vector<std::string_view> names;
-    if (uint32_t error = GetTarget(parent, &target)) {
-        return error;
-    }
-    if (uint32_t error = SplitPath(subKey, &names)) {
+    if (uint32_t error = GetTargetPath(parent, subKey, &target, &names)) {
         return error;
     }
     if (uint32_t error = target.store->Refresh()) {
         return error;
     }
-    RegistryKeyNode* node = Locate(target);
-    if (node == nullptr) {
-        return MissingKey(target);
-    }
-    for (std::string_view name : names) {
-        node = node->FindSubKey(name);
-        if (node == nullptr) {
-            return kErrorFileNotFound;
-        }
+    RegistryKeyNode* node = nullptr;
+    if (uint32_t error = LocatePath(target, names, &node)) {
+        return error;
     }
     uint32_t granted = 0;
     if (!CheckAccess(node->GetAcl(), Token(), MapGeneric(access), &granted)) {
@@ -618,10 +670,7 @@ uint32_t CreateRegKey(RegKey parent, std::string_view subKey, uint32_t options, 
     std::lock_guard lock(State().mutex);
     Target target;
     std::vector<std::string_view> names;
-    if (uint32_t error = GetTarget(parent, &target)) {
-        return error;
-    }
-    if (uint32_t error = SplitPath(subKey, &names)) {
+    if (uint32_t error = GetTargetPath(parent, subKey, &target, &names)) {
         return error;
     }
     for (std::string_view name : names) {
@@ -693,17 +742,13 @@ uint32_t QueryRegValue(RegKey key, std::string_view name, uint32_t* type, uint8_
     if (data != nullptr && size == nullptr) {
         return kErrorInvalidParameter;
     }
-    std::lock_guard lock(State().mutex);
-    Target target;
-    RegistryKeyNode* node = nullptr;
-    if (uint32_t error = ReadableKey(key, kKeyQueryValue, &target, &node)) {
-        return error;
-    }
-    const RegistryValueData* value = node->FindValue(name);
-    if (value == nullptr) {
-        return kErrorFileNotFound;
-    }
-    return CopyData(*value, type, data, size);
+    return ReadKey(key, kKeyQueryValue, [&](RegistryKeyNode* node) -> uint32_t {
+        const RegistryValueData* value = node->FindValue(name);
+        if (value == nullptr) {
+            return kErrorFileNotFound;
+        }
+        return CopyData(*value, type, data, size);
+    });
 }
 
 uint32_t SetRegValue(RegKey key, std::string_view name, uint32_t type, const uint8_t* data,
@@ -711,45 +756,21 @@ uint32_t SetRegValue(RegKey key, std::string_view name, uint32_t type, const uin
     if ((data == nullptr && size != 0) || name.size() > kMaxValueNameLength || HasLineBreak(name)) {
         return kErrorInvalidParameter;
     }
-    std::lock_guard lock(State().mutex);
-    Target target;
-    if (uint32_t error = GetTarget(key, &target)) {
-        return error;
-    }
-    return target.store->Change([&](RegistryStore::Writer& writer) {
-        RegistryKeyNode* node = Locate(target);
-        if (node == nullptr) {
-            return MissingKey(target);
-        }
-        if (!(Granted(target, *node) & kKeySetValue)) {
-            return kErrorAccessDenied;
-        }
+    return ChangeKey(key, kKeySetValue, [&](RegistryStore::Writer& writer, RegistryKeyNode& node) {
         writer.Record(RegistryRecord{
-            RegistryRecord::kSetValue, node->Path(), std::string(name), type,
+            RegistryRecord::kSetValue, node.Path(), std::string(name), type,
             std::string(reinterpret_cast<const char*>(data), data != nullptr ? size : 0)});
         return 0u;
     });
 }
 
 uint32_t DeleteRegValue(RegKey key, std::string_view name) {
-    std::lock_guard lock(State().mutex);
-    Target target;
-    if (uint32_t error = GetTarget(key, &target)) {
-        return error;
-    }
-    return target.store->Change([&](RegistryStore::Writer& writer) {
-        RegistryKeyNode* node = Locate(target);
-        if (node == nullptr) {
-            return MissingKey(target);
-        }
-        if (!(Granted(target, *node) & kKeySetValue)) {
-            return kErrorAccessDenied;
-        }
-        if (node->FindValue(name) == nullptr) {
+    return ChangeKey(key, kKeySetValue, [&](RegistryStore::Writer& writer, RegistryKeyNode& node) {
+        if (node.FindValue(name) == nullptr) {
             return kErrorFileNotFound;
         }
         writer.Record(
-            RegistryRecord{RegistryRecord::kDeleteValue, node->Path(), std::string(name), 0, {}});
+            RegistryRecord{RegistryRecord::kDeleteValue, node.Path(), std::string(name), 0, {}});
         return 0u;
     });
 }
@@ -758,23 +779,14 @@ uint32_t DeleteRegKey(RegKey parent, std::string_view subKey) {
     std::lock_guard lock(State().mutex);
     Target target;
     std::vector<std::string_view> names;
-    if (uint32_t error = GetTarget(parent, &target)) {
-        return error;
-    }
-    if (uint32_t error = SplitPath(subKey, &names)) {
+    if (uint32_t error = GetTargetPath(parent, subKey, &target, &names)) {
         return error;
     }
     const std::vector<Sid>& token = Token();
     return target.store->Change([&](RegistryStore::Writer& writer) {
-        RegistryKeyNode* node = Locate(target);
-        if (node == nullptr) {
-            return MissingKey(target);
-        }
-        for (std::string_view name : names) {
-            node = node->FindSubKey(name);
-            if (node == nullptr) {
-                return kErrorFileNotFound;
-            }
+        RegistryKeyNode* node = nullptr;
+        if (uint32_t error = LocatePath(target, names, &node)) {
+            return error;
         }
         uint32_t granted = 0;
         if (node->Parent() == nullptr || (names.empty() && target.predefined) ||
@@ -790,16 +802,12 @@ uint32_t EnumRegKey(RegKey key, uint32_t index, char* name, uint32_t* nameSize) 
     if (name == nullptr || nameSize == nullptr) {
         return kErrorInvalidParameter;
     }
-    std::lock_guard lock(State().mutex);
-    Target target;
-    RegistryKeyNode* node = nullptr;
-    if (uint32_t error = ReadableKey(key, kKeyEnumerateSubKeys, &target, &node)) {
-        return error;
-    }
-    if (index >= node->SubKeys().size()) {
-        return kErrorNoMoreItems;
-    }
-    return CopyName(node->SubKeys()[index]->Name(), name, nameSize);
+    return ReadKey(key, kKeyEnumerateSubKeys, [&](RegistryKeyNode* node) -> uint32_t {
+        if (index >= node->SubKeys().size()) {
+            return kErrorNoMoreItems;
+        }
+        return CopyName(node->SubKeys()[index]->Name(), name, nameSize);
+    });
 }
 
 uint32_t EnumRegValue(RegKey key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type,
@@ -807,53 +815,45 @@ uint32_t EnumRegValue(RegKey key, uint32_t index, char* name, uint32_t* nameSize
     if (name == nullptr || nameSize == nullptr || (data != nullptr && dataSize == nullptr)) {
         return kErrorInvalidParameter;
     }
-    std::lock_guard lock(State().mutex);
-    Target target;
-    RegistryKeyNode* node = nullptr;
-    if (uint32_t error = ReadableKey(key, kKeyQueryValue, &target, &node)) {
-        return error;
-    }
-    if (index >= node->Values().size()) {
-        return kErrorNoMoreItems;
-    }
-    const RegistryValueData& value = node->Values()[index];
-    if (value.name.size() + 1 > *nameSize) {
-        return kErrorMoreData;
-    }
-    if (uint32_t error = CopyData(value, type, data, dataSize)) {
-        return error;
-    }
-    return CopyName(value.name, name, nameSize);
+    return ReadKey(key, kKeyQueryValue, [&](RegistryKeyNode* node) -> uint32_t {
+        if (index >= node->Values().size()) {
+            return kErrorNoMoreItems;
+        }
+        const RegistryValueData& value = node->Values()[index];
+        if (value.name.size() + 1 > *nameSize) {
+            return kErrorMoreData;
+        }
+        if (uint32_t error = CopyData(value, type, data, dataSize)) {
+            return error;
+        }
+        return CopyName(value.name, name, nameSize);
+    });
 }
 
 uint32_t QueryRegKeyInfo(RegKey key, RegKeyInfo* info) {
     if (info == nullptr) {
         return kErrorInvalidParameter;
     }
-    std::lock_guard lock(State().mutex);
-    Target target;
-    RegistryKeyNode* node = nullptr;
-    if (uint32_t error = ReadableKey(key, kKeyQueryValue, &target, &node)) {
-        return error;
-    }
-    RegKeyInfo result;
-    result.subKeys = static_cast<uint32_t>(node->SubKeys().size());
-    for (const auto& sub : node->SubKeys()) {
-        result.maxSubKeyLength =
-            std::max(result.maxSubKeyLength, static_cast<uint32_t>(sub->Name().size()));
-    }
-    result.values = static_cast<uint32_t>(node->Values().size());
-    for (const RegistryValueData& value : node->Values()) {
-        result.maxValueNameLength =
-            std::max(result.maxValueNameLength, static_cast<uint32_t>(value.name.size()));
-        result.maxValueLength =
-            std::max(result.maxValueLength, static_cast<uint32_t>(value.data.size()));
-    }
-    SecurityDescriptor descriptor;
-    SetSecurityDescriptorDacl(&descriptor, true, &node->GetAcl(), false);
-    result.securityDescriptorLength = SecurityDescriptorLength(descriptor);
-    *info = result;
-    return 0;
+    return ReadKey(key, kKeyQueryValue, [&](RegistryKeyNode* node) -> uint32_t {
+        RegKeyInfo result;
+        result.subKeys = static_cast<uint32_t>(node->SubKeys().size());
+        for (const auto& sub : node->SubKeys()) {
+            result.maxSubKeyLength =
+                std::max(result.maxSubKeyLength, static_cast<uint32_t>(sub->Name().size()));
+        }
+        result.values = static_cast<uint32_t>(node->Values().size());
+        for (const RegistryValueData& value : node->Values()) {
+            result.maxValueNameLength =
+                std::max(result.maxValueNameLength, static_cast<uint32_t>(value.name.size()));
+            result.maxValueLength =
+                std::max(result.maxValueLength, static_cast<uint32_t>(value.data.size()));
+        }
+        SecurityDescriptor descriptor;
+        SetSecurityDescriptorDacl(&descriptor, true, &node->GetAcl(), false);
+        result.securityDescriptorLength = SecurityDescriptorLength(descriptor);
+        *info = result;
+        return 0;
+    });
 }
 
 uint32_t ConnectRegistry(std::string_view computerName, RegKey predefined, RegKey* result) {
@@ -883,50 +883,40 @@ uint32_t GetRegKeySecurity(RegKey key, uint32_t information, SecurityDescriptor*
     if (size == nullptr) {
         return kErrorInvalidParameter;
     }
-    std::lock_guard lock(State().mutex);
-    Target target;
-    RegistryKeyNode* node = nullptr;
-    if (uint32_t error = ReadableKey(key, kReadControl, &target, &node)) {
-        return error;
-    }
-    SecurityDescriptor result;
-    if (information & kDaclSecurityInformation) {
-        SetSecurityDescriptorDacl(&result, true, &node->GetAcl(), false);
-    }
-    const uint32_t length = SecurityDescriptorLength(result);
-    if (descriptor == nullptr || *size < length) {
+    return ReadKey(key, kReadControl, [&](RegistryKeyNode* node) -> uint32_t {
+        SecurityDescriptor result;
+        if (information & kDaclSecurityInformation) {
+            SetSecurityDescriptorDacl(&result, true, &node->GetAcl(), false);
+        }
+        const uint32_t length = SecurityDescriptorLength(result);
+        if (descriptor == nullptr || *size < length) {
+            *size = length;
+            return kErrorInsufficientBuffer;
+        }
+        *descriptor = std::move(result);
         *size = length;
-        return kErrorInsufficientBuffer;
-    }
-    *descriptor = std::move(result);
-    *size = length;
-    return 0;
+        return 0;
+    });
 }
 
 uint32_t SetRegKeySecurity(RegKey key, uint32_t information, const SecurityDescriptor& descriptor) {
     if ((information & kDaclSecurityInformation) && !descriptor.daclPresent) {
         return kErrorInvalidParameter;
     }
-    std::lock_guard lock(State().mutex);
-    Target target;
-    if (uint32_t error = GetTarget(key, &target)) {
-        return error;
-    }
-    return target.store->Change([&](RegistryStore::Writer& writer) {
-        RegistryKeyNode* node = Locate(target);
-        if (node == nullptr) {
-            return MissingKey(target);
-        }
-        if (!(information & kDaclSecurityInformation)) {
-            return 0u;
-        }
-        if (!(Granted(target, *node) & kWriteDac)) {
-            return kErrorAccessDenied;
-        }
-        writer.Record(RegistryRecord{
-            RegistryRecord::kSetAcl, node->Path(), {}, 0, AclToSddl(MapGeneric(descriptor.dacl))});
-        return 0u;
-    });
+    // Without the DACL nothing is set, and the handle needs no right.
+    const bool dacl = (information & kDaclSecurityInformation) != 0;
+    return ChangeKey(key, dacl ? kWriteDac : 0,
+                     [&](RegistryStore::Writer& writer, RegistryKeyNode& node) {
+                         if (!dacl) {
+                             return 0u;
+                         }
+                         writer.Record(RegistryRecord{RegistryRecord::kSetAcl,
+                                                      node.Path(),
+                                                      {},
+                                                      0,
+                                                      AclToSddl(MapGeneric(descriptor.dacl))});
+                         return 0u;
+                     });
 }
 
 uint32_t SeedRegistry(Machine& machine) {

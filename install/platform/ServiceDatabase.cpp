@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/AsciiText.h"
 #include "platform/Clock.h"
 #include "platform/ConfigKey.h"
 #include "platform/LastError.h"
@@ -106,7 +107,7 @@ uint32_t ServiceDatabase::SeedDefaults() {
             return error;
         }
     }
-        return kErrorSuccess;
+    return kErrorSuccess;
 }
 
 ServiceDatabase::~ServiceDatabase() {
@@ -116,13 +117,7 @@ ServiceDatabase::~ServiceDatabase() {
 }
 
 std::string ServiceDatabase::Fold(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return folded;
+    return AsciiUpper(name);
 }
 
 void ServiceDatabase::Load() {

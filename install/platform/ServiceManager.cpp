@@ -74,6 +74,18 @@ bool Fail(uint32_t error) {
     return false;
 }
 
+// Looks the service up in an open database; false with the error set when the database could
+// not be opened or has no such service.
+bool FindService(ServiceDatabase& db, std::string_view name, ServiceConfig* config) {
+    if (!db.Ok()) {
+        return false;
+    }
+    if (const uint32_t error = db.Find(name, config); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    return true;
+}
+
 bool HasAccess(const HandleObject& object, uint32_t needed) {
     if ((object.access & needed) != needed) {
         SetLastError(kErrorAccessDenied);
@@ -376,11 +388,8 @@ bool QueryServiceStatus(ScHandle service, ServiceStatus* status) {
     }
     ServiceDatabase db(object.root, object.computer);
     ServiceConfig config;
-    if (!db.Ok()) {
+    if (!FindService(db, object.serviceName, &config)) {
         return false;
-    }
-    if (const uint32_t error = db.Find(object.serviceName, &config); error != kErrorSuccess) {
-        return Fail(error);
     }
     *status = db.Status(config);
     return true;
@@ -393,11 +402,8 @@ bool StartService(ScHandle service, uint32_t argumentCount, const char* const* a
     }
     ServiceDatabase db(object.root, object.computer);
     ServiceConfig config;
-    if (!db.Ok()) {
+    if (!FindService(db, object.serviceName, &config)) {
         return false;
-    }
-    if (const uint32_t error = db.Find(object.serviceName, &config); error != kErrorSuccess) {
-        return Fail(error);
     }
     if (const uint32_t error = StartOne(db, config, 0); error != kErrorSuccess) {
         return Fail(error);
@@ -437,11 +443,8 @@ bool ControlService(ScHandle service, uint32_t control, ServiceStatus* status) {
     }
     ServiceDatabase db(object.root, object.computer);
     ServiceConfig config;
-    if (!db.Ok()) {
+    if (!FindService(db, object.serviceName, &config)) {
         return false;
-    }
-    if (const uint32_t error = db.Find(object.serviceName, &config); error != kErrorSuccess) {
-        return Fail(error);
     }
     const uint32_t state = db.State(config);
     uint32_t error = kErrorSuccess;
@@ -478,11 +481,8 @@ bool DeleteService(ScHandle service) {
     }
     ServiceDatabase db(object.root, object.computer);
     ServiceConfig config;
-    if (!db.Ok()) {
+    if (!FindService(db, object.serviceName, &config)) {
         return false;
-    }
-    if (const uint32_t error = db.Find(object.serviceName, &config); error != kErrorSuccess) {
-        return Fail(error);
     }
     if (config.deleteFlag) {
         return Fail(kErrorServiceMarkedForDelete);
@@ -507,11 +507,8 @@ bool EnumDependentServices(ScHandle service, uint32_t serviceState,
     }
     ServiceDatabase db(object.root, object.computer);
     ServiceConfig config;
-    if (!db.Ok()) {
+    if (!FindService(db, object.serviceName, &config)) {
         return false;
-    }
-    if (const uint32_t error = db.Find(object.serviceName, &config); error != kErrorSuccess) {
-        return Fail(error);
     }
     std::vector<EnumServiceStatus> found;
     uint64_t size = 0;
@@ -552,11 +549,8 @@ bool ChangeServiceConfig2(ScHandle service, uint32_t infoLevel, const void* info
     }
     ServiceDatabase db(object.root, object.computer);
     ServiceConfig config;
-    if (!db.Ok()) {
+    if (!FindService(db, object.serviceName, &config)) {
         return false;
-    }
-    if (const uint32_t error = db.Find(object.serviceName, &config); error != kErrorSuccess) {
-        return Fail(error);
     }
     if (config.deleteFlag) {
         return Fail(kErrorServiceMarkedForDelete);
@@ -590,11 +584,8 @@ bool SetServiceState(std::string_view serviceName, uint32_t state, Machine* mach
     Machine& target = machine != nullptr ? *machine : Machine::Local();
     ServiceDatabase db(target.Root(), ComputerOf(target));
     ServiceConfig config;
-    if (!db.Ok()) {
+    if (!FindService(db, serviceName, &config)) {
         return false;
-    }
-    if (const uint32_t error = db.Find(serviceName, &config); error != kErrorSuccess) {
-        return Fail(error);
     }
     db.SetState(config.name, state);
     return true;

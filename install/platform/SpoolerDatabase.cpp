@@ -4,6 +4,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/AsciiText.h"
 #include "platform/Clock.h"
 #include "platform/ConfigKey.h"
 #include "platform/LastError.h"
@@ -85,13 +86,7 @@ SpoolerDatabase::~SpoolerDatabase() {
 }
 
 std::string SpoolerDatabase::Fold(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return folded;
+    return AsciiUpper(name);
 }
 
 void SpoolerDatabase::Load() {

@@ -9,6 +9,7 @@
 
 #include "platform/Machine.h"
 #include "platform/Registry.h"
+#include "platform/RegistryText.h"
 
 namespace platform {
 
@@ -46,28 +47,6 @@ struct ModuleState {
 ModuleState& Module() {
     static ModuleState state;
     return state;
-}
-
-// The text of a string value of an open root; nullopt when it is missing or not a string.
-std::optional<std::string> ReadText(RegKey root, std::string_view key, std::string_view name) {
-    RegKey opened = kNullRegKey;
-    if (OpenRegKey(root, key, kKeyQueryValue, &opened) != 0) {
-        return std::nullopt;
-    }
-    uint32_t type = 0;
-    uint32_t size = 0;
-    std::optional<std::string> text;
-    if (QueryRegValue(opened, name, &type, nullptr, &size) == 0 &&
-        (type == kRegSz || type == kRegExpandSz)) {
-        std::vector<uint8_t> data(size);
-        if (QueryRegValue(opened, name, &type, data.data(), &size) == 0) {
-            std::string value(data.begin(), data.begin() + size);
-            value.resize(value.find('\0') == std::string::npos ? value.size() : value.find('\0'));
-            text = std::move(value);
-        }
-    }
-    CloseRegKey(opened);
-    return text;
 }
 
 struct SpecialFolder {
@@ -202,7 +181,7 @@ bool GetSpecialFolderPath(int csidl, std::string* path) {
             }
             return true;
         }
-        std::optional<std::string> text = ReadText(folder.root, folder.key, folder.valueName);
+        std::optional<std::string> text = ReadRegText(folder.root, folder.key, folder.valueName);
         if (!text || text->empty()) {
             return false;
         }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/LogTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/testsupport/MachineTest.h"
 
@@ -20,17 +21,7 @@ namespace {
 const char kLogPath[] = "C:\\Logs\\install.log";
 
 // Splits file bytes at CR LF; a last piece without CR LF is returned as well.
-std::vector<std::string> SplitCrLf(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t pos; (pos = bytes.find("\r\n", start)) != std::string::npos; start = pos + 2) {
-        lines.push_back(bytes.substr(start, pos - start));
-    }
-    if (start < bytes.size()) {
-        lines.push_back(bytes.substr(start));
-    }
-    return lines;
-}
+using logtest::SplitLogLines;
 
 class DebugLogTest : public MachineTest {
   protected:
@@ -221,7 +212,7 @@ TEST_F(DebugLogTest, HeaderBoxHasEightLinesBetween73CharacterBorders) {
     log.WriteHeader("Engine.dll", "10.6.0", "Installation Engine",
                     "Do the actual install of all software and printers.");
     const std::string border(71, '-');
-    const std::vector<std::string> lines = SplitCrLf(ReadFile(kLogPath));
+    const std::vector<std::string> lines = SplitLogLines(ReadFile(kLogPath));
     EXPECT_THAT(lines,
                 ::testing::ElementsAre("*", "/" + border + "\\", "| Monday, June 15, 2009 12:00:00",
                                        "| Engine.dll", "| Version: 10.6.0", "| Installation Engine",
@@ -356,7 +347,7 @@ TEST_F(DebugLogTest, LinesOfSeveralThreadsNeverMix) {
 
     const std::string bytes = ReadFile(kLogPath);
     ASSERT_TRUE(bytes.ends_with("\r\n"));
-    const std::vector<std::string> lines = SplitCrLf(bytes);
+    const std::vector<std::string> lines = SplitLogLines(bytes);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
     std::vector<int> next(kThreads, 0);
     for (const std::string& line : lines) {

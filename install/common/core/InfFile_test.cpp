@@ -58,16 +58,8 @@ const char kPrinterInf[] =
     "Vantrel=\"Vantrel\"\r\n"
     "Orvo=\"Orvo Inc.\"\r\n";
 
-class InfFileTest : public systemtest::SystemTest {
+class InfFileTest : public systemtest::LanguageTest {
   protected:
-    void SetUp() override {
-        systemtest::SystemTest::SetUp();
-        NlsFile::ResetForTests();
-    }
-    void TearDown() override {
-        NlsFile::ResetForTests();
-        systemtest::SystemTest::TearDown();
-    }
     // Loads a language whose message IS_LANG is the text.
     static void LoadLanguage(const std::string& isLang) {
         ASSERT_TRUE(WriteFile("C:\\Pkg\\Config\\nls\\de.nls", "[Global]\r\nIS_LANG=" + isLang));

@@ -3,51 +3,20 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#include <gtest/gtest.h>
-
-#include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/IniSection.h"
-#include "platform/testsupport/MachineTest.h"
+#include "core/LogTestSupport.h"
 
 namespace initest {
 
-constexpr char kLogPath[] = "C:\\Temp\\debug.log";
+using logtest::kLogPath;
 
 // A machine folder of its own, with a folder C:\Temp that holds the debug log.
-class IniTest : public MachineTest {
+class IniTest : public logtest::LogTest {
   protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_TRUE(MakeDirs("C:\\Temp"));
-        DebugLog::ResetForTests();
-        GetDebugLog().SetFileName(kLogPath);
-    }
-    void TearDown() override {
-        DebugLog::ResetForTests();
-        MachineTest::TearDown();
-    }
-
     static bool Exists(const std::string& windowsPath) {
         return std::filesystem::exists(HostPath(windowsPath));
-    }
-
-    // The debug-log lines written so far, without their line ends.
-    static std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        const std::string text = ReadFile(kLogPath);
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) {
-                end = text.size();
-            }
-            lines.push_back(text.substr(start, end - start));
-            start = end + 2;
-        }
-        return lines;
     }
 };
 

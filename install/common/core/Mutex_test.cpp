@@ -2,9 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -12,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
+#include "platform/testsupport/ChildProcess.h"
 
 namespace {
 
@@ -84,41 +84,26 @@ TEST_F(MutexTest, DestructorReleasesForTheNextOwner) {
 
 TEST_F(MutexTest, AnotherProcessSeesItAndHoldsIt) {
     Mutex mutex("VantrelSetup");
-    int toParent[2];
-    int toChild[2];
-    ASSERT_EQ(pipe(toParent), 0);
-    ASSERT_EQ(pipe(toChild), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        char report = 'n';
-        {
-            Mutex other("VantrelSetup");
-            if (other.AlreadyExisted() && other.Wait(0)) {
-                report = 'y';
-            }
-            (void)!write(toParent[1], &report, 1);
-            char go = 0;
-            (void)!read(toChild[0], &go, 1);
-            // The destructor releases the mutex.
+    // The child opens the mutex on 'o' and answers 'y' when it existed and the child took it; on
+    // 'r' its Mutex goes, which releases the mutex.
+    std::unique_ptr<Mutex> other;
+    platform::testsupport::ChildProcess child([&other](char request) {
+        if (request == 'o') {
+            other = std::make_unique<Mutex>("VantrelSetup");
+            return other->AlreadyExisted() && other->Wait(0) ? 'y' : 'n';
         }
-        _exit(0);
-    }
-    char report = 0;
-    ASSERT_EQ(read(toParent[0], &report, 1), 1);
+        other.reset();
+        return 'r';
+    });
     // The other process opened the existing mutex and owns it now.
-    ASSERT_EQ(report, 'y');
+    ASSERT_EQ(child.Ask('o'), 'y');
     const uint64_t before = platform::Clock::TickCount();
     EXPECT_FALSE(mutex.Wait(500));
     EXPECT_EQ(platform::Clock::TickCount() - before, 500u);
-    ASSERT_EQ(write(toChild[1], "g", 1), 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(child.Ask('r'), 'r');
+    ASSERT_TRUE(child.Finish());
     EXPECT_TRUE(mutex.Wait(500));
     EXPECT_TRUE(mutex.Release());
-    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) {
-        close(fd);
-    }
 }
 
 TEST_F(MutexTest, FailureIsLoggedAndEveryOperationFails) {

@@ -18,17 +18,8 @@ using ::testing::IsEmpty;
 
 constexpr char kNls[] = "C:\\Pkg\\Config\\nls";
 
-class NlsFileTest : public systemtest::SystemTest {
+class NlsFileTest : public systemtest::LanguageTest {
   protected:
-    void SetUp() override {
-        SystemTest::SetUp();
-        NlsFile::ResetForTests();
-    }
-    void TearDown() override {
-        NlsFile::ResetForTests();
-        SystemTest::TearDown();
-    }
-
     static PathObject Folder(const char* dir = kNls) {
         PathObject folder;
         folder.SetDir(dir);

@@ -7,6 +7,7 @@
 #include "core/OSInfo.h"
 #include "core/RegistryEnumerator.h"
 #include "platform/Advapi.h"
+#include "platform/AsciiText.h"
 
 namespace {
 
@@ -17,19 +18,6 @@ constexpr char kClassesKey[] = "Software\\Classes";
 // Everyone may read the key and write its values, but not change its access list or owner.
 constexpr uint32_t kSpecialPermission = platform::kKeyRead | platform::kKeyWrite;
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The bytes of hexadecimal text, a "0" appended to an odd length; false when a character is not
 // a hexadecimal digit.
 bool HexToBytes(const CStdStr& text, std::vector<uint8_t>* bytes) {
@@ -39,8 +27,8 @@ bool HexToBytes(const CStdStr& text, std::vector<uint8_t>* bytes) {
     }
     bytes->clear();
     for (size_t i = 0; i < digits.size(); i += 2) {
-        int high = HexDigit(digits[i]);
-        int low = HexDigit(digits[i + 1]);
+        int high = platform::HexDigit(digits[i]);
+        int low = platform::HexDigit(digits[i + 1]);
         if (high < 0 || low < 0) {
             return false;
         }

@@ -4,12 +4,15 @@
 
 #include "core/DebugLog.h"
 #include "core/Registry.h"
+#include "core/RegistryTestSupport.h"
 #include "platform/Machine.h"
 #include "platform/testsupport/MachineTest.h"
 
 namespace {
 
 using platform::RegKey;
+using registrytest::AccessOf;
+using registrytest::SetAccess;
 
 constexpr char kListText[] =
     "D:(A;;0x20019;;;S-1-1-0)(A;;0x20019;;;S-1-5-32-547)(A;;0x20019;;;S-1-5-32-545)"
@@ -22,34 +25,6 @@ class RegistryPermissionsTest : public MachineTest {
         MachineTest::TearDown();
     }
 
-    static std::string AccessOf(const std::string& key) {
-        RegKey opened = platform::kNullRegKey;
-        if (platform::OpenRegKey(platform::kHKeyLocalMachine, key, platform::kReadControl,
-                                 &opened)) {
-            return "<no access>";
-        }
-        platform::SecurityDescriptor descriptor;
-        uint32_t size = 4096;
-        platform::GetRegKeySecurity(opened, platform::kDaclSecurityInformation, &descriptor, &size);
-        platform::CloseRegKey(opened);
-        return platform::AclToSddl(descriptor.dacl);
-    }
-
-    static void Lock(const std::string& key, const char* sddl) {
-        RegKey opened = platform::kNullRegKey;
-        ASSERT_EQ(
-            platform::OpenRegKey(platform::kHKeyLocalMachine, key, platform::kWriteDac, &opened),
-            0u);
-        platform::SecurityDescriptor descriptor;
-        platform::Acl acl;
-        ASSERT_TRUE(platform::SddlToAcl(sddl, &acl));
-        platform::SetSecurityDescriptorDacl(&descriptor, true, &acl, false);
-        ASSERT_EQ(
-            platform::SetRegKeySecurity(opened, platform::kDaclSecurityInformation, descriptor),
-            0u);
-        platform::CloseRegKey(opened);
-    }
-
     // A tree under Software\Vantrel whose keys let administrators change the list and nothing
     // else.
     static void MakeLockedTree() {
@@ -58,7 +33,7 @@ class RegistryPermissionsTest : public MachineTest {
         ASSERT_TRUE(registry.CreateKey("HKLM", "Software\\Vantrel\\C", true));
         for (const char* key : {"Software\\Vantrel\\A\\B", "Software\\Vantrel\\A",
                                 "Software\\Vantrel\\C", "Software\\Vantrel"}) {
-            Lock(key, "D:(A;;0x60000;;;S-1-5-32-544)");
+            SetAccess(key, "D:(A;;0x60000;;;S-1-5-32-544)");
         }
     }
 };
@@ -126,7 +101,7 @@ TEST_F(RegistryPermissionsTest, FailuresAreTold) {
               RegistryPermissions::kNotOpened);
     Registry registry;
     ASSERT_TRUE(registry.CreateKey("HKLM", "Software\\Sealed", true));
-    Lock("Software\\Sealed", "D:(A;;0x20019;;;S-1-5-32-544)");
+    SetAccess("Software\\Sealed", "D:(A;;0x20019;;;S-1-5-32-544)");
     EXPECT_EQ(permissions.Apply(nullptr, platform::kHKeyLocalMachine, "Software\\Sealed", true),
               RegistryPermissions::kNotOpened);
     EXPECT_EQ(permissions.Apply("NOWHERE", platform::kHKeyLocalMachine, nullptr, true),

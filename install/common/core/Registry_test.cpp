@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "core/DebugLog.h"
+#include "core/LogTestSupport.h"
 #include "core/RegistryEnumerator.h"
+#include "core/RegistryTestSupport.h"
 #include "platform/Advapi.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
@@ -17,55 +16,19 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::RegKey;
 
-constexpr char kLogPath[] = "C:\\Temp\\registry.log";
+using registrytest::AccessOf;
+using registrytest::SetAccess;
+// Writes raw value data under HKLM through the platform layer, creating the key.
+using registrytest::SetValue;
 
-class RegistryTest : public MachineTest {
+class RegistryTest : public logtest::LogTest {
   protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_TRUE(MakeDirs("C:\\Temp"));
-        DebugLog::ResetForTests();
-        GetDebugLog().SetFileName(kLogPath);
-    }
     void TearDown() override {
-        DebugLog::ResetForTests();
         platform::ResetAdvapiFaults();
         platform::ResetRegistryForTests();
-        MachineTest::TearDown();
-    }
-
-    // The debug-log lines written so far, without their line ends; the log starts afresh.
-    static std::vector<std::string> TakeLog() {
-        std::vector<std::string> lines;
-        const std::string text = ReadFile(kLogPath);
-        for (size_t start = 0; start < text.size();) {
-            size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) {
-                end = text.size();
-            }
-            lines.push_back(text.substr(start, end - start));
-            start = end + 2;
-        }
-        std::error_code error;
-        fs::remove(HostPath(kLogPath), error);
-        return lines;
-    }
-
-    // Writes raw value data under HKLM through the platform layer, creating the key.
-    static void SetRaw(const std::string& key, const std::string& name, uint32_t type,
-                       const std::string& data) {
-        RegKey opened = platform::kNullRegKey;
-        ASSERT_EQ(platform::CreateRegKey(platform::kHKeyLocalMachine, key, 0,
-                                         platform::kKeyAllAccess, nullptr, &opened, nullptr),
-                  0u);
-        EXPECT_EQ(
-            platform::SetRegValue(opened, name, type, reinterpret_cast<const uint8_t*>(data.data()),
-                                  static_cast<uint32_t>(data.size())),
-            0u);
-        platform::CloseRegKey(opened);
+        LogTest::TearDown();
     }
 
     // The raw data of an HKLM value; "<missing>" when it cannot be read.
@@ -90,35 +53,6 @@ class RegistryTest : public MachineTest {
         }
         platform::CloseRegKey(opened);
         return true;
-    }
-
-    // The access list of an HKLM key as text.
-    static std::string AccessOf(const std::string& key) {
-        RegKey opened = platform::kNullRegKey;
-        if (platform::OpenRegKey(platform::kHKeyLocalMachine, key, platform::kReadControl,
-                                 &opened)) {
-            return "<missing>";
-        }
-        platform::SecurityDescriptor descriptor;
-        uint32_t size = 4096;
-        platform::GetRegKeySecurity(opened, platform::kDaclSecurityInformation, &descriptor, &size);
-        platform::CloseRegKey(opened);
-        return platform::AclToSddl(descriptor.dacl);
-    }
-
-    static void SetAccess(const std::string& key, const std::string& sddl) {
-        RegKey opened = platform::kNullRegKey;
-        ASSERT_EQ(
-            platform::OpenRegKey(platform::kHKeyLocalMachine, key, platform::kWriteDac, &opened),
-            0u);
-        platform::SecurityDescriptor descriptor;
-        platform::Acl acl;
-        ASSERT_TRUE(platform::SddlToAcl(sddl, &acl));
-        platform::SetSecurityDescriptorDacl(&descriptor, true, &acl, false);
-        EXPECT_EQ(
-            platform::SetRegKeySecurity(opened, platform::kDaclSecurityInformation, descriptor),
-            0u);
-        platform::CloseRegKey(opened);
     }
 
     static RegistryValue Text(int type, const char* text) {
@@ -218,9 +152,9 @@ TEST_F(RegistryTest, RefusedWritesLogAndWriteNothing) {
 }
 
 TEST_F(RegistryTest, MultiStringsReadAsTheirItems) {
-    SetRaw("SOFTWARE\\Multi", "m", platform::kRegMultiSz, std::string("a\0\0b\0\0", 6));
+    SetValue("SOFTWARE\\Multi", "m", platform::kRegMultiSz, std::string("a\0\0b\0\0", 6));
     // An unterminated last item is read up to the end of the data.
-    SetRaw("SOFTWARE\\Multi", "open", platform::kRegMultiSz, std::string("x\0yz", 4));
+    SetValue("SOFTWARE\\Multi", "open", platform::kRegMultiSz, std::string("x\0yz", 4));
     Registry registry;
     RegistryValue value;
     ASSERT_TRUE(registry.ReadValue("HKLM", "SOFTWARE\\Multi", "m", value));
@@ -232,9 +166,9 @@ TEST_F(RegistryTest, MultiStringsReadAsTheirItems) {
 }
 
 TEST_F(RegistryTest, OtherStoredTypesAreUnsupported) {
-    SetRaw("SOFTWARE\\Types", "q", platform::kRegQword, std::string(8, '\1'));
-    SetRaw("SOFTWARE\\Types", "b", platform::kRegBinary, std::string("\xab", 1));
-    SetRaw("SOFTWARE\\Types", "empty", platform::kRegBinary, std::string());
+    SetValue("SOFTWARE\\Types", "q", platform::kRegQword, std::string(8, '\1'));
+    SetValue("SOFTWARE\\Types", "b", platform::kRegBinary, std::string("\xab", 1));
+    SetValue("SOFTWARE\\Types", "empty", platform::kRegBinary, std::string());
     Registry registry;
     for (const char* name : {"q", "b"}) {
         RegistryValue value = Text(RegistryValue::kString, "old");
@@ -258,7 +192,7 @@ TEST_F(RegistryTest, OtherStoredTypesAreUnsupported) {
 }
 
 TEST_F(RegistryTest, ADwordShorterThanFourBytesIsReadWithoutOverrun) {
-    SetRaw("SOFTWARE\\Short", "d", platform::kRegDword, std::string("\x34\x12", 2));
+    SetValue("SOFTWARE\\Short", "d", platform::kRegDword, std::string("\x34\x12", 2));
     Registry registry;
     RegistryValue value;
     ASSERT_TRUE(registry.ReadValue("HKLM", "SOFTWARE\\Short", "d", value));
@@ -266,8 +200,8 @@ TEST_F(RegistryTest, ADwordShorterThanFourBytesIsReadWithoutOverrun) {
 }
 
 TEST_F(RegistryTest, ValueExistsNeedsData) {
-    SetRaw("SOFTWARE\\Exists", "full", platform::kRegSz, std::string("x\0", 2));
-    SetRaw("SOFTWARE\\Exists", "empty", platform::kRegBinary, "");
+    SetValue("SOFTWARE\\Exists", "full", platform::kRegSz, std::string("x\0", 2));
+    SetValue("SOFTWARE\\Exists", "empty", platform::kRegBinary, "");
     Registry registry;
     EXPECT_TRUE(registry.ValueExists("HKLM", "SOFTWARE\\Exists", "full"));
     EXPECT_FALSE(registry.ValueExists("HKLM", "SOFTWARE\\Exists", "empty"));
@@ -279,7 +213,7 @@ TEST_F(RegistryTest, ValueExistsNeedsData) {
 }
 
 TEST_F(RegistryTest, DeletingValues) {
-    SetRaw("SOFTWARE\\Del", "v", platform::kRegSz, std::string("x\0", 2));
+    SetValue("SOFTWARE\\Del", "v", platform::kRegSz, std::string("x\0", 2));
     Registry registry;
     EXPECT_TRUE(registry.DeleteValue("HKLM", "SOFTWARE\\Del", "v"));
     EXPECT_EQ(Raw("SOFTWARE\\Del", "v"), "<missing>");
@@ -291,7 +225,7 @@ TEST_F(RegistryTest, DeletingValues) {
 // ---- Roots and computers ----
 
 TEST_F(RegistryTest, RootNames) {
-    SetRaw("SOFTWARE\\Classes\\.prn", "", platform::kRegSz, std::string("prnfile\0", 8));
+    SetValue("SOFTWARE\\Classes\\.prn", "", platform::kRegSz, std::string("prnfile\0", 8));
     Registry registry;
     EXPECT_EQ(registry.ReadString("HKCR", ".prn", ""), "prnfile");
     EXPECT_EQ(registry.ReadString("hkcr", ".PRN", ""), "prnfile");
@@ -463,7 +397,7 @@ TEST_F(RegistryTest, ADefaultValueWithoutDataIsNothingButOneWithDataIsData) {
     Registry registry;
     for (const Case& c : cases) {
         ASSERT_TRUE(registry.CreateKey("HKLM", "SOFTWARE\\Classes\\.tst", true));
-        SetRaw("SOFTWARE\\Classes\\.tst", c.name, c.type, c.data);
+        SetValue("SOFTWARE\\Classes\\.tst", c.name, c.type, c.data);
         EXPECT_EQ(registry.DeleteEmptyKey("HKCR", ".tst", false), c.deleted) << c.data.size();
         EXPECT_EQ(HklmKeyExists("SOFTWARE\\Classes\\.tst"), !c.deleted) << c.data.size();
         registry.DeleteKey("HKCR", ".tst");

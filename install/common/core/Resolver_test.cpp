@@ -40,17 +40,7 @@ class TableResolver : public Resolver {
     std::vector<std::string> lookups_;
 };
 
-class ResolverTest : public systemtest::SystemTest {
-  protected:
-    void SetUp() override {
-        SystemTest::SetUp();
-        NlsFile::ResetForTests();
-    }
-    void TearDown() override {
-        NlsFile::ResetForTests();
-        SystemTest::TearDown();
-    }
-};
+using ResolverTest = systemtest::LanguageTest;
 
 struct ResolveCase {
     const char* text;

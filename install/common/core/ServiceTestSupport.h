@@ -7,36 +7,31 @@
 #include <string>
 #include <vector>
 
-#include "core/DebugLog.h"
+#include "core/LogTestSupport.h"
 #include "core/SpoolerControl.h"
 #include "platform/KernelObjects.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/ServiceManager.h"
 #include "platform/Spooler.h"
-#include "platform/testsupport/MachineTest.h"
 
 namespace servicetest {
 
-constexpr char kLogPath[] = "C:\\Temp\\debug.log";
+using logtest::kLogPath;
 
-class ServiceTest : public MachineTest {
+class ServiceTest : public logtest::LogTest {
   protected:
     void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_TRUE(MakeDirs("C:\\Temp"));
-        DebugLog::ResetForTests();
+        LogTest::SetUp();
         SpoolerControl::ResetForTests();
-        GetDebugLog().SetFileName(kLogPath);
         ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
     }
     void TearDown() override {
-        DebugLog::ResetForTests();
         SpoolerControl::ResetForTests();
         platform::ResetSpoolerForTests();
         platform::ResetServiceManagerForTests();
         platform::ResetKernelObjectsForTests();
-        MachineTest::TearDown();
+        LogTest::TearDown();
     }
 
     // Makes the local machine the given Windows (NT 4: 4; 2000, XP, 2003: 5; Vista: 6), in the
@@ -80,17 +75,6 @@ class ServiceTest : public MachineTest {
         platform::CloseServiceHandle(service);
         platform::CloseServiceHandle(manager);
         return status.currentState;
-    }
-
-    // The debug-log lines written so far, without their line ends.
-    static std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        const std::string text = ReadFile(kLogPath);
-        size_t start = 0;
-        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-            lines.push_back(text.substr(start, end - start));
-        }
-        return lines;
     }
 };
 

@@ -220,16 +220,8 @@ const char kCpuKey[] = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
 const char kProductIni[] = "install\\config\\product.ini";
 const char kPackageIni[] = "[CoinstallerData]\r\nPrefix=\r\n";
 
-class SystemVariableTest : public systemtest::SystemTest {
+class SystemVariableTest : public systemtest::LanguageTest {
   protected:
-    void SetUp() override {
-        systemtest::SystemTest::SetUp();
-        NlsFile::ResetForTests();
-    }
-    void TearDown() override {
-        NlsFile::ResetForTests();
-        systemtest::SystemTest::TearDown();
-    }
     static platform::MachineProfile& Profile() { return platform::Machine::Local().Profile(); }
     static CStdStr Var(const char* name) { return SystemPath::GetSystemVariable(name); }
     // Writes install\config\product.ini below the folder.

@@ -4,23 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <vector>
 
-#include "core/DebugLog.h"
 #include "core/DebugLogger.h"
+#include "core/LogTestSupport.h"
+#include "core/NlsFile.h"
+#include "core/RegistryTestSupport.h"
 #include "core/SystemPath.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
-#include "platform/testsupport/MachineTest.h"
 
 namespace systemtest {
 
-constexpr char kLogPath[] = "C:\\Temp\\debug.log";
+using logtest::kLogPath;
 
 // The profile of a Windows: NT family unless platformId says otherwise.
 struct Windows {
@@ -68,22 +66,18 @@ inline void ApplyWindows(platform::MachineProfile& profile, const Windows& windo
     profile.architecture = windows.architecture;
 }
 
-class SystemTest : public MachineTest {
+class SystemTest : public logtest::LogTest {
   protected:
     void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_TRUE(MakeDirs("C:\\Temp"));
-        DebugLog::ResetForTests();
-        GetDebugLog().SetFileName(kLogPath);
+        LogTest::SetUp();
         SystemPath::ResetForTests();
         DebugLogger::ResetForTests();
     }
     void TearDown() override {
-        DebugLog::ResetForTests();
         SystemPath::ResetForTests();
         DebugLogger::ResetForTests();
         platform::SetModuleFileNameForTests("");
-        MachineTest::TearDown();
+        LogTest::TearDown();
     }
 
     // Makes the local machine that Windows and writes its registry values again.
@@ -107,17 +101,7 @@ class SystemTest : public MachineTest {
     static void SetValue(std::string_view key, std::string_view name, uint32_t type,
                          std::string_view data,
                          platform::RegKey root = platform::kHKeyLocalMachine) {
-        platform::RegKey opened = platform::kNullRegKey;
-        ASSERT_EQ(platform::CreateRegKey(root, key, platform::kRegOptionNonVolatile,
-                                         platform::kKeyAllAccess, nullptr, &opened, nullptr),
-                  0u)
-            << key;
-        EXPECT_EQ(
-            platform::SetRegValue(opened, name, type, reinterpret_cast<const uint8_t*>(data.data()),
-                                  static_cast<uint32_t>(data.size())),
-            0u)
-            << key << " " << name;
-        platform::CloseRegKey(opened);
+        registrytest::SetValue(key, name, type, data, root);
     }
     static void SetText(std::string_view key, std::string_view name, std::string_view text,
                         platform::RegKey root = platform::kHKeyLocalMachine) {
@@ -138,29 +122,18 @@ class SystemTest : public MachineTest {
             platform::CloseRegKey(opened);
         }
     }
+};
 
-    // Starts the debug log afresh.
-    static void ClearLog() {
-        DebugLog::ResetForTests();
-        std::error_code error;
-        std::filesystem::remove(HostPath(kLogPath), error);
-        GetDebugLog().SetFileName(kLogPath);
+// A SystemTest whose language state (NlsFile) is reset before and after each test.
+class LanguageTest : public SystemTest {
+  protected:
+    void SetUp() override {
+        SystemTest::SetUp();
+        NlsFile::ResetForTests();
     }
-
-    // The debug-log lines written so far, without their line ends.
-    static std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        const std::string text = ReadFile(kLogPath);
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) {
-                end = text.size();
-            }
-            lines.push_back(text.substr(start, end - start));
-            start = end + 2;
-        }
-        return lines;
+    void TearDown() override {
+        NlsFile::ResetForTests();
+        SystemTest::TearDown();
     }
 };
 

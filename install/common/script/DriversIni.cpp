@@ -156,6 +156,32 @@ bool StreamHasName(const IniSection& section, const CStdStr& stream, const CStdS
     return !old.empty() && CompareIgnoreCase(old.c_str(), name.c_str()) == 0;
 }
 
+// The first stream of the model section that has name as its driver name or former driver name.
+bool FindNamedStream(const IniSection& section, const CStdStr& name, const CStdStr& token,
+                     CStdStr* found) {
+    for (const CStdStr& stream : StreamsOf(section)) {
+        if (StreamHasName(section, stream, name, token)) {
+            *found = stream;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Calls visit(model, section) for every model of the list in order, section null when the model
+// has none, until visit gives true; true when it did.
+template <typename Visit>
+bool VisitModels(const IniFile& list, Visit visit) {
+    std::vector<CStdStr> models;
+    DriversIni::GetModels(models, CStdStr(), &list);
+    for (const CStdStr& model : models) {
+        if (visit(model, list.GetSection(model))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 DriversIni::DriversIni(const CStdStr& path)
@@ -304,14 +330,10 @@ bool DriversIni::IsOurDriver(const CStdStr& driverName, const IniFile* list,
                              CStdStringList* cache) {
     CStdStringList& names = cache != nullptr ? *cache : Global().cache;
     if (names.empty()) {
-        const IniFile& source = ListOr(list);
         const CStdStr token = LocalToken();
-        std::vector<CStdStr> models;
-        GetModels(models, CStdStr(), &source);
-        for (const CStdStr& model : models) {
-            const IniSection* section = source.GetSection(model);
+        VisitModels(ListOr(list), [&](const CStdStr&, const IniSection* section) {
             if (section == nullptr) {
-                continue;
+                return false;
             }
             for (const CStdStr& stream : StreamsOf(*section)) {
                 const CStdStr name = NameC(*section, stream, token);
@@ -323,7 +345,8 @@ bool DriversIni::IsOurDriver(const CStdStr& driverName, const IniFile* list,
                     names.Add(old);
                 }
             }
-        }
+            return false;
+        });
     }
     return names.Contains(driverName);
 }
@@ -331,49 +354,29 @@ bool DriversIni::IsOurDriver(const CStdStr& driverName, const IniFile* list,
 int DriversIni::GetNWLevel(const CStdStr& driverName, const IniFile* list) {
     const IniFile& source = ListOr(list);
     const CStdStr token = LocalToken();
-    std::vector<CStdStr> models;
-    GetModels(models, CStdStr(), &source);
-    for (const CStdStr& model : models) {
-        bool matches = CompareIgnoreCase(model.c_str(), driverName.c_str()) == 0;
-        const IniSection* section = source.GetSection(model);
-        if (!matches && section != nullptr) {
-            for (const CStdStr& stream : StreamsOf(*section)) {
-                if (StreamHasName(*section, stream, driverName, token)) {
-                    matches = true;
-                    break;
-                }
-            }
+    int level = -1;
+    VisitModels(source, [&](const CStdStr& model, const IniSection* section) {
+        CStdStr stream;
+        if (CompareIgnoreCase(model.c_str(), driverName.c_str()) != 0 &&
+            (section == nullptr || !FindNamedStream(*section, driverName, token, &stream))) {
+            return false;
         }
-        if (matches) {
-            const CStdStr level = GetValue(model, "NWLevel", &source);
-            return level.empty() ? -1 : ReadNumber(level);
-        }
-    }
-    return -1;
+        const CStdStr value = GetValue(model, "NWLevel", &source);
+        level = value.empty() ? -1 : ReadNumber(value);
+        return true;
+    });
+    return level;
 }
 
 bool DriversIni::HasDriverInf(const CStdStr& driverName, const IniFile* list) {
     const IniFile& source = ListOr(list);
     const CStdStr token = LocalToken();
-    std::vector<CStdStr> models;
-    GetModels(models, CStdStr(), &source);
-    for (const CStdStr& model : models) {
-        const IniSection* section = source.GetSection(model);
-        if (section == nullptr) {
-            continue;
-        }
-        for (const CStdStr& stream : StreamsOf(*section)) {
-            if (!StreamHasName(*section, stream, driverName, token)) {
-                continue;
-            }
-            CStdStr inf;
-            if (StreamValue(source, model, stream, inf, token, "INF")) {
-                return true;
-            }
-            break;
-        }
-    }
-    return false;
+    return VisitModels(source, [&](const CStdStr& model, const IniSection* section) {
+        CStdStr stream;
+        CStdStr inf;
+        return section != nullptr && FindNamedStream(*section, driverName, token, &stream) &&
+               StreamValue(source, model, stream, inf, token, "INF");
+    });
 }
 
 IniFile& DriversIni::GetGlobalList() {
