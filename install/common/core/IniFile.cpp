@@ -266,13 +266,9 @@ void IniFile::SetValue(const CStdStr& section, const CStdStr& name, const CStdSt
         GetDebugLog() << "IniFile::SetValue: value name cannot be empty" << std::endl;
         return;
     }
-    IniSection* found = GetSection(section);
-    if (found == nullptr) {
-        auto created = std::make_unique<IniSection>(section);
-        found = created.get();
-        AddSection(std::move(created));
+    if (IniSection* found = GetOrCreateSection(section)) {
+        found->SetValue(name, value);
     }
-    found->SetValue(name, value);
 }
 
 void IniFile::ReplaceAll(const NameValueMap& replacements, bool rename) {

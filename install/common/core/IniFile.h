@@ -15,7 +15,7 @@
 //
 // The model keeps sections in file order and looks them up ignoring case; comments and empty
 // lines are not kept. It reads and writes through TextFile and writes in the encoding it read.
-// Subclasses change the section type the reader creates by overriding GetOrCreateSection.
+// Subclasses change the section type the model creates by overriding GetOrCreateSection.
 // A model is used by one thread at a time. Failures return false or null and write one debug-log
 // line; nothing throws.
 #pragma once
@@ -45,7 +45,7 @@ class IniFile {
     IniFile& operator=(const IniFile&) = delete;
 
     // The section of that name (ignoring case), created with the plain section type and appended
-    // when absent. The reader creates every section through this call.
+    // when absent. The reader and SetValue create every section through this call.
     virtual IniSection* GetOrCreateSection(const CStdStr& name);
 
     // Reads the file into the model, merging it with what the model holds (a section met again is
@@ -75,8 +75,8 @@ class IniFile {
 
     // The value through the section's GetValue; empty when the section or the name is absent.
     CStdStr GetValue(const CStdStr& section, const CStdStr& name) const;
-    // Sets the value, creating the section (a plain IniSection) when absent. An empty section or
-    // value name is logged and nothing is set.
+    // Sets the value, creating the section through GetOrCreateSection when absent. An empty
+    // section or value name is logged and nothing is set.
     void SetValue(const CStdStr& section, const CStdStr& name, const CStdStr& value);
     // For every section in order and every pair of the map in its order, IniSection::ReplaceAll
     // of the pair's key by its value.

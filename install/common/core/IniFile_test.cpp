@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -442,6 +443,34 @@ TEST_F(IniFileTest, ReplaceAllRenamingOntoAnExistingNameWritesItOnce) {
     EXPECT_EQ(ReadFile(kIniPath), "[S]\r\nNAME_Y=moved\r\nOther=1\r\n\r\n");
 }
 
+// A rename that changes case only leaves the entry as it is; later renames, whether their search
+// text matches the name's old or new case, still reach the name and its value together.
+TEST_F(IniFileTest, ReplaceAllRenamesAfterACaseOnlyRenameKeepEveryValue) {
+    IniFile file(false);
+    file.SetValue("Clash", "Path_dir", "1");
+    file.SetValue("Clash", "Path_x", "2");
+    file.SetValue("Lost", "a_dir", "1");
+    file.SetValue("Lost", "B_DIR", "2");
+    file.SetValue("Lost", "z", "3");
+    const std::pair<const char*, const char*> renames[] = {
+        {"dir", "DIR"}, {"DIR", "x"}, {"dir", "Y"}};
+    for (const auto& [search, replacement] : renames) {
+        NameValueMap replacements;
+        replacements[search] = replacement;
+        file.ReplaceAll(replacements, true);
+    }
+    ASSERT_TRUE(file.Write(kIniPath));
+    EXPECT_EQ(ReadFile(kIniPath),
+              "[Clash]\r\nPath_Y=1\r\nPath_x=2\r\n\r\n[Lost]\r\na_Y=1\r\nB_x=2\r\nz=3\r\n\r\n");
+
+    IniFile reread(false);
+    ASSERT_TRUE(reread.Read(kIniPath));
+    EXPECT_EQ(Dump(reread),
+              "[Clash]\nPath_Y=1\nPath_x=2\nlines: Path_Y=1 Path_x=2\n"
+              "[Lost]\na_Y=1\nB_x=2\nz=3\nlines: a_Y=1 B_x=2 z=3\n");
+    EXPECT_TRUE(LogLines().empty());
+}
+
 TEST(IniFileNameValueTest, IsSectionHeader) {
     struct Case {
         const char* line;
@@ -564,12 +593,12 @@ TEST_F(IniFileTest, SubclassSectionsServeReadingLookupAndWriting) {
     EXPECT_EQ(file.GetValue("Read", "A"), "LOW");
     EXPECT_EQ(file.GetValue("Read", "Hidden"), "");
 
-    // SetValue creates a plain section.
+    // SetValue creates the subclass's section type too.
     file.SetValue("Set", "B", "low");
-    EXPECT_EQ(dynamic_cast<UpperSection*>(file.GetSection("Set")), nullptr);
+    EXPECT_NE(dynamic_cast<UpperSection*>(file.GetSection("Set")), nullptr);
 
     ASSERT_TRUE(file.Write("C:\\Temp\\out.ini"));
-    EXPECT_EQ(ReadFile("C:\\Temp\\out.ini"), "[Read]\r\nA=LOW\r\n\r\n[Set]\r\nB=low\r\n\r\n");
+    EXPECT_EQ(ReadFile("C:\\Temp\\out.ini"), "[Read]\r\nA=LOW\r\n\r\n[Set]\r\nB=LOW\r\n\r\n");
 }
 
 }  // namespace

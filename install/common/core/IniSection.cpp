@@ -1,10 +1,9 @@
 #include "core/IniSection.h"
 
-#include <algorithm>
 #include <atomic>
 #include <locale>
+#include <map>
 #include <ostream>
-#include <set>
 #include <string_view>
 
 #include "core/DebugLog.h"
@@ -114,9 +113,11 @@ void IniSection::ReplaceAll(const CStdStr& search, const CStdStr& replacement, b
         return;
     }
 
-    // Old names whose value went to an entry that another name already held.
-    std::vector<CStdStr> merged;
+    // The name order follows the keys: a name whose entry moved to a new key becomes exactly that
+    // key; one whose value went to an entry another name already held leaves the name order. A
+    // rename that changes case only keeps the entry, so its name stays as it is.
     const auto less = values_.key_comp();
+    std::map<std::string_view, const CStdStr*, KeyLess> moved(less);  // null: merged
     for (const auto& [oldName, newName] : renamed) {
         const auto old = values_.find(oldName);
         if (old == values_.end()) {
@@ -131,34 +132,23 @@ void IniSection::ReplaceAll(const CStdStr& search, const CStdStr& replacement, b
         const auto [target, created] = values_.try_emplace(newName, std::move(old->second));
         if (!created) {
             target->second = std::move(old->second);
-            merged.push_back(oldName);
         }
+        moved.emplace(oldName, created ? &newName : nullptr);
         values_.erase(old);
     }
+    if (moved.empty()) {
+        return;
+    }
 
-    // As SetValue onto an existing name: the name keeps its place in the name order and the
-    // renamed name gives up its own.
-    for (const CStdStr& oldName : merged) {
-        const auto it = std::find_if(names_.begin(), names_.end(), [&](const CStdStr& name) {
-            return !less(name, oldName) && !less(oldName, name);
-        });
-        if (it != names_.end()) {
-            names_.erase(it);
+    std::vector<CStdStr> order;
+    order.reserve(names_.size());
+    for (CStdStr& name : names_) {
+        const auto it = moved.find(name);
+        if (it == moved.end()) {
+            order.push_back(std::move(name));
+        } else if (it->second != nullptr) {
+            order.push_back(*it->second);
         }
     }
-    for (CStdStr& name : names_) {
-        name.Replace(search.c_str(), replacement.c_str());
-    }
-    // Each name once, in case a name of the name order and its entry's key differ in case (after
-    // a rename that changed case only) and the replacement reached one but not the other.
-    std::set<std::string_view, KeyLess> seen(less);
-    std::vector<CStdStr> unique;
-    unique.reserve(names_.size());  // no reallocation: seen views unique's elements
-    for (CStdStr& name : names_) {
-        if (seen.find(name) == seen.end()) {
-            unique.push_back(std::move(name));
-            seen.insert(unique.back());
-        }
-    }
-    names_ = std::move(unique);
+    names_ = std::move(order);
 }

@@ -70,11 +70,12 @@ class IniSection {
 
     // Replaces every occurrence of search by replacement (case-sensitive, left to right, inserted
     // text not searched again) in every value and, with rename and a non-empty search text, in
-    // every name. A renamed name's value moves to the entry of the new name. Renaming onto a name
-    // that already has an entry (ignoring case) works as SetValue of the renamed name: the
-    // existing entry takes the renamed value and keeps its written form and its place in the
-    // name order, and the renamed name leaves the name order, so each name stands there once.
-    // The line index is not changed.
+    // every name. A renamed name's value moves to the entry of the new name, and the name order
+    // holds the new name where the old one stood; a rename that changes case only leaves the
+    // entry and its name as they are. Renaming onto a name that already has an entry (ignoring
+    // case) works as SetValue of the renamed name: the existing entry takes the renamed value and
+    // keeps its written form and its place in the name order, and the renamed name leaves the
+    // name order, so each name stands there once. The line index is not changed.
     void ReplaceAll(const CStdStr& search, const CStdStr& replacement, bool rename);
 
     // A stamp that changes with every change of the section's names, values or name, and is never

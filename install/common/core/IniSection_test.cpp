@@ -98,26 +98,17 @@ TEST_F(IniSectionLogTest, RemoveValueKeepsTheLines) {
     EXPECT_TRUE(LogLines().empty());
 }
 
-TEST_F(IniSectionLogTest, ANameWithoutValueBreaksTheWalk) {
-    // A rename that changes case only keeps the entry "a_dir" but turns the name order's "a_dir"
-    // into "a_DIR"; a later rename of "DIR" (case-sensitive) then reaches the name order only
-    // (because of "B_DIR"), so the name order holds "a_x", which has no value.
+TEST_F(IniSectionLogTest, ACaseOnlyRenameKeepsEveryNameWalkable) {
+    // A rename that changes case only keeps the entry "a_dir" and its name; a later rename of
+    // "DIR" (case-sensitive) reaches "B_DIR" alone.
     IniSection section("S");
     section.SetValue("a_dir", "1");
     section.SetValue("B_DIR", "2");
     section.SetValue("z", "3");
     section.ReplaceAll("dir", "DIR", true);
     section.ReplaceAll("DIR", "x", true);
-    ASSERT_TRUE(section.First());
-    CStdStr name;
-    CStdStr value;
-    EXPECT_FALSE(section.GetCurrentValue(name, value));
-    EXPECT_EQ(
-        LogLines(),
-        (std::vector<std::string>{"IniSection::GetCurrentValue: internal breakdown on item a_x"}));
-    section.Next();
-    ASSERT_TRUE(section.GetCurrentValue(name, value));
-    EXPECT_EQ(name + "=" + value, "B_x=2");
+    EXPECT_EQ(DumpSection(section), "[S]\na_dir=1\nB_x=2\nz=3\nlines: a_dir=1 B_DIR=2 z=3\n");
+    EXPECT_TRUE(LogLines().empty());
 }
 
 TEST(IniSectionTest, MergeSetsTheLatestValuesInDescendingOrder) {
@@ -286,9 +277,8 @@ TEST(IniSectionTest, RenameOntoAnExistingNameLeavesItOnceInTheNameOrder) {
     }
 }
 
-// After a rename that changed case only, the name order's "Path_DIR" and the entry "Path_dir"
-// differ; a later rename of "DIR" reaches only the name order and turns it into the existing
-// "Path_x", which still stands once.
+// After a rename that changed case only, a later rename of "DIR" does not reach "Path_dir", which
+// keeps its value beside the existing "Path_x".
 TEST(IniSectionTest, NameOrderHoldsEachNameOnceAfterACaseOnlyRename) {
     IniSection section("S");
     section.SetValue("Path_dir", "1");
@@ -296,7 +286,8 @@ TEST(IniSectionTest, NameOrderHoldsEachNameOnceAfterACaseOnlyRename) {
     section.SetValue("B_DIR", "3");
     section.ReplaceAll("dir", "DIR", true);
     section.ReplaceAll("DIR", "x", true);
-    EXPECT_EQ(DumpSection(section), "[S]\nPath_x=2\nB_x=3\nlines: Path_dir=1 Path_x=2 B_DIR=3\n");
+    EXPECT_EQ(DumpSection(section),
+              "[S]\nPath_dir=1\nPath_x=2\nB_x=3\nlines: Path_dir=1 Path_x=2 B_DIR=3\n");
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class CifFile : public IniFile {
     ~CifFile() override;
 
     // The section of that name, or a new CifSection appended to the file (with the file's define
-    // set and component). The reader creates every section through this call.
+    // set and component). The reader and SetValue create every section through this call.
     IniSection* GetOrCreateSection(const CStdStr& name) override;
     // The section of that name as a CifSection; null when absent.
     CifSection* GetCifSection(const CStdStr& name) const;

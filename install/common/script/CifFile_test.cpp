@@ -212,6 +212,13 @@ TEST_F(CifFileTest, SectionsCreatedAfterInitialisationResolveToo) {
     EXPECT_EQ(Value(*cif, "Later", "Name"), "Tool");
 }
 
+TEST_F(CifFileTest, SetValueOnANewSectionCreatesASectionThatResolvesDefines) {
+    auto cif = LoadCif("[Defines]\nX=ex\n[Tool]\n");
+    cif->SetValue("Later", "Name", "$X$\\$WINDOWS_DIR$");
+    EXPECT_EQ(cif->GetValue("Later", "Name"), "ex\\C:\\WINDOWS");
+    EXPECT_EQ(Value(*cif, "Later", "Name"), "ex\\C:\\WINDOWS");
+}
+
 TEST_F(CifFileTest, ExternalRequirementsAreReadOnceWithTheirDefinesResolved) {
     auto cif = LoadCif(
         "[Defines]\n"
