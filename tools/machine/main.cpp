@@ -5,142 +5,14 @@
 // (C:\Windows, c:\windows\*.INF); quote them for the shell.
 //
 // Exit codes: 0 success, 1 the command failed, 2 wrong usage.
-#include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <span>
-#include <string>
 #include <string_view>
 
-#include "core/CStdStr.h"
-#include "core/FileFinder.h"
-#include "core/IniFile.h"
-#include "core/PathObject.h"
-#include "platform/FileSystem.h"
-#include "platform/Machine.h"
+#include "Commands.h"
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-
-using Args = std::span<char* const>;
-
-// create <folder>: makes the folder a machine folder with the default image (an existing machine
-// folder is used as it is).
-int Create(Args args) {
-    std::error_code error;
-    const std::filesystem::path root = std::filesystem::absolute(args[0], error);
-    if (error) {
-        std::fprintf(stderr, "create: bad folder %s\n", args[0]);
-        return kExitFailed;
-    }
-    platform::Machine::UseFolder(root);
-    const uint32_t windows = platform::GetFileAttributes("C:\\Windows");
-    if (windows == platform::kInvalidFileAttributes ||
-        (windows & platform::kFileAttributeDirectory) == 0) {
-        std::fprintf(stderr, "create: could not make a machine folder in %s\n", root.c_str());
-        return kExitFailed;
-    }
-    std::printf("machine folder %s\n", platform::Machine::Local().Root().c_str());
-    return kExitOk;
-}
-
-// The attribute bits as letters in fixed columns, e.g. "d---a".
-std::string AttributeLetters(uint32_t attributes) {
-    struct Letter {
-        uint32_t bit;
-        char letter;
-    };
-    static constexpr Letter kLetters[] = {
-        {platform::kFileAttributeDirectory, 'd'}, {platform::kFileAttributeReadOnly, 'r'},
-        {platform::kFileAttributeHidden, 'h'},    {platform::kFileAttributeSystem, 's'},
-        {platform::kFileAttributeArchive, 'a'},
-    };
-    std::string letters;
-    for (const auto& l : kLetters) {
-        letters += (attributes & l.bit) ? l.letter : '-';
-    }
-    return letters;
-}
-
-// ls <windows path>: lists what a pattern matches; a folder lists its entries.
-int List(Args args) {
-    PathObject pattern{CStdStr(args[0])};
-    const uint32_t attributes = platform::GetFileAttributes(pattern.GetFullPath());
-    const bool isFolder = attributes != platform::kInvalidFileAttributes &&
-                          (attributes & platform::kFileAttributeDirectory) != 0;
-    if (isFolder || !pattern.HasName()) {
-        pattern.SetDir(pattern.GetFullPath());
-        pattern.SetName("*");
-    }
-    std::printf("%s\n", pattern.GetFullPath().c_str());
-    int count = 0;
-    for (FileFinder finder(pattern); finder.HasEntry(); finder.Next()) {
-        const auto& entry = finder.GetFindData();
-        const bool folder = (entry.attributes & platform::kFileAttributeDirectory) != 0;
-        const std::string size = folder ? "<DIR>" : std::to_string(entry.size);
-        std::printf("  %s %10s  %s\n", AttributeLetters(entry.attributes).c_str(), size.c_str(),
-                    finder.GetName().c_str());
-        ++count;
-    }
-    if (count == 0) {
-        std::printf("  (nothing matches)\n");
-        return kExitFailed;
-    }
-    return kExitOk;
-}
-
-// resolve <windows path>: the host path the machine gives for it.
-int Resolve(Args args) {
-    std::printf("%s\n", platform::HostPath(args[0]).c_str());
-    return kExitOk;
-}
-
-void PrintSection(IniSection& section) {
-    CStdStr name;
-    CStdStr value;
-    for (bool more = section.First(); more && section.GetCurrentValue(name, value);
-         section.Next()) {
-        std::printf("%s=%s\n", name.c_str(), value.c_str());
-    }
-}
-
-// ini <file> [section [key]]: the whole file, one section, or one value, as the model holds them.
-int Ini(Args args) {
-    IniFile ini(false);
-    if (!ini.Read(args[0])) {
-        std::fprintf(stderr, "ini: could not read %s\n", args[0]);
-        return kExitFailed;
-    }
-    if (args.size() == 1) {
-        const char* separator = "";
-        for (const auto& section : ini.GetSections()) {
-            std::printf("%s[%s]\n", separator, section->GetName().c_str());
-            PrintSection(*section);
-            separator = "\n";
-        }
-        return kExitOk;
-    }
-    IniSection* section = ini.GetSection(args[1]);
-    if (section == nullptr) {
-        std::fprintf(stderr, "ini: no section [%s] in %s\n", args[1], args[0]);
-        return kExitFailed;
-    }
-    if (args.size() == 2) {
-        std::printf("[%s]\n", section->GetName().c_str());
-        PrintSection(*section);
-        return kExitOk;
-    }
-    CStdStr value;
-    if (!section->GetValue(args[2], value)) {
-        std::fprintf(stderr, "ini: no value %s in [%s] of %s\n", args[2], args[1], args[0]);
-        return kExitFailed;
-    }
-    std::printf("%s\n", value.c_str());
-    return kExitOk;
-}
+using namespace machinetool;
 
 struct Command {
     std::string_view name;
@@ -155,6 +27,11 @@ constexpr Command kCommands[] = {
     {"ls", "<windows path>", 1, 1, List},
     {"resolve", "<windows path>", 1, 1, Resolve},
     {"ini", "<file> [section [key]]", 1, 3, Ini},
+    {"reg", "query <key path> [value] | set <key path> <name> <type> <data>", 2, 5, Reg},
+    {"os", "", 0, 0, Os},
+    {"service", "<name> query|start|stop", 2, 2, Service},
+    {"replace-on-reboot", "<source> [destination]", 1, 2, ReplaceOnReboot},
+    {"reboot", "", 0, 0, Reboot},
 };
 
 int Usage() {
@@ -178,7 +55,8 @@ int main(int argc, char* argv[]) {
             if (args.size() < c.minArgs || args.size() > c.maxArgs) {
                 return Usage();
             }
-            return c.run(args);
+            const int result = c.run(args);
+            return result == kExitUsage ? Usage() : result;
         }
     }
     return Usage();

@@ -1,0 +1,33 @@
+// The commands of vantrel-machine, one function each, grouped by what they show.
+//
+// Each command gets the arguments after its name, already checked against the counts of its
+// entry in the command table, prints its result on stdout and its failure on stderr, and returns
+// an exit code. The local machine is the folder of VANTREL_MACHINE (see platform/Machine.h).
+#pragma once
+
+#include <span>
+
+namespace machinetool {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+using Args = std::span<char* const>;
+
+// FolderCommands.cpp: the machine folder and its files.
+int Create(Args args);
+int List(Args args);
+int Resolve(Args args);
+int Ini(Args args);
+
+// RegistryCommands.cpp: "reg query" and "reg set" through the core Registry.
+int Reg(Args args);
+
+// SystemCommands.cpp: the Windows version, services and the reboot.
+int Os(Args args);
+int Service(Args args);
+int ReplaceOnReboot(Args args);
+int Reboot(Args args);
+
+}  // namespace machinetool
