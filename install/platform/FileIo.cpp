@@ -390,6 +390,21 @@ bool DeleteFile(std::string_view path) {
     return true;
 }
 
+bool FlushFileToDisk(std::string_view path) {
+    ResolvedPath resolved;
+    if (!ResolveExisting(FullPath(path), &resolved)) {
+        return false;
+    }
+    const int fd = ::open(resolved.host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return Fail(ErrorFromErrno(errno));
+    }
+    const bool flushed = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    return flushed || Fail(ErrorFromErrno(error));
+}
+
 bool CreateDirectory(std::string_view path) {
     const std::string full = FullPath(path);
     const ResolvedPath target = PathResolver::Resolve(full);

@@ -50,6 +50,13 @@ bool CreateDirectory(std::string_view path);
 // current directory.
 bool RemoveDirectory(std::string_view path);
 
+// Writes what the host still keeps in memory of a file's contents, or of a folder's entries, to
+// the disk, as FlushFileBuffers does. To replace a file so that a power loss leaves the old or
+// the whole new one, flush the new file before renaming it over the old and its folder after.
+// False with the last error: 2 or 3 when the path does not exist, the host's code when the data
+// could not be written.
+bool FlushFileToDisk(std::string_view path);
+
 inline constexpr uint32_t kMoveFileReplaceExisting = 0x1;
 inline constexpr uint32_t kMoveFileCopyAllowed = 0x2;
 inline constexpr uint32_t kMoveFileDelayUntilReboot = 0x4;

@@ -227,6 +227,29 @@ TEST_F(FileIoTest, DelayedMovesAreRecordedInOrderAndTouchNothing) {
     EXPECT_EQ(ReadFile("C:\\dst\\a.dll"), "old");
 }
 
+// ---- FlushFileToDisk ----
+
+TEST_F(FileIoTest, FlushReachesFilesAndFoldersAndLeavesThemAsTheyAre) {
+    static const char* const kPaths[] = {"C:\\dst\\a.dll", "c:\\DST\\A.DLL", "C:\\dst", "C:\\"};
+    for (const char* path : kPaths) {
+        // FlushFileBuffers succeeds leaving the last error as it was.
+        SetLastError(kSentinel);
+        EXPECT_TRUE(FlushFileToDisk(path)) << path;
+        EXPECT_EQ(GetLastError(), kSentinel) << path;
+    }
+    EXPECT_EQ(ReadFile("C:\\dst\\a.dll"), "old");
+}
+
+TEST_F(FileIoTest, FlushFailures) {
+    const std::vector<FailureCase> cases = {
+        {"missing", nullptr, [] { return FlushFileToDisk("C:\\dst\\none"); }, kErrorFileNotFound},
+        {"folder missing", nullptr, [] { return FlushFileToDisk("C:\\none\\x"); },
+         kErrorPathNotFound},
+    };
+    ExpectFailures(cases);
+    EXPECT_FALSE(Exists("C:\\dst\\none"));
+}
+
 // ---- DeleteFile, folders ----
 
 TEST_F(FileIoTest, DeleteFailures) {

@@ -132,7 +132,21 @@ bool ReadFile(const std::filesystem::path& path, std::string* text, struct stat*
     return ok;
 }
 
-// Writes a file through a temporary file in the same folder and a rename.
+// Writes what the host keeps in memory of a folder's entries to the disk.
+bool SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Writes a file through a temporary file in the same folder and a rename: the data is on the
+// disk before the rename and the folder's entry after it, so that files replaced one after the
+// other reach the disk in that order (the journal is emptied only after the snapshot that holds
+// its records).
 bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
     std::filesystem::path temp = path;
     temp += ".tmp";
@@ -146,7 +160,7 @@ bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
         ::unlink(temp.c_str());
         return false;
     }
-    return true;
+    return SyncFolder(path.has_parent_path() ? path.parent_path() : ".");
 }
 
 }  // namespace

@@ -405,15 +405,20 @@ bool UninstallLog::SaveTo(const PathObject& path) {
         platform::DeleteFile(temp);
         return false;
     }
-    if (platform::MoveFileEx(temp, full, platform::kMoveFileReplaceExisting)) {
-        return true;
+    // The new log is on the disk before its name replaces the old one, and the folder's entry
+    // after: a power loss leaves either the old log or the whole new one.
+    if (!platform::FlushFileToDisk(temp)) {
+        GetDebugLog() << "UninstallLog::SaveTo: could not flush " << temp
+                      << " (error code: " << platform::GetLastError() << ")" << std::endl;
+        platform::DeleteFile(temp);
+        return false;
     }
-    uint32_t code = platform::GetLastError();
+    bool replaced = platform::MoveFileEx(temp, full, platform::kMoveFileReplaceExisting);
+    uint32_t code = replaced ? 0 : platform::GetLastError();
     if (code == platform::kErrorCallNotImplemented) {
         // Windows 9x cannot replace a file in one step: the old log steps aside under a name of
         // its own and comes back when the new one cannot take its place.
         std::string aside;
-        bool replaced = false;
         if (platform::GetTempFileName(target.GetDir(), "ulf", 0, &aside) != 0 &&
             platform::DeleteFile(aside)) {
             const bool hadLog = platform::MoveFile(full, aside);
@@ -429,9 +434,11 @@ bool UninstallLog::SaveTo(const PathObject& path) {
         } else {
             code = platform::GetLastError();
         }
-        if (replaced) {
-            return true;
-        }
+    }
+    if (replaced) {
+        // The log is replaced whether or not the folder's entry reaches the disk now.
+        platform::FlushFileToDisk(target.GetDir());
+        return true;
     }
     GetDebugLog() << "UninstallLog::SaveTo: could not replace " << full << " (error code: " << code
                   << ")" << std::endl;
