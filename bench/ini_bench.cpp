@@ -8,9 +8,7 @@
 // the fastest of five runs.
 #include <benchmark/benchmark.h>
 #include <ini.h>
-#include <stdlib.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/CStdStr.h"
 #include "core/IniFile.h"
 #include "platform/Machine.h"
@@ -177,26 +176,14 @@ void BM_InihLookup(benchmark::State& state, const Data* data) {
 }
 
 // The console report, plus a summary of the reading speeds and the ratio at the end.
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public bench::FigureReporter {
   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            failed_ = failed_ || run.error_occurred;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
-                // Adjusted real time is in the benchmark's unit: milliseconds here.
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
-    bool Failed() const { return failed_; }
-
     // Prints the reading speeds and the ratio, when both reading benchmarks ran.
     void PrintSummary(uint64_t bytes) const {
-        const auto ini = times_.find("IniFile::Read");
-        const auto inih = times_.find("inih ini_parse");
-        if (ini == times_.end() || inih == times_.end()) {
+        const std::map<std::string, double>& times = FastestTimes();
+        const auto ini = times.find("IniFile::Read");
+        const auto inih = times.find("inih ini_parse");
+        if (ini == times.end() || inih == times.end()) {
             return;
         }
         const double megabytes = static_cast<double>(bytes) / 1e6;
@@ -207,61 +194,38 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                     megabytes / (inih->second / 1e3));
         std::printf("ratio IniFile::Read / inih: %.2f (goal: 2 or less)\n",
                     ini->second / inih->second);
-        const auto lookup = times_.find("IniFile::GetValue");
-        const auto flat = times_.find("inih map find");
-        if (lookup != times_.end() && flat != times_.end()) {
+        const auto lookup = times.find("IniFile::GetValue");
+        const auto flat = times.find("inih map find");
+        if (lookup != times.end() && flat != times.end()) {
             std::printf("%d lookups: IniFile::GetValue %.1f ms, inih map %.1f ms\n", kLookups,
                         lookup->second, flat->second);
         }
     }
-
-  private:
-    std::map<std::string, double> times_;
-    bool failed_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!bench::Initialize(&argc, argv)) {
         return 1;
     }
-
-    char root[] = "/tmp/ini_bench.XXXXXX";
-    if (mkdtemp(root) == nullptr) {
-        std::perror("ini_bench: mkdtemp");
+    const bench::TemporaryMachine machine("ini_bench");
+    if (!machine.Ok()) {
         return 1;
     }
-    platform::Machine::UseFolder(root);
     Data data;
     data.hostPath = platform::HostPath(kDriversIni);
     Generate(data);
 
-    // Each benchmark runs five times; the console shows the statistics, the summary uses the
-    // fastest run, which a busy machine disturbs least.
-    const auto fastest = [](const std::vector<double>& times) {
-        return *std::min_element(times.begin(), times.end());
-    };
     for (auto* registered : {
              benchmark::RegisterBenchmark("IniFile::Read", BM_IniFileRead, &data),
              benchmark::RegisterBenchmark("inih ini_parse", BM_InihRead, &data),
              benchmark::RegisterBenchmark("IniFile::GetValue", BM_IniFileLookup, &data),
              benchmark::RegisterBenchmark("inih map find", BM_InihLookup, &data),
          }) {
-        registered->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(5)
-            ->ComputeStatistics("min", fastest)
-            ->DisplayAggregatesOnly(true);
+        bench::FastestOfFive(registered->Unit(benchmark::kMillisecond)->UseRealTime());
     }
 
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary(data.bytes);
-    benchmark::Shutdown();
-
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    return reporter.Failed() ? 1 : 0;
+    return bench::RunAndSummarize(reporter, [&] { reporter.PrintSummary(data.bytes); });
 }

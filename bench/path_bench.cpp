@@ -14,10 +14,8 @@
 // (goal: 5 or less), from the fastest of five runs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/FileSystem.h"
 #include "platform/Machine.h"
 #include "platform/NameCache.h"
@@ -101,22 +100,11 @@ void BM_GetFileAttributesCold(benchmark::State& state, const Lookup* lookup) {
     }
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public bench::FigureReporter {
   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            failed_ = failed_ || run.error_occurred;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
-    bool Failed() const { return failed_; }
-
     // Prints each wrong-case lookup against the exact one, and whether the goal is met.
     void PrintSummary() const {
+        const std::map<std::string, double>& times = FastestTimes();
         std::printf("\nfolders of %d files; fastest of five runs, nanoseconds per lookup\n",
                     kFiles);
         bool met = true;
@@ -124,9 +112,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             for (const auto& [wrong, exact] :
                  {std::pair{"wrong case, last name", "exact"},
                   std::pair{"wrong case, two levels", "exact, two levels"}}) {
-                const auto w = times_.find(std::string(function) + "/" + wrong);
-                const auto e = times_.find(std::string(function) + "/" + exact);
-                if (w == times_.end() || e == times_.end()) {
+                const auto w = times.find(std::string(function) + "/" + wrong);
+                const auto e = times.find(std::string(function) + "/" + exact);
+                if (w == times.end() || e == times.end()) {
                     continue;
                 }
                 const double ratio = w->second / e->second;
@@ -135,33 +123,25 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                             function, wrong, w->second, e->second, ratio);
             }
         }
-        for (const auto& [name, time] : times_) {
+        for (const auto& [name, time] : times) {
             if (name.find("(cache emptied)") != std::string::npos) {
                 std::printf("%s: %.0f ns\n", name.c_str(), time);
             }
         }
         std::printf("goal %s\n", met ? "met" : "MISSED");
     }
-
-  private:
-    std::map<std::string, double> times_;
-    bool failed_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!bench::Initialize(&argc, argv)) {
         return 1;
     }
-
-    char root[] = "/tmp/path_bench.XXXXXX";
-    if (mkdtemp(root) == nullptr) {
-        std::perror("path_bench: mkdtemp");
+    const bench::TemporaryMachine machine("path_bench");
+    if (!machine.Ok()) {
         return 1;
     }
-    platform::Machine::UseFolder(root);
     const std::string many = platform::HostPath("C:\\Bench\\Many");
     if (!MakeFiles(many) || !MakeFiles(many + "/Nested")) {
         std::perror("path_bench: creating the files");
@@ -171,9 +151,6 @@ int main(int argc, char** argv) {
     // the figures are for a folder that has settled, as an installed system's folders have.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
-    const auto fastest = [](const std::vector<double>& times) {
-        return *std::min_element(times.begin(), times.end());
-    };
     std::vector<benchmark::internal::Benchmark*> registered;
     for (const Lookup& lookup : kLookups) {
         registered.push_back(benchmark::RegisterBenchmark(
@@ -192,19 +169,9 @@ int main(int argc, char** argv) {
         }
     }
     for (auto* benchmark : registered) {
-        benchmark->UseRealTime()
-            ->MinTime(0.2)
-            ->Repetitions(5)
-            ->ComputeStatistics("min", fastest)
-            ->DisplayAggregatesOnly(true);
+        bench::FastestOfFive(benchmark->UseRealTime()->MinTime(0.2));
     }
 
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    return reporter.Failed() ? 1 : 0;
+    return bench::RunAndSummarize(reporter, [&] { reporter.PrintSummary(); });
 }

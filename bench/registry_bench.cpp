@@ -20,7 +20,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/CStdStr.h"
 #include "core/Registry.h"
 #include "core/RegistryValue.h"
@@ -326,27 +326,14 @@ void BM_WriteAndReadBack(benchmark::State& state, Context* context) {
 }
 
 // The console report, then the fastest, median and slowest of each figure over the runs.
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public bench::FigureReporter {
   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            failed_ = failed_ || run.error_occurred;
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                for (const auto& [name, counter] : run.counters) {
-                    figures_[name].push_back(counter.value);
-                }
-            }
-        }
-    }
-
-    bool Failed() const { return failed_; }
-
     void PrintSummary() const {
         std::printf(
             "\n%d values written into a registry of %d keys; %d runs: fastest / median / "
             "slowest\n",
             kValues, kKeys, kRuns);
+        const std::map<std::string, std::vector<double>>& figures = Counters();
         const struct {
             const char* counter;
             const char* label;
@@ -364,8 +351,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             {"check_max_us", "check after a write (round trip), slowest us", 0},
         };
         for (const auto& line : kLines) {
-            const auto found = figures_.find(line.counter);
-            if (found == figures_.end()) {
+            const auto found = figures.find(line.counter);
+            if (found == figures.end()) {
                 continue;
             }
             std::vector<double> values = found->second;
@@ -380,10 +367,6 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             std::printf("\n");
         }
     }
-
-  private:
-    std::map<std::string, std::vector<double>> figures_;
-    bool failed_ = false;
 };
 
 }  // namespace
@@ -392,17 +375,14 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--reader") == 0) {
         return RunReader(argv[2]);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!bench::Initialize(&argc, argv)) {
         return 1;
     }
-
-    char root[] = "/tmp/registry_bench.XXXXXX";
-    if (mkdtemp(root) == nullptr) {
-        std::perror("registry_bench: mkdtemp");
+    const bench::TemporaryMachine machine("registry_bench");
+    if (!machine.Ok()) {
         return 1;
     }
-    platform::Machine::UseFolder(root);
+    const std::filesystem::path folder = std::filesystem::path(machine.Root()) / "registry";
     {
         const Clock::time_point start = Clock::now();
         Registry registry;
@@ -410,7 +390,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "registry_bench: could not create the keys\n");
             return 1;
         }
-        const std::filesystem::path folder = std::filesystem::path(root) / "registry";
         std::printf(
             "%d keys created in %.2f s (not part of the figures); HKLM.reg %.1f MB, "
             "HKLM.journal %.1f MB\n",
@@ -418,7 +397,7 @@ int main(int argc, char** argv) {
             FileMegabytes(folder / "HKLM.journal"));
     }
 
-    Context context{root};
+    Context context{machine.Root()};
     benchmark::RegisterBenchmark("Registry: 10,000 writes, read back by another process",
                                  BM_WriteAndReadBack, &context)
         ->Iterations(1)
@@ -427,11 +406,5 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
 
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    return reporter.Failed() ? 1 : 0;
+    return bench::RunAndSummarize(reporter, [&] { reporter.PrintSummary(); });
 }

@@ -8,9 +8,7 @@
 // 0.5 s or less each, GetItemRefCount of one item 1 ms or less), each from the fastest of five
 // runs.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/CStdStr.h"
 #include "platform/Machine.h"
 #include "uninstalllog/UninstallLog.h"
@@ -166,26 +165,15 @@ void BM_RemoveAndCount(benchmark::State& state) {
     }
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public bench::FigureReporter {
   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            failed_ = failed_ || run.error_occurred;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();  // milliseconds
-            }
-        }
-    }
-
-    bool Failed() const { return failed_; }
-
     void PrintSummary(int components, int items) const {
+        const std::map<std::string, double>& times = FastestTimes();
         std::printf("\nlog: %d components, %d items, %.1f MB\n", components, items,
                     static_cast<double>(bytes_) / 1e6);
         const auto print = [&](const char* name, double goal) {
-            const auto it = times_.find(name);
-            if (it != times_.end()) {
+            const auto it = times.find(name);
+            if (it != times.end()) {
                 std::printf("%-32s %9.3f ms  (goal: %g ms or less)%s\n", name, it->second, goal,
                             it->second <= goal ? "" : "  MISSED");
             }
@@ -195,9 +183,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         print("GetItemRefCount deep item", 1);
         print("GetItemRefCount shared item", 1);
         print("GetItemRefCount unlogged item", 1);
-        const auto first = times_.find("GetItemRefCount first after load");
-        const auto pair = times_.find("RemoveItem + GetItemRefCount");
-        if (first != times_.end() && pair != times_.end()) {
+        const auto first = times.find("GetItemRefCount first after load");
+        const auto pair = times.find("RemoveItem + GetItemRefCount");
+        if (first != times.end() && pair != times.end()) {
             std::printf(
                 "first count after a load (indexes the log): %.1f ms; RemoveItem + count: "
                 "%.3f ms\n",
@@ -208,25 +196,19 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     void SetBytes(uintmax_t bytes) { bytes_ = bytes; }
 
   private:
-    std::map<std::string, double> times_;
-    bool failed_ = false;
     uintmax_t bytes_ = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!bench::Initialize(&argc, argv)) {
         return 1;
     }
-
-    char root[] = "/tmp/uninstalllog_bench.XXXXXX";
-    if (mkdtemp(root) == nullptr) {
-        std::perror("uninstalllog_bench: mkdtemp");
+    const bench::TemporaryMachine machine("uninstalllog_bench");
+    if (!machine.Ok()) {
         return 1;
     }
-    platform::Machine::UseFolder(root);
     int components = 0;
     int items = 0;
     if (!BuildLog(&components, &items)) {
@@ -248,24 +230,11 @@ int main(int argc, char** argv) {
              benchmark::RegisterBenchmark("GetItemRefCount first after load", BM_FirstRefCount),
              benchmark::RegisterBenchmark("RemoveItem + GetItemRefCount", BM_RemoveAndCount),
          }) {
-        registered->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(5)
-            ->ComputeStatistics("min",
-                                [](const std::vector<double>& times) {
-                                    return *std::min_element(times.begin(), times.end());
-                                })
-            ->DisplayAggregatesOnly(true);
+        bench::FastestOfFive(registered->Unit(benchmark::kMillisecond)->UseRealTime());
     }
 
     SummaryReporter reporter;
     reporter.SetBytes(
         std::filesystem::file_size(platform::HostPath(UninstallLog::GetLogPath().GetFullPath())));
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary(components, items);
-    benchmark::Shutdown();
-
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    return reporter.Failed() ? 1 : 0;
+    return bench::RunAndSummarize(reporter, [&] { reporter.PrintSummary(components, items); });
 }

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/AsciiText.h"
+
 namespace platform {
 
 namespace {
@@ -189,19 +191,6 @@ bool ReadQuoted(std::string_view& s, std::string* text) {
         }
     }
     return false;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 bool ReadHexNumber(std::string_view s, uint64_t limit, uint64_t* value) {

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "core/Registry.h"
+#include "core/RegistryTestSupport.h"
 #include "platform/FileInUse.h"
 #include "platform/Registry.h"
-#include "platform/Security.h"
 #include "uninstalllog/UninstallLog.h"
 #include "uninstalllog/UninstallLogTestSupport.h"
 
@@ -23,19 +23,7 @@ class OldUnstLogTest : public ulogtest::UninstallLogTest {
     // Writes a value under a group of the old registry log, creating the keys.
     static void SetOld(std::string_view group, std::string_view name, uint32_t type,
                        std::string_view data) {
-        const std::string key = std::string(kOldKey) + "\\" + std::string(group);
-        platform::RegKey opened = platform::kNullRegKey;
-        ASSERT_EQ(platform::CreateRegKey(platform::kHKeyLocalMachine, key,
-                                         platform::kRegOptionNonVolatile, platform::kKeyAllAccess,
-                                         nullptr, &opened, nullptr),
-                  0u)
-            << key;
-        EXPECT_EQ(
-            platform::SetRegValue(opened, name, type, reinterpret_cast<const uint8_t*>(data.data()),
-                                  static_cast<uint32_t>(data.size())),
-            0u)
-            << key << " " << name;
-        platform::CloseRegKey(opened);
+        registrytest::SetValue(std::string(kOldKey) + "\\" + std::string(group), name, type, data);
     }
     static void SetOldText(std::string_view group, std::string_view name, std::string_view text) {
         SetOld(group, name, platform::kRegSz, std::string(text) + '\0');
@@ -205,19 +193,7 @@ TEST_F(OldUnstLogTest, RegistryValuesOfAnyLengthAreRead) {
 TEST_F(OldUnstLogTest, GroupThatCannotBeOpenedIsLoggedAndTheKeyKept) {
     SetOldText("Locked", "C:\\locked.dll", "1");
     SetOldText("Network Files", "C:\\net.dll", "1");
-    {
-        platform::RegKey key = platform::kNullRegKey;
-        ASSERT_EQ(
-            platform::OpenRegKey(platform::kHKeyLocalMachine, std::string(kOldKey) + "\\Locked",
-                                 platform::kKeyAllAccess, &key),
-            0u);
-        platform::SecurityDescriptor descriptor;
-        ASSERT_TRUE(platform::SddlToAcl("D:", &descriptor.dacl));
-        descriptor.daclPresent = true;
-        ASSERT_EQ(platform::SetRegKeySecurity(key, platform::kDaclSecurityInformation, descriptor),
-                  0u);
-        platform::CloseRegKey(key);
-    }
+    registrytest::SetAccess(std::string(kOldKey) + "\\Locked", "D:");
     OldUnstLog old(PathObject("C:\\Temp\\none.log"));
     old.SetInstaller("ProdA");
     old.ReadRegistryAndFile();

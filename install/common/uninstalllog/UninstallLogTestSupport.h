@@ -10,33 +10,28 @@
 #include <string_view>
 #include <vector>
 
-#include "core/DebugLog.h"
 #include "core/FileOp.h"
 #include "core/IniFile.h"
 #include "core/IniSection.h"
+#include "core/LogTestSupport.h"
 #include "core/SystemPath.h"
-#include "platform/testsupport/MachineTest.h"
 #include "uninstalllog/UninstallLog.h"
 
 namespace ulogtest {
 
-constexpr char kDebugLog[] = "C:\\Temp\\debug.log";
-
-class UninstallLogTest : public MachineTest {
+// A machine folder of its own with the debug log of logtest::LogTest; the file operations and
+// the process-wide uninstall log are reset before and after each test.
+class UninstallLogTest : public logtest::LogTest {
   protected:
     void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_TRUE(MakeDirs("C:\\Temp"));
-        DebugLog::ResetForTests();
-        GetDebugLog().SetFileName(kDebugLog);
+        logtest::LogTest::SetUp();
         FileOp::ResetForTests();
         UninstallLog::ResetForTests();
     }
     void TearDown() override {
         UninstallLog::ResetForTests();
         FileOp::ResetForTests();
-        DebugLog::ResetForTests();
-        MachineTest::TearDown();
+        logtest::LogTest::TearDown();
     }
 
     // The Windows path of a file in the system folder.
@@ -62,21 +57,7 @@ class UninstallLogTest : public MachineTest {
         return names;
     }
 
-    // The debug-log lines written so far, without their line ends.
-    static std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        const std::string text = ReadFile(kDebugLog);
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) {
-                end = text.size();
-            }
-            lines.push_back(text.substr(start, end - start));
-            start = end + 2;
-        }
-        return lines;
-    }
+    // True when the debug log holds the line.
     static bool Logged(std::string_view line) {
         const std::vector<std::string> lines = LogLines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();

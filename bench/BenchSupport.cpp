@@ -1,0 +1,66 @@
+#include "BenchSupport.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Machine.h"
+
+namespace bench {
+
+TemporaryMachine::TemporaryMachine(const char* program) {
+    std::string pattern = "/tmp/" + std::string(program) + ".XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror((std::string(program) + ": mkdtemp").c_str());
+        return;
+    }
+    root_ = pattern;
+    platform::Machine::UseFolder(root_);
+}
+
+TemporaryMachine::~TemporaryMachine() {
+    if (!root_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+}
+
+bool Initialize(int* argc, char** argv) {
+    benchmark::Initialize(argc, argv);
+    return !benchmark::ReportUnrecognizedArguments(*argc, argv);
+}
+
+benchmark::internal::Benchmark* FastestOfFive(benchmark::internal::Benchmark* registered) {
+    return registered->Repetitions(5)
+        ->ComputeStatistics("min",
+                            [](const std::vector<double>& times) {
+                                return *std::min_element(times.begin(), times.end());
+                            })
+        ->DisplayAggregatesOnly(true);
+}
+
+void FigureReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        failed_ = failed_ || run.error_occurred;
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
+            fastest_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        } else if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+            for (const auto& [name, counter] : run.counters) {
+                counters_[name].push_back(counter.value);
+            }
+        }
+    }
+}
+
+int RunAndSummarize(FigureReporter& reporter, const std::function<void()>& summary) {
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    summary();
+    benchmark::Shutdown();
+    return reporter.Failed() ? 1 : 0;
+}
+
+}  // namespace bench
