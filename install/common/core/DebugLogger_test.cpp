@@ -96,12 +96,7 @@ const CategoryCase kCategoryCases[] = {
 TEST_F(DebugLoggerTest, LogMessageWritesTheCategoriesThatAreOn) {
     for (const CategoryCase& c : kCategoryCases) {
         SCOPED_TRACE(c.label);
-        RemoveValue(kQuill, "Log");
-        if (c.hasValue) {
-            SetDword(kQuill, "Log", c.value);
-        }
-        DebugLogger::ResetForTests();
-        ClearLog();
+        UseScriptLog(c.hasValue, c.value);
         std::vector<std::string> expected;
         for (int i = 0; i < 6; ++i) {
             GetDebugLogger().LogMessage(kCategories[i], "message %d", kCategories[i]);
