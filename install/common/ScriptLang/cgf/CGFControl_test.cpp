@@ -131,6 +131,14 @@ TEST_F(CGFControlTest, ARepeatedInitializeEntersVariablesAndConstantsAgain) {
     EXPECT_EQ(oldNull->GetNumber(), 5);
 }
 
+TEST_F(CGFControlTest, FunctionsAreEnteredWhenASectionWasScannedBeforeInitialize) {
+    driver_.Parse({"early = 1;"}, false);
+    driver_.Initialize({});
+    EXPECT_EQ(driver_.FindSymbol("ShowMessage")->GetKind(), kTokenFnct);
+    EXPECT_EQ(driver_.FindSymbol("early"), nullptr);
+    EXPECT_EQ(driver_.GetSymbols().size(), 14u + 3u);
+}
+
 TEST_F(CGFControlTest, AReplacedEntryStaysAliveAndTheNewOneIsFound) {
     TokenValue* first = driver_.AddVariable("count");
     TokenValue* second = driver_.AddConstant("COUNT", 3);
