@@ -244,7 +244,9 @@ KernelHandle OpenObject(Machine& machine, const fs::path& base, bool create, boo
         hold->Share();
     }
     if (!hold->Ok()) {
-        SetLastError(StateFile::ErrorFromHost(hold->HostError()));
+        const uint32_t lockError = StateFile::ErrorFromHost(hold->HostError());
+        RemoveIfUnused(base);
+        SetLastError(lockError);
         return kNullKernelHandle;
     }
     return Handles().Add(
