@@ -267,5 +267,43 @@ TEST_F(StateFileFullDiskTest, TheCallFailsAndTheStateStaysAsItWas) {
     }
 }
 
+// A lock that cannot be taken fails the call and changes nothing. The lock files are made
+// folders, which cannot be opened for writing.
+TEST_F(StateFileFullDiskTest, ALockThatCannotBeTakenFailsTheCall) {
+    service_ = NewService("Alpha");
+    ASSERT_NE(service_, kNullScHandle);
+    mutex_ = CreateMutex(nullptr, false, "Setup");
+    ASSERT_NE(mutex_, kNullKernelHandle);
+    ASSERT_TRUE(WriteFile("C:\\app\\a.exe", "a"));
+    const struct {
+        const char* name;
+        fs::path lockFile;
+        std::function<bool()> call;
+        uint32_t error;
+    } cases[] = {
+        {"files in use", "files-in-use.lock",
+         [] { return MarkFileInUse("C:\\app\\a.exe", kUseLoadedImage); }, kErrorInternalError},
+        {"service handle", "scm/handles/ALPHA",
+         [&] { return OpenService(manager_, "Alpha", kServiceQueryStatus) != kNullScHandle; },
+         kErrorInternalError},
+        {"service database", "scm/lock", [&] { return StartService(service_, 0, nullptr); },
+         kErrorRpcServerUnavailable},
+        {"kernel objects", "objects/lock",
+         [&] { return WaitForSingleObject(mutex_, 0) != kWaitFailed; }, kErrorInvalidHandle},
+    };
+    for (const auto& c : cases) {
+        const fs::path lockFile = Root() / c.lockFile;
+        fs::remove(lockFile);
+        fs::create_directories(lockFile);
+        SetLastError(kSentinel);
+        EXPECT_FALSE(c.call()) << c.name;
+        EXPECT_EQ(GetLastError(), c.error) << c.name;
+        fs::remove(lockFile);
+    }
+    EXPECT_FALSE(IsFileInUse("C:\\app\\a.exe"));
+    EXPECT_EQ(StateOf(service_), kServiceStopped);
+    EXPECT_FALSE(ReleaseMutex(mutex_));
+}
+
 }  // namespace
 }  // namespace platform
