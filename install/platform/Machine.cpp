@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/Fonts.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
 #include "platform/NameCache.h"
@@ -21,6 +22,7 @@
 #include "platform/ServiceManager.h"
 #include "platform/Spooler.h"
 #include "platform/SystemFolders.h"
+#include "platform/WindowMessages.h"
 
 namespace platform {
 
@@ -244,6 +246,8 @@ void ResetForTests() {
     ResetSpoolerForTests();
     ResetKernelObjectsForTests();
     ResetEnvironmentForTests();
+    ResetFontsForTests();
+    ResetWindowMessagesForTests();
     SetModuleFileNameForTests("");
     AttributeStore::UseStoreFileForTests(false);
     Clock::Reset();
