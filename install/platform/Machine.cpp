@@ -16,9 +16,11 @@
 #include "platform/FileSystem.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
+#include "platform/LzExpand.h"
 #include "platform/NameCache.h"
 #include "platform/Registry.h"
 #include "platform/ServiceManager.h"
+#include "platform/SetupApi.h"
 #include "platform/Spooler.h"
 #include "platform/SystemFolders.h"
 
@@ -240,6 +242,8 @@ void ResetForTests() {
     CloseAllFindHandles();
     ResetRegistryForTests();
     ResetAdvapiFaults();
+    ResetSetupApiFaults();
+    CloseAllLzHandles();
     ResetServiceManagerForTests();
     ResetSpoolerForTests();
     ResetKernelObjectsForTests();
