@@ -17,9 +17,11 @@
 #include "platform/Fonts.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
+#include "platform/LzExpand.h"
 #include "platform/NameCache.h"
 #include "platform/Registry.h"
 #include "platform/ServiceManager.h"
+#include "platform/SetupApi.h"
 #include "platform/Spooler.h"
 #include "platform/SystemFolders.h"
 #include "platform/WindowMessages.h"
@@ -242,6 +244,8 @@ void ResetForTests() {
     CloseAllFindHandles();
     ResetRegistryForTests();
     ResetAdvapiFaults();
+    ResetSetupApiFaults();
+    CloseAllLzHandles();
     ResetServiceManagerForTests();
     ResetSpoolerForTests();
     ResetKernelObjectsForTests();
