@@ -128,8 +128,15 @@ bool ServiceAction::Perform() {
 }
 
 bool ServiceAction::IsEqual(const Action& other) const {
+    // The operation and its fields count too: a Stop followed by a Start of the same service in
+    // one set must not lose the Start as a duplicate.
     const ServiceAction* that = SameKind<ServiceAction>(other);
-    return that != nullptr && EqualNoCase(that->serviceName_, serviceName_);
+    return that != nullptr && EqualNoCase(that->serviceName_, serviceName_) &&
+           that->operation_ == operation_ && that->desiredAccess_ == desiredAccess_ &&
+           that->serviceType_ == serviceType_ && that->startType_ == startType_ &&
+           EqualNoCase(that->programPath_, programPath_) && that->dependencies_ == dependencies_ &&
+           that->description_ == description_ && that->skipStartOnReboot_ == skipStartOnReboot_ &&
+           that->waitMs_ == waitMs_;
 }
 
 bool ServiceAction::createService() {

@@ -17,7 +17,8 @@
 // SpoolerControl, so the local queues are resumed and paused with it. Failures are logged; no box.
 // Weights: Create 10, Delete 5, Recycle 50, SetDescription 2, Start 15, Stop 15. An unknown
 // operation word logs "ServiceAction::ctor: Invalid operation: <word>" and the action fails.
-// Two lines naming the same service (ignoring case) are equal, whatever their operations.
+// Two lines are equal when they name the same service (ignoring case) with the same operation and
+// fields, so that a Stop and a Start of one service both run.
 #pragma once
 
 #include <cstdint>
