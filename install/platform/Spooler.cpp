@@ -192,19 +192,31 @@ bool Deliver(std::vector<T> found, SizeOf sizeOf, bool forceShort, std::vector<T
     return true;
 }
 
-// The gate of an enumeration: false (last error set) unless the call goes on; an injected 122
-// lets it go on with *forceShort set.
-bool EnumGate(std::string_view function, std::string_view object, bool* forceShort) {
-    const uint32_t error = Gate(function, object);
-    *forceShort = error == kErrorInsufficientBuffer;
-    return error == kErrorSuccess || *forceShort || Fail(error);
-}
-
 // Only the local machine is served: an empty name or "\\<this computer>".
 bool IsLocalServer(std::string_view name) {
     return name.empty() ||
            SpoolerDatabase::Fold(name) ==
                SpoolerDatabase::Fold("\\\\" + Machine::Local().Profile().computerName);
+}
+
+// The spooler's answer before a server-wide enumeration does its work: false (last error set)
+// unless it goes on. An injected 122 lets it go on with *forceShort set.
+template <typename T>
+bool EnumGate(std::string_view function, std::string_view serverName, bool levelKnown,
+              const std::vector<T>* out, uint32_t bufferSize, const uint32_t* needed,
+              const uint32_t* returned, bool* forceShort) {
+    const uint32_t error = Gate(function, "");
+    *forceShort = error == kErrorInsufficientBuffer;
+    if (error != kErrorSuccess && !*forceShort) {
+        return Fail(error);
+    }
+    if (!levelKnown) {
+        return Fail(kErrorInvalidLevel);
+    }
+    if (needed == nullptr || returned == nullptr || (out == nullptr && bufferSize != 0)) {
+        return Fail(kErrorInvalidParameter);
+    }
+    return IsLocalServer(serverName) || Fail(kErrorInvalidName);
 }
 
 bool KnownEnvironment(std::string_view environment) {
@@ -502,17 +514,9 @@ bool EnumJobs(PrinterHandle handle, uint32_t firstJob, uint32_t count, uint32_t 
 bool EnumPorts(std::string_view serverName, uint32_t level, std::vector<PortInfo2>* ports,
                uint32_t bufferSize, uint32_t* needed, uint32_t* returned) {
     bool forceShort = false;
-    if (!EnumGate("EnumPorts", "", &forceShort)) {
+    if (!EnumGate("EnumPorts", serverName, level == 1 || level == 2, ports, bufferSize, needed,
+                  returned, &forceShort)) {
         return false;
-    }
-    if (level != 1 && level != 2) {
-        return Fail(kErrorInvalidLevel);
-    }
-    if (needed == nullptr || returned == nullptr || (ports == nullptr && bufferSize != 0)) {
-        return Fail(kErrorInvalidParameter);
-    }
-    if (!IsLocalServer(serverName)) {
-        return Fail(kErrorInvalidName);
     }
     SpoolerDatabase db;
     if (!db.Ok()) {
@@ -529,17 +533,9 @@ bool EnumPorts(std::string_view serverName, uint32_t level, std::vector<PortInfo
 bool EnumMonitors(std::string_view serverName, uint32_t level, std::vector<MonitorInfo2>* monitors,
                   uint32_t bufferSize, uint32_t* needed, uint32_t* returned) {
     bool forceShort = false;
-    if (!EnumGate("EnumMonitors", "", &forceShort)) {
+    if (!EnumGate("EnumMonitors", serverName, level == 1 || level == 2, monitors, bufferSize,
+                  needed, returned, &forceShort)) {
         return false;
-    }
-    if (level != 1 && level != 2) {
-        return Fail(kErrorInvalidLevel);
-    }
-    if (needed == nullptr || returned == nullptr || (monitors == nullptr && bufferSize != 0)) {
-        return Fail(kErrorInvalidParameter);
-    }
-    if (!IsLocalServer(serverName)) {
-        return Fail(kErrorInvalidName);
     }
     SpoolerDatabase db;
     if (!db.Ok()) {
@@ -735,17 +731,9 @@ bool EnumPrinterDrivers(std::string_view serverName, std::string_view environmen
                         std::vector<DriverInfo6>* drivers, uint32_t bufferSize, uint32_t* needed,
                         uint32_t* returned) {
     bool forceShort = false;
-    if (!EnumGate("EnumPrinterDrivers", "", &forceShort)) {
+    if (!EnumGate("EnumPrinterDrivers", serverName, level == 3 || level == 6, drivers, bufferSize,
+                  needed, returned, &forceShort)) {
         return false;
-    }
-    if (level != 3 && level != 6) {
-        return Fail(kErrorInvalidLevel);
-    }
-    if (needed == nullptr || returned == nullptr || (drivers == nullptr && bufferSize != 0)) {
-        return Fail(kErrorInvalidParameter);
-    }
-    if (!IsLocalServer(serverName)) {
-        return Fail(kErrorInvalidName);
     }
     if (!KnownEnvironment(environment)) {
         return Fail(kErrorInvalidEnvironment);

@@ -102,6 +102,19 @@ void ReadDriverKey(const ConfigKey& key, const std::string& name, const std::str
     *info = std::move(read);
 }
 
+// The item whose name member equals name ignoring case; false when there is none.
+template <typename T>
+bool FindNamed(std::vector<T> items, std::string T::*member, std::string_view name, T* out) {
+    const std::string folded = SpoolerDatabase::Fold(name);
+    for (T& item : items) {
+        if (SpoolerDatabase::Fold(item.*member) == folded) {
+            *out = std::move(item);
+            return true;
+        }
+    }
+    return false;
+}
+
 uint32_t WriteQword(const ConfigKey& key, std::string_view name, uint64_t value) {
     uint8_t bytes[8];
     for (uint8_t& byte : bytes) {
@@ -337,14 +350,7 @@ std::vector<MonitorInfo2> SpoolerDatabase::Monitors() const {
 }
 
 bool SpoolerDatabase::FindMonitor(std::string_view name, MonitorInfo2* monitor) const {
-    const std::string folded = Fold(name);
-    for (MonitorInfo2& found : Monitors()) {
-        if (Fold(found.name) == folded) {
-            *monitor = std::move(found);
-            return true;
-        }
-    }
-    return false;
+    return FindNamed(Monitors(), &MonitorInfo2::name, name, monitor);
 }
 
 uint32_t SpoolerDatabase::WriteMonitor(const MonitorInfo2& monitor) {
@@ -384,14 +390,7 @@ std::vector<PortInfo2> SpoolerDatabase::Ports() const {
 }
 
 bool SpoolerDatabase::FindPort(std::string_view name, PortInfo2* port) const {
-    const std::string folded = Fold(name);
-    for (PortInfo2& found : Ports()) {
-        if (Fold(found.portName) == folded) {
-            *port = std::move(found);
-            return true;
-        }
-    }
-    return false;
+    return FindNamed(Ports(), &PortInfo2::portName, name, port);
 }
 
 uint32_t SpoolerDatabase::WritePort(const std::string& monitor, const std::string& port,

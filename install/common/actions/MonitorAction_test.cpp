@@ -129,12 +129,7 @@ class MonitorActionTest : public printactiontest::PrintActionTest {
     }
 
     static uint32_t AttributesOf(const std::string& printer) {
-        uint32_t needed = 0;
-        uint32_t returned = 0;
-        std::vector<platform::PrinterInfo2> printers;
-        platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, &printers, 1 << 20, &needed,
-                               &returned);
-        for (const platform::PrinterInfo2& p : printers) {
+        for (const platform::PrinterInfo2& p : LocalPrinters()) {
             if (p.printerName == printer) {
                 return p.attributes;
             }

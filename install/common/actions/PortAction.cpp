@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <string_view>
 
 #include "core/DebugLog.h"
 #include "core/GuiEngineTransfer.h"
@@ -147,73 +148,51 @@ bool PortAction::addPort() {
         }
         data = MakePortData1(portName_, hostAddress_, community, portNumber_, !community.empty());
     }
-    platform::PrinterHandle handle = platform::kNullPrinterHandle;
-    uint32_t code = 0;
-    if (!OpenXcv(monitorName_, &handle, &code)) {
-        GetDebugLog() << "PortAction::add(): Port " << portName_ << ": OpenPrinter returned code "
-                      << code << std::endl;
-        reportFailure(code, portName_);
-        return false;
-    }
-    bool result = false;
-    {
-        const platform::WinspoolLibrary winspool;
-        const auto xcvData = winspool.Get<platform::XcvDataFunction>("XcvDataW");
-        if (xcvData != nullptr) {
-            uint32_t needed = 0;
-            uint32_t status = 0;
-            if (!xcvData(handle, "AddPort", reinterpret_cast<const uint8_t*>(data.data()),
-                         static_cast<uint32_t>(data.size()), nullptr, 0, &needed, &status)) {
-                code = platform::GetLastError();
-                GetDebugLog() << "PortAction::add(): Port " << portName_
-                              << ": XcvData returned code " << code << std::endl;
-                reportFailure(code, portName_);
-            } else if (status != 0) {
-                GetDebugLog() << "PortAction::add(): Port " << portName_
-                              << " : XcvData succeeded, but status was " << status << std::endl;
-                // A port that came into being meanwhile is what was asked for.
-                result = status == platform::kErrorAlreadyExists;
-                if (!result) {
-                    reportFailure(status, portName_);
-                }
-            } else {
-                result = true;
-            }
-        }
-    }
-    platform::ClosePrinter(handle);
-    return result;
+    return transceive("add", "AddPort", monitorName_, portName_, data);
 }
 
 bool PortAction::deletePort(const CStdStr& portName, const CStdStr& monitorName) {
     const std::string data = MakeDeletePortData1(portName);
+    return transceive("delete", "DeletePort", monitorName, portName, data);
+}
+
+bool PortAction::transceive(const char* method, const char* command, const CStdStr& monitorName,
+                            const CStdStr& portName, const std::string& data) {
+    const bool adding = std::string_view(command) == "AddPort";
     platform::PrinterHandle handle = platform::kNullPrinterHandle;
     uint32_t code = 0;
     if (!OpenXcv(monitorName, &handle, &code)) {
-        GetDebugLog() << "PortAction::delete(): Port " << portName << ": OpenPrinter returned code "
-                      << code << std::endl;
+        GetDebugLog() << "PortAction::" << method << "(): Port " << portName
+                      << ": OpenPrinter returned code " << code << std::endl;
+        if (adding) {
+            reportFailure(code, portName);
+        }
         return false;
     }
     bool result = false;
     {
         const platform::WinspoolLibrary winspool;
         const auto xcvData = winspool.Get<platform::XcvDataFunction>("XcvDataW");
-        if (xcvData != nullptr) {
-            uint32_t needed = 0;
-            uint32_t status = 0;
-            if (!xcvData(handle, "DeletePort", reinterpret_cast<const uint8_t*>(data.data()),
-                         static_cast<uint32_t>(data.size()), nullptr, 0, &needed, &status)) {
-                code = platform::GetLastError();
-                GetDebugLog() << "PortAction::delete(): Port " << portName
-                              << ": XcvData returned code " << code << std::endl;
-                reportFailure(code, portName);
-            } else if (status != 0) {
-                GetDebugLog() << "PortAction::delete(): Port " << portName
-                              << " : XcvData succeeded, but status was " << status << std::endl;
+        uint32_t needed = 0;
+        uint32_t status = 0;
+        if (xcvData == nullptr) {
+            // An older system without the call: nothing to tell the user.
+        } else if (!xcvData(handle, command, reinterpret_cast<const uint8_t*>(data.data()),
+                            static_cast<uint32_t>(data.size()), nullptr, 0, &needed, &status)) {
+            code = platform::GetLastError();
+            GetDebugLog() << "PortAction::" << method << "(): Port " << portName
+                          << ": XcvData returned code " << code << std::endl;
+            reportFailure(code, portName);
+        } else if (status != 0) {
+            GetDebugLog() << "PortAction::" << method << "(): Port " << portName
+                          << " : XcvData succeeded, but status was " << status << std::endl;
+            // A port that came into being meanwhile is what was asked for.
+            result = adding && status == platform::kErrorAlreadyExists;
+            if (!result) {
                 reportFailure(status, portName);
-            } else {
-                result = true;
             }
+        } else {
+            result = true;
         }
     }
     platform::ClosePrinter(handle);

@@ -76,6 +76,12 @@ class PortAction : public Action {
     uint32_t GetPortNumber() const { return portNumber_; }
 
   private:
+    // Opens the monitor's transceive channel and sends the record with the command ("AddPort" or
+    // "DeletePort"); logs as "PortAction::<method>(): Port ...". A failed open shows the box only
+    // when adding.
+    static bool transceive(const char* method, const char* command, const CStdStr& monitorName,
+                           const CStdStr& portName, const std::string& data);
+
     int operation_ = kInvalid;
     CStdStr portName_;
     CStdStr spare_;

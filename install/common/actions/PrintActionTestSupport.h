@@ -75,6 +75,16 @@ class PrintActionTest : public actiontest::ActionTest {
         ASSERT_EQ(platform::SeedPrinter(info), 0u);
     }
 
+    // The local printers in registry order.
+    static std::vector<platform::PrinterInfo2> LocalPrinters() {
+        uint32_t needed = 0;
+        uint32_t returned = 0;
+        std::vector<platform::PrinterInfo2> printers;
+        platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, &printers, 1 << 20, &needed,
+                               &returned);
+        return printers;
+    }
+
     // The local ports of the monitor (empty: every port), in enumeration order.
     static std::vector<std::string> PortsOf(const std::string& monitor) {
         std::vector<std::string> names;

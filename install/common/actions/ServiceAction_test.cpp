@@ -9,6 +9,7 @@
 
 #include "actions/ActionSet.h"
 #include "actions/PrintActionTestSupport.h"
+#include "core/ServiceTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/ConfigKey.h"
 #include "platform/LastError.h"
@@ -24,30 +25,14 @@ std::unique_ptr<ServiceAction> Line(std::vector<CStdStr> fields) {
 
 class ServiceActionTest : public printactiontest::PrintActionTest {
   protected:
-    static uint32_t StateOf(const std::string& name) {
-        const platform::ScHandle manager =
-            platform::OpenSCManager("", "", platform::kScManagerConnect);
-        const platform::ScHandle service =
-            platform::OpenService(manager, name, platform::kServiceQueryStatus);
-        platform::ServiceStatus status;
-        status.currentState = 0;
-        platform::QueryServiceStatus(service, &status);
-        platform::CloseServiceHandle(service);
-        platform::CloseServiceHandle(manager);
-        return status.currentState;
-    }
+    static uint32_t StateOf(const std::string& name) { return servicetest::ServiceState(name); }
 
     static void AddService(const std::string& name) {
         ASSERT_TRUE(Line({"Create", name.c_str(), "F01FF", "10", "3", "C:\\svc.exe"})->Perform());
     }
 
     static bool Paused(const std::string& printer) {
-        uint32_t needed = 0;
-        uint32_t returned = 0;
-        std::vector<platform::PrinterInfo2> printers;
-        platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, &printers, 1 << 20, &needed,
-                               &returned);
-        for (const platform::PrinterInfo2& p : printers) {
+        for (const platform::PrinterInfo2& p : LocalPrinters()) {
             if (p.printerName == printer) {
                 return (p.status & platform::kPrinterStatusPaused) != 0;
             }
