@@ -199,6 +199,16 @@ bool IsLocalServer(std::string_view name) {
                SpoolerDatabase::Fold("\\\\" + Machine::Local().Profile().computerName);
 }
 
+// Gate, then the server named: only the local machine is served (123 for another).
+uint32_t ServerGate(std::string_view function, std::string_view object,
+                    std::string_view serverName) {
+    const uint32_t error = Gate(function, object);
+    if (error != kErrorSuccess) {
+        return error;
+    }
+    return IsLocalServer(serverName) ? kErrorSuccess : kErrorInvalidName;
+}
+
 // The spooler's answer before a server-wide enumeration does its work: false (last error set)
 // unless it goes on. An injected 122 lets it go on with *forceShort set.
 template <typename T>
@@ -550,14 +560,12 @@ bool EnumMonitors(std::string_view serverName, uint32_t level, std::vector<Monit
 }
 
 bool AddMonitor(std::string_view serverName, uint32_t level, const MonitorInfo2& info) {
-    if (const uint32_t error = Gate("AddMonitor", info.name); error != kErrorSuccess) {
+    if (const uint32_t error = ServerGate("AddMonitor", info.name, serverName);
+        error != kErrorSuccess) {
         return Fail(error);
     }
     if (level != 2) {
         return Fail(kErrorInvalidLevel);
-    }
-    if (!IsLocalServer(serverName)) {
-        return Fail(kErrorInvalidName);
     }
     if (info.name.empty() || info.dllName.empty()) {
         return Fail(kErrorInvalidParameter);
@@ -580,11 +588,9 @@ bool AddMonitor(std::string_view serverName, uint32_t level, const MonitorInfo2&
 
 bool DeleteMonitor(std::string_view serverName, std::string_view environment,
                    std::string_view monitorName) {
-    if (const uint32_t error = Gate("DeleteMonitor", monitorName); error != kErrorSuccess) {
+    if (const uint32_t error = ServerGate("DeleteMonitor", monitorName, serverName);
+        error != kErrorSuccess) {
         return Fail(error);
-    }
-    if (!IsLocalServer(serverName)) {
-        return Fail(kErrorInvalidName);
     }
     if (!KnownEnvironment(environment)) {
         return Fail(kErrorInvalidEnvironment);
@@ -608,11 +614,9 @@ bool DeleteMonitor(std::string_view serverName, std::string_view environment,
 }
 
 bool AddPort(std::string_view serverName, uint64_t window, std::string_view monitorName) {
-    if (const uint32_t error = Gate("AddPort", monitorName); error != kErrorSuccess) {
+    if (const uint32_t error = ServerGate("AddPort", monitorName, serverName);
+        error != kErrorSuccess) {
         return Fail(error);
-    }
-    if (!IsLocalServer(serverName)) {
-        return Fail(kErrorInvalidName);
     }
     SpoolerDatabase db;
     MonitorInfo2 monitor;
@@ -649,11 +653,9 @@ bool AddPort(std::string_view serverName, uint64_t window, std::string_view moni
 }
 
 bool DeletePort(std::string_view serverName, uint64_t window, std::string_view portName) {
-    if (const uint32_t error = Gate("DeletePort", portName); error != kErrorSuccess) {
+    if (const uint32_t error = ServerGate("DeletePort", portName, serverName);
+        error != kErrorSuccess) {
         return Fail(error);
-    }
-    if (!IsLocalServer(serverName)) {
-        return Fail(kErrorInvalidName);
     }
     SpoolerDatabase db;
     PortInfo2 port;
@@ -776,14 +778,12 @@ bool EnumPrinterDrivers(std::string_view serverName, std::string_view environmen
 
 bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const DriverInfo6& info,
                         uint32_t copyFlags) {
-    if (const uint32_t error = Gate("AddPrinterDriverEx", info.name); error != kErrorSuccess) {
+    if (const uint32_t error = ServerGate("AddPrinterDriverEx", info.name, serverName);
+        error != kErrorSuccess) {
         return Fail(error);
     }
     if (level != 3 && level != 6) {
         return Fail(kErrorInvalidLevel);
-    }
-    if (!IsLocalServer(serverName)) {
-        return Fail(kErrorInvalidName);
     }
     if (info.name.empty() || info.driverPath.empty()) {
         return Fail(kErrorInvalidParameter);
