@@ -29,6 +29,11 @@ std::string Utf16(const CStdStr& text, size_t maxChars) {
     std::string bytes = platform::AnsiToUtf16Le(text.c_str());
     if (bytes.size() > maxChars * 2) {
         bytes.resize(maxChars * 2);
+        // A character of two code units is kept whole or not at all.
+        const auto last = static_cast<uint8_t>(bytes[bytes.size() - 1]);
+        if (last >= 0xD8 && last <= 0xDB) {
+            bytes.resize(bytes.size() - 2);
+        }
     }
     return bytes;
 }

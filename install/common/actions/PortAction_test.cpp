@@ -143,6 +143,17 @@ TEST_F(PortActionTest, LocalPortGetsItsNameAsUtf16) {
     EXPECT_THAT(PortsOf("Local Port"), ::testing::Contains(name));
 }
 
+TEST_F(PortActionTest, CutTextsKeepWholeCharacters) {
+    // 62 letters and a character outside the basic plane (two UTF-16 units) do not fit 63 units.
+    const std::string name = std::string(62, 'p') + "\xF0\x9F\x96\xA8";
+    const std::string record = PortAction::MakePortData1(name.c_str(), "h", "", 9100, false);
+    EXPECT_EQ(TextAt(record, 0), std::string(62, 'p'));
+    EXPECT_EQ(record.substr(124, 4), std::string(4, '\0'));
+    const std::string fits = std::string(61, 'p') + "\xF0\x9F\x96\xA8";
+    EXPECT_EQ(PortAction::MakePortData1(fits.c_str(), "h", "", 9100, false).substr(122, 6),
+              std::string("\x3D\xD8\xA8\xDD\0\0", 6));
+}
+
 TEST_F(PortActionTest, ExistingPortIsNotAddedAgain) {
     EXPECT_TRUE(Line({"Create", "lpt1:", "Local Port"})->Perform());
     EXPECT_THAT(platform::SpoolerCalls(), IsEmpty());
