@@ -14,13 +14,17 @@
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/Fonts.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
+#include "platform/LzExpand.h"
 #include "platform/NameCache.h"
 #include "platform/Registry.h"
 #include "platform/ServiceManager.h"
+#include "platform/SetupApi.h"
 #include "platform/Spooler.h"
 #include "platform/SystemFolders.h"
+#include "platform/WindowMessages.h"
 
 namespace platform {
 
@@ -240,10 +244,14 @@ void ResetForTests() {
     CloseAllFindHandles();
     ResetRegistryForTests();
     ResetAdvapiFaults();
+    ResetSetupApiFaults();
+    CloseAllLzHandles();
     ResetServiceManagerForTests();
     ResetSpoolerForTests();
     ResetKernelObjectsForTests();
     ResetEnvironmentForTests();
+    ResetFontsForTests();
+    ResetWindowMessagesForTests();
     SetModuleFileNameForTests("");
     AttributeStore::UseStoreFileForTests(false);
     Clock::Reset();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Fonts.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
@@ -608,6 +609,7 @@ uint32_t SeedLocked(Machine& machine, MachineStores& stores) {
         }
 
         PutDword(w, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", "~MHz", profile.cpuMhz);
+        MakeKey(w, std::string(nt ? kFontsKeyNt : kFontsKey9x), nullptr);
         MakeKey(w, "SOFTWARE\\Quill", nullptr);
         MakeKey(w, kClassesPath, nullptr);
         MakeKey(w, kCurrentConfigPath, nullptr);
