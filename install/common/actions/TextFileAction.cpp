@@ -121,7 +121,7 @@ bool TextFileAction::deleteFromFile() {
     written = file_.Close() && written;
     if (!written ||
         !platform::MoveFileEx(tempPath, filePath_, platform::kMoveFileReplaceExisting)) {
-        FileOp::Remove(temp, 0);
+        platform::DeleteFile(tempPath);
         GetDebugLog() << "TextFileAction::deleteFromFile: could not write file " << fileName_ << "."
                       << std::endl;
         return false;
