@@ -177,3 +177,39 @@ void IniLines::SetValue(const CStdStr& section, const CStdStr& name, const CStdS
     }
     line = line.Left(start) + value;
 }
+
+void IniLines::MergeFrom(const IniLines& other) {
+    CStdStr section;
+    bool inSection = false;
+    CStdStr name;
+    for (const CStdStr& line : other.lines_) {
+        switch (Classify(line, name)) {
+            case LineKind::kComment:
+                break;
+            case LineKind::kHeader:
+                section = name;
+                inSection = true;
+                break;
+            case LineKind::kValue: {
+                if (!inSection) {
+                    break;
+                }
+                const int equals = line.Find('=');
+                if (equals >= 0) {
+                    CStdStr value = line.Mid(equals + 1);
+                    value.TrimLeft();
+                    value.TrimRight();
+                    SetValue(section, name, value);
+                    break;
+                }
+                int index = -1;
+                int last = -1;
+                scan(section, name, index, last);
+                if (index < 0) {
+                    AddLine(section, name);
+                }
+                break;
+            }
+        }
+    }
+}
