@@ -225,8 +225,18 @@ std::filesystem::path Machine::DriveFolder(char letter) const {
     return root_ / (std::string("drive_") + letter);
 }
 
+const MachineProfile Machine::Profile() const {
+    std::lock_guard<std::mutex> lock(profileMutex_);
+    return profile_;
+}
+
+void Machine::ChangeProfile(const std::function<void(MachineProfile&)>& change) {
+    std::lock_guard<std::mutex> lock(profileMutex_);
+    change(profile_);
+}
+
 bool Machine::SaveProfile() {
-    return profile_.Save(root_ / kProfileFile);
+    return Profile().Save(root_ / kProfileFile);
 }
 
 void ResetForTests() {

@@ -28,7 +28,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -61,9 +63,14 @@ class Machine {
     // The host folder of a drive: <root>/drive_<letter in lower case>.
     std::filesystem::path DriveFolder(char letter) const;
 
-    // The profile as loaded; changes are kept in memory until SaveProfile.
-    MachineProfile& Profile() { return profile_; }
-    const MachineProfile& Profile() const { return profile_; }
+    // A copy of the profile as it is now. Any thread may call, also while another thread
+    // changes the profile: the copy holds the whole change or none of it.
+    // NOTE: the copy is const so that "Profile().userName = ..." does not compile; change the
+    // profile with ChangeProfile.
+    const MachineProfile Profile() const;
+    // Changes the profile in memory (kept until SaveProfile): change is called with the profile
+    // under the machine's profile lock, so it must not call back into this machine's profile.
+    void ChangeProfile(const std::function<void(MachineProfile&)>& change);
     // Writes the profile to profile.ini; false when it cannot be written.
     bool SaveProfile();
 
@@ -71,6 +78,7 @@ class Machine {
     explicit Machine(std::filesystem::path root);
 
     std::filesystem::path root_;
+    mutable std::mutex profileMutex_;
     MachineProfile profile_;
 };
 

@@ -57,7 +57,7 @@ TEST_F(MachineFolderTest, UseFolderCreatesTheDefaultImage) {
 }
 
 TEST_F(MachineFolderTest, ProfileChangesSurviveReopening) {
-    Machine::Local().Profile().computerName = "OTHER";
+    ChangeProfile([&](auto& profile) { profile.computerName = "OTHER"; });
     ASSERT_TRUE(Machine::Local().SaveProfile());
     Machine::UseFolder(Root());
     EXPECT_EQ(Machine::Local().Profile().computerName, "OTHER");

@@ -764,7 +764,7 @@ class FileOpNineXTest : public FileOpWorkTest {
   protected:
     void SetUp() override {
         FileOpWorkTest::SetUp();
-        UseWindows(systemtest::kWin98);
+        UseWindows(machinetest::kWin98);
     }
     static constexpr char kBatch[] = "C:\\WINDOWS\\TEMP\\unsttmp0.bat";
     static constexpr char kWinInit[] = "C:\\WINDOWS\\WinInit.INI";

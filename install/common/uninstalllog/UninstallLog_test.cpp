@@ -612,8 +612,7 @@ INSTANTIATE_TEST_SUITE_P(Saves, KilledSaveTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UninstallLogFileTest, SaveReplacesTheFileOnWindows9x) {
-    systemtest::ApplyWindows(platform::Machine::Local().Profile(), systemtest::kWin98);
-    ASSERT_TRUE(platform::Machine::Local().SaveProfile());
+    UseWindows(machinetest::kWin98);
     ASSERT_TRUE(MakeDirs(SystemPath(19).GetDir()));
     WriteExample();
     EXPECT_EQ(ReadFile(UlfPath()), Crlf(kExample));
