@@ -29,7 +29,6 @@ class FileIoTest : public MachineTest {
     }
     void TearDown() override {
         SetCurrentDirectory(savedCurrent_);
-        ClearInjectedFileErrors();
         MachineTest::TearDown();
     }
 

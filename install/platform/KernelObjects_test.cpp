@@ -19,11 +19,6 @@ constexpr uint32_t kSentinel = 0xdeadbeef;
 
 class KernelObjectsTest : public MachineTest {
   protected:
-    void TearDown() override {
-        ResetKernelObjectsForTests();
-        MachineTest::TearDown();
-    }
-
     // True when the second name opens the object the first one made.
     static bool SameObject(const char* first, const char* second) {
         const KernelHandle made = CreateMutex(nullptr, false, first);

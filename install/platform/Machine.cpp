@@ -9,19 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Advapi.h"
-#include "platform/AttributeStore.h"
-#include "platform/Clock.h"
-#include "platform/Environment.h"
-#include "platform/FileSystem.h"
-#include "platform/KernelObjects.h"
-#include "platform/LastError.h"
-#include "platform/NameCache.h"
-#include "platform/Registry.h"
-#include "platform/ServiceManager.h"
-#include "platform/Spooler.h"
-#include "platform/SystemFolders.h"
-
 namespace platform {
 
 namespace {
@@ -239,25 +226,11 @@ bool Machine::SaveProfile() {
     return Profile().Save(root_ / kProfileFile);
 }
 
-void ResetForTests() {
-    {
-        MachineState& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        state.remotes.clear();
-        state.local.reset();
-    }
-    NameCache::Instance().Clear();
-    CloseAllFindHandles();
-    ResetRegistryForTests();
-    ResetAdvapiFaults();
-    ResetServiceManagerForTests();
-    ResetSpoolerForTests();
-    ResetKernelObjectsForTests();
-    ResetEnvironmentForTests();
-    SetModuleFileNameForTests("");
-    AttributeStore::UseStoreFileForTests(false);
-    Clock::Reset();
-    SetLastError(kErrorSuccess);
+void Machine::ForgetAll() {
+    MachineState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.remotes.clear();
+    state.local.reset();
 }
 
 }  // namespace platform

@@ -75,7 +75,12 @@ class Machine {
     bool SaveProfile();
 
   private:
+    friend void ResetForTests();
+
     explicit Machine(std::filesystem::path root);
+
+    // Drops the local and the remote machines.
+    static void ForgetAll();
 
     std::filesystem::path root_;
     mutable std::mutex profileMutex_;
@@ -94,7 +99,8 @@ std::string WindowsPath(std::string_view hostPath);
 // Drops every piece of process-wide state of the layer: the local and remote machines (the next
 // Machine::Local() opens the folder from the environment again), the name cache, open searches,
 // the attribute store's test mode, the process's environment changes, the clock's manual mode and
-// the calling thread's last error.
+// the calling thread's last error. Injected file errors are kept (ResetAllForTests of
+// TestReset.h drops them too). Defined in TestReset.cpp, with the reset of the whole library.
 void ResetForTests();
 
 }  // namespace platform

@@ -20,11 +20,6 @@ constexpr uint32_t kSentinel = 0xdeadbeef;
 
 class RegistryApiTest : public MachineTest {
   protected:
-    void TearDown() override {
-        ResetRegistryForTests();
-        MachineTest::TearDown();
-    }
-
     // Creates (or opens) the key with all access; fails the test when it cannot.
     static RegKey Create(RegKey parent, std::string_view path, uint32_t* disposition = nullptr) {
         RegKey key = kNullRegKey;

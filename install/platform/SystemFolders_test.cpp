@@ -48,10 +48,6 @@ const ProfileCase kProfiles[] = {
 
 class SystemFoldersTest : public MachineTest {
   protected:
-    void TearDown() override {
-        SetModuleFileNameForTests("");
-        MachineTest::TearDown();
-    }
 };
 
 TEST_F(SystemFoldersTest, FoldersFollowTheProfile) {

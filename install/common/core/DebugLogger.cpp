@@ -3,11 +3,14 @@
 #include <memory>
 
 #include "core/Registry.h"
+#include "platform/TestReset.h"
 
 namespace {
 
 std::unique_ptr<DebugLogger>& Instance() {
     static std::unique_ptr<DebugLogger> instance;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&DebugLogger::ResetForTests);
     return instance;
 }
 

@@ -103,15 +103,12 @@ class FileOpWorkTest : public systemtest::SystemTest {
   protected:
     void SetUp() override {
         SystemTest::SetUp();
-        FileOp::ResetForTests();
         savedCurrent_ = platform::GetCurrentDirectory();
         ASSERT_TRUE(WriteFile("C:\\src\\a.dll", "new"));
         ASSERT_TRUE(WriteFile("C:\\dst\\a.dll", "old"));
     }
     void TearDown() override {
         platform::SetCurrentDirectory(savedCurrent_);
-        platform::ClearInjectedFileErrors();
-        FileOp::ResetForTests();
         SystemTest::TearDown();
     }
 

@@ -20,11 +20,6 @@ constexpr char kListText[] =
 
 class RegistryPermissionsTest : public MachineTest {
   protected:
-    void TearDown() override {
-        platform::ResetRegistryForTests();
-        MachineTest::TearDown();
-    }
-
     // A tree under Software\Vantrel whose keys let administrators change the list and nothing
     // else.
     static void MakeLockedTree() {

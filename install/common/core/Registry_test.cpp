@@ -25,12 +25,6 @@ using registrytest::SetValue;
 
 class RegistryTest : public logtest::LogTest {
   protected:
-    void TearDown() override {
-        platform::ResetAdvapiFaults();
-        platform::ResetRegistryForTests();
-        LogTest::TearDown();
-    }
-
     // The raw data of an HKLM value; "<missing>" when it cannot be read.
     static std::string Raw(const std::string& key, const std::string& name,
                            uint32_t* type = nullptr) {

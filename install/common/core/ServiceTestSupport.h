@@ -23,15 +23,7 @@ class ServiceTest : public logtest::LogTest {
   protected:
     void SetUp() override {
         LogTest::SetUp();
-        SpoolerControl::ResetForTests();
         ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
-    }
-    void TearDown() override {
-        SpoolerControl::ResetForTests();
-        platform::ResetSpoolerForTests();
-        platform::ResetServiceManagerForTests();
-        platform::ResetKernelObjectsForTests();
-        LogTest::TearDown();
     }
 
     // A stopped demand-start service; deps: names each ended by '|'.

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/TestReset.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ constexpr uint32_t kAnswerPollMs = 100;
 
 bool& PrintingStopped() {
     static bool stopped = false;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&SpoolerControl::ResetForTests);
     return stopped;
 }
 

@@ -22,18 +22,6 @@ using logtest::kLogPath;
 
 class SystemTest : public logtest::LogTest {
   protected:
-    void SetUp() override {
-        LogTest::SetUp();
-        SystemPath::ResetForTests();
-        DebugLogger::ResetForTests();
-    }
-    void TearDown() override {
-        SystemPath::ResetForTests();
-        DebugLogger::ResetForTests();
-        platform::SetModuleFileNameForTests("");
-        LogTest::TearDown();
-    }
-
     // Creates the computer network/<name> with that Windows (its registry is seeded on first
     // use).
     void AddComputer(const std::string& name, const machinetest::Windows& windows) {
@@ -70,17 +58,7 @@ class SystemTest : public logtest::LogTest {
     }
 };
 
-// A SystemTest whose language state (NlsFile) is reset before and after each test.
-class LanguageTest : public SystemTest {
-  protected:
-    void SetUp() override {
-        SystemTest::SetUp();
-        NlsFile::ResetForTests();
-    }
-    void TearDown() override {
-        NlsFile::ResetForTests();
-        SystemTest::TearDown();
-    }
-};
+// A SystemTest of the language state (NlsFile), which MachineTest resets with the rest.
+using LanguageTest = SystemTest;
 
 }  // namespace systemtest

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Machine.h"
+#include "platform/TestReset.h"
 #include "script/DriversIni.h"
 #include "script/ProductTestSupport.h"
 
@@ -67,6 +69,14 @@ TEST_F(ProductIniTest, EveryAccessorFailsBeforeARead) {
     EXPECT_EQ(out, kSentinel);
     EXPECT_THAT(platforms, ElementsAre("kept"));
     EXPECT_TRUE(ProductIni::IsOSSupported());
+}
+
+TEST_F(ProductIniTest, TheLibrarysOneResetForgetsTheProduct) {
+    UseProductIni("[GENERAL]\nProductKey=First\n");
+    platform::ResetAllForTests();
+    CStdStr out = kSentinel;
+    EXPECT_FALSE(ProductIni::GetProductKey(out));
+    platform::Machine::UseFolder(Root());
 }
 
 // A second product.ini replaces the first: keys of the first do not linger.

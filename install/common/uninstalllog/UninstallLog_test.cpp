@@ -13,6 +13,7 @@
 #include "core/SystemTestSupport.h"
 #include "platform/FileInUse.h"
 #include "platform/Machine.h"
+#include "platform/TestReset.h"
 #include "uninstalllog/UninstallLogTestSupport.h"
 
 namespace {
@@ -676,6 +677,13 @@ TEST_F(UninstallLogFileTest, GlobalLogIsOneObjectUntilReset) {
     UninstallLog::ResetForTests();
     EXPECT_EQ(GetUninstallLog().GetInstaller(), "");
     EXPECT_TRUE(GetUninstallLog().GetSections().empty());
+}
+
+TEST_F(UninstallLogFileTest, TheLibrarysOneResetResetsTheGlobalLog) {
+    GetUninstallLog().SetInstaller("ProdA");
+    platform::ResetAllForTests();
+    EXPECT_EQ(GetUninstallLog().GetInstaller(), "");
+    platform::Machine::UseFolder(Root());
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "platform/Clock.h"
-#include "platform/FileInUse.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
+#include "platform/TestReset.h"
 
 void MachineTest::SetUp() {
     const char* tmp = std::getenv("TMPDIR");
@@ -16,14 +16,14 @@ void MachineTest::SetUp() {
         std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/vantrel-test-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "mkdtemp " << pattern;
     root_ = pattern;
+    platform::ResetAllForTests();
     platform::Machine::UseFolder(root_);
     platform::Clock::SetManual(true);
     platform::Clock::SetManualTime(kStartTime, kStartTick);
 }
 
 void MachineTest::TearDown() {
-    platform::ResetForTests();
-    platform::ClearInjectedFileErrors();
+    platform::ResetAllForTests();
     if (!root_.empty()) {
         std::error_code error;
         std::filesystem::remove_all(root_, error);

@@ -1,9 +1,10 @@
 // Test fixture for everything that touches files, the machine or the clock.
 //
-// SetUp makes a fresh machine folder under $TMPDIR (default /tmp), makes it the local machine
-// (Machine::UseFolder, which resets the layer and creates the default image), and puts the clock
-// in manual mode at kStartTime with the tick count at kStartTick. TearDown resets the layer and
-// removes the folder.
+// SetUp resets every process-wide state of the library (platform::ResetAllForTests), makes a
+// fresh machine folder under $TMPDIR (default /tmp) the local machine (Machine::UseFolder, which
+// creates the default image), and puts the clock in manual mode at kStartTime with the tick count
+// at kStartTick. TearDown resets every process-wide state again and removes the folder. Fixtures
+// deriving from this one need no reset of their own.
 #pragma once
 
 #include <gtest/gtest.h>
