@@ -41,11 +41,13 @@ namespace platform {
 class Machine {
   public:
     // The local machine, opened (and created when missing) on first use. The reference stays
-    // valid until UseFolder or ResetForTests.
+    // valid until UseFolder or ResetForTests. A machine whose image could not be created is used
+    // as it is (see ImageComplete).
     static Machine& Local();
     // Makes the folder the local machine (tests, tools): resets the layer (ResetForTests), then
-    // opens the folder, creating it with the default image when it has no profile.ini.
-    static void UseFolder(const std::filesystem::path& root);
+    // opens the folder, creating it with the default image when it has no profile.ini. False
+    // when that image could not be created; the folder is the local machine all the same.
+    static bool UseFolder(const std::filesystem::path& root);
     // The computer of that name: the machine folder network/<NAME> of the local machine, the
     // name matched ignoring case; the local machine for its own computer name; nullptr when
     // there is no such computer or the name is not a plain name. The pointer stays valid until
@@ -57,6 +59,11 @@ class Machine {
 
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
+
+    // False when the machine folder had no profile.ini and its default image could not be
+    // created (a folder without write access, a full disk): the calls of this machine then fail
+    // with the errors of the files and folders that are missing.
+    bool ImageComplete() const { return imageComplete_; }
 
     // The machine folder: absolute, without a trailing separator.
     const std::filesystem::path& Root() const { return root_; }
@@ -81,8 +88,11 @@ class Machine {
 
     // Drops the local and the remote machines.
     static void ForgetAll();
+    // The machine of the folder, creating its default image when it has no profile.ini.
+    static std::unique_ptr<Machine> OpenLocal(const std::filesystem::path& root);
 
     std::filesystem::path root_;
+    bool imageComplete_ = true;
     mutable std::mutex profileMutex_;
     MachineProfile profile_;
 };

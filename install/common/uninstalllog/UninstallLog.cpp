@@ -430,8 +430,12 @@ bool UninstallLog::SaveTo(const PathObject& path) {
             if (hadLog) {
                 if (replaced) {
                     platform::DeleteFile(aside);
-                } else {
-                    platform::MoveFile(aside, full);
+                } else if (!platform::MoveFile(aside, full)) {
+                    // The old log stays whole under its temporary name; it is not removed.
+                    GetDebugLog() << "UninstallLog::SaveTo: could not move the old log " << aside
+                                  << " back to " << full
+                                  << " (error code: " << platform::GetLastError() << ")"
+                                  << std::endl;
                 }
             }
         } else {

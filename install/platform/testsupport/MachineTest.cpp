@@ -17,7 +17,7 @@ void MachineTest::SetUp() {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "mkdtemp " << pattern;
     root_ = pattern;
     platform::ResetAllForTests();
-    platform::Machine::UseFolder(root_);
+    ASSERT_TRUE(platform::Machine::UseFolder(root_)) << root_;
     platform::Clock::SetManual(true);
     platform::Clock::SetManualTime(kStartTime, kStartTick);
 }
