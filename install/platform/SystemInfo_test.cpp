@@ -72,8 +72,10 @@ TEST_F(SystemInfoTest, UserNameSizeCountsTheNul) {
 }
 
 TEST_F(SystemInfoTest, MemoryAndArchitectureComeFromTheProfile) {
-    ChangeProfile([&](auto& profile) { profile.memoryBytes = 3ull << 30; });
-    ChangeProfile([&](auto& profile) { profile.architecture = kArchitectureIa64; });
+    ChangeProfile([&](auto& profile) {
+        profile.memoryBytes = 3ull << 30;
+        profile.architecture = kArchitectureIa64;
+    });
     MemoryStatus memory;
     memory.totalPhys = kSentinel;
     GlobalMemoryStatus(&memory);

@@ -245,8 +245,7 @@ TEST_F(RegistryTest, RootNames) {
 TEST_F(RegistryTest, AnotherComputersRegistry) {
     platform::MachineProfile profile;
     profile.computerName = "PRINTSRV";
-    profile.osMajor = 6;
-    profile.osMinor = 0;
+    machinetest::ApplyWindows(profile, machinetest::kVista);
     ASSERT_TRUE(platform::Machine::CreateImage(Root() / "network" / "PRINTSRV", profile));
     Registry remote("printsrv");
     EXPECT_EQ(remote.ReadString("HKLM", "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",

@@ -340,8 +340,10 @@ TEST_F(SystemVariableTest, NamesOfTheComputerAndTheUser) {
         {"", "", ""},
     };
     for (const auto& c : cases) {
-        ChangeProfile([&](auto& profile) { profile.computerName = c.computer; });
-        ChangeProfile([&](auto& profile) { profile.userName = c.user; });
+        ChangeProfile([&](auto& profile) {
+            profile.computerName = c.computer;
+            profile.userName = c.user;
+        });
         EXPECT_EQ(Var("COMPUTER_NAME"), c.computerValue) << c.computer;
         EXPECT_EQ(Var("USERNAME"), c.user) << c.user;
     }
@@ -374,8 +376,10 @@ TEST_F(SystemVariableTest, ProcessorClockFallsBackFromWmiToTheRegistryToZero) {
     };
     for (const auto& c : cases) {
         SystemPath::ResetForTests();
-        ChangeProfile([&](auto& profile) { profile.wmiAvailable = c.wmiAvailable; });
-        ChangeProfile([&](auto& profile) { profile.cpuMhz = c.wmiMhz; });
+        ChangeProfile([&](auto& profile) {
+            profile.wmiAvailable = c.wmiAvailable;
+            profile.cpuMhz = c.wmiMhz;
+        });
         RemoveValue(kCpuKey, "~MHz");
         if (c.registry >= 0) {
             SetDword(kCpuKey, "~MHz", static_cast<uint32_t>(c.registry));
@@ -388,13 +392,17 @@ TEST_F(SystemVariableTest, ProcessorClockFallsBackFromWmiToTheRegistryToZero) {
 }
 
 TEST_F(SystemVariableTest, ProcessorClockAndMemoryAreMeasuredOnce) {
-    ChangeProfile([&](auto& profile) { profile.cpuMhz = 3000; });
-    ChangeProfile([&](auto& profile) { profile.memoryBytes = 4ull << 30; });
+    ChangeProfile([&](auto& profile) {
+        profile.cpuMhz = 3000;
+        profile.memoryBytes = 4ull << 30;
+    });
     EXPECT_EQ(Var("SYSTEM_CPU"), "3000");
     EXPECT_EQ(Var("SYSTEM_MEMORY"), "4096");
 
-    ChangeProfile([&](auto& profile) { profile.cpuMhz = 1000; });
-    ChangeProfile([&](auto& profile) { profile.wmiAvailable = 0; });
+    ChangeProfile([&](auto& profile) {
+        profile.cpuMhz = 1000;
+        profile.wmiAvailable = 0;
+    });
     SetDword(kCpuKey, "~MHz", 1000);
     ChangeProfile([&](auto& profile) { profile.memoryBytes = 1ull << 30; });
     EXPECT_EQ(Var("SYSTEM_CPU"), "3000");
