@@ -10,14 +10,18 @@
 #include "platform/Environment.h"
 #include "platform/FileInUse.h"
 #include "platform/FileSystem.h"
+#include "platform/Fonts.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
+#include "platform/LzExpand.h"
 #include "platform/Machine.h"
 #include "platform/NameCache.h"
 #include "platform/Registry.h"
 #include "platform/ServiceManager.h"
+#include "platform/SetupApi.h"
 #include "platform/Spooler.h"
 #include "platform/SystemFolders.h"
+#include "platform/WindowMessages.h"
 
 namespace platform {
 
@@ -66,10 +70,14 @@ void ResetForTests() {
     CloseAllFindHandles();
     ResetRegistryForTests();
     ResetAdvapiFaults();
+    ResetSetupApiFaults();
+    CloseAllLzHandles();
     ResetServiceManagerForTests();
     ResetSpoolerForTests();
     ResetKernelObjectsForTests();
     ResetEnvironmentForTests();
+    ResetFontsForTests();
+    ResetWindowMessagesForTests();
     SetModuleFileNameForTests("");
     AttributeStore::UseStoreFileForTests(false);
     Clock::Reset();
