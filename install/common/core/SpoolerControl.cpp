@@ -27,7 +27,7 @@ bool& PrintingStopped() {
 
 // Windows Vista (NT 6) on the local machine.
 bool IsVista() {
-    const platform::MachineProfile& profile = platform::Machine::Local().Profile();
+    const platform::MachineProfile profile = platform::Machine::Local().Profile();
     return profile.platformId == platform::kPlatformWin32Nt && profile.osMajor == 6;
 }
 
