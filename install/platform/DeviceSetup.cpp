@@ -13,6 +13,7 @@
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
+#include "platform/TestReset.h"
 
 namespace platform {
 
@@ -29,6 +30,7 @@ struct DeviceState {
 
 DeviceState& State() {
     static DeviceState state;
+    [[maybe_unused]] static const bool registered = RegisterTestReset(&ResetDeviceSetupForTests);
     return state;
 }
 
