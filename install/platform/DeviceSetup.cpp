@@ -111,6 +111,17 @@ const std::string* DeviceOf(DeviceSet set, const SpDevInfoData* data) {
     return &found->second[data->devInst];
 }
 
+// The instance id of a record of a set; false with the last error set.
+bool InstanceOf(DeviceSet set, const SpDevInfoData* data, std::string* instance) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    const std::string* device = DeviceOf(set, data);
+    if (device == nullptr) {
+        return false;
+    }
+    *instance = *device;
+    return true;
+}
+
 std::string InfFolder() {
     return GetWindowsDirectory() + "\\Inf";
 }
@@ -242,13 +253,8 @@ int SetupDiGetDeviceRegistryProperty(DeviceSet set, SpDevInfoData* data, uint32_
                                      uint32_t* type, uint8_t* buffer, uint32_t size,
                                      uint32_t* requiredSize) {
     std::string instance;
-    {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        const std::string* device = DeviceOf(set, data);
-        if (device == nullptr) {
-            return 0;
-        }
-        instance = *device;
+    if (!InstanceOf(set, data, &instance)) {
+        return 0;
     }
     if (property != kSpdrpHardwareId) {
         return Fail(kErrorInvalidData);
@@ -273,14 +279,12 @@ int SetupDiGetDeviceRegistryProperty(DeviceSet set, SpDevInfoData* data, uint32_
 
 int SetupDiCallClassInstaller(uint32_t function, DeviceSet set, SpDevInfoData* data) {
     std::string instance;
-    {
+    if (!InstanceOf(set, data, &instance)) {
+        return 0;
+    }
+    if (function == kDifRemove) {
         std::lock_guard<std::mutex> lock(State().mutex);
-        const std::string* device = DeviceOf(set, data);
-        if (device == nullptr) {
-            return 0;
-        }
-        instance = *device;
-        if (function == kDifRemove && State().failingRemovals.count(Lower(instance)) != 0) {
+        if (State().failingRemovals.count(Lower(instance)) != 0) {
             return Fail(kErrorAccessDenied);
         }
     }
