@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/LastError.h"
+#include "platform/Safer.h"
 
 namespace platform {
 
@@ -15,6 +16,9 @@ struct AdvapiState {
     std::mutex mutex;
     std::map<std::string, ProcAddress, std::less<>> functions = {
         {"SetEntriesInAclA", reinterpret_cast<ProcAddress>(&SetEntriesInAcl)},
+        {"SaferCreateLevel", reinterpret_cast<ProcAddress>(&SaferCreateLevel)},
+        {"SaferComputeTokenFromLevel", reinterpret_cast<ProcAddress>(&SaferComputeTokenFromLevel)},
+        {"SaferCloseLevel", reinterpret_cast<ProcAddress>(&SaferCloseLevel)},
     };
     bool libraryMissing = false;
     std::set<std::string, std::less<>> missingFunctions;

@@ -16,10 +16,13 @@
 #include "platform/FileSystem.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
+#include "platform/MessageQueue.h"
 #include "platform/NameCache.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/ServiceManager.h"
 #include "platform/Spooler.h"
+#include "platform/StandInPrograms.h"
 #include "platform/SystemFolders.h"
 
 namespace platform {
@@ -151,6 +154,7 @@ bool Machine::CreateImage(const std::filesystem::path& root, const MachineProfil
         std::filesystem::create_directories(root / folder, error);
         created = created && !error;
     }
+    created = InstallStandInPrograms(root, profile) && created;
     std::error_code error;
     if (!std::filesystem::exists(root / kProfileFile, error)) {
         created = profile.Save(root / kProfileFile) && created;
@@ -243,6 +247,9 @@ void ResetForTests() {
     ResetServiceManagerForTests();
     ResetSpoolerForTests();
     ResetKernelObjectsForTests();
+    ResetProcessesForTests();
+    ResetSaferForTests();
+    ResetMessageQueuesForTests();
     ResetEnvironmentForTests();
     SetModuleFileNameForTests("");
     AttributeStore::UseStoreFileForTests(false);
