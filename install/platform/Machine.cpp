@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/Fonts.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
 #include "platform/MessageQueue.h"
@@ -24,6 +25,7 @@
 #include "platform/Spooler.h"
 #include "platform/StandInPrograms.h"
 #include "platform/SystemFolders.h"
+#include "platform/WindowMessages.h"
 
 namespace platform {
 
@@ -251,6 +253,8 @@ void ResetForTests() {
     ResetSaferForTests();
     ResetMessageQueuesForTests();
     ResetEnvironmentForTests();
+    ResetFontsForTests();
+    ResetWindowMessagesForTests();
     SetModuleFileNameForTests("");
     AttributeStore::UseStoreFileForTests(false);
     Clock::Reset();

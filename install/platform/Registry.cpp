@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Fonts.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/RegistryStore.h"
@@ -614,6 +615,7 @@ uint32_t SeedLocked(Machine& machine, MachineStores& stores) {
         }
 
         PutDword(w, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", "~MHz", profile.cpuMhz);
+        MakeKey(w, std::string(nt ? kFontsKeyNt : kFontsKey9x), nullptr);
         MakeKey(w, "SOFTWARE\\Quill", nullptr);
         MakeKey(w, kClassesPath, nullptr);
         MakeKey(w, kCurrentConfigPath, nullptr);
