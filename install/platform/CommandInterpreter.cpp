@@ -193,7 +193,8 @@ bool WriteOutput(const Redirection& redirection, const std::string& text, const 
         return true;
     }
     const std::string host = HostPath(FullPath(redirection.output, context));
-    std::ofstream out(host, std::ios::binary | (redirection.append ? std::ios::app : std::ios::trunc));
+    std::ofstream out(host,
+                      std::ios::binary | (redirection.append ? std::ios::app : std::ios::trunc));
     out << text;
     return static_cast<bool>(out);
 }
@@ -250,8 +251,7 @@ std::string Substitute(std::string_view line, const std::vector<std::string>& ar
     return out;
 }
 
-uint32_t RunBatch(const std::string& path, const std::vector<std::string>& args,
-                  Context& context) {
+uint32_t RunBatch(const std::string& path, const std::vector<std::string>& args, Context& context) {
     if (context.depth >= kMaxDepth) {
         return 1;
     }
@@ -369,7 +369,9 @@ uint32_t RunCommand(const Text& marked, Context& context) {
     }
     if (verb == "EXIT") {
         (exitBatchOnly ? context.exitBatch : context.exitInterpreter) = true;
-        return operands.empty() ? 0 : static_cast<uint32_t>(std::strtol(operands[0].c_str(), nullptr, 10));
+        return operands.empty()
+                   ? 0
+                   : static_cast<uint32_t>(std::strtol(operands[0].c_str(), nullptr, 10));
     }
     if (verb == "CALL") {
         const size_t at = text.find_first_of(" \t");

@@ -195,9 +195,8 @@ std::string ProgramToken(std::string_view commandLine) {
     }
     if (commandLine[at] == '"') {
         const size_t close = commandLine.find('"', at + 1);
-        return std::string(commandLine.substr(at + 1, close == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : close - at - 1));
+        return std::string(commandLine.substr(
+            at + 1, close == std::string_view::npos ? std::string_view::npos : close - at - 1));
     }
     const size_t end = commandLine.find_first_of(" \t", at);
     return std::string(commandLine.substr(at, end == std::string_view::npos ? end : end - at));
@@ -235,9 +234,9 @@ std::string FindProgram(const std::string& program) {
         if (folder.empty()) {
             continue;
         }
-        for (const std::string& name :
-             hasExtension ? std::vector<std::string>{program}
-                          : std::vector<std::string>{program + ".exe", program}) {
+        for (const std::string& name : hasExtension
+                                           ? std::vector<std::string>{program}
+                                           : std::vector<std::string>{program + ".exe", program}) {
             const std::string candidate = folder + "\\" + name;
             if (IsFile(candidate)) {
                 return GetFullPathName(candidate);
@@ -258,7 +257,9 @@ ProgramKind KindOf(const std::string& hostPath, std::string* standInName,
     std::ifstream file(hostPath, std::ios::binary);
     std::string first;
     std::getline(file, first);
-    if (first.size() >= 4 && first.compare(0, 4, "\x7f" "ELF") == 0) {
+    if (first.size() >= 4 && first.compare(0, 4,
+                                           "\x7f"
+                                           "ELF") == 0) {
         return ProgramKind::kElf;
     }
     if (first.size() > 2 && first.compare(0, 2, "#!") == 0) {
@@ -306,7 +307,8 @@ uint32_t SpawnHost(const std::vector<std::string>& argv, const std::string& host
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, hostDirectory.c_str());
-    const int result = posix_spawn(pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
+    const int result =
+        posix_spawn(pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result == 0) {
         return kErrorSuccess;
@@ -333,7 +335,8 @@ std::shared_ptr<ProcessEntry> Find(ProcessHandle handle) {
 
 // Waits in real time, up to the milliseconds, for a host program to end; true when it has.
 bool WaitReally(ProcessEntry& entry, uint64_t milliseconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     uint32_t pause = 1;
     for (;;) {
         {
@@ -362,16 +365,15 @@ bool CreateProcessWithLevel(uint32_t tokenLevel, std::string_view applicationNam
     if (info == nullptr || (applicationName.empty() && commandLine.empty())) {
         return Fail(kErrorInvalidParameter);
     }
-    const std::string directory = currentDirectory.empty()
-                                      ? GetCurrentDirectory()
-                                      : GetFullPathName(currentDirectory);
+    const std::string directory =
+        currentDirectory.empty() ? GetCurrentDirectory() : GetFullPathName(currentDirectory);
     const uint32_t directoryAttributes = GetFileAttributes(directory);
     if (directoryAttributes == kInvalidFileAttributes ||
         (directoryAttributes & kFileAttributeDirectory) == 0) {
         return Fail(kErrorDirectory);
     }
-    const std::string program = FindProgram(
-        applicationName.empty() ? ProgramToken(commandLine) : std::string(applicationName));
+    const std::string program = FindProgram(applicationName.empty() ? ProgramToken(commandLine)
+                                                                    : std::string(applicationName));
     if (program.empty()) {
         return false;
     }
@@ -391,14 +393,17 @@ bool CreateProcessWithLevel(uint32_t tokenLevel, std::string_view applicationNam
     auto entry = std::make_shared<ProcessEntry>();
     entry->durationMs = behaviour.durationMs;
     if (kind == ProgramKind::kStandIn) {
-        ProcessRecord record{program, line, directory,
-                             static_cast<uint16_t>((startup.flags & kStartfUseShowWindow) != 0
-                                                       ? startup.showWindow
-                                                       : 0),
-                             creationFlags, tokenLevel};
+        ProcessRecord record{
+            program,
+            line,
+            directory,
+            static_cast<uint16_t>((startup.flags & kStartfUseShowWindow) != 0 ? startup.showWindow
+                                                                              : 0),
+            creationFlags,
+            tokenLevel};
         AppendRecord(record);
         entry->startTick = Clock::TickCount();
-        StandInCall call{standInName,       line,          directory, tokenLevel,
+        StandInCall call{standInName,       line,         directory, tokenLevel,
                          record.showWindow, creationFlags};
         const uint32_t answer = RunStandIn(call);
         entry->exitCode = behaviour.hasExitCode ? behaviour.exitCode : answer;
@@ -418,12 +423,11 @@ bool CreateProcessWithLevel(uint32_t tokenLevel, std::string_view applicationNam
         }
         entry->pid = pid;
         entry->startTick = Clock::TickCount();
-        AppendRecord(ProcessRecord{program, line, directory,
-                                   static_cast<uint16_t>(
-                                       (startup.flags & kStartfUseShowWindow) != 0
-                                           ? startup.showWindow
-                                           : 0),
-                                   creationFlags, tokenLevel});
+        AppendRecord(ProcessRecord{
+            program, line, directory,
+            static_cast<uint16_t>((startup.flags & kStartfUseShowWindow) != 0 ? startup.showWindow
+                                                                              : 0),
+            creationFlags, tokenLevel});
     }
     ProcessState& state = State();
     std::lock_guard lock(state.mutex);
@@ -483,8 +487,7 @@ uint32_t WaitForProcess(ProcessHandle handle, uint32_t milliseconds) {
         if (milliseconds != kInfinite && elapsed >= milliseconds) {
             return kWaitTimeout;
         }
-        const uint64_t remaining =
-            milliseconds == kInfinite ? UINT64_MAX : milliseconds - elapsed;
+        const uint64_t remaining = milliseconds == kInfinite ? UINT64_MAX : milliseconds - elapsed;
         if (programEnded) {
             Clock::Sleep(static_cast<uint32_t>(std::min<uint64_t>(remaining, endTick - now)));
         } else if (Clock::IsManual()) {
@@ -507,8 +510,8 @@ bool GetExitCodeProcess(ProcessHandle handle, uint32_t* exitCode) {
     }
     ProcessEntry& entry = *found->second;
     Refresh(entry);
-    *exitCode = entry.programEnded && Clock::TickCount() >= entry.endTick ? entry.exitCode
-                                                                           : kStillActive;
+    *exitCode =
+        entry.programEnded && Clock::TickCount() >= entry.endTick ? entry.exitCode : kStillActive;
     return true;
 }
 

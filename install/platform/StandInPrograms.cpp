@@ -138,8 +138,7 @@ bool InstallStandInPrograms(const fs::path& root, const MachineProfile& profile)
     for (std::string_view name : kSystemStandIns) {
         written = WriteStandIn(system, name) && written;
     }
-    return WriteStandIn(ImageFolder(root, WindowsDirectoryOf(profile)), kWindowsStandIn) &&
-           written;
+    return WriteStandIn(ImageFolder(root, WindowsDirectoryOf(profile)), kWindowsStandIn) && written;
 }
 
 bool IsStandInFile(const std::string& hostPath, std::string* name) {
