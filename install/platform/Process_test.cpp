@@ -68,7 +68,7 @@ TEST_F(ProcessTest, HostScriptRunsWithItsArgumentsFolderAndExitCode) {
 
 TEST_F(ProcessTest, StartFailuresGiveTheWindowsCodes) {
     ASSERT_TRUE(WriteBytes("C:\\Tools\\setup.exe",
-                                           testsupport::BuildPeImage(testsupport::PeResources::kNone)));
+                           testsupport::BuildPeImage(testsupport::PeResources::kNone)));
     ASSERT_TRUE(WriteFile("C:\\Tools\\readme.txt", "text"));
     struct Case {
         const char* commandLine;
@@ -232,8 +232,8 @@ TEST_F(CommandInterpreterTest, ABatchRunsItsProgramsUnderTheSameToken) {
     StartupInfo startup;
     ProcessInformation info;
     ASSERT_TRUE(CreateProcessAsUser(token, GetSystemDirectory() + "\\cmd.exe",
-                                    "cmd.exe /C \"\"C:\\Tools\\install.bat\" \"C:\\a b.msi\"\"",
-                                    0, "", startup, &info));
+                                    "cmd.exe /C \"\"C:\\Tools\\install.bat\" \"C:\\a b.msi\"\"", 0,
+                                    "", startup, &info));
     CloseProcessHandle(info.thread);
     CloseProcessHandle(info.process);
     SaferCloseLevel(level);

@@ -99,8 +99,9 @@ TEST_F(BidiUnstActionTest, OnWindows9xAUsbPrinterBlocksTheUninstall) {
     auto action = Line({LibraryPath()});
     EXPECT_FALSE(action->Perform());
     EXPECT_TRUE(action->IsFatal());
-    EXPECT_TRUE(Logged("BidiUnstAction::Perform: cannot uninstall Bidi becuase of USB printer: "
-                       "Office"));
+    EXPECT_TRUE(
+        Logged("BidiUnstAction::Perform: cannot uninstall Bidi becuase of USB printer: "
+               "Office"));
     EXPECT_EQ(Calls(), "");
 }
 

@@ -61,8 +61,8 @@ TEST_F(CabFileActionTest, ExpandsIntoAFolderAndLogsTheNewFile) {
 }
 
 TEST_F(CabFileActionTest, ANamedDestinationGetsACopyAndTheExpandedFileGoes) {
-    EXPECT_TRUE(Line({"Expand", "C:\\Cabs\\driver.cab", "pscript5.dll", "C:\\Dest\\ps5.dll"})
-                    ->Perform());
+    EXPECT_TRUE(
+        Line({"Expand", "C:\\Cabs\\driver.cab", "pscript5.dll", "C:\\Dest\\ps5.dll"})->Perform());
     EXPECT_EQ(ReadFile("C:\\Dest\\ps5.dll"), "PSCRIPT");
     EXPECT_FALSE(std::filesystem::exists(HostPath("C:\\Dest\\pscript5.dll")));
     EXPECT_EQ(Items(kItemFile, ""), std::vector<std::string>{"C:\\Dest\\ps5.dll"});
@@ -70,9 +70,8 @@ TEST_F(CabFileActionTest, ANamedDestinationGetsACopyAndTheExpandedFileGoes) {
 
 TEST_F(CabFileActionTest, AnExistingFileIsReplacedButNotLoggedOrKeptWhenAsked) {
     ASSERT_TRUE(WriteFile("C:\\Dest\\unidrv.dll", "OLD"));
-    EXPECT_TRUE(
-        Line({"Expand", "C:\\Cabs\\driver.cab", "unidrv.dll", "C:\\Dest\\", "KeepExisting"})
-            ->Perform());
+    EXPECT_TRUE(Line({"Expand", "C:\\Cabs\\driver.cab", "unidrv.dll", "C:\\Dest\\", "KeepExisting"})
+                    ->Perform());
     EXPECT_EQ(ReadFile("C:\\Dest\\unidrv.dll"), "OLD");
     EXPECT_TRUE(platform::GetProcessRecords().empty());
     EXPECT_TRUE(Line({"Expand", "C:\\Cabs\\driver.cab", "unidrv.dll", "C:\\Dest\\"})->Perform());
@@ -100,9 +99,10 @@ TEST_F(CabFileActionTest, RefusalsAreLogged) {
     EXPECT_FALSE(unknown->Perform());
     std::filesystem::remove(HostPath(Expand()));
     EXPECT_FALSE(Line({"Expand", "C:\\Cabs\\driver.cab", "unidrv.dll", "C:\\Dest\\"})->Perform());
-    EXPECT_TRUE(Logged("CabFileAction::doExpand: Expand program missing from system. Cannot "
-                       "continue. " +
-                       Expand()));
+    EXPECT_TRUE(
+        Logged("CabFileAction::doExpand: Expand program missing from system. Cannot "
+               "continue. " +
+               Expand()));
 }
 
 TEST_F(CabFileActionTest, TheDriverCabinetIsFoundThroughTheIndex) {
@@ -112,20 +112,21 @@ TEST_F(CabFileActionTest, TheDriverCabinetIsFoundThroughTheIndex) {
                           "[Second]\r\nunidrv.dll\r\n\r\n[Cabs]\r\nFirst=first.cab\r\n"
                           "Second=sp2.cab\r\n"));
     WriteCabinet(platform::GetWindowsDirectory() + "\\Driver Cache\\amd64\\sp2.cab");
-    EXPECT_TRUE(Line({"Expand", "DriverCab", "unidrv.dll", "C:\\Dest\\", "KeepExisting",
-                      "NotLogIt"})
-                    ->Perform());
+    EXPECT_TRUE(
+        Line({"Expand", "DriverCab", "unidrv.dll", "C:\\Dest\\", "KeepExisting", "NotLogIt"})
+            ->Perform());
     EXPECT_EQ(ReadFile("C:\\Dest\\unidrv.dll"), "UNIDRV");
     EXPECT_TRUE(Items(kItemFile, "").empty());
     EXPECT_FALSE(Line({"Expand", "DriverCab", "nowhere.dll", "C:\\Dest\\"})->Perform());
-    EXPECT_TRUE(Logged("CabFileAction::doSystemExpand: System cabs do not contain driver file: "
-                       "nowhere.dll"));
+    EXPECT_TRUE(
+        Logged("CabFileAction::doSystemExpand: System cabs do not contain driver file: "
+               "nowhere.dll"));
 }
 
 TEST_F(CabFileActionTest, OnVistaTheFileComesFromTheDriverStore) {
     UseWindows(systemtest::kVista);
-    const std::string store = platform::GetSystemDirectory() +
-                              "\\DriverStore\\FileRepository\\ntprint.inf_1234\\Amd64";
+    const std::string store =
+        platform::GetSystemDirectory() + "\\DriverStore\\FileRepository\\ntprint.inf_1234\\Amd64";
     ASSERT_TRUE(WriteFile(store + "\\unidrv.dll", "STORE"));
     // Field 0 does not matter on Vista.
     auto action = Line({"Anything", "DriverCab", "unidrv.dll", "C:\\Dest\\"});
@@ -139,10 +140,12 @@ TEST_F(CabFileActionTest, OnVistaTheFileComesFromTheDriverStore) {
 
 TEST_F(CabFileActionTest, EqualityComparesPathsAndNamesIgnoringCase) {
     auto action = Line({"Expand", "C:\\Cabs\\Driver.cab", "UNIDRV.DLL", "C:\\Dest\\"});
-    EXPECT_TRUE(action->IsEqual(*Line({"expand", "c:\\cabs\\driver.CAB", "unidrv.dll", "c:\\dest\\"})));
+    EXPECT_TRUE(
+        action->IsEqual(*Line({"expand", "c:\\cabs\\driver.CAB", "unidrv.dll", "c:\\dest\\"})));
     EXPECT_FALSE(action->IsEqual(
         *Line({"Expand", "C:\\Cabs\\Driver.cab", "UNIDRV.DLL", "C:\\Dest\\", "KeepExisting"})));
-    EXPECT_FALSE(action->IsEqual(*Line({"Expand", "C:\\Cabs\\Driver.cab", "UNIDRV.DLL", "C:\\Other\\"})));
+    EXPECT_FALSE(
+        action->IsEqual(*Line({"Expand", "C:\\Cabs\\Driver.cab", "UNIDRV.DLL", "C:\\Other\\"})));
 }
 
 }  // namespace

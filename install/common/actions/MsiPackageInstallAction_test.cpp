@@ -45,8 +45,7 @@ TEST_F(MsiPackageInstallActionTest, APackageAloneRunsMsiexecQuietly) {
     const std::vector<platform::ProcessRecord> records = platform::GetProcessRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].program, Msiexec());
-    EXPECT_EQ(records[0].commandLine,
-              "\"" + Msiexec() + "\" /i \"C:\\Pkg Dir\\driver.msi\" /q");
+    EXPECT_EQ(records[0].commandLine, "\"" + Msiexec() + "\" /i \"C:\\Pkg Dir\\driver.msi\" /q");
     EXPECT_FALSE(RebootFlag::IsRaised());
 }
 
@@ -57,11 +56,8 @@ TEST_F(MsiPackageInstallActionTest, TheRebootFlagFollowsEitherRun) {
         bool result;
         bool reboot;
     } const cases[] = {
-        {0, 0, true, false},
-        {0, 3010, true, true},
-        {3010, 0, true, true},
-        {1603, 0, false, false},
-        {0, 1603, false, false},
+        {0, 0, true, false},     {0, 3010, true, true},   {3010, 0, true, true},
+        {1603, 0, false, false}, {0, 1603, false, false},
     };
     for (const Case& c : cases) {
         RebootFlag::Lower();
@@ -72,8 +68,9 @@ TEST_F(MsiPackageInstallActionTest, TheRebootFlagFollowsEitherRun) {
             << c.redistributable << " " << c.package;
         EXPECT_EQ(RebootFlag::IsRaised(), c.reboot) << c.redistributable << " " << c.package;
     }
-    EXPECT_TRUE(Logged("! Reboot Required: Due to MSI installation. Inside "
-                       "MsiPackageInstallAction::Perform."));
+    EXPECT_TRUE(
+        Logged("! Reboot Required: Due to MSI installation. Inside "
+               "MsiPackageInstallAction::Perform."));
     EXPECT_TRUE(Logged("Failed to install Windows Installer (error code 1603)"));
     EXPECT_TRUE(Logged("Failed to install driver.msi (error code 1603)"));
     const std::vector<platform::ProcessRecord> records = platform::GetProcessRecords();

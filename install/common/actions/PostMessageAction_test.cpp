@@ -41,8 +41,9 @@ TEST_F(PostMessageActionTest, WithoutAFrontEndOnlyLogLinesWork) {
     GuiTransfer = nullptr;
     EXPECT_TRUE(Line({"LOG", "T", "x"})->Perform());
     EXPECT_FALSE(Line({"DISPLAY", "T", "x"})->Perform());
-    EXPECT_TRUE(Logged("PostMessageAction::postMessage: GuiTransfer is NULL and there is a message "
-                       "to be displayed."));
+    EXPECT_TRUE(
+        Logged("PostMessageAction::postMessage: GuiTransfer is NULL and there is a message "
+               "to be displayed."));
     EXPECT_FALSE(Line({"DISPLAYLOG", "T", "x"})->Perform());
 }
 

@@ -51,8 +51,7 @@ class RunLibActionTest : public actiontest::ActionTest {
 TEST_F(RunLibActionTest, SetupDebugLogIsCalledFirstThenTheExport) {
     auto action = Line({LibraryPath(), "RunMe", "hello world"});
     EXPECT_TRUE(action->Perform());
-    EXPECT_EQ(Calls(), std::string("SetupDebugLog(") + logtest::kLogPath +
-                           ");RunMe(hello world);");
+    EXPECT_EQ(Calls(), std::string("SetupDebugLog(") + logtest::kLogPath + ");RunMe(hello world);");
     EXPECT_TRUE(action->Perform());
 }
 
@@ -62,10 +61,12 @@ TEST_F(RunLibActionTest, FailuresGiveTheirLogLines) {
     EXPECT_FALSE(Line({LibraryPath(), "NoSuchExport", "x"})->Perform());
     EXPECT_TRUE(Logged("RunLibAction::Perform: Call to the function NoSuchExport failed."));
     EXPECT_FALSE(Line({"C:\\Pkg\\missing.dll", "RunMe", "x"})->Perform());
-    EXPECT_TRUE(Logged("RunLibAction::Perform: could not load the DLLmissing.dll. (error code: 126)"));
+    EXPECT_TRUE(
+        Logged("RunLibAction::Perform: could not load the DLLmissing.dll. (error code: 126)"));
     ASSERT_TRUE(WriteFile("C:\\Pkg\\windows.dll", "MZ\x90"));
     EXPECT_FALSE(Line({"C:\\Pkg\\windows.dll", "RunMe", "x"})->Perform());
-    EXPECT_TRUE(Logged("RunLibAction::Perform: could not load the DLLwindows.dll. (error code: 193)"));
+    EXPECT_TRUE(
+        Logged("RunLibAction::Perform: could not load the DLLwindows.dll. (error code: 193)"));
 }
 
 TEST_F(RunLibActionTest, ABareNameIsLookedForInThePackageNotInTheCurrentDirectory) {
@@ -75,7 +76,8 @@ TEST_F(RunLibActionTest, ABareNameIsLookedForInThePackageNotInTheCurrentDirector
     ASSERT_TRUE(platform::SetCurrentDirectory("C:\\Current"));
     SystemPath::SetWorkingDir("C:\\Pkg");
     EXPECT_FALSE(Line({"helper.dll", "RunMe", "x"})->Perform());
-    EXPECT_TRUE(Logged("RunLibAction::Perform: could not load the DLLhelper.dll. (error code: 126)"));
+    EXPECT_TRUE(
+        Logged("RunLibAction::Perform: could not load the DLLhelper.dll. (error code: 126)"));
     std::filesystem::copy_file(VANTREL_TEST_ACTION_LIBRARY, HostPath("C:\\Pkg\\helper.so"));
     EXPECT_TRUE(Line({"helper.dll", "RunMe", "x"})->Perform());
 }

@@ -81,9 +81,9 @@ TEST_F(RunProgramActionTest, TheUninstallLogIsSavedBeforeAndReadBackAfterTheProg
     ASSERT_TRUE(log.AddItem(kItemFile, "Comp", "C:\\before.dll"));
     Slow("addlog.sh", 10000);
 
-    auto action = Line({"C:\\Tools\\addlog.sh", "TRUE", "5",
-                        HostPath(UlfPath()).string() + " " +
-                            HostPath("C:\\Tools\\prepared.ulf").string()});
+    auto action =
+        Line({"C:\\Tools\\addlog.sh", "TRUE", "5",
+              HostPath(UlfPath()).string() + " " + HostPath("C:\\Tools\\prepared.ulf").string()});
     EXPECT_TRUE(action->Perform());
     EXPECT_EQ(sink_.steps, (std::vector<int>{1, 1, 1, 1, 1}));
     const std::string saved = ReadFile("C:\\Tools\\saved.ulf");
@@ -103,8 +103,9 @@ TEST_F(RunProgramActionTest, AFailedSaveKeepsTheLogInMemory) {
     EXPECT_TRUE(action->Perform());
     platform::ClearInjectedFileErrors();
     EXPECT_EQ(Items(kItemFile, "Comp"), (std::vector<std::string>{"C:\\new.dll", "C:\\old.dll"}));
-    EXPECT_TRUE(Logged("RunProgramAction::runProgram: could not save the uninstall log; the log "
-                       "in memory is kept."));
+    EXPECT_TRUE(
+        Logged("RunProgramAction::runProgram: could not save the uninstall log; the log "
+               "in memory is kept."));
 }
 
 TEST_F(RunProgramActionTest, NoWaitAndRunLaterModes) {
@@ -151,8 +152,9 @@ TEST_F(RunProgramActionTest, AsUserStartsUnderALimitedTokenAndClosesIt) {
     // Without the Safer functions the program runs as the caller.
     platform::SetMissingAdvapiFunction("SaferComputeTokenFromLevel");
     EXPECT_EQ(RunProgramAction::GetLimitedUserToken(), platform::kNullTokenHandle);
-    EXPECT_TRUE(Logged("RunProgramAction::GetLimitedUserToken(): cannot get "
-                       "SaferComputeTokenFromLevel function!"));
+    EXPECT_TRUE(
+        Logged("RunProgramAction::GetLimitedUserToken(): cannot get "
+               "SaferComputeTokenFromLevel function!"));
 }
 
 TEST_F(RunProgramActionTest, EqualityIgnoresCaseAndTheAsUserFlag) {

@@ -32,11 +32,11 @@ std::vector<uint8_t> BuildCabinet(const std::vector<std::pair<std::string, std::
     const size_t blocks = data.empty() ? 1 : (data.size() + kBlockSize - 1) / kBlockSize;
 
     std::vector<uint8_t> cab = {'M', 'S', 'C', 'F'};
-    Put32(cab, 0);  // reserved
-    Put32(cab, 0);  // cabinet size, set below
-    Put32(cab, 0);  // reserved
-    Put32(cab, 0);  // offset of the first file entry, set below
-    Put32(cab, 0);  // reserved
+    Put32(cab, 0);     // reserved
+    Put32(cab, 0);     // cabinet size, set below
+    Put32(cab, 0);     // reserved
+    Put32(cab, 0);     // offset of the first file entry, set below
+    Put32(cab, 0);     // reserved
     cab.push_back(3);  // version 1.3
     cab.push_back(1);
     Put16(cab, 1);  // folders
