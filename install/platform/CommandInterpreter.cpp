@@ -49,15 +49,6 @@ std::string Plain(const Text& text) {
     return plain;
 }
 
-std::string Trim(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 std::string Unquote(std::string text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
         return text.substr(1, text.size() - 2);
@@ -268,9 +259,9 @@ uint32_t RunBatch(const std::string& path, const std::vector<std::string>& args,
     ++context.depth;
     uint32_t result = 0;
     for (const std::string& raw : lines) {
-        std::string text = Trim(raw);
+        std::string text = TrimBlanks(raw);
         while (!text.empty() && text[0] == '@') {
-            text = Trim(text.substr(1));
+            text = TrimBlanks(text.substr(1));
         }
         if (text.empty() || text.starts_with("::") || EqualIgnoringCase(text, "echo off") ||
             EqualIgnoringCase(text, "echo on")) {
@@ -307,9 +298,9 @@ uint32_t StartProgram(const std::string& commandText, Context& context) {
 uint32_t RunCommand(const Text& marked, Context& context) {
     Redirection redirection;
     const Text command = TakeRedirections(marked, &redirection);
-    std::string text = Trim(Plain(command));
+    std::string text = TrimBlanks(Plain(command));
     while (!text.empty() && text[0] == '@') {
-        text = Trim(text.substr(1));
+        text = TrimBlanks(text.substr(1));
     }
     const std::vector<std::string> tokens = Tokens(Mark(text));
     if (tokens.empty()) {
@@ -409,7 +400,7 @@ uint32_t RunLine(std::string_view line, Context& context) {
 }  // namespace
 
 uint32_t RunCommandText(std::string_view text, const StandInCall& call) {
-    std::string line = Trim(text);
+    std::string line = TrimBlanks(text);
     if (!line.empty() && line.front() == '"') {
         line.erase(0, 1);
         const size_t last = line.rfind('"');

@@ -123,15 +123,6 @@ std::string LeafOf(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string Trim(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // Reads the behaviour file into a map by upper-case file name. Unknown keys and numbers that
 // do not parse are ignored.
 std::map<std::string, ProgramBehaviour> ReadBehaviours() {
@@ -140,7 +131,7 @@ std::map<std::string, ProgramBehaviour> ReadBehaviours() {
     std::string line;
     ProgramBehaviour* current = nullptr;
     while (std::getline(in, line)) {
-        line = Trim(line);
+        line = TrimBlanks(line);
         if (line.empty() || line[0] == ';' || line[0] == '#') {
             continue;
         }
@@ -148,15 +139,15 @@ std::map<std::string, ProgramBehaviour> ReadBehaviours() {
             const size_t close = line.find(']');
             current = close == std::string::npos
                           ? nullptr
-                          : &behaviours[AsciiUpper(Trim(line.substr(1, close - 1)))];
+                          : &behaviours[AsciiUpper(TrimBlanks(line.substr(1, close - 1)))];
             continue;
         }
         const size_t equals = line.find('=');
         if (current == nullptr || equals == std::string::npos) {
             continue;
         }
-        const std::string key = Trim(line.substr(0, equals));
-        const std::string text = Trim(line.substr(equals + 1));
+        const std::string key = TrimBlanks(line.substr(0, equals));
+        const std::string text = TrimBlanks(line.substr(equals + 1));
         char* end = nullptr;
         const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
         if (text.empty() || *end != '\0' || number > 0xFFFFFFFFull) {
@@ -264,14 +255,14 @@ ProgramKind KindOf(const std::string& hostPath, std::string* standInName,
     }
     if (first.size() > 2 && first.compare(0, 2, "#!") == 0) {
         // "#!/bin/sh -e": the interpreter and at most one argument, as the host kernel takes them.
-        const std::string rest = Trim(std::string_view(first).substr(2));
+        const std::string rest = TrimBlanks(std::string_view(first).substr(2));
         const size_t blank = rest.find_first_of(" \t");
         if (rest.empty()) {
             return ProgramKind::kOther;
         }
         interpreter->push_back(rest.substr(0, blank));
         if (blank != std::string::npos) {
-            const std::string argument = Trim(std::string_view(rest).substr(blank));
+            const std::string argument = TrimBlanks(std::string_view(rest).substr(blank));
             if (!argument.empty()) {
                 interpreter->push_back(argument);
             }

@@ -14,19 +14,12 @@
 #include "platform/Safer.h"
 #include "platform/SystemFolders.h"
 #include "platform/testsupport/CabinetBuilder.h"
+#include "platform/testsupport/HostScripts.h"
 #include "platform/testsupport/MachineTest.h"
 #include "platform/testsupport/PeImageBuilder.h"
 
 namespace platform {
 namespace {
-
-// A script that writes its arguments (each followed by "|") and its folder to args.txt in its
-// current folder, then ends with the exit code 3.
-constexpr char kArgsScript[] =
-    "#!/bin/sh\n"
-    "printf '%s|' \"$@\" > args.txt\n"
-    "pwd >> args.txt\n"
-    "exit 3\n";
 
 class ProcessTest : public MachineTest {
   protected:
@@ -55,7 +48,7 @@ class ProcessTest : public MachineTest {
 };
 
 TEST_F(ProcessTest, HostScriptRunsWithItsArgumentsFolderAndExitCode) {
-    ASSERT_TRUE(WriteFile("C:\\Tools\\args.sh", kArgsScript));
+    ASSERT_TRUE(WriteFile("C:\\Tools\\args.sh", testsupport::kArgsScript));
     ASSERT_TRUE(MakeDirs("C:\\Work Dir"));
     EXPECT_EQ(RunAndWait("\"C:\\Tools\\args.sh\" one \"two words\" a\\\"b", "C:\\Work Dir"), 3u);
     EXPECT_EQ(ReadFile("C:\\Work Dir\\args.txt"),

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/AsciiText.h"
 #include "platform/FileInUse.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
@@ -42,15 +43,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
         }
     }
     return true;
-}
-
-std::string Trim(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return "";
-    }
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
 }
 
 std::string StripNtPrefix(std::string_view path) {
@@ -155,7 +147,7 @@ void RunWinInit(RebootReport* report) {
     std::string line;
     bool inRename = false;
     while (std::getline(in, line)) {
-        line = Trim(line);
+        line = TrimBlanks(line);
         if (line.empty() || line[0] == ';') {
             continue;
         }
@@ -167,8 +159,8 @@ void RunWinInit(RebootReport* report) {
         if (!inRename || equals == std::string::npos) {
             continue;
         }
-        const std::string destination = Trim(line.substr(0, equals));
-        const std::string source = Trim(line.substr(equals + 1));
+        const std::string destination = TrimBlanks(line.substr(0, equals));
+        const std::string source = TrimBlanks(line.substr(equals + 1));
         bool done = false;
         if (EqualsIgnoringCase(destination, "NUL")) {
             done = DeleteFile(source);

@@ -14,16 +14,9 @@
 #include "platform/MessageQueue.h"
 #include "platform/Process.h"
 #include "platform/SystemFolders.h"
+#include "platform/testsupport/HostScripts.h"
 
 namespace {
-
-// Writes its arguments (each followed by "|") and its folder to args.txt in its current
-// folder, then ends with 3.
-constexpr char kArgsScript[] =
-    "#!/bin/sh\n"
-    "printf '%s|' \"$@\" > args.txt\n"
-    "pwd >> args.txt\n"
-    "exit 3\n";
 
 // A launcher that counts its wait ticks.
 class CountingLauncher : public Launcher {
@@ -39,7 +32,7 @@ class LauncherTest : public actiontest::ActionTest {
         ASSERT_TRUE(MakeDirs("C:\\Start"));
         ASSERT_TRUE(MakeDirs("C:\\Out"));
         ASSERT_TRUE(platform::SetCurrentDirectory("C:\\Start"));
-        ASSERT_TRUE(WriteFile("C:\\Tools\\args.sh", kArgsScript));
+        ASSERT_TRUE(WriteFile("C:\\Tools\\args.sh", platform::testsupport::kArgsScript));
     }
 
     static void Slow(std::string_view program, uint32_t durationMs) {
