@@ -239,6 +239,22 @@ void Invalidate(const std::string& host) {
     NameCache::Instance().Invalidate(PathResolver::ParentOf(host));
 }
 
+// The stat of the folder that holds a host path, taken before the layer adds an entry to it;
+// zeroed when it cannot be had (then the cache drops the folder).
+struct stat ParentStat(const std::string& host) {
+    struct stat parent {};
+    if (::stat(PathResolver::ParentOf(host).c_str(), &parent) != 0) {
+        parent = {};
+    }
+    return parent;
+}
+
+// Tells the name cache of a new entry of the layer's making (see NameCache::Added).
+void NoteAdded(const std::string& host, const struct stat& parentBefore) {
+    NameCache::Instance().Added(PathResolver::ParentOf(host), parentBefore,
+                                host.substr(host.find_last_of('/') + 1));
+}
+
 // Drops what is kept about an entry that is gone.
 void ForgetEntry(const std::string& host) {
     AttributeStore::Forget(host);
@@ -276,6 +292,7 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
     if (const uint32_t code = CheckFileAccess(toFull, FileAccess::kWrite)) {
         return Fail(code);
     }
+    const struct stat parentBefore = ParentStat(to.host);
     std::error_code ec;
     fs::copy_file(from.host, to.host, fs::copy_options::overwrite_existing, ec);
     if (ec) {
@@ -285,7 +302,11 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
         Invalidate(to.host);
         return Fail(ErrorFromErrno(error));
     }
-    Invalidate(to.host);
+    if (to.exists) {
+        Invalidate(to.host);
+    } else {
+        NoteAdded(to.host, parentBefore);
+    }
     FileTimes times;
     GetFileTimes(fromFull, &times);
     const uint64_t now = NowAsFileTime();
@@ -414,10 +435,12 @@ bool CreateDirectory(std::string_view path) {
     if (!CheckCreatable(target)) {
         return false;
     }
+    const struct stat parentBefore = ParentStat(target.host);
     if (::mkdir(target.host.c_str(), 0755) != 0) {
         return Fail(errno == EEXIST ? kErrorAlreadyExists : ErrorFromErrno(errno));
     }
-    Invalidate(target.host);
+    NoteAdded(target.host, parentBefore);
+    NameCache::Instance().AddedFolder(target.host);
     return true;
 }
 

@@ -17,11 +17,13 @@
 #include "platform/Fonts.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
+#include "platform/LzExpand.h"
 #include "platform/MessageQueue.h"
 #include "platform/NameCache.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/ServiceManager.h"
+#include "platform/SetupApi.h"
 #include "platform/Spooler.h"
 #include "platform/StandInPrograms.h"
 #include "platform/SystemFolders.h"
@@ -246,6 +248,8 @@ void ResetForTests() {
     CloseAllFindHandles();
     ResetRegistryForTests();
     ResetAdvapiFaults();
+    ResetSetupApiFaults();
+    CloseAllLzHandles();
     ResetServiceManagerForTests();
     ResetSpoolerForTests();
     ResetKernelObjectsForTests();

@@ -119,6 +119,7 @@ bool NameCache::Matches(const Folder& folder, const struct stat& dirStat) {
 
 NameCache::Folder* NameCache::Scan(const std::string& dir) {
     folders_.erase(dir);
+    ++scans_;
     // The stat comes before the listing, so that a change during the listing shows as a new time.
     struct stat dirStat {};
     if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) {
@@ -192,6 +193,49 @@ bool NameCache::Find(const std::string& dir, const struct stat& dirStat, std::st
 void NameCache::Invalidate(const std::string& dir) {
     std::lock_guard<std::mutex> lock(mutex_);
     folders_.erase(dir);
+}
+
+void NameCache::Added(const std::string& dir, const struct stat& before, std::string_view name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto cached = folders_.find(dir);
+    if (cached == folders_.end()) {
+        return;
+    }
+    Folder& folder = cached->second;
+    struct stat after {};
+    if (!Matches(folder, before) || ::stat(dir.c_str(), &after) != 0) {
+        folders_.erase(cached);
+        return;
+    }
+    std::vector<std::string>& variants = folder.names[FoldCase(name)];
+    const auto at = std::lower_bound(variants.begin(), variants.end(), name);
+    if (at == variants.end() || *at != name) {
+        variants.insert(at, std::string(name));
+    }
+    folder.modified = after.st_mtim;
+    folder.changed = after.st_ctim;
+}
+
+void NameCache::AddedFolder(const std::string& dir) {
+    struct stat dirStat {};
+    if (::stat(dir.c_str(), &dirStat) != 0) {
+        return;
+    }
+    Folder folder;
+    folder.device = dirStat.st_dev;
+    folder.inode = dirStat.st_ino;
+    folder.modified = dirStat.st_mtim;
+    folder.changed = dirStat.st_ctim;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (folders_.size() >= kMaxFolders) {
+        folders_.clear();
+    }
+    folders_.insert_or_assign(dir, std::move(folder));
+}
+
+uint64_t NameCache::ScanCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return scans_;
 }
 
 void NameCache::Clear() {

@@ -207,6 +207,11 @@ TEST_F(RegistryTest, ValueExistsNeedsData) {
     EXPECT_FALSE(registry.ValueExists("HKLM", "SOFTWARE\\Exists", "empty"));
     EXPECT_FALSE(registry.ValueExists("HKLM", "SOFTWARE\\Exists", "none"));
     EXPECT_FALSE(registry.ValueExists("HKLM", "SOFTWARE\\Nothing", "full"));
+    // HasValue asks only whether the value is there, whatever its data.
+    EXPECT_TRUE(registry.HasValue("HKLM", "SOFTWARE\\Exists", "full"));
+    EXPECT_TRUE(registry.HasValue("HKLM", "SOFTWARE\\Exists", "empty"));
+    EXPECT_FALSE(registry.HasValue("HKLM", "SOFTWARE\\Exists", "none"));
+    EXPECT_FALSE(registry.HasValue("HKLM", "SOFTWARE\\Nothing", "full"));
     EXPECT_TRUE(registry.KeyExists("HKLM", "SOFTWARE\\Exists"));
     EXPECT_FALSE(registry.KeyExists("HKLM", "SOFTWARE\\Nothing"));
     EXPECT_TRUE(TakeLog().empty());
