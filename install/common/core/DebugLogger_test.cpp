@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "core/DebugLog.h"
 #include "core/SystemTestSupport.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -65,6 +68,98 @@ TEST_F(DebugLoggerTest, TheValueIsReadOnce) {
     EXPECT_TRUE(GetDebugLogger().IsCategoryOn(128));
     DebugLogger::ResetForTests();
     EXPECT_FALSE(GetDebugLogger().IsCategoryOn(128));
+}
+
+// Which categories LogMessage writes for a Log value: 0, 1, 2, 4, 128 and 8 (an unnamed one).
+struct CategoryCase {
+    const char* label;
+    bool hasValue;
+    uint32_t value;
+    bool written[6];
+};
+
+const int kCategories[6] = {0, 1, 2, 4, 128, 8};
+
+const CategoryCase kCategoryCases[] = {
+    {"missing", false, 0, {false, false, false, false, false, false}},
+    {"0", true, 0, {false, false, false, false, false, false}},
+    {"bit 31 with 128", true, 0x80000080, {false, false, false, false, false, false}},
+    {"every bit", true, 0xFFFFFFFF, {false, false, false, false, false, false}},
+    {"128", true, 128, {true, false, false, false, true, true}},
+    {"2", true, 2, {true, false, true, false, false, true}},
+    {"1", true, 1, {true, true, false, false, false, true}},
+    {"4", true, 4, {true, false, false, true, false, true}},
+    {"bit 3 alone", true, 8, {false, false, false, false, false, false}},
+    {"0x87", true, 0x87, {true, true, true, true, true, true}},
+};
+
+TEST_F(DebugLoggerTest, LogMessageWritesTheCategoriesThatAreOn) {
+    for (const CategoryCase& c : kCategoryCases) {
+        SCOPED_TRACE(c.label);
+        UseScriptLog(c.hasValue, c.value);
+        std::vector<std::string> expected;
+        for (int i = 0; i < 6; ++i) {
+            GetDebugLogger().LogMessage(kCategories[i], "message %d", kCategories[i]);
+            if (c.written[i]) {
+                expected.push_back("message " + std::to_string(kCategories[i]));
+            }
+        }
+        std::vector<std::string> texts;
+        for (const std::string& line : LogLines()) {
+            texts.push_back(line.substr(line.find("message")));
+        }
+        EXPECT_EQ(texts, expected);
+    }
+}
+
+TEST_F(DebugLoggerTest, EachCategoryHasItsLineFormat) {
+    SetDword(kQuill, "Log", 0x87);
+    DebugLogger& logger = GetDebugLogger();
+    const std::string time = GetTimeString("%x %X");
+    ASSERT_FALSE(time.empty());
+
+    logger.SetSource(42, "/src/install/common/ScriptLang/cgf/CGFControl.cpp", "CGFControl::Error");
+    logger.LogMessage(0, "syntax error, unexpected %s", "$end");
+    logger.SetSource(7, "C:\\src\\ScriptFncts.cpp", "RunProgram");
+    logger.LogMessage(1, "started %s", "x.exe");
+    logger.LogMessage(2, "%s(%s) = %d", "f", "a, 12, X", 87);
+    logger.LogMessage(4, "plain %d", 4);
+    logger.LogMessage(128, "    Single Token - Value= <%c>", '(');
+    logger.SetSource(3, "NoFolder.cpp", "Fn");
+    logger.LogMessage(77, "%s", "other");
+
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{
+                  time + ": CGFControl.cpp:CGFControl::Error(42): syntax error, unexpected $end",
+                  time + ": ScriptFncts.cpp:RunProgram(7): started x.exe",
+                  "<cgf>" + time + ": f(a, 12, X) = 87",
+                  "plain 4",
+                  "    Single Token - Value= <(>",
+                  time + ": NoFolder.cpp:Fn(3): other",
+              }));
+}
+
+TEST_F(DebugLoggerTest, TheTimeComesFromTheLayersClock) {
+    SetDword(kQuill, "Log", 2);
+    const std::string before = GetTimeString("%x %X");
+    platform::Clock::Advance(3600 * 1000);
+    const std::string after = GetTimeString("%x %X");
+    ASSERT_NE(before, after);
+    GetDebugLogger().LogMessage(2, "call");
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"<cgf>" + after + ": call"});
+}
+
+TEST_F(DebugLoggerTest, MessagesHaveNoLengthLimit) {
+    SetDword(kQuill, "Log", 128);
+    const std::string text(100000, 'x');
+    GetDebugLogger().LogMessage(128, "<%s>", text.c_str());
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"<" + text + ">"});
+}
+
+TEST_F(DebugLoggerTest, AFormatCharacterInTheTextIsPrintedAsItStands) {
+    SetDword(kQuill, "Log", 128);
+    GetDebugLogger().LogMessage(128, "%s", "100%s %d done");
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"100%s %d done"});
 }
 
 }  // namespace

@@ -113,6 +113,17 @@ class SystemTest : public logtest::LogTest {
             static_cast<char>((number >> 16) & 0xFF), static_cast<char>((number >> 24) & 0xFF)};
         SetValue(key, name, platform::kRegDword, std::string_view(bytes, 4));
     }
+    // Sets the script-log switches (the DWORD "Log" under HKLM\Software\Quill; no value when
+    // hasValue is false), restarts the script logger so that it reads them, and empties the debug
+    // log.
+    static void UseScriptLog(bool hasValue, uint32_t value) {
+        RemoveValue("SOFTWARE\\Quill", "Log");
+        if (hasValue) {
+            SetDword("SOFTWARE\\Quill", "Log", value);
+        }
+        DebugLogger::ResetForTests();
+        ClearLog();
+    }
     // Deletes a value of the local HKLM when it exists.
     static void RemoveValue(std::string_view key, std::string_view name) {
         platform::RegKey opened = platform::kNullRegKey;

@@ -1,0 +1,188 @@
+// CGFControl: the CGF driver. It holds what a CGF script keeps between sections: the symbol table
+// of variables, constants and script functions, the keyword table, the names of the GUI template
+// elements, the string pool, and the scanner over the text of the section being read.
+//
+// Symbols: the table key is the name with the ASCII letters a to z upper-cased (other bytes stay),
+// so names differing only in the case of ASCII letters are one symbol; the entry keeps the name as
+// it was passed. Variables are global to all sections. Entering a name that exists replaces the
+// table's entry; an entry taken out of the table (replaced, or dropped by ClearVariables) stays
+// alive, unreachable by name, until the driver is destroyed, so that a tree or a value pointing
+// at it never dangles. The driver owns every entry.
+//
+// String pool: texts that must outlive the operation that made them (string values of variables,
+// literals and identifiers read by the scanner, values produced while evaluating). One copy of
+// each distinct text is kept, unchanged, until the driver is destroyed; the pointers handed out
+// stay valid that long. A text pooled as secret (a password, say) is a separate copy that the
+// variables dump shows as "********".
+//
+// Scanner: scan_begin joins the lines of a section without separator (the lines come trimmed, so
+// the last word of a line and the first word of the next run together unless punctuation
+// separates them); Scan/NextToken read one token each, tracing it in category 128 of the script
+// log (DebugLogger). Blanks (code 32) separate tokens and "/* */" comments are skipped. A keyword
+// or operator is recognised ignoring the case of ASCII letters, only when a character other than
+// a letter or digit follows it (so `x==1` is '=' '=' and a keyword ending the text is a word).
+// Numbers are decimal or hexadecimal (0x), never signed, clamped to 2147483647. A string literal
+// is written in double quotes; a backslash drops itself and keeps the character after it (\" is a
+// quote, \\ a backslash, \n the letter n); a backslash ending the body is dropped. A word is a
+// letter followed by letters, digits and "_": a template element's name is an IDENTIFIER, any other
+// word a symbol, entered as a variable without value when new. Every other byte is a token of its
+// own, its code read unsigned (a byte above 127 is 128 to 255, which the parser rejects as
+// unknown). An unclosed comment or literal logs an error and ends the section's input.
+//
+// Used by the GUI thread only. Parse may be re-entered from a script function that runs a section;
+// the symbol table is shared with the running section.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "cgf/CGFToken.h"
+#include "cgf/ScriptDriver.h"
+#include "cgf/ScriptFunction.h"
+#include "cgf/TokenValue.h"
+#include "core/CStdStr.h"
+
+// The semantic value of a token: by token, the integer of kTokenNumber, the pooled text of
+// kTokenIdentifier and kTokenStringLiteral, the symbol-table entry of kTokenFnct, kTokenVar,
+// kTokenNumVar and kTokenStrVar; unset for keywords and single characters.
+struct ScanValue {
+    int number = 0;
+    const CStdStr* text = nullptr;
+    TokenValue* symbol = nullptr;
+};
+
+class CGFControl : public ScriptDriver {
+  private:
+    // Hashes any text like its characters, so that the pool is searched without a copy.
+    struct PoolHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    using Pool = std::unordered_set<CStdStr, PoolHash, std::equal_to<>>;
+
+  public:
+    using SymbolTable = std::map<CStdStr, std::unique_ptr<TokenValue>>;
+
+    // An empty driver. Initialize calls the registrars, in the given order, to learn the script
+    // functions; a name that several give keeps the handler of the first.
+    explicit CGFControl(std::vector<ScriptRegistrar> registrars = {});
+    ~CGFControl() override;
+    CGFControl(const CGFControl&) = delete;
+    CGFControl& operator=(const CGFControl&) = delete;
+
+    // ---- ScriptDriver ----
+
+    // Appends the names when the driver holds none yet; otherwise changes nothing. True.
+    bool SetControlNames(const std::vector<CStdStr>& names) override;
+    // Drops every variable and constant (functions stay), enters each (name, value) as a string
+    // variable in map order, then the constants (TRUE, FALSE, EMPTY, NULL, SUCCESS, FAILURE,
+    // ID_YES, ID_NO, ID_CANCEL, ID_OK, IMAGE_STATE_*; a variable of the same name is replaced).
+    // On the first call it then enters the registrars' functions in name order (a function
+    // replaces a variable of its name); later calls keep the functions, and a variable named like
+    // a function is not entered. Fills the keyword table when it is empty. True.
+    bool Initialize(const std::map<CStdStr, CStdStr>& variables) override;
+    // Scans the section (scan_begin and every token to the end), entering its new words.
+    void Parse(const std::vector<CStdStr>& lines, bool keep) override;
+
+    // ---- Symbol table ----
+
+    // A new kTokenStrVar entry whose value is a pooled copy of the text.
+    TokenValue* AddStringVar(const CStdStr& name, const CStdStr& value);
+    // A new kTokenNumVar entry.
+    TokenValue* AddConstant(const CStdStr& name, int value);
+    // A new kTokenFnct entry.
+    TokenValue* AddFunction(const CStdStr& name, ScriptFunction handler);
+    // A new kTokenVar entry without value.
+    TokenValue* AddVariable(const CStdStr& name);
+    // The entry of the name (any case of ASCII letters); null when there is none.
+    TokenValue* FindSymbol(const CStdStr& name) const;
+    // Takes every kTokenVar, kTokenNumVar and kTokenStrVar entry out of the table; functions stay.
+    void ClearVariables();
+    // The table, by upper-cased name.
+    const SymbolTable& GetSymbols() const { return symbols_; }
+
+    // The key of a name in the symbol table: ASCII a to z upper-cased, other bytes unchanged.
+    static CStdStr SymbolKey(std::string_view name);
+
+    // ---- String pool ----
+
+    // The pooled copy of the text: the one already there, or a new one.
+    const CStdStr* PoolString(std::string_view text);
+    // The same for a secret text, kept apart from the plain texts.
+    const CStdStr* PoolSecretString(std::string_view text);
+    // Whether the pointer is a secret text of this pool.
+    bool IsSecret(const CStdStr* pooled) const;
+    // The number of texts pooled (plain and secret).
+    size_t GetPoolSize() const { return pool_.size() + secretPool_.size(); }
+
+    // ---- Scanner ----
+
+    // Starts a section: the scan text becomes the lines joined without separator, the position
+    // 0; dumps the variables and traces the text and its size (category 128).
+    void scan_begin(const std::vector<CStdStr>& lines);
+    // The parser's token operation: 0 at or beyond the end of the scan text, else Scan.
+    int NextToken(ScanValue& value);
+    // Reads one token from the scan position and moves past it; 0 at the end of the input.
+    int Scan(ScanValue& value);
+    const CStdStr& GetScanText() const { return scanText_; }
+    size_t GetScanPosition() const { return scanPos_; }
+
+    // ---- Diagnostics ----
+
+    // Logs a scanner or parser message unchanged in category 0, from "CGFControl::Error".
+    void Error(const CStdStr& message);
+    // Writes the variables dump in category 128: every symbol but the functions, in the order of
+    // the upper-cased names (selector: 0, the only dump there is).
+    void showTokenValues(int selector);
+
+    // ---- Other state ----
+
+    const std::vector<CStdStr>& GetControlNames() const { return controlNames_; }
+    // Keyword or operator text (lower case) to token number.
+    const std::map<CStdStr, int>& GetKeywords() const { return keywords_; }
+    // Set by the script control once Initialize has run; nothing here reads it.
+    bool IsInitialized() const { return initialized_; }
+    void SetInitialized(bool initialized) { initialized_ = initialized; }
+    // The parser's trace level: 0, so the trace stays off.
+    int GetDebugLevel() const { return debugLevel_; }
+
+  private:
+    // Puts the entry into the table under its name's key; an entry it replaces is retired.
+    TokenValue* enter(std::unique_ptr<TokenValue> entry);
+    void enterConstants();
+    void enterFunctions();
+    void fillKeywords();
+    bool isControlName(std::string_view word) const;
+
+    // The scanner's steps; each reads at scanPos_ and returns the token, or -1 when the
+    // character at scanPos_ does not start its kind of token.
+    int scanKeyword();
+    int scanNumber(ScanValue& value);
+    int scanStringLiteral(ScanValue& value);
+    int scanWord(ScanValue& value);
+    // Ends the input after a scanner error: logs it from "CGFControl::Scan", returns 0.
+    int endInput(int line, const char* message);
+
+    bool initialized_ = false;
+    SymbolTable symbols_;
+    // Entries taken out of the table; alive until the destructor.
+    std::vector<std::unique_ptr<TokenValue>> retired_;
+    std::map<CStdStr, int> keywords_;
+    std::vector<CStdStr> controlNames_;
+    std::set<CStdStr> controlKeys_;  // controlNames_ upper-cased, for the scanner
+    Pool pool_;
+    Pool secretPool_;
+    CStdStr scanText_;
+    size_t scanPos_ = 0;
+    unsigned char debugLevel_ = 0;
+    std::vector<ScriptRegistrar> registrars_;
+    bool functionsEntered_ = false;
+};

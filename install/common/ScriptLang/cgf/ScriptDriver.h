@@ -1,0 +1,24 @@
+// ScriptDriver: the interpreter behind the script control. The script control hands it the names
+// of the GUI template elements, the application's start-up variables once, and the lines of each
+// section to run; a section may be parsed from inside a running one (a script function that runs
+// a section), with the same driver. Used by the GUI thread only.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "core/CStdStr.h"
+
+class ScriptDriver {
+  public:
+    // Sets the names of the GUI template elements, which scripts write as identifiers. Only the
+    // first non-empty list counts; later calls change nothing. True.
+    virtual bool SetControlNames(const std::vector<CStdStr>& names) = 0;
+    // Enters the start-up variables (name to string value) with the driver's constants and
+    // functions. True.
+    virtual bool Initialize(const std::map<CStdStr, CStdStr>& variables) = 0;
+    // Parses and runs one section. keep: the nodes of sections still running are kept.
+    // Problems are logged in the script log; none reaches the caller.
+    virtual void Parse(const std::vector<CStdStr>& lines, bool keep) = 0;
+    virtual ~ScriptDriver() = default;
+};
