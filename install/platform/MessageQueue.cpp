@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/HandleTable.h"
 #include "platform/LastError.h"
 
 namespace platform {
@@ -17,10 +18,14 @@ struct Window {
     WindowProcedure procedure;
 };
 
+// Window handles are even numbers from 0x10010, as Windows gives them.
+HandleTable<WindowHandle, Window>& Windows() {
+    static HandleTable<WindowHandle, Window> windows(0x10010, 2);
+    return windows;
+}
+
 struct QueueState {
     std::mutex mutex;
-    WindowHandle nextWindow = 0x10010;
-    std::map<WindowHandle, Window> windows;
     std::map<uint32_t, std::deque<Message>> queues;
     std::vector<PostedMessage> posted;
 };
@@ -45,18 +50,11 @@ uint32_t GetCurrentThreadId() {
 }
 
 WindowHandle CreateMessageWindow(WindowProcedure procedure) {
-    QueueState& state = State();
-    std::lock_guard lock(state.mutex);
-    const WindowHandle window = state.nextWindow;
-    state.nextWindow += 2;
-    state.windows.emplace(window, Window{GetCurrentThreadId(), std::move(procedure)});
-    return window;
+    return Windows().Add(Window{GetCurrentThreadId(), std::move(procedure)});
 }
 
 bool DestroyWindow(WindowHandle window) {
-    QueueState& state = State();
-    std::lock_guard lock(state.mutex);
-    if (state.windows.erase(window) == 0) {
+    if (!Windows().Remove(window)) {
         SetLastError(kErrorInvalidWindowHandle);
         return false;
     }
@@ -69,14 +67,15 @@ bool PostMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t
         return false;
     }
     const std::string name = GetRegisteredMessageName(message);
+    uint32_t owner = 0;
+    const bool ours = Windows().Visit(window, [&](Window& found) { owner = found.threadId; });
     QueueState& state = State();
     std::lock_guard lock(state.mutex);
-    auto found = state.windows.find(window);
-    if (found == state.windows.end()) {
+    if (!ours) {
         state.posted.push_back(PostedMessage{window, message, name, wParam, lParam});
         return true;
     }
-    state.queues[found->second.threadId].push_back(Message{window, message, wParam, lParam});
+    state.queues[owner].push_back(Message{window, message, wParam, lParam});
     return true;
 }
 
@@ -118,14 +117,8 @@ bool TranslateMessage(const Message& message) {
 
 int64_t DispatchMessage(const Message& message) {
     WindowProcedure procedure;
-    {
-        QueueState& state = State();
-        std::lock_guard lock(state.mutex);
-        auto found = state.windows.find(message.window);
-        if (found == state.windows.end()) {
-            return 0;
-        }
-        procedure = found->second.procedure;
+    if (!Windows().Visit(message.window, [&](Window& found) { procedure = found.procedure; })) {
+        return 0;
     }
     return procedure ? procedure(message) : 0;
 }
@@ -137,9 +130,9 @@ std::vector<PostedMessage> GetPostedMessages() {
 }
 
 void ResetMessageQueuesForTests() {
+    Windows().Clear();
     QueueState& state = State();
     std::lock_guard lock(state.mutex);
-    state.windows.clear();
     state.queues.clear();
     state.posted.clear();
 }

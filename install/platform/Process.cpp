@@ -20,6 +20,7 @@
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
+#include "platform/HandleTable.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
@@ -55,11 +56,13 @@ struct ProcessEntry {
     uint32_t exitCode = kStillActive;
 };
 
+// A process handle and the thread handle of its start share the entry.
+using EntryPtr = std::shared_ptr<ProcessEntry>;
+
+// Guards the entries' fields, the id counter and the orphans.
 struct ProcessState {
     std::mutex mutex;
-    uint64_t nextHandle = 4;
     uint32_t nextId = 1000;
-    std::map<ProcessHandle, std::shared_ptr<ProcessEntry>> handles;
     // Host children whose every handle was closed before they were reaped.
     std::vector<pid_t> orphans;
 };
@@ -67,6 +70,11 @@ struct ProcessState {
 ProcessState& State() {
     static ProcessState state;
     return state;
+}
+
+HandleTable<ProcessHandle, EntryPtr>& Handles() {
+    static HandleTable<ProcessHandle, EntryPtr> handles(4);
+    return handles;
 }
 
 fs::path Folder() {
@@ -310,18 +318,10 @@ uint32_t SpawnHost(const std::vector<std::string>& argv, const std::string& host
     return ErrorFromErrno(result);
 }
 
-ProcessHandle AddHandle(ProcessState& state, const std::shared_ptr<ProcessEntry>& entry) {
-    const ProcessHandle handle = state.nextHandle;
-    state.nextHandle += 4;
-    state.handles.emplace(handle, entry);
-    return handle;
-}
-
-std::shared_ptr<ProcessEntry> Find(ProcessHandle handle) {
-    ProcessState& state = State();
-    std::lock_guard lock(state.mutex);
-    auto found = state.handles.find(handle);
-    return found == state.handles.end() ? nullptr : found->second;
+EntryPtr Find(ProcessHandle handle) {
+    EntryPtr entry;
+    Handles().Get(handle, &entry);
+    return entry;
 }
 
 // Waits in real time, up to the milliseconds, for a host program to end; true when it has.
@@ -420,13 +420,15 @@ bool CreateProcessWithLevel(uint32_t tokenLevel, std::string_view applicationNam
                                                                               : 0),
             creationFlags, tokenLevel});
     }
-    ProcessState& state = State();
-    std::lock_guard lock(state.mutex);
-    ReapOrphans(state);
-    entry->id = state.nextId;
-    state.nextId += 4;
-    info->process = AddHandle(state, entry);
-    info->thread = AddHandle(state, entry);
+    {
+        ProcessState& state = State();
+        std::lock_guard lock(state.mutex);
+        ReapOrphans(state);
+        entry->id = state.nextId;
+        state.nextId += 4;
+    }
+    info->process = Handles().Add(entry);
+    info->thread = Handles().Add(entry);
     info->processId = entry->id;
     info->threadId = entry->id + 1;
     SetLastError(kErrorSuccess);
@@ -493,13 +495,12 @@ uint32_t WaitForProcess(ProcessHandle handle, uint32_t milliseconds) {
 }
 
 bool GetExitCodeProcess(ProcessHandle handle, uint32_t* exitCode) {
-    ProcessState& state = State();
-    std::lock_guard lock(state.mutex);
-    auto found = state.handles.find(handle);
-    if (found == state.handles.end()) {
+    const EntryPtr found = Find(handle);
+    if (!found) {
         return Fail(kErrorInvalidHandle);
     }
-    ProcessEntry& entry = *found->second;
+    std::lock_guard lock(State().mutex);
+    ProcessEntry& entry = *found;
     Refresh(entry);
     *exitCode =
         entry.programEnded && Clock::TickCount() >= entry.endTick ? entry.exitCode : kStillActive;
@@ -507,14 +508,13 @@ bool GetExitCodeProcess(ProcessHandle handle, uint32_t* exitCode) {
 }
 
 bool CloseProcessHandle(ProcessHandle handle) {
-    ProcessState& state = State();
-    std::lock_guard lock(state.mutex);
-    auto found = state.handles.find(handle);
-    if (found == state.handles.end()) {
+    EntryPtr entry;
+    if (!Handles().Take(handle, &entry)) {
         return Fail(kErrorInvalidHandle);
     }
-    std::shared_ptr<ProcessEntry> entry = found->second;
-    state.handles.erase(found);
+    ProcessState& state = State();
+    std::lock_guard lock(state.mutex);
+    // The last handle: a child still running is reaped later.
     if (entry.use_count() == 1 && !entry->programEnded) {
         Refresh(*entry);
         if (!entry->programEnded) {
@@ -663,13 +663,13 @@ void ClearProcessRecords() {
 void ResetProcessesForTests() {
     ProcessState& state = State();
     std::lock_guard lock(state.mutex);
-    for (auto& [handle, entry] : state.handles) {
+    Handles().ForEach([&](EntryPtr& entry) {
         if (!entry->programEnded && entry->pid > 0) {
             state.orphans.push_back(entry->pid);
             entry->programEnded = true;
         }
-    }
-    state.handles.clear();
+    });
+    Handles().Clear();
     ReapOrphans(state);
 }
 

@@ -1,24 +1,21 @@
 #include "platform/Safer.h"
 
-#include <map>
-#include <mutex>
-
+#include "platform/HandleTable.h"
 #include "platform/LastError.h"
 
 namespace platform {
 
 namespace {
 
-struct SaferState {
-    std::mutex mutex;
-    uint64_t next = 4;
-    std::map<SaferLevelHandle, uint32_t> levels;
-    std::map<TokenHandle, uint32_t> tokens;
-};
+// Levels and tokens carry their level id.
+HandleTable<SaferLevelHandle, uint32_t>& Levels() {
+    static HandleTable<SaferLevelHandle, uint32_t> levels(4);
+    return levels;
+}
 
-SaferState& State() {
-    static SaferState state;
-    return state;
+HandleTable<TokenHandle, uint32_t>& Tokens() {
+    static HandleTable<TokenHandle, uint32_t> tokens(4);
+    return tokens;
 }
 
 bool KnownLevel(uint32_t levelId) {
@@ -40,68 +37,46 @@ bool SaferCreateLevel(uint32_t scopeId, uint32_t levelId, uint32_t openFlags,
         level == nullptr) {
         return Fail(kErrorInvalidParameter);
     }
-    SaferState& state = State();
-    std::lock_guard lock(state.mutex);
-    const SaferLevelHandle handle = state.next;
-    state.next += 4;
-    state.levels.emplace(handle, levelId);
-    *level = handle;
+    *level = Levels().Add(levelId);
     return true;
 }
 
 bool SaferComputeTokenFromLevel(SaferLevelHandle level, TokenHandle inToken, TokenHandle* outToken,
                                 uint32_t flags, void* reserved) {
-    SaferState& state = State();
-    std::lock_guard lock(state.mutex);
-    auto found = state.levels.find(level);
-    if (found == state.levels.end() ||
-        (inToken != kNullTokenHandle && !state.tokens.contains(inToken))) {
+    uint32_t levelId = 0;
+    uint32_t unused = 0;
+    if (!Levels().Get(level, &levelId) ||
+        (inToken != kNullTokenHandle && !Tokens().Get(inToken, &unused))) {
         return Fail(kErrorInvalidHandle);
     }
     if (outToken == nullptr) {
         return Fail(kErrorInvalidParameter);
     }
-    const TokenHandle handle = state.next;
-    state.next += 4;
-    state.tokens.emplace(handle, found->second);
-    *outToken = handle;
+    *outToken = Tokens().Add(levelId);
     return true;
 }
 
 bool SaferCloseLevel(SaferLevelHandle level) {
-    SaferState& state = State();
-    std::lock_guard lock(state.mutex);
-    return state.levels.erase(level) == 1 || Fail(kErrorInvalidHandle);
+    return Levels().Remove(level) || Fail(kErrorInvalidHandle);
 }
 
 bool CloseTokenHandle(TokenHandle token) {
-    SaferState& state = State();
-    std::lock_guard lock(state.mutex);
-    return state.tokens.erase(token) == 1 || Fail(kErrorInvalidHandle);
+    return Tokens().Remove(token) || Fail(kErrorInvalidHandle);
 }
 
 bool GetTokenLevel(TokenHandle token, uint32_t* level) {
-    SaferState& state = State();
-    std::lock_guard lock(state.mutex);
-    auto found = state.tokens.find(token);
-    if (found == state.tokens.end()) {
-        return Fail(kErrorInvalidHandle);
-    }
-    *level = found->second;
-    return true;
+    return Tokens().Get(token, level) || Fail(kErrorInvalidHandle);
 }
 
 uint32_t OpenTokenCount() {
-    SaferState& state = State();
-    std::lock_guard lock(state.mutex);
-    return static_cast<uint32_t>(state.tokens.size());
+    uint32_t count = 0;
+    Tokens().ForEach([&](uint32_t&) { ++count; });
+    return count;
 }
 
 void ResetSaferForTests() {
-    SaferState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.levels.clear();
-    state.tokens.clear();
+    Levels().Clear();
+    Tokens().Clear();
 }
 
 }  // namespace platform
