@@ -8,6 +8,7 @@
 
 #include "platform/Advapi.h"
 #include "platform/Clock.h"
+#include "platform/FileInUse.h"
 #include "platform/FileIo.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
@@ -156,6 +157,19 @@ TEST_F(ProcessTest, TheLimitedTokenIsRecordedOnTheProcess) {
     // The functions are reached through the ADVAPI32 lookup.
     AdvapiLibrary advapi;
     EXPECT_NE(advapi.GetProc("SaferComputeTokenFromLevel"), nullptr);
+}
+
+TEST_F(ProcessTest, AStartThatCannotBeRecordedFails) {
+    ASSERT_EQ(RunAndWait("msiexec /q"), 0u);
+    const std::string records = WinPath(Root() / "processes" / "started.txt");
+    InjectFileError(records, FileAccess::kWrite, kErrorDiskFull);
+    EXPECT_EQ(RunAndWait("msiexec /i x.msi"), 1000 + kErrorDiskFull);
+    EXPECT_EQ(GetProcessRecords().size(), 1u);
+    InjectFileError(WinPath(Root() / "processes" / "behaviour.ini"), FileAccess::kWrite,
+                    kErrorDiskFull);
+    EXPECT_FALSE(SetProgramBehaviour("msiexec.exe", ProgramBehaviour{1, 0, false, 0}));
+    EXPECT_EQ(GetLastError(), kErrorDiskFull);
+    EXPECT_EQ(GetProgramBehaviour("msiexec.exe"), ProgramBehaviour());
 }
 
 TEST(CommandLineToArgvTest, FollowsTheRulesOfTheWindowsRuntime) {
