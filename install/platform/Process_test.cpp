@@ -252,6 +252,13 @@ TEST_F(CommandInterpreterTest, ABatchRunsItsProgramsUnderTheSameToken) {
     EXPECT_EQ(records[1].tokenLevel, kSaferLevelIdNormalUser);
 }
 
+TEST_F(CommandInterpreterTest, ABatchThatStartsTheInterpreterOnItselfEnds) {
+    ASSERT_TRUE(WriteFile("C:\\Tools\\loop.bat", "cmd.exe /C C:\\Tools\\loop.bat\r\n"));
+    EXPECT_EQ(Cmd("C:\\Tools\\loop.bat"), 1u);
+    // Eight interpreters run; the ninth start is recorded and ends at once.
+    EXPECT_EQ(GetProcessRecords().size(), 9u);
+}
+
 // ---- The expand program's stand-in ----
 
 TEST_F(ProcessTest, ExpandTakesOneFileOutOfACabinet) {
