@@ -8,6 +8,7 @@
 
 #include "platform/Advapi.h"
 #include "platform/Clock.h"
+#include "platform/CommandInterpreter.h"
 #include "platform/FileInUse.h"
 #include "platform/FileIo.h"
 #include "platform/KernelObjects.h"
@@ -257,6 +258,33 @@ TEST_F(CommandInterpreterTest, ABatchThatStartsTheInterpreterOnItselfEnds) {
     EXPECT_EQ(Cmd("C:\\Tools\\loop.bat"), 1u);
     // Eight interpreters run; the ninth start is recorded and ends at once.
     EXPECT_EQ(GetProcessRecords().size(), 9u);
+}
+
+TEST(ParseCommandTextTest, SplitsAtOperatorsOutsideQuotesAndTakesTheRedirections) {
+    struct Case {
+        const char* line;
+        std::vector<std::vector<std::string>> tokens;
+        std::vector<std::string> joins;
+        std::vector<std::string> outputs;
+    } const cases[] = {
+        {"", {{}}, {""}, {""}},
+        {"a & b", {{"a"}, {"b"}}, {"&", ""}, {"", ""}},
+        {"a&&b||c|d", {{"a"}, {"b"}, {"c"}, {"d"}}, {"&&", "||", "|", ""}, {"", "", "", ""}},
+        {"\"x & y\" z", {{"\"x & y\"", "z"}}, {""}, {""}},
+        {"echo a^&b>>\"C:\\o u t.txt\"", {{"echo", "a&b"}}, {""}, {"C:\\o u t.txt"}},
+        {"@copy a b > nul", {{"copy", "a", "b"}}, {""}, {"nul"}},
+        {"unclosed \"quote & more", {{"unclosed", "\"quote & more"}}, {""}, {""}},
+        {"trailing ^", {{"trailing"}}, {""}, {""}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ParsedCommand> commands = ParseCommandText(c.line);
+        ASSERT_EQ(commands.size(), c.tokens.size()) << c.line;
+        for (size_t i = 0; i < commands.size(); ++i) {
+            EXPECT_EQ(commands[i].tokens, c.tokens[i]) << c.line;
+            EXPECT_EQ(commands[i].join, c.joins[i]) << c.line;
+            EXPECT_EQ(commands[i].output, c.outputs[i]) << c.line;
+        }
+    }
 }
 
 // ---- The expand program's stand-in ----
