@@ -15,7 +15,7 @@
 #include "platform/LastError.h"
 #include "platform/Safer.h"
 #include "platform/SystemFolders.h"
-#include "platform/testsupport/CabinetBuilder.h"
+#include "platform/testsupport/CompressedFileBuilder.h"
 #include "platform/testsupport/HostScripts.h"
 #include "platform/testsupport/MachineTest.h"
 #include "platform/testsupport/PeImageBuilder.h"
@@ -290,9 +290,10 @@ TEST(ParseCommandTextTest, SplitsAtOperatorsOutsideQuotesAndTakesTheRedirections
 // ---- The expand program's stand-in ----
 
 TEST_F(ProcessTest, ExpandTakesOneFileOutOfACabinet) {
-    ASSERT_TRUE(WriteBytes(
-        "C:\\Cabs\\driver.cab",
-        testsupport::BuildCabinet({{"unidrv.dll", "UNIDRV"}, {"PSCRIPT5.DLL", "PSCRIPT"}})));
+    ASSERT_TRUE(
+        WriteFile("C:\\Cabs\\driver.cab",
+                  testsupport::BuildCabinet({{"unidrv.dll", "UNIDRV"}, {"PSCRIPT5.DLL", "PSCRIPT"}},
+                                            testsupport::CabCompression::kMsZip)));
     ASSERT_TRUE(MakeDirs("C:\\Dest"));
     const std::string expand = "\"" + GetSystemDirectory() + "\\expand.exe\"";
     EXPECT_EQ(RunAndWait(expand + " \"C:\\Cabs\\driver.cab\" -F:pscript5.dll \"C:\\Dest\""), 0u);
@@ -307,9 +308,10 @@ TEST_F(ProcessTest, ExpandTakesOneFileOutOfACabinet) {
 }
 
 TEST_F(ProcessTest, ExpandRefusesNamesThatLeaveTheFolder) {
-    ASSERT_TRUE(WriteBytes(
-        "C:\\Cabs\\evil.cab",
-        testsupport::BuildCabinet({{"..\\..\\evil.dll", "EVIL"}, {"good.dll", "GOOD"}})));
+    ASSERT_TRUE(
+        WriteFile("C:\\Cabs\\evil.cab",
+                  testsupport::BuildCabinet({{"..\\..\\evil.dll", "EVIL"}, {"good.dll", "GOOD"}},
+                                            testsupport::CabCompression::kStored)));
     ASSERT_TRUE(MakeDirs("C:\\Dest\\Sub"));
     const std::string expand = "\"" + GetSystemDirectory() + "\\expand.exe\"";
     // The name is taken without its folders: evil.dll lands in the destination folder.

@@ -13,7 +13,7 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
-#include "platform/testsupport/CabinetBuilder.h"
+#include "platform/testsupport/CompressedFileBuilder.h"
 #include "platform/testsupport/PeImageBuilder.h"
 
 namespace {
@@ -30,11 +30,10 @@ class CabFileActionTest : public actiontest::ActionTest {
     }
 
     static void WriteCabinet(std::string_view windowsPath) {
-        const std::filesystem::path host = HostPath(windowsPath);
-        std::filesystem::create_directories(host.parent_path());
-        ASSERT_TRUE(platform::testsupport::WriteHostFile(
-            host.string(), platform::testsupport::BuildCabinet(
-                               {{"unidrv.dll", "UNIDRV"}, {"pscript5.dll", "PSCRIPT"}})));
+        ASSERT_TRUE(
+            WriteFile(windowsPath, platform::testsupport::BuildCabinet(
+                                       {{"unidrv.dll", "UNIDRV"}, {"pscript5.dll", "PSCRIPT"}},
+                                       platform::testsupport::CabCompression::kMsZip)));
     }
 
     static void UseWindows(const systemtest::Windows& windows) {
