@@ -19,6 +19,20 @@ namespace servicetest {
 
 using logtest::kLogPath;
 
+// The current state of a service (0 when it cannot be queried).
+inline uint32_t ServiceState(const std::string& name, const std::string& computer = "") {
+    const platform::ScHandle manager =
+        platform::OpenSCManager(computer, "", platform::kScManagerConnect);
+    const platform::ScHandle service =
+        platform::OpenService(manager, name, platform::kServiceQueryStatus);
+    platform::ServiceStatus status;
+    status.currentState = 0;
+    platform::QueryServiceStatus(service, &status);
+    platform::CloseServiceHandle(service);
+    platform::CloseServiceHandle(manager);
+    return status.currentState;
+}
+
 class ServiceTest : public logtest::LogTest {
   protected:
     void SetUp() override {
@@ -65,16 +79,7 @@ class ServiceTest : public logtest::LogTest {
     }
 
     static uint32_t StateOf(const std::string& name, const std::string& computer = "") {
-        const platform::ScHandle manager =
-            platform::OpenSCManager(computer, "", platform::kScManagerConnect);
-        const platform::ScHandle service =
-            platform::OpenService(manager, name, platform::kServiceQueryStatus);
-        platform::ServiceStatus status;
-        status.currentState = 0;
-        platform::QueryServiceStatus(service, &status);
-        platform::CloseServiceHandle(service);
-        platform::CloseServiceHandle(manager);
-        return status.currentState;
+        return ServiceState(name, computer);
     }
 };
 
