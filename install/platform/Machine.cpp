@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/StandInPrograms.h"
+
 namespace platform {
 
 namespace {
@@ -138,6 +140,7 @@ bool Machine::CreateImage(const std::filesystem::path& root, const MachineProfil
         std::filesystem::create_directories(root / folder, error);
         created = created && !error;
     }
+    created = InstallStandInPrograms(root, profile) && created;
     std::error_code error;
     if (!std::filesystem::exists(root / kProfileFile, error)) {
         created = profile.Save(root / kProfileFile) && created;

@@ -15,8 +15,11 @@
 #include "platform/LastError.h"
 #include "platform/LzExpand.h"
 #include "platform/Machine.h"
+#include "platform/MessageQueue.h"
 #include "platform/NameCache.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/Safer.h"
 #include "platform/ServiceManager.h"
 #include "platform/SetupApi.h"
 #include "platform/Spooler.h"
@@ -75,6 +78,9 @@ void ResetForTests() {
     ResetServiceManagerForTests();
     ResetSpoolerForTests();
     ResetKernelObjectsForTests();
+    ResetProcessesForTests();
+    ResetSaferForTests();
+    ResetMessageQueuesForTests();
     ResetEnvironmentForTests();
     ResetFontsForTests();
     ResetWindowMessagesForTests();
