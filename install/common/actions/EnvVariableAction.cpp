@@ -4,15 +4,12 @@
 
 #include "actions/RegistryRestore.h"
 #include "core/DebugLog.h"
+#include "platform/AsciiText.h"
 #include "platform/WindowMessages.h"
 
 namespace {
 
 constexpr size_t kFieldCount = 5;
-
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
 
 }  // namespace
 
@@ -21,7 +18,7 @@ EnvVariableAction::EnvVariableAction(std::vector<CStdStr>& fields) {
     fields.resize(kFieldCount);
     static const char* const kOperations[] = {"APPEND", "UPDATE", "CLEAR"};
     for (int i = 0; i < 3; ++i) {
-        if (EqualNoCase(fields[0], kOperations[i])) {
+        if (platform::EqualIgnoringCase(fields[0], kOperations[i])) {
             operation_ = i;
         }
     }
@@ -49,16 +46,18 @@ bool EnvVariableAction::Perform() {
 
 bool EnvVariableAction::IsEqual(const Action& other) const {
     const EnvVariableAction* that = SameKind<EnvVariableAction>(other);
-    return that != nullptr && that->operation_ == operation_ && EqualNoCase(that->name_, name_) &&
-           EqualNoCase(that->value_, value_) && EqualNoCase(that->scope_, scope_);
+    return that != nullptr && that->operation_ == operation_ &&
+           platform::EqualIgnoringCase(that->name_, name_) &&
+           platform::EqualIgnoringCase(that->value_, value_) &&
+           platform::EqualIgnoringCase(that->scope_, scope_);
 }
 
 void EnvVariableAction::load(const char* operation, std::vector<CStdStr> extra) {
     std::vector<CStdStr> fields;
-    if (EqualNoCase(scope_, "AllUsers")) {
+    if (platform::EqualIgnoringCase(scope_, "AllUsers")) {
         fields = {operation, "HKLM",
                   "System\\CurrentControlSet\\Control\\Session Manager\\Environment"};
-    } else if (EqualNoCase(scope_, "CurrentUser")) {
+    } else if (platform::EqualIgnoringCase(scope_, "CurrentUser")) {
         fields = {operation, "HKCU", "Environment"};
     }
     if (!fields.empty()) {

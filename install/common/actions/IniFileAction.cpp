@@ -7,23 +7,20 @@
 #include "core/IniLines.h"
 #include "core/PathObject.h"
 #include "core/Tokenizer.h"
+#include "platform/AsciiText.h"
 
 namespace {
 
 constexpr size_t kFieldCount = 6;
-
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
 
 }  // namespace
 
 IniFileAction::IniFileAction(std::vector<CStdStr>& fields) {
     SetWeight(1);
     fields.resize(kFieldCount);
-    if (EqualNoCase(fields[0], "APPEND")) {
+    if (platform::EqualIgnoringCase(fields[0], "APPEND")) {
         operation_ = kAppend;
-    } else if (EqualNoCase(fields[0], "UPDATE")) {
+    } else if (platform::EqualIgnoringCase(fields[0], "UPDATE")) {
         operation_ = kUpdate;
     }
     filePath_ = fields[1];
@@ -49,9 +46,10 @@ bool IniFileAction::Perform() {
 
 bool IniFileAction::IsEqual(const Action& other) const {
     const IniFileAction* that = SameKind<IniFileAction>(other);
-    return that != nullptr && EqualNoCase(that->filePath_, filePath_) &&
-           EqualNoCase(that->section_, section_) && EqualNoCase(that->key_, key_) &&
-           EqualNoCase(that->value_, value_);
+    return that != nullptr && platform::EqualIgnoringCase(that->filePath_, filePath_) &&
+           platform::EqualIgnoringCase(that->section_, section_) &&
+           platform::EqualIgnoringCase(that->key_, key_) &&
+           platform::EqualIgnoringCase(that->value_, value_);
 }
 
 bool IniFileAction::appendIniFile() {
@@ -101,7 +99,7 @@ bool IniFileAction::appendOrUpdate() {
         Tokenizer entries(current.c_str(), separator_[0], Tokenizer::kSkipLeadingSpace);
         CStdStr entry;
         while (entries.NextToken(entry)) {
-            if (EqualNoCase(entry, value_)) {
+            if (platform::EqualIgnoringCase(entry, value_)) {
                 GetDebugLog() << "IniFileAction::appendOrUpdate: Could not append the value"
                               << value_ << " as it already exists." << std::endl;
                 return true;

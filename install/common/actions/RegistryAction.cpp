@@ -6,15 +6,12 @@
 #include "core/DebugLog.h"
 #include "core/Registry.h"
 #include "core/Tokenizer.h"
+#include "platform/AsciiText.h"
 #include "uninstalllog/UninstallLog.h"
 
 namespace {
 
 constexpr size_t kFieldCount = 8;
-
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -48,7 +45,7 @@ void RegistryAction::parseFields(std::vector<CStdStr>& fields) {
     static const char* const kOperations[] = {"ADD", "DELETE", "APPEND", "WIPEOUT"};
     operation_ = kNoOperation;
     for (int i = 0; i < 4; ++i) {
-        if (EqualNoCase(fields[0], kOperations[i])) {
+        if (platform::EqualIgnoringCase(fields[0], kOperations[i])) {
             operation_ = i;
         }
     }
@@ -64,13 +61,13 @@ void RegistryAction::parseFields(std::vector<CStdStr>& fields) {
 
 const RegistryValue& RegistryAction::parseValueType() {
     value_ = RegistryValue();
-    if (EqualNoCase(typeWord_, "STR")) {
+    if (platform::EqualIgnoringCase(typeWord_, "STR")) {
         value_.type = RegistryValue::kString;
         value_.text = data_;
-    } else if (EqualNoCase(typeWord_, "STRX")) {
+    } else if (platform::EqualIgnoringCase(typeWord_, "STRX")) {
         value_.type = RegistryValue::kExpandString;
         value_.text = data_;
-    } else if (EqualNoCase(typeWord_, "BINARY")) {
+    } else if (platform::EqualIgnoringCase(typeWord_, "BINARY")) {
         value_.type = RegistryValue::kBinary;
         value_.text = data_;
     } else {
@@ -98,9 +95,12 @@ bool RegistryAction::Perform() {
 
 bool RegistryAction::IsEqual(const Action& other) const {
     const RegistryAction* that = SameKind<RegistryAction>(other);
-    return that != nullptr && that->operation_ == operation_ && EqualNoCase(that->root_, root_) &&
-           EqualNoCase(that->key_, key_) && EqualNoCase(that->valueName_, valueName_) &&
-           EqualNoCase(that->typeWord_, typeWord_) && EqualNoCase(that->data_, data_);
+    return that != nullptr && that->operation_ == operation_ &&
+           platform::EqualIgnoringCase(that->root_, root_) &&
+           platform::EqualIgnoringCase(that->key_, key_) &&
+           platform::EqualIgnoringCase(that->valueName_, valueName_) &&
+           platform::EqualIgnoringCase(that->typeWord_, typeWord_) &&
+           platform::EqualIgnoringCase(that->data_, data_);
 }
 
 void RegistryAction::readSpecialFlags(const char* method, bool& normalPermissions,
@@ -110,10 +110,11 @@ void RegistryAction::readSpecialFlags(const char* method, bool& normalPermission
     CStdStr word;
     while (words.NextToken(word)) {
         const char* flag = nullptr;
-        if (EqualNoCase(word, "SP_PERMIT")) {
+        if (platform::EqualIgnoringCase(word, "SP_PERMIT")) {
             normalPermissions = false;
             flag = "SP_PERMIT";
-        } else if (noCreate != nullptr && EqualNoCase(word, "SP_APPEND_NOT_CREATE")) {
+        } else if (noCreate != nullptr &&
+                   platform::EqualIgnoringCase(word, "SP_APPEND_NOT_CREATE")) {
             *noCreate = true;
             flag = "SP_APPEND_NOT_CREATE";
         }
@@ -204,7 +205,7 @@ bool RegistryAction::appendKey() {
             Tokenizer entries(existing.text.c_str(), separator_[0], Tokenizer::kSkipLeadingSpace);
             CStdStr entry;
             while (entries.NextToken(entry)) {
-                if (EqualNoCase(entry, wanted)) {
+                if (platform::EqualIgnoringCase(entry, wanted)) {
                     GetDebugLog() << "RegistryAction::appendValue(Environment variable): Value "
                                      "already exists under the key "
                                   << valueName_ << "." << std::endl;

@@ -103,6 +103,12 @@ void RegistryRestore::Record(const std::vector<CStdStr>& components, const CStdS
     if (state.empty()) {
         return;
     }
+    if (item.find('=') != std::string::npos) {
+        // The log file splits its lines at the first "="; such a name cannot be looked up again.
+        GetDebugLog() << "RegistryRestore::Record: cannot keep the value of " << item
+                      << "; the uninstall will delete it." << std::endl;
+        return;
+    }
     UninstallLog& log = GetUninstallLog();
     for (const CStdStr& component : components) {
         if (log.GetSpecialValue(component, NameOf(item)).empty()) {

@@ -32,7 +32,8 @@ class RegistryRestore {
     static CStdStr Capture(const CStdStr& root, const CStdStr& key, const CStdStr& valueName);
 
     // Keeps the captured state for the item under each component (empty: the uninstall log's
-    // current group) that has no state for it yet. An empty state records nothing.
+    // current group) that has no state for it yet. An empty state records nothing, nor does an
+    // item holding "=" (logged), which the log file could not give back.
     static void Record(const std::vector<CStdStr>& components, const CStdStr& item,
                        const CStdStr& state);
 

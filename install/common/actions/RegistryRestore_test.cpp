@@ -59,6 +59,13 @@ TEST_F(RegistryRestoreTest, OnlyTheFirstStateIsKeptAndNothingRecordedMeansFalse)
     RegistryRestore::Record({"Comp"}, item, "");
     EXPECT_EQ(GetUninstallLog().GetSpecialValue("Comp", "PreviousValue:" + item), "-");
 
+    RegistryRestore::Record({"Comp"}, "HKLM,Software\\Restore,a=b", "-");
+    EXPECT_EQ(GetUninstallLog().GetSpecialValue("Comp", "PreviousValue:HKLM,Software\\Restore,a"),
+              "");
+    EXPECT_TRUE(
+        Logged("RegistryRestore::Record: cannot keep the value of "
+               "HKLM,Software\\Restore,a=b; the uninstall will delete it."));
+
     GetUninstallLog().SetSpecialValue("Comp", "PreviousValue:" + item, "2:4");
     EXPECT_FALSE(RegistryRestore::Restore("Comp", item));
     EXPECT_TRUE(

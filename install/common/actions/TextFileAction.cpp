@@ -5,15 +5,12 @@
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
 #include "core/PathObject.h"
+#include "platform/AsciiText.h"
 #include "platform/FileIo.h"
 
 namespace {
 
 constexpr size_t kFieldCount = 4;
-
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
 
 }  // namespace
 
@@ -22,7 +19,7 @@ TextFileAction::TextFileAction(std::vector<CStdStr>& fields) {
     fields.resize(kFieldCount);
     static const char* const kOperations[] = {"APPEND", "DELETE", "REPLACE"};
     for (int i = 0; i < 3; ++i) {
-        if (EqualNoCase(fields[0], kOperations[i])) {
+        if (platform::EqualIgnoringCase(fields[0], kOperations[i])) {
             operation_ = i;
         }
     }
@@ -31,7 +28,7 @@ TextFileAction::TextFileAction(std::vector<CStdStr>& fields) {
     if (operation_ == kReplace) {
         replacement_ = fields[3];
     } else {
-        newLine_ = !EqualNoCase(fields[3], "FALSE");
+        newLine_ = !platform::EqualIgnoringCase(fields[3], "FALSE");
     }
     const PathObject path(filePath_);
     fileName_ = path.GetName();
@@ -56,8 +53,8 @@ bool TextFileAction::Perform() {
 bool TextFileAction::IsEqual(const Action& other) const {
     const TextFileAction* that = SameKind<TextFileAction>(other);
     return that != nullptr && that->operation_ == operation_ &&
-           EqualNoCase(that->filePath_, filePath_) && EqualNoCase(that->text_, text_) &&
-           that->replacement_ == replacement_;
+           platform::EqualIgnoringCase(that->filePath_, filePath_) &&
+           platform::EqualIgnoringCase(that->text_, text_) && that->replacement_ == replacement_;
 }
 
 bool TextFileAction::appendFile() {
@@ -110,7 +107,7 @@ bool TextFileAction::deleteFromFile() {
     bool written = file_.Open(tempPath, TextFile::kModeWrite, encoding);
     for (CStdStr& each : lines) {
         if (operation_ == kDelete) {
-            if (EqualNoCase(each, text_)) {
+            if (platform::EqualIgnoringCase(each, text_)) {
                 continue;
             }
         } else {
@@ -121,7 +118,7 @@ bool TextFileAction::deleteFromFile() {
     written = file_.Close() && written;
     if (!written ||
         !platform::MoveFileEx(tempPath, filePath_, platform::kMoveFileReplaceExisting)) {
-        FileOp::Remove(temp, 0);
+        platform::DeleteFile(tempPath);
         GetDebugLog() << "TextFileAction::deleteFromFile: could not write file " << fileName_ << "."
                       << std::endl;
         return false;

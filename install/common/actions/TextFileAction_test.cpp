@@ -81,6 +81,20 @@ TEST_F(TextFileActionTest, ALeftoverTemporaryCopyIsReplacedAndRemoved) {
     EXPECT_FALSE(std::filesystem::exists(HostPath("C:\\Data\\tempnotes.txt")));
 }
 
+TEST_F(TextFileActionTest, ALiteralBackslashNInsideALineSurvives) {
+    ASSERT_TRUE(WriteFile(kPath, "msg=Line one\\nLine two\r\nx\r\n"));
+    EXPECT_TRUE(Line({"DELETE", kPath, "x"})->Perform());
+    EXPECT_EQ(ReadFile(kPath), "msg=Line one\\nLine two\r\n");
+}
+
+TEST_F(TextFileActionTest, AFileIsNotEmptiedWhenItsNewTextCannotBeWritten) {
+    ASSERT_TRUE(WriteFile(kPath, "a\r\nb\r\n"));
+    ASSERT_TRUE(MakeDirs("C:\\Data\\tempnotes.txt"));
+    EXPECT_FALSE(Line({"DELETE", kPath, "a"})->Perform());
+    EXPECT_EQ(ReadFile(kPath), "a\r\nb\r\n");
+    EXPECT_TRUE(Logged("TextFileAction::deleteFromFile: could not write file notes.txt."));
+}
+
 TEST_F(TextFileActionTest, DeleteOfAMissingFileCreatesNothing) {
     EXPECT_FALSE(Line({"DELETE", kPath, "x"})->Perform());
     EXPECT_TRUE(Logged("TextFileAction::deleteFromFile: could not open file notes.txt."));

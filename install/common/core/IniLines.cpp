@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/PathObject.h"
 #include "core/TextFile.h"
+#include "platform/AsciiText.h"
 #include "platform/FileIo.h"
 
 namespace {
@@ -32,10 +33,6 @@ LineKind Classify(const CStdStr& line, CStdStr& name) {
     name = equals < 0 ? trimmed : trimmed.Left(equals);
     name.TrimRight();
     return LineKind::kValue;
-}
-
-bool Same(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
 }
 
 }  // namespace
@@ -86,7 +83,8 @@ bool IniLines::Save(const CStdStr& path) const {
 int IniLines::lastHeader(const CStdStr& section) const {
     CStdStr name;
     for (int i = static_cast<int>(lines_.size()) - 1; i >= 0; --i) {
-        if (Classify(lines_[i], name) == LineKind::kHeader && Same(name, section)) {
+        if (Classify(lines_[i], name) == LineKind::kHeader &&
+            platform::EqualIgnoringCase(name, section)) {
             return i;
         }
     }
@@ -106,10 +104,10 @@ void IniLines::scan(const CStdStr& section, const CStdStr& name, int& nameLine,
     for (size_t i = 0; i < lines_.size(); ++i) {
         switch (Classify(lines_[i], lineName)) {
             case LineKind::kHeader:
-                inSection = Same(lineName, section);
+                inSection = platform::EqualIgnoringCase(lineName, section);
                 break;
             case LineKind::kValue:
-                if (inSection && Same(lineName, name)) {
+                if (inSection && platform::EqualIgnoringCase(lineName, name)) {
                     nameLine = static_cast<int>(i);
                 }
                 break;
@@ -178,4 +176,40 @@ void IniLines::SetValue(const CStdStr& section, const CStdStr& name, const CStdS
         ++start;
     }
     line = line.Left(start) + value;
+}
+
+void IniLines::MergeFrom(const IniLines& other) {
+    CStdStr section;
+    bool inSection = false;
+    CStdStr name;
+    for (const CStdStr& line : other.lines_) {
+        switch (Classify(line, name)) {
+            case LineKind::kComment:
+                break;
+            case LineKind::kHeader:
+                section = name;
+                inSection = true;
+                break;
+            case LineKind::kValue: {
+                if (!inSection) {
+                    break;
+                }
+                const int equals = line.Find('=');
+                if (equals >= 0) {
+                    CStdStr value = line.Mid(equals + 1);
+                    value.TrimLeft();
+                    value.TrimRight();
+                    SetValue(section, name, value);
+                    break;
+                }
+                int index = -1;
+                int last = -1;
+                scan(section, name, index, last);
+                if (index < 0) {
+                    AddLine(section, name);
+                }
+                break;
+            }
+        }
+    }
 }

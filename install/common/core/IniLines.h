@@ -51,6 +51,11 @@ class IniLines {
     // Inserts a line into the section as SetValue inserts a new name (creating the section).
     void AddLine(const CStdStr& section, const CStdStr& line);
 
+    // Merges another file into this one: each name=value line of the other sets that value here
+    // (SetValue), each line without "=" is added to its section (AddLine) unless the section
+    // already holds that line; comments and lines before the first header are passed over.
+    void MergeFrom(const IniLines& other);
+
     const std::vector<CStdStr>& GetLines() const { return lines_; }
     int32_t GetEncoding() const { return encoding_; }
 
