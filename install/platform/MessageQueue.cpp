@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <deque>
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 
+#include "platform/CodePage.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 
@@ -24,9 +27,17 @@ HandleTable<WindowHandle, Window>& Windows() {
     return windows;
 }
 
+// A message sent from another thread, waiting for the window's thread.
+struct SentToThread {
+    Message message;
+    WindowProcedure procedure;
+    std::promise<int64_t> answer;
+};
+
 struct QueueState {
     std::mutex mutex;
     std::map<uint32_t, std::deque<Message>> queues;
+    std::map<uint32_t, std::deque<std::shared_ptr<SentToThread>>> sentTo;
     std::vector<PostedMessage> posted;
 };
 
@@ -61,6 +72,43 @@ bool DestroyWindow(WindowHandle window) {
     return true;
 }
 
+int64_t SendMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam) {
+    uint32_t owner = 0;
+    WindowProcedure procedure;
+    const bool ours = Windows().Visit(window, [&](Window& found) {
+        owner = found.threadId;
+        procedure = found.procedure;
+    });
+    if (!ours) {
+        SentMessage sent;
+        sent.window = window;
+        sent.message = message;
+        sent.wParam = wParam;
+        sent.lParam = lParam;
+        if (message == kWmProgressText && wParam != 0) {
+            sent.text = WideToAnsi(reinterpret_cast<const wchar_t*>(wParam));
+            sent.hasText = true;
+        }
+        RecordSentMessage(std::move(sent));
+        SetLastError(kErrorInvalidWindowHandle);
+        return 0;
+    }
+    const Message sent{window, message, wParam, lParam};
+    if (owner == GetCurrentThreadId()) {
+        return procedure ? procedure(sent) : 0;
+    }
+    auto waiting = std::make_shared<SentToThread>();
+    waiting->message = sent;
+    waiting->procedure = std::move(procedure);
+    std::future<int64_t> answer = waiting->answer.get_future();
+    {
+        QueueState& state = State();
+        std::lock_guard lock(state.mutex);
+        state.sentTo[owner].push_back(waiting);
+    }
+    return answer.get();
+}
+
 bool PostMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam) {
     if (window == kNullWindow) {
         SetLastError(kErrorInvalidWindowHandle);
@@ -93,6 +141,20 @@ bool PostThreadMessage(uint32_t threadId, uint32_t message, uint64_t wParam, int
 bool PeekMessage(Message* message, WindowHandle window, uint32_t filterMin, uint32_t filterMax,
                  uint32_t removeFlags) {
     QueueState& state = State();
+    // Messages sent from other threads are handled first, outside the lock.
+    for (;;) {
+        std::shared_ptr<SentToThread> sent;
+        {
+            std::lock_guard lock(state.mutex);
+            auto waiting = state.sentTo.find(GetCurrentThreadId());
+            if (waiting == state.sentTo.end() || waiting->second.empty()) {
+                break;
+            }
+            sent = waiting->second.front();
+            waiting->second.pop_front();
+        }
+        sent->answer.set_value(sent->procedure ? sent->procedure(sent->message) : 0);
+    }
     std::lock_guard lock(state.mutex);
     auto queue = state.queues.find(GetCurrentThreadId());
     if (queue == state.queues.end()) {
@@ -135,6 +197,12 @@ void ResetMessageQueuesForTests() {
     std::lock_guard lock(state.mutex);
     state.queues.clear();
     state.posted.clear();
+    for (auto& [thread, waiting] : state.sentTo) {
+        for (auto& sent : waiting) {
+            sent->answer.set_value(0);
+        }
+    }
+    state.sentTo.clear();
 }
 
 }  // namespace platform

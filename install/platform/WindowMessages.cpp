@@ -106,6 +106,12 @@ std::vector<SentMessage> GetSentMessages() {
     return state.sent;
 }
 
+void RecordSentMessage(SentMessage message) {
+    MessageState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.sent.push_back(std::move(message));
+}
+
 void ResetWindowMessagesForTests() {
     MessageState& state = State();
     std::lock_guard lock(state.mutex);

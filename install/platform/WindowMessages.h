@@ -72,8 +72,11 @@ struct SentMessage {
     bool operator==(const SentMessage&) const = default;
 };
 
-// Every message sent since the last reset, in order.
+// Every message sent since the last reset, in order: those of SendMessageTimeout, and those of
+// SendMessage (MessageQueue.h) that reached no window of this process.
 std::vector<SentMessage> GetSentMessages();
+// Adds a message to that record (SendMessage).
+void RecordSentMessage(SentMessage message);
 
 // Forgets the sent messages and the registered names (part of the layer's reset for tests).
 void ResetWindowMessagesForTests();
