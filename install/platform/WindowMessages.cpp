@@ -84,9 +84,9 @@ uint64_t SendMessageTimeout(WindowHandle window, uint32_t message, uint64_t wPar
     return Send(std::move(sent), result);
 }
 
-uint64_t SendMessageTimeout(WindowHandle window, uint32_t message, uint64_t wParam,
-                            const char* text, uint32_t flags, uint32_t timeoutMs,
-                            uint64_t* result) {
+uint64_t SendTextMessageTimeout(WindowHandle window, uint32_t message, uint64_t wParam,
+                                const char* text, uint32_t flags, uint32_t timeoutMs,
+                                uint64_t* result) {
     SentMessage sent;
     sent.window = window;
     sent.message = message;

@@ -10,7 +10,7 @@
 // A message to a handle that is no window returns 0 with last error 1400 (invalid window handle).
 // For WM_SETTINGCHANGE (0x001A, the same number as WM_WININICHANGE) lParam is either 0 or the
 // address of a text naming the area that changed ("Environment", "windows", ...), which Windows
-// copies to the receivers; the form of SendMessageTimeout that takes a text is that call.
+// copies to the receivers; SendTextMessageTimeout is that call.
 //
 // Here no program has windows yet, so a broadcast reaches nobody and is answered at once. Every
 // message sent is recorded in memory, per process, in order, so that tests can see it.
@@ -55,18 +55,20 @@ std::string GetRegisteredMessageName(uint32_t message);
 // broadcast. Non-zero for a broadcast; 0 with 1400 for any other handle.
 uint64_t SendMessageTimeout(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam,
                             uint32_t flags, uint32_t timeoutMs, uint64_t* result);
-// The same with lParam the address of a text (null is lParam 0).
-uint64_t SendMessageTimeout(WindowHandle window, uint32_t message, uint64_t wParam,
-                            const char* text, uint32_t flags, uint32_t timeoutMs, uint64_t* result);
+// SendMessageTimeout with lParam the address of a text (null is lParam 0). A name of its own,
+// so that a literal 0 as lParam is never taken for a null text.
+uint64_t SendTextMessageTimeout(WindowHandle window, uint32_t message, uint64_t wParam,
+                                const char* text, uint32_t flags, uint32_t timeoutMs,
+                                uint64_t* result);
 
 // One message as it was sent.
 struct SentMessage {
     WindowHandle window = 0;
     uint32_t message = 0;
     uint64_t wParam = 0;
-    int64_t lParam = 0;    // 0 when the text form was used
-    std::string text;      // the text of the text form; empty otherwise
-    bool hasText = false;  // the text form with a text
+    int64_t lParam = 0;    // 0 when sent with SendTextMessageTimeout
+    std::string text;      // the text SendTextMessageTimeout was given; empty otherwise
+    bool hasText = false;  // SendTextMessageTimeout with a text (not null)
     uint32_t flags = 0;
     uint32_t timeoutMs = 0;
     bool operator==(const SentMessage&) const = default;

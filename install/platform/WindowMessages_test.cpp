@@ -30,12 +30,11 @@ TEST_F(WindowMessagesTest, ANameIsRegisteredOnceIgnoringCase) {
 
 TEST_F(WindowMessagesTest, ABroadcastIsAnsweredAndRecordedWithItsText) {
     uint64_t result = 0xdeadbeef;
-    EXPECT_NE(SendMessageTimeout(kHwndBroadcast, kWmSettingChange, 0, "Environment",
-                                 kSmtoAbortIfHung, 100, &result),
+    EXPECT_NE(SendTextMessageTimeout(kHwndBroadcast, kWmSettingChange, 0, "Environment",
+                                     kSmtoAbortIfHung, 100, &result),
               0u);
     EXPECT_EQ(result, 0u);
-    EXPECT_NE(SendMessageTimeout(kHwndBroadcast, kWmWinIniChange, 0, int64_t{0}, kSmtoNormal, 500,
-                                 nullptr),
+    EXPECT_NE(SendMessageTimeout(kHwndBroadcast, kWmWinIniChange, 0, 0, kSmtoNormal, 500, nullptr),
               0u);
 
     SentMessage environment;
@@ -55,7 +54,7 @@ TEST_F(WindowMessagesTest, ABroadcastIsAnsweredAndRecordedWithItsText) {
 TEST_F(WindowMessagesTest, AMessageToAHandleThatIsNoWindowFailsButIsRecorded) {
     uint64_t result = 0xdeadbeef;
     SetLastError(0xdeadbeef);
-    EXPECT_EQ(SendMessageTimeout(0x1234, 0x10, 1, int64_t{2}, kSmtoNormal, 100, &result), 0u);
+    EXPECT_EQ(SendMessageTimeout(0x1234, 0x10, 1, 2, kSmtoNormal, 100, &result), 0u);
     EXPECT_EQ(GetLastError(), kErrorInvalidWindowHandle);
     // The answer is left untouched on failure.
     EXPECT_EQ(result, 0xdeadbeefu);

@@ -68,8 +68,8 @@ void EnvVariableAction::load(const char* operation, std::vector<CStdStr> extra) 
 }
 
 void EnvVariableAction::broadcast() {
-    platform::SendMessageTimeout(platform::kHwndBroadcast, platform::kWmSettingChange, 0,
-                                 "Environment", platform::kSmtoAbortIfHung, 100, nullptr);
+    platform::SendTextMessageTimeout(platform::kHwndBroadcast, platform::kWmSettingChange, 0,
+                                     "Environment", platform::kSmtoAbortIfHung, 100, nullptr);
 }
 
 bool EnvVariableAction::appendVariable() {

@@ -180,6 +180,8 @@ TEST_F(RegistryActionTest, AppendAddsAnEntryOnlyWhenTheListLacksIt) {
          true,
          {platform::kRegSz, Sz("C:\\A;C:\\Tools")}},
         {nullptr, 0, ";", "SP_APPEND_NOT_CREATE", false, kMissing},
+        // A list cannot be written back: the write fails and the value stays.
+        {"a", platform::kRegMultiSz, ";", "", false, {platform::kRegMultiSz, Sz("a")}},
         {"\x05\0\0\0",
          platform::kRegDword,
          ";",

@@ -5,7 +5,8 @@
 
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
-#include "core/InfFile.h"
+#include "core/IniFile.h"
+#include "core/IniSection.h"
 #include "core/LanguageTable.h"
 #include "core/NlsFile.h"
 #include "core/OSInfo.h"
@@ -458,7 +459,7 @@ CStdStr checkSourceFromRegistry(const CStdStr& key, const CStdStr& valueName,
                 productIni.SetDir(folder);
                 productIni.AppendDir(kPackageConfigFolder);
                 productIni.SetName(kPackageProductIni);
-                InfFile product(productIni.GetFullPath());
+                const IniFile product(productIni.GetFullPath(), false);
                 IniSection* data = product.GetSection("CoinstallerData");
                 CStdStr packagePrefix;
                 if (data != nullptr && data->First() && data->GetValue("Prefix", packagePrefix) &&
