@@ -2,15 +2,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 
 #include "platform/CodePage.h"
+#include "platform/FolderLock.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
+#include "platform/Machine.h"
+#include "platform/StateFile.h"
 
 namespace platform {
 
@@ -21,9 +28,12 @@ struct Window {
     WindowProcedure procedure;
 };
 
-// Window handles are even numbers from 0x10010, as Windows gives them.
+// Window handles are even numbers from 0x10010, as Windows gives them. The process's own
+// numbering (only when the machine folder's counter fails) counts from far above.
+constexpr WindowHandle kFirstWindow = 0x10010;
+
 HandleTable<WindowHandle, Window>& Windows() {
-    static HandleTable<WindowHandle, Window> windows(0x10010, 2);
+    static HandleTable<WindowHandle, Window> windows(0x7FFF0000, 2);
     return windows;
 }
 
@@ -61,7 +71,27 @@ uint32_t GetCurrentThreadId() {
 }
 
 WindowHandle CreateMessageWindow(WindowProcedure procedure) {
-    return Windows().Add(Window{GetCurrentThreadId(), std::move(procedure)});
+    // The handle is counted in the machine folder, so no two processes of the machine give out
+    // the same one; when the counter cannot be kept, the process's own numbering serves.
+    const std::filesystem::path folder = Machine::Local().Root() / "windows";
+    WindowHandle handle = kNullWindow;
+    {
+        const FolderLock lock(folder / "lock");
+        std::string text;
+        if (lock.Ok() && StateFile::Load(folder / "next", &text)) {
+            WindowHandle next = kFirstWindow;
+            std::istringstream(text) >> next;
+            next = std::max(next, kFirstWindow);
+            if (StateFile::Save(folder / "next", std::to_string(next + 2) + "\n") == 0) {
+                handle = next;
+            }
+        }
+    }
+    Window window{GetCurrentThreadId(), std::move(procedure)};
+    if (handle != kNullWindow && Windows().Insert(handle, window)) {
+        return handle;
+    }
+    return Windows().Add(std::move(window));
 }
 
 bool DestroyWindow(WindowHandle window) {

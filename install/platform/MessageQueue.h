@@ -14,6 +14,9 @@
 // answers 0 with last error 1400. For the progress message kWmProgressText, whose wParam is the
 // address of a wide text, the record keeps that text (ANSI).
 //
+// Window handles are unique in the machine folder: every process of the machine counts them
+// from one counter (windows/next), even numbers from 0x10010.
+//
 // Here the windows are those a caller made with CreateMessageWindow (a window procedure owned by
 // the calling thread). A message posted to any other window handle (another program's window),
 // and to HWND_BROADCAST, is recorded with the name of a registered message, so tests can see it;
