@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/CodePage.h"
-#include "platform/LastError.h"
 #include "platform/MessageQueue.h"
 
 void HwndTransfer::SendNumber(uint32_t message, int number) {
@@ -30,11 +29,12 @@ void HwndTransfer::SetStatusText(const CStdStr& text, int value) {
     if (copy != nullptr) {
         std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
     }
-    platform::SetLastError(platform::kErrorSuccess);
+    // A window of this process takes the copy and frees it; a message to any other handle
+    // reaches nobody, so the copy is freed here.
+    const bool taken = platform::IsWindow(window_);
     platform::SendMessage(window_, kStatusMessage, reinterpret_cast<uint64_t>(copy),
                           static_cast<int64_t>(value));
-    if (platform::GetLastError() == platform::kErrorInvalidWindowHandle) {
-        // No window took the copy.
+    if (!taken) {
         std::free(copy);
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/LastError.h"
 #include "platform/MessageQueue.h"
 #include "platform/testsupport/MachineTest.h"
 
@@ -98,6 +99,22 @@ TEST_F(HwndTransferTest, MessagesToAnUnknownHandleAreRecordedAndLeakNothing) {
     EXPECT_EQ(sent[1].text, "Ready");
     EXPECT_TRUE(sent[1].hasText);
     EXPECT_TRUE(received_.empty());
+}
+
+// The receiver's own failures (its last error) do not make the sink free a copy the receiver
+// already took (AddressSanitizer checks).
+TEST_F(HwndTransferTest, AReceiverThatFailsInsideStillOwnsTheCopy) {
+    int freed = 0;
+    const platform::WindowHandle window =
+        platform::CreateMessageWindow([&](const platform::Message& message) {
+            std::free(reinterpret_cast<wchar_t*>(message.wParam));
+            ++freed;
+            platform::SetLastError(platform::kErrorInvalidWindowHandle);
+            return int64_t{0};
+        });
+    HwndTransfer sink(window);
+    sink.SetStatusText("Ready", 0);
+    EXPECT_EQ(freed, 1);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/FolderLock.h"
@@ -461,8 +462,19 @@ KernelHandle OpenNamedObject(std::string_view kind, uint32_t access, std::string
     return OpenObject(machine, base, false, wanted, mapped, mapped, &existed);
 }
 
+// Under the caller's objects lock: the object's state; false with last error 6 when the lock is
+// not held or the state cannot be read.
+bool LockedState(const FolderLock& lock, const ObjectHandle& object, ObjectState* state) {
+    if (!lock.Ok() || !ReadState(StateOf(object.base), state)) {
+        SetLastError(kErrorInvalidHandle);
+        return false;
+    }
+    return true;
+}
+
 // Runs change(state) on the object of a handle of the kind under the objects lock, writes the
-// state back when it returns true and wakes the waiters. False with the last error set: 6 for
+// state back when it returns true and wakes the waiters (a change that returns false sets the
+// last error and leaves the object as it was). False with the last error set: 6 for
 // no such handle, 5 when the handle lacks `right`.
 template <typename Change>
 bool ChangeObject(KernelHandle handle, std::string_view kind, uint32_t right, Change change) {
@@ -481,11 +493,7 @@ bool ChangeObject(KernelHandle handle, std::string_view kind, uint32_t right, Ch
     {
         FolderLock lock(object.root / kFolder / "lock");
         ObjectState state;
-        if (!lock.Ok() || !ReadState(StateOf(object.base), &state)) {
-            SetLastError(kErrorInvalidHandle);
-            return false;
-        }
-        if (!change(state)) {
+        if (!LockedState(lock, object, &state) || !change(state)) {
             return false;
         }
         if (const uint32_t error = WriteState(StateOf(object.base), state);
@@ -654,8 +662,7 @@ void* MapViewOfFile(KernelHandle mapping, uint32_t access, uint32_t offsetHigh, 
     }
     FolderLock lock(object.root / kFolder / "lock");
     ObjectState state;
-    if (!lock.Ok() || !ReadState(StateOf(object.base), &state)) {
-        SetLastError(kErrorInvalidHandle);
+    if (!LockedState(lock, object, &state)) {
         return nullptr;
     }
     if (offset >= state.size || (bytes != 0 && bytes > state.size - offset) ||
@@ -758,10 +765,13 @@ bool GetExitCodeThread(KernelHandle thread, uint32_t* exitCode) {
     if (!Lookup(thread, &object)) {
         return false;
     }
+    if (object.kind != kThreadKind) {
+        SetLastError(kErrorInvalidHandle);
+        return false;
+    }
     FolderLock lock(object.root / kFolder / "lock");
     ObjectState state;
-    if (object.kind != kThreadKind || !lock.Ok() || !ReadState(StateOf(object.base), &state)) {
-        SetLastError(kErrorInvalidHandle);
+    if (!LockedState(lock, object, &state)) {
         return false;
     }
     *exitCode = state.count;
@@ -789,8 +799,7 @@ uint32_t WaitForSingleObject(KernelHandle handle, uint32_t milliseconds) {
         {
             FolderLock lock(object.root / kFolder / "lock");
             ObjectState state;
-            if (!lock.Ok() || !ReadState(StateOf(object.base), &state)) {
-                SetLastError(kErrorInvalidHandle);
+            if (!LockedState(lock, object, &state)) {
                 return kWaitFailed;
             }
             bool changed = false;
@@ -821,21 +830,7 @@ uint32_t WaitForSingleObject(KernelHandle handle, uint32_t milliseconds) {
 }
 
 bool ReleaseMutex(KernelHandle handle) {
-    ObjectHandle object;
-    if (!Lookup(handle, &object)) {
-        return false;
-    }
-    if (object.kind != kMutexKind) {
-        SetLastError(kErrorInvalidHandle);
-        return false;
-    }
-    {
-        FolderLock lock(object.root / kFolder / "lock");
-        ObjectState state;
-        if (!lock.Ok() || !ReadState(StateOf(object.base), &state)) {
-            SetLastError(kErrorInvalidHandle);
-            return false;
-        }
+    return ChangeObject(handle, kMutexKind, 0, [](ObjectState& state) {
         if (state.count == 0 || !(state.owner == Self())) {
             SetLastError(kErrorNotOwner);
             return false;
@@ -843,14 +838,8 @@ bool ReleaseMutex(KernelHandle handle) {
         if (--state.count == 0) {
             state.owner = Owner{};
         }
-        if (const uint32_t error = WriteState(StateOf(object.base), state);
-            error != kErrorSuccess) {
-            SetLastError(error);
-            return false;
-        }
-    }
-    Bump(object.root);
-    return true;
+        return true;
+    });
 }
 
 bool CloseHandle(KernelHandle handle) {
@@ -871,15 +860,27 @@ bool CloseHandle(KernelHandle handle) {
 }
 
 void ResetKernelObjectsForTests() {
-    Handles().Clear();
-    std::map<const void*, View> views;
+    std::vector<ObjectHandle> closed;
     {
-        ViewTable& table = Views();
-        std::lock_guard viewLock(table.mutex);
-        views.swap(table.views);
+        std::map<const void*, View> views;
+        {
+            ViewTable& table = Views();
+            std::lock_guard viewLock(table.mutex);
+            views.swap(table.views);
+        }
+        for (auto& [address, view] : views) {
+            ::munmap(const_cast<void*>(address), view.length);
+            closed.push_back(ObjectHandle{view.root, view.base, 0, kMappingKind});
+        }
     }
-    for (auto& [address, view] : views) {
-        ::munmap(const_cast<void*>(address), view.length);
+    Handles().ForEach([&](OpenObjectEntry& entry) { closed.push_back(entry.object); });
+    Handles().Clear();
+    // Objects that no process holds any more leave nothing behind (shared memory included).
+    for (const ObjectHandle& object : closed) {
+        FolderLock lock(object.root / kFolder / "lock");
+        if (lock.Ok()) {
+            RemoveIfUnused(object.base);
+        }
     }
 }
 

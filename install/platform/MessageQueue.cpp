@@ -102,6 +102,10 @@ bool DestroyWindow(WindowHandle window) {
     return true;
 }
 
+bool IsWindow(WindowHandle window) {
+    return Windows().Visit(window, [](Window&) {});
+}
+
 int64_t SendMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam) {
     uint32_t owner = 0;
     WindowProcedure procedure;

@@ -64,6 +64,8 @@ uint32_t GetCurrentThreadId();
 WindowHandle CreateMessageWindow(WindowProcedure procedure);
 // False with 1400 when it is not a window of this process.
 bool DestroyWindow(WindowHandle window);
+// True for a window of this process (the windows of other programs are not known here).
+bool IsWindow(WindowHandle window);
 
 // The window procedure's answer (see above); 0 with 1400 when no window of this process has the
 // handle.
