@@ -1,8 +1,12 @@
 #include "engine/OwnedTransfer.h"
 
+#include "platform/TestReset.h"
+
 namespace {
 
 std::unique_ptr<GuiEngineTransfer>& Owned() {
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&OwnedTransfer::ResetForTests);
     static std::unique_ptr<GuiEngineTransfer> owned;
     return owned;
 }
@@ -33,4 +37,9 @@ GuiEngineTransfer* OwnedTransfer::GetOrCreateDefault() {
 GuiEngineTransfer* OwnedTransfer::NullSink() {
     static GuiEngineTransfer sink;
     return &sink;
+}
+
+void OwnedTransfer::ResetForTests() {
+    Free();
+    GuiTransfer = nullptr;
 }

@@ -24,4 +24,7 @@ class OwnedTransfer {
     static void Free() { Replace(nullptr); }
     // A do-nothing sink that lives as long as the process.
     static GuiEngineTransfer* NullSink();
+
+    // Back to the state at load: no owned sink, GuiTransfer null (part of the one test reset).
+    static void ResetForTests();
 };

@@ -17,10 +17,7 @@ class CountingSink : public GuiEngineTransfer {
 
 class OwnedTransferTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        OwnedTransfer::Free();
-        GuiTransfer = nullptr;
-    }
+    void TearDown() override { OwnedTransfer::ResetForTests(); }
 };
 
 TEST_F(OwnedTransferTest, TheDefaultSinkIsMadeOnceAndReused) {

@@ -108,13 +108,9 @@ std::vector<Piece> Split(const Text& text) {
     return pieces;
 }
 
-// Takes the redirections out of a command: the output file (append when >>).
-struct Redirection {
-    std::string output;
-    bool append = false;
-};
-
-Text TakeRedirections(const Text& command, Redirection* redirection) {
+// Takes the redirections out of a command: the output file (append when >>) go to the parsed
+// command.
+Text TakeRedirections(const Text& command, ParsedCommand* redirection) {
     Text rest;
     for (size_t i = 0; i < command.size(); ++i) {
         const Char& ch = command[i];
@@ -176,7 +172,8 @@ std::string FullPath(const std::string& path, const Context& context) {
     return GetFullPathName(context.call.currentDirectory + "\\" + path);
 }
 
-bool WriteOutput(const Redirection& redirection, const std::string& text, const Context& context) {
+bool WriteOutput(const ParsedCommand& redirection, const std::string& text,
+                 const Context& context) {
     if (redirection.output.empty()) {
         return true;
     }
@@ -295,14 +292,9 @@ uint32_t StartProgram(const std::string& commandText, Context& context) {
     return exitCode;
 }
 
-uint32_t RunCommand(const Text& marked, Context& context) {
-    Redirection redirection;
-    const Text command = TakeRedirections(marked, &redirection);
-    std::string text = TrimBlanks(Plain(command));
-    while (!text.empty() && text[0] == '@') {
-        text = TrimBlanks(text.substr(1));
-    }
-    const std::vector<std::string> tokens = Tokens(Mark(text));
+uint32_t RunCommand(const ParsedCommand& redirection, Context& context) {
+    const std::string& text = redirection.text;
+    const std::vector<std::string>& tokens = redirection.tokens;
     if (tokens.empty()) {
         return 0;
     }
@@ -383,21 +375,37 @@ uint32_t RunCommand(const Text& marked, Context& context) {
 uint32_t RunLine(std::string_view line, Context& context) {
     uint32_t result = 0;
     std::string join;
-    for (const Piece& piece : Split(Mark(line))) {
+    for (const ParsedCommand& command : ParseCommandText(line)) {
         const bool run = join.empty() || join == "&" || join == "|" ||
                          (join == "&&" && result == 0) || (join == "||" && result != 0);
         if (run) {
-            result = RunCommand(piece.command, context);
+            result = RunCommand(command, context);
         }
         if (context.exitInterpreter || context.exitBatch) {
             break;
         }
-        join = piece.join;
+        join = command.join;
     }
     return result;
 }
 
 }  // namespace
+
+std::vector<ParsedCommand> ParseCommandText(std::string_view line) {
+    std::vector<ParsedCommand> commands;
+    for (const Piece& piece : Split(Mark(line))) {
+        ParsedCommand command;
+        const Text rest = TakeRedirections(piece.command, &command);
+        command.text = TrimBlanks(Plain(rest));
+        while (!command.text.empty() && command.text[0] == '@') {
+            command.text = TrimBlanks(command.text.substr(1));
+        }
+        command.tokens = Tokens(Mark(command.text));
+        command.join = piece.join;
+        commands.push_back(std::move(command));
+    }
+    return commands;
+}
 
 uint32_t RunCommandText(std::string_view text, const StandInCall& call) {
     std::string line = TrimBlanks(text);

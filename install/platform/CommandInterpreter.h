@@ -23,10 +23,23 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 struct StandInCall;
+
+// One command of a line as the interpreter reads it.
+struct ParsedCommand {
+    std::string text;                 // the command without its redirections and leading "@"
+    std::vector<std::string> tokens;  // its words, split at blanks outside quotes (quotes kept)
+    std::string output;               // the file of ">" or ">>" (quotes removed); empty for none
+    bool append = false;              // ">>"
+    std::string join;                 // the operator to the next command; empty for the last
+};
+
+// The commands of a line, split and stripped of their redirections as described above.
+std::vector<ParsedCommand> ParseCommandText(std::string_view line);
 
 // Runs the text that follows "/C" as described above.
 uint32_t RunCommandText(std::string_view text, const StandInCall& call);

@@ -307,11 +307,24 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
     } else {
         NoteAdded(to.host, parentBefore);
     }
-    FileTimes times;
-    GetFileTimes(fromFull, &times);
+    // The copy takes the source's last-write time (from the stat above); access time now, and
+    // for a new file the creation time now.
     const uint64_t now = NowAsFileTime();
-    SetFileTimes(toFull, to.exists ? nullptr : &now, &now, &times.lastWrite);
-    SetFileAttributes(toFull, GetFileAttributes(fromFull));
+    const timespec times[2] = {
+        ToTimespec(now),
+        ToTimespec(FromTimespec(from.fileStat.st_mtim.tv_sec,
+                                static_cast<uint32_t>(from.fileStat.st_mtim.tv_nsec)))};
+    ::utimensat(AT_FDCWD, to.host.c_str(), times, 0);
+    if (!to.exists) {
+        const std::string text = std::to_string(now);
+        ::setxattr(to.host.c_str(), kCreationAttribute, text.data(), text.size(), 0);
+    }
+    // A new file already reports the archive bit alone, which is what a source without other
+    // bits has; only other bits need storing.
+    const uint32_t attributes = GetFileAttributes(fromFull);
+    if (to.exists || attributes != kFileAttributeArchive) {
+        SetFileAttributes(toFull, attributes);
+    }
     return true;
 }
 
@@ -415,7 +428,7 @@ bool DeleteFile(std::string_view path) {
 
 bool FlushFileToDisk(std::string_view path) {
     ResolvedPath resolved;
-    if (!ResolveExisting(FullPath(path), &resolved)) {
+    if (!ResolveAllowed(FullPath(path), FileAccess::kWrite, &resolved)) {
         return false;
     }
     const int fd = ::open(resolved.host.c_str(), O_RDONLY | O_CLOEXEC);

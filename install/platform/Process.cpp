@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "platform/AsciiText.h"
@@ -25,6 +26,7 @@
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/StandInPrograms.h"
+#include "platform/StateFile.h"
 #include "platform/SystemFolders.h"
 
 extern char** environ;
@@ -135,7 +137,9 @@ std::string LeafOf(std::string_view path) {
 // do not parse are ignored.
 std::map<std::string, ProgramBehaviour> ReadBehaviours() {
     std::map<std::string, ProgramBehaviour> behaviours;
-    std::ifstream in(Folder() / kBehaviourFile, std::ios::binary);
+    std::string text;
+    StateFile::Load(Folder() / kBehaviourFile, &text);
+    std::istringstream in(text);
     std::string line;
     ProgramBehaviour* current = nullptr;
     while (std::getline(in, line)) {
@@ -174,15 +178,24 @@ std::map<std::string, ProgramBehaviour> ReadBehaviours() {
     return behaviours;
 }
 
-void AppendRecord(const ProcessRecord& record) {
+// Appends the start to the record file: 0, or the code of a failed save (the file unchanged).
+uint32_t AppendRecord(const ProcessRecord& record) {
     std::error_code error;
     fs::create_directories(Folder(), error);
     FolderLock lock(Folder() / kLockFile);
-    std::ofstream out(Folder() / kRecordFile, std::ios::binary | std::ios::app);
-    out << Escape(record.program) << kFieldSeparator << Escape(record.commandLine)
-        << kFieldSeparator << Escape(record.currentDirectory) << kFieldSeparator
-        << record.showWindow << kFieldSeparator << record.creationFlags << kFieldSeparator
-        << record.tokenLevel << '\n';
+    if (!lock.Ok()) {
+        return kErrorInternalError;
+    }
+    std::string text;
+    if (!StateFile::Load(Folder() / kRecordFile, &text)) {
+        return kErrorInternalError;
+    }
+    std::ostringstream line;
+    line << Escape(record.program) << kFieldSeparator << Escape(record.commandLine)
+         << kFieldSeparator << Escape(record.currentDirectory) << kFieldSeparator
+         << record.showWindow << kFieldSeparator << record.creationFlags << kFieldSeparator
+         << record.tokenLevel << '\n';
+    return StateFile::Save(Folder() / kRecordFile, text + line.str());
 }
 
 // The first token of a command line as CreateProcess takes the program: in double quotes, or
@@ -381,18 +394,19 @@ bool CreateProcessWithLevel(uint32_t tokenLevel, std::string_view applicationNam
     }
     const std::string line = commandLine.empty() ? "\"" + program + "\"" : std::string(commandLine);
 
+    const ProcessRecord record{
+        program,
+        line,
+        directory,
+        static_cast<uint16_t>((startup.flags & kStartfUseShowWindow) != 0 ? startup.showWindow : 0),
+        creationFlags,
+        tokenLevel};
+    if (const uint32_t error = AppendRecord(record); error != kErrorSuccess) {
+        return Fail(error);
+    }
     auto entry = std::make_shared<ProcessEntry>();
     entry->durationMs = behaviour.durationMs;
     if (kind == ProgramKind::kStandIn) {
-        ProcessRecord record{
-            program,
-            line,
-            directory,
-            static_cast<uint16_t>((startup.flags & kStartfUseShowWindow) != 0 ? startup.showWindow
-                                                                              : 0),
-            creationFlags,
-            tokenLevel};
-        AppendRecord(record);
         entry->startTick = Clock::TickCount();
         StandInCall call{standInName,       line,         directory, tokenLevel,
                          record.showWindow, creationFlags};
@@ -414,11 +428,6 @@ bool CreateProcessWithLevel(uint32_t tokenLevel, std::string_view applicationNam
         }
         entry->pid = pid;
         entry->startTick = Clock::TickCount();
-        AppendRecord(ProcessRecord{
-            program, line, directory,
-            static_cast<uint16_t>((startup.flags & kStartfUseShowWindow) != 0 ? startup.showWindow
-                                                                              : 0),
-            creationFlags, tokenLevel});
     }
     {
         ProcessState& state = State();
@@ -592,29 +601,21 @@ bool SetProgramBehaviour(std::string_view fileName, const ProgramBehaviour& beha
     fs::create_directories(Folder(), error);
     FolderLock lock(Folder() / kLockFile);
     if (!lock.Ok()) {
-        return false;
+        return Fail(kErrorInternalError);
     }
     std::map<std::string, ProgramBehaviour> behaviours = ReadBehaviours();
     behaviours[AsciiUpper(fileName)] = behaviour;
-    const fs::path file = Folder() / kBehaviourFile;
-    const fs::path temporary = Folder() / (std::string(kBehaviourFile) + ".tmp");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const auto& [name, value] : behaviours) {
-            out << '[' << name << "]\n";
-            if (value.hasExitCode) {
-                out << "ExitCode=" << value.exitCode << '\n';
-            }
-            out << "DurationMs=" << value.durationMs << '\n'
-                << "StartError=" << value.startError << '\n';
+    std::ostringstream out;
+    for (const auto& [name, value] : behaviours) {
+        out << '[' << name << "]\n";
+        if (value.hasExitCode) {
+            out << "ExitCode=" << value.exitCode << '\n';
         }
-        out.flush();
-        if (!out) {
-            return false;
-        }
+        out << "DurationMs=" << value.durationMs << '\n'
+            << "StartError=" << value.startError << '\n';
     }
-    fs::rename(temporary, file, error);
-    return !error;
+    const uint32_t saved = StateFile::Save(Folder() / kBehaviourFile, out.str());
+    return saved == kErrorSuccess || Fail(saved);
 }
 
 ProgramBehaviour GetProgramBehaviour(std::string_view fileName) {
@@ -625,8 +626,12 @@ ProgramBehaviour GetProgramBehaviour(std::string_view fileName) {
 
 std::vector<ProcessRecord> GetProcessRecords() {
     std::vector<ProcessRecord> records;
-    FolderLock lock(Folder() / kLockFile);
-    std::ifstream in(Folder() / kRecordFile, std::ios::binary);
+    std::string text;
+    {
+        FolderLock lock(Folder() / kLockFile);
+        StateFile::Load(Folder() / kRecordFile, &text);
+    }
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::vector<std::string> fields;
@@ -656,8 +661,7 @@ std::vector<ProcessRecord> GetProcessRecords() {
 
 void ClearProcessRecords() {
     FolderLock lock(Folder() / kLockFile);
-    std::error_code error;
-    fs::remove(Folder() / kRecordFile, error);
+    StateFile::Remove(Folder() / kRecordFile);
 }
 
 void ResetProcessesForTests() {

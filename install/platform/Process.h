@@ -24,11 +24,12 @@
 // program folder, the current directory, the system folder and the Windows folder, with ".exe"
 // added when it has no extension.
 //
-// Every start is recorded in the machine folder (processes/started.txt): program, command line,
-// current directory, show-window code, creation flags and the token's level, so that tests and
-// the machine tool see how programs were called. The configuration (processes/behaviour.ini, one
-// section per program file name, matched ignoring case) gives a program a start error, a
-// simulated run time and, for stand-ins, an exit code:
+// Every start is recorded in the machine folder (processes/started.txt) before the program runs:
+// program, command line, current directory, show-window code, creation flags and the token's
+// level, so that tests and the machine tool see how programs were called. A start that cannot be
+// recorded fails with the state file's code (StateFile.h: 112 for a full disk, else 1359). The
+// configuration (processes/behaviour.ini, one section per program file name, matched ignoring case)
+// gives a program a start error, a simulated run time and, for stand-ins, an exit code:
 //
 //   [msiexec.exe]
 //   ExitCode=3010
@@ -133,7 +134,7 @@ struct ProgramBehaviour {
 };
 
 // Configures a program of the local machine (replacing an earlier configuration of that name).
-// False when the configuration cannot be written.
+// False with 112 or 1359 when the configuration cannot be written (it stays as it was).
 bool SetProgramBehaviour(std::string_view fileName, const ProgramBehaviour& behaviour);
 // The configuration of a program; the default when none is given.
 ProgramBehaviour GetProgramBehaviour(std::string_view fileName);
@@ -149,7 +150,8 @@ struct ProcessRecord {
     bool operator==(const ProcessRecord&) const = default;
 };
 
-// Every start recorded on the local machine, in order (failed starts are not recorded).
+// Every start recorded on the local machine, in order (starts refused before the program was
+// found and checked are not recorded).
 std::vector<ProcessRecord> GetProcessRecords();
 // Forgets the recorded starts.
 void ClearProcessRecords();

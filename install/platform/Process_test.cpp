@@ -8,12 +8,14 @@
 
 #include "platform/Advapi.h"
 #include "platform/Clock.h"
+#include "platform/CommandInterpreter.h"
+#include "platform/FileInUse.h"
 #include "platform/FileIo.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
 #include "platform/Safer.h"
 #include "platform/SystemFolders.h"
-#include "platform/testsupport/CabinetBuilder.h"
+#include "platform/testsupport/CompressedFileBuilder.h"
 #include "platform/testsupport/HostScripts.h"
 #include "platform/testsupport/MachineTest.h"
 #include "platform/testsupport/PeImageBuilder.h"
@@ -158,6 +160,19 @@ TEST_F(ProcessTest, TheLimitedTokenIsRecordedOnTheProcess) {
     EXPECT_NE(advapi.GetProc("SaferComputeTokenFromLevel"), nullptr);
 }
 
+TEST_F(ProcessTest, AStartThatCannotBeRecordedFails) {
+    ASSERT_EQ(RunAndWait("msiexec /q"), 0u);
+    const std::string records = WinPath(Root() / "processes" / "started.txt");
+    InjectFileError(records, FileAccess::kWrite, kErrorDiskFull);
+    EXPECT_EQ(RunAndWait("msiexec /i x.msi"), 1000 + kErrorDiskFull);
+    EXPECT_EQ(GetProcessRecords().size(), 1u);
+    InjectFileError(WinPath(Root() / "processes" / "behaviour.ini"), FileAccess::kWrite,
+                    kErrorDiskFull);
+    EXPECT_FALSE(SetProgramBehaviour("msiexec.exe", ProgramBehaviour{1, 0, false, 0}));
+    EXPECT_EQ(GetLastError(), kErrorDiskFull);
+    EXPECT_EQ(GetProgramBehaviour("msiexec.exe"), ProgramBehaviour());
+}
+
 TEST(CommandLineToArgvTest, FollowsTheRulesOfTheWindowsRuntime) {
     struct Case {
         const char* line;
@@ -238,12 +253,47 @@ TEST_F(CommandInterpreterTest, ABatchRunsItsProgramsUnderTheSameToken) {
     EXPECT_EQ(records[1].tokenLevel, kSaferLevelIdNormalUser);
 }
 
+TEST_F(CommandInterpreterTest, ABatchThatStartsTheInterpreterOnItselfEnds) {
+    ASSERT_TRUE(WriteFile("C:\\Tools\\loop.bat", "cmd.exe /C C:\\Tools\\loop.bat\r\n"));
+    EXPECT_EQ(Cmd("C:\\Tools\\loop.bat"), 1u);
+    // Eight interpreters run; the ninth start is recorded and ends at once.
+    EXPECT_EQ(GetProcessRecords().size(), 9u);
+}
+
+TEST(ParseCommandTextTest, SplitsAtOperatorsOutsideQuotesAndTakesTheRedirections) {
+    struct Case {
+        const char* line;
+        std::vector<std::vector<std::string>> tokens;
+        std::vector<std::string> joins;
+        std::vector<std::string> outputs;
+    } const cases[] = {
+        {"", {{}}, {""}, {""}},
+        {"a & b", {{"a"}, {"b"}}, {"&", ""}, {"", ""}},
+        {"a&&b||c|d", {{"a"}, {"b"}, {"c"}, {"d"}}, {"&&", "||", "|", ""}, {"", "", "", ""}},
+        {"\"x & y\" z", {{"\"x & y\"", "z"}}, {""}, {""}},
+        {"echo a^&b>>\"C:\\o u t.txt\"", {{"echo", "a&b"}}, {""}, {"C:\\o u t.txt"}},
+        {"@copy a b > nul", {{"copy", "a", "b"}}, {""}, {"nul"}},
+        {"unclosed \"quote & more", {{"unclosed", "\"quote & more"}}, {""}, {""}},
+        {"trailing ^", {{"trailing"}}, {""}, {""}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ParsedCommand> commands = ParseCommandText(c.line);
+        ASSERT_EQ(commands.size(), c.tokens.size()) << c.line;
+        for (size_t i = 0; i < commands.size(); ++i) {
+            EXPECT_EQ(commands[i].tokens, c.tokens[i]) << c.line;
+            EXPECT_EQ(commands[i].join, c.joins[i]) << c.line;
+            EXPECT_EQ(commands[i].output, c.outputs[i]) << c.line;
+        }
+    }
+}
+
 // ---- The expand program's stand-in ----
 
 TEST_F(ProcessTest, ExpandTakesOneFileOutOfACabinet) {
-    ASSERT_TRUE(WriteBytes(
-        "C:\\Cabs\\driver.cab",
-        testsupport::BuildCabinet({{"unidrv.dll", "UNIDRV"}, {"PSCRIPT5.DLL", "PSCRIPT"}})));
+    ASSERT_TRUE(
+        WriteFile("C:\\Cabs\\driver.cab",
+                  testsupport::BuildCabinet({{"unidrv.dll", "UNIDRV"}, {"PSCRIPT5.DLL", "PSCRIPT"}},
+                                            testsupport::CabCompression::kMsZip)));
     ASSERT_TRUE(MakeDirs("C:\\Dest"));
     const std::string expand = "\"" + GetSystemDirectory() + "\\expand.exe\"";
     EXPECT_EQ(RunAndWait(expand + " \"C:\\Cabs\\driver.cab\" -F:pscript5.dll \"C:\\Dest\""), 0u);
@@ -258,9 +308,10 @@ TEST_F(ProcessTest, ExpandTakesOneFileOutOfACabinet) {
 }
 
 TEST_F(ProcessTest, ExpandRefusesNamesThatLeaveTheFolder) {
-    ASSERT_TRUE(WriteBytes(
-        "C:\\Cabs\\evil.cab",
-        testsupport::BuildCabinet({{"..\\..\\evil.dll", "EVIL"}, {"good.dll", "GOOD"}})));
+    ASSERT_TRUE(
+        WriteFile("C:\\Cabs\\evil.cab",
+                  testsupport::BuildCabinet({{"..\\..\\evil.dll", "EVIL"}, {"good.dll", "GOOD"}},
+                                            testsupport::CabCompression::kStored)));
     ASSERT_TRUE(MakeDirs("C:\\Dest\\Sub"));
     const std::string expand = "\"" + GetSystemDirectory() + "\\expand.exe\"";
     // The name is taken without its folders: evil.dll lands in the destination folder.

@@ -441,8 +441,8 @@ Sid CurrentUserSid() {
 
 std::vector<Sid> CurrentTokenSids() {
     const ThreadUser& user = CurrentThreadUser();
-    const std::vector<std::string>& groupNames =
-        user.set ? user.groups : Machine::Local().Profile().groups;
+    const MachineProfile profile = Machine::Local().Profile();
+    const std::vector<std::string>& groupNames = user.set ? user.groups : profile.groups;
     std::vector<Sid> token = {MakeWellKnownSid(WellKnownSid::kEveryone), CurrentUserSid(),
                               MakeWellKnownSid(WellKnownSid::kAuthenticatedUsers),
                               MakeWellKnownSid(WellKnownSid::kInteractive)};

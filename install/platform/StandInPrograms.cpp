@@ -25,6 +25,8 @@ constexpr std::string_view kMagic = "VANTREL-STANDIN ";
 constexpr std::string_view kSystemStandIns[] = {"msiexec.exe", "cmd.exe", "expand.exe",
                                                 "rundll32.exe"};
 constexpr std::string_view kWindowsStandIn = "command.com";
+// Stand-ins started by stand-ins deeper than this end at once with 1.
+constexpr int kMaxNesting = 8;
 
 // The host folder of a Windows folder of the image ("C:\WINDOWS\system32" -> root/drive_c/...).
 fs::path ImageFolder(const fs::path& root, const std::string& windowsFolder) {
@@ -155,6 +157,16 @@ bool IsStandInFile(const std::string& hostPath, std::string* name) {
 }
 
 uint32_t RunStandIn(const StandInCall& call) {
+    // Stand-ins run on the caller's thread; one that starts itself again (a batch file that runs
+    // "cmd /C" on itself) would never end.
+    thread_local int depth = 0;
+    if (depth >= kMaxNesting) {
+        return 1;
+    }
+    struct Nesting {
+        Nesting() { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting;
     if (EqualIgnoringCase(call.name, "expand.exe")) {
         return RunExpand(call);
     }

@@ -15,7 +15,8 @@
 //   without -F takes every file.
 // - cmd.exe /C <line>: runs the line as the command interpreter does (CommandInterpreter.h) and
 //   ends with the exit code of its last command.
-// A configured exit code replaces every stand-in's own answer.
+// A configured exit code replaces every stand-in's own answer. A stand-in started by stand-ins
+// nested eight deep ends at once with 1 (a batch file that starts the interpreter on itself).
 #pragma once
 
 #include <cstdint>

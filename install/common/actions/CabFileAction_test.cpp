@@ -13,7 +13,7 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
-#include "platform/testsupport/CabinetBuilder.h"
+#include "platform/testsupport/CompressedFileBuilder.h"
 #include "platform/testsupport/PeImageBuilder.h"
 
 namespace {
@@ -30,18 +30,10 @@ class CabFileActionTest : public actiontest::ActionTest {
     }
 
     static void WriteCabinet(std::string_view windowsPath) {
-        const std::filesystem::path host = HostPath(windowsPath);
-        std::filesystem::create_directories(host.parent_path());
-        ASSERT_TRUE(platform::testsupport::WriteHostFile(
-            host.string(), platform::testsupport::BuildCabinet(
-                               {{"unidrv.dll", "UNIDRV"}, {"pscript5.dll", "PSCRIPT"}})));
-    }
-
-    static void UseWindows(const systemtest::Windows& windows) {
-        platform::Machine& machine = platform::Machine::Local();
-        systemtest::ApplyWindows(machine.Profile(), windows);
-        ASSERT_TRUE(machine.SaveProfile());
-        ASSERT_EQ(platform::SeedRegistry(machine), 0u);
+        ASSERT_TRUE(
+            WriteFile(windowsPath, platform::testsupport::BuildCabinet(
+                                       {{"unidrv.dll", "UNIDRV"}, {"pscript5.dll", "PSCRIPT"}},
+                                       platform::testsupport::CabCompression::kMsZip)));
     }
 
     static std::string Expand() { return platform::GetSystemDirectory() + "\\expand.exe"; }
@@ -124,7 +116,7 @@ TEST_F(CabFileActionTest, TheDriverCabinetIsFoundThroughTheIndex) {
 }
 
 TEST_F(CabFileActionTest, OnVistaTheFileComesFromTheDriverStore) {
-    UseWindows(systemtest::kVista);
+    UseWindows(machinetest::kVista);
     const std::string store =
         platform::GetSystemDirectory() + "\\DriverStore\\FileRepository\\ntprint.inf_1234\\Amd64";
     ASSERT_TRUE(WriteFile(store + "\\unidrv.dll", "STORE"));

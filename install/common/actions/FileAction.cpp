@@ -139,7 +139,8 @@ bool FileAction::copy(const CStdStr& source, const CStdStr& destination, bool pe
     return simpleCopy(source, destination, perform);
 }
 
-bool FileAction::simpleCopy(const CStdStr& source, const CStdStr& destination, bool perform) {
+bool FileAction::simpleCopy(const CStdStr& source, const CStdStr& destination, bool perform,
+                            bool folderReady) {
     if (!perform) {
         addWeight(1);
         return true;
@@ -149,7 +150,7 @@ bool FileAction::simpleCopy(const CStdStr& source, const CStdStr& destination, b
     if (!dst.HasName()) {
         dst.SetName(src.GetName());
     }
-    if (!createPath(destination)) {
+    if (!folderReady && !createPath(destination)) {
         return false;
     }
     if (Uncompress::IsCompressedName(src) && !keepCompressed_) {
@@ -211,11 +212,14 @@ bool FileAction::copySomeOrAllFilesFile(const CStdStr& pattern, const CStdStr& d
                       << std::endl;
         return false;
     }
+    // The folder is made once; a failure is left to each copy, which then fails and logs.
+    const bool folderReady = perform && createPath(destination);
     for (; finder.HasEntry(); finder.Next()) {
         if (finder.IsDots() || IsFolderEntry(finder)) {
             continue;
         }
-        simpleCopy(finder.GetPath().GetFullPath(), destination + finder.GetName(), perform);
+        simpleCopy(finder.GetPath().GetFullPath(), destination + finder.GetName(), perform,
+                   folderReady);
     }
     return true;
 }
@@ -338,7 +342,8 @@ bool FileAction::mergeFiles(const CStdStr& source, const CStdStr& destination) {
 
 bool FileAction::createPath(const CStdStr& path) {
     const PathObject target(path);
-    if (!FileOp::DirExists(target, true)) {
+    // A folder that exists already (the rule while a wildcard fills one) needs no creation walk.
+    if (!FileOp::DirExists(target, false) && !FileOp::DirExists(target, true)) {
         GetDebugLog() << "FileAction::createPath: failed to create path " << target.GetDir() << "."
                       << std::endl;
         return false;

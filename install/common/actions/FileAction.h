@@ -63,7 +63,9 @@ class FileAction : public Action {
     void addWeight(int steps) { SetWeight(GetWeight() + steps); }
 
     bool copy(const CStdStr& source, const CStdStr& destination, bool perform);
-    bool simpleCopy(const CStdStr& source, const CStdStr& destination, bool perform);
+    // folderReady: the destination's folder is known to exist (made once for a whole wildcard).
+    bool simpleCopy(const CStdStr& source, const CStdStr& destination, bool perform,
+                    bool folderReady = false);
     bool copySomeOrAllFilesFile(const CStdStr& pattern, const CStdStr& destination, bool perform);
     bool copyRecursive(const CStdStr& source, const CStdStr& destination, bool perform);
     bool recursivelyCopyAllFiles(const CStdStr& pattern, const CStdStr& destination, bool perform);
