@@ -31,6 +31,13 @@ class HandleTable {
         return handle;
     }
 
+    // Adds an object under a handle chosen by the caller (one that is unique beyond this
+    // process); false when the handle is already open.
+    bool Insert(Handle handle, T object) {
+        std::lock_guard lock(mutex_);
+        return objects_.emplace(handle, std::move(object)).second;
+    }
+
     // Runs visit(T&) on the handle's object; false when the handle is not open. NOTE: a pointer
     // kept from the callback stays valid until the handle is removed, so only a caller that
     // serialises its removals under a lock of its own may keep one.

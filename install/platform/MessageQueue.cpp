@@ -2,12 +2,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 
+#include "platform/CodePage.h"
+#include "platform/FolderLock.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
+#include "platform/Machine.h"
+#include "platform/StateFile.h"
 
 namespace platform {
 
@@ -18,15 +28,26 @@ struct Window {
     WindowProcedure procedure;
 };
 
-// Window handles are even numbers from 0x10010, as Windows gives them.
+// Window handles are even numbers from 0x10010, as Windows gives them. The process's own
+// numbering (only when the machine folder's counter fails) counts from far above.
+constexpr WindowHandle kFirstWindow = 0x10010;
+
 HandleTable<WindowHandle, Window>& Windows() {
-    static HandleTable<WindowHandle, Window> windows(0x10010, 2);
+    static HandleTable<WindowHandle, Window> windows(0x7FFF0000, 2);
     return windows;
 }
+
+// A message sent from another thread, waiting for the window's thread.
+struct SentToThread {
+    Message message;
+    WindowProcedure procedure;
+    std::promise<int64_t> answer;
+};
 
 struct QueueState {
     std::mutex mutex;
     std::map<uint32_t, std::deque<Message>> queues;
+    std::map<uint32_t, std::deque<std::shared_ptr<SentToThread>>> sentTo;
     std::vector<PostedMessage> posted;
 };
 
@@ -50,7 +71,27 @@ uint32_t GetCurrentThreadId() {
 }
 
 WindowHandle CreateMessageWindow(WindowProcedure procedure) {
-    return Windows().Add(Window{GetCurrentThreadId(), std::move(procedure)});
+    // The handle is counted in the machine folder, so no two processes of the machine give out
+    // the same one; when the counter cannot be kept, the process's own numbering serves.
+    const std::filesystem::path folder = Machine::Local().Root() / "windows";
+    WindowHandle handle = kNullWindow;
+    {
+        const FolderLock lock(folder / "lock");
+        std::string text;
+        if (lock.Ok() && StateFile::Load(folder / "next", &text)) {
+            WindowHandle next = kFirstWindow;
+            std::istringstream(text) >> next;
+            next = std::max(next, kFirstWindow);
+            if (StateFile::Save(folder / "next", std::to_string(next + 2) + "\n") == 0) {
+                handle = next;
+            }
+        }
+    }
+    Window window{GetCurrentThreadId(), std::move(procedure)};
+    if (handle != kNullWindow && Windows().Insert(handle, window)) {
+        return handle;
+    }
+    return Windows().Add(std::move(window));
 }
 
 bool DestroyWindow(WindowHandle window) {
@@ -59,6 +100,47 @@ bool DestroyWindow(WindowHandle window) {
         return false;
     }
     return true;
+}
+
+bool IsWindow(WindowHandle window) {
+    return Windows().Visit(window, [](Window&) {});
+}
+
+int64_t SendMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam) {
+    uint32_t owner = 0;
+    WindowProcedure procedure;
+    const bool ours = Windows().Visit(window, [&](Window& found) {
+        owner = found.threadId;
+        procedure = found.procedure;
+    });
+    if (!ours) {
+        SentMessage sent;
+        sent.window = window;
+        sent.message = message;
+        sent.wParam = wParam;
+        sent.lParam = lParam;
+        if (message == kWmProgressText && wParam != 0) {
+            sent.text = WideToAnsi(reinterpret_cast<const wchar_t*>(wParam));
+            sent.hasText = true;
+        }
+        RecordSentMessage(std::move(sent));
+        SetLastError(kErrorInvalidWindowHandle);
+        return 0;
+    }
+    const Message sent{window, message, wParam, lParam};
+    if (owner == GetCurrentThreadId()) {
+        return procedure ? procedure(sent) : 0;
+    }
+    auto waiting = std::make_shared<SentToThread>();
+    waiting->message = sent;
+    waiting->procedure = std::move(procedure);
+    std::future<int64_t> answer = waiting->answer.get_future();
+    {
+        QueueState& state = State();
+        std::lock_guard lock(state.mutex);
+        state.sentTo[owner].push_back(waiting);
+    }
+    return answer.get();
 }
 
 bool PostMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam) {
@@ -93,6 +175,20 @@ bool PostThreadMessage(uint32_t threadId, uint32_t message, uint64_t wParam, int
 bool PeekMessage(Message* message, WindowHandle window, uint32_t filterMin, uint32_t filterMax,
                  uint32_t removeFlags) {
     QueueState& state = State();
+    // Messages sent from other threads are handled first, outside the lock.
+    for (;;) {
+        std::shared_ptr<SentToThread> sent;
+        {
+            std::lock_guard lock(state.mutex);
+            auto waiting = state.sentTo.find(GetCurrentThreadId());
+            if (waiting == state.sentTo.end() || waiting->second.empty()) {
+                break;
+            }
+            sent = waiting->second.front();
+            waiting->second.pop_front();
+        }
+        sent->answer.set_value(sent->procedure ? sent->procedure(sent->message) : 0);
+    }
     std::lock_guard lock(state.mutex);
     auto queue = state.queues.find(GetCurrentThreadId());
     if (queue == state.queues.end()) {
@@ -135,6 +231,12 @@ void ResetMessageQueuesForTests() {
     std::lock_guard lock(state.mutex);
     state.queues.clear();
     state.posted.clear();
+    for (auto& [thread, waiting] : state.sentTo) {
+        for (auto& sent : waiting) {
+            sent->answer.set_value(0);
+        }
+    }
+    state.sentTo.clear();
 }
 
 }  // namespace platform

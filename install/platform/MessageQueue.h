@@ -7,6 +7,16 @@
 // of message numbers; 0 and 0 take any) off the queue with PM_REMOVE, or looks at it with
 // PM_NOREMOVE; DispatchMessage hands it to the window's procedure.
 //
+// SendMessage hands a message to the window's procedure and returns its answer: at once on the
+// window's own thread; from another thread the message waits for the window's thread to look at
+// its queue (PeekMessage handles sent messages first) and the sender waits for the answer.
+// A message sent to any other handle is recorded (WindowMessages.h, GetSentMessages) and
+// answers 0 with last error 1400. For the progress message kWmProgressText, whose wParam is the
+// address of a wide text, the record keeps that text (ANSI).
+//
+// Window handles are unique in the machine folder: every process of the machine counts them
+// from one counter (windows/next), even numbers from 0x10010.
+//
 // Here the windows are those a caller made with CreateMessageWindow (a window procedure owned by
 // the calling thread). A message posted to any other window handle (another program's window),
 // and to HWND_BROADCAST, is recorded with the name of a registered message, so tests can see it;
@@ -29,6 +39,8 @@ inline constexpr WindowHandle kNullWindow = 0;
 inline constexpr uint32_t kWmNull = 0x0000;
 inline constexpr uint32_t kWmPaint = 0x000F;
 inline constexpr uint32_t kWmUser = 0x0400;
+// A front end's status text: wParam the address of a NUL-terminated wchar_t text.
+inline constexpr uint32_t kWmProgressText = kWmUser + 502;
 
 inline constexpr uint32_t kPmNoRemove = 0x0000;
 inline constexpr uint32_t kPmRemove = 0x0001;
@@ -52,6 +64,12 @@ uint32_t GetCurrentThreadId();
 WindowHandle CreateMessageWindow(WindowProcedure procedure);
 // False with 1400 when it is not a window of this process.
 bool DestroyWindow(WindowHandle window);
+// True for a window of this process (the windows of other programs are not known here).
+bool IsWindow(WindowHandle window);
+
+// The window procedure's answer (see above); 0 with 1400 when no window of this process has the
+// handle.
+int64_t SendMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
 
 // To a window of this process: queued for its thread. Any other window, and HWND_BROADCAST:
 // recorded. False with 1400 for the null window.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/LastError.h"
+#include "platform/testsupport/ChildProcess.h"
 #include "platform/testsupport/MachineTest.h"
 
 namespace platform {
@@ -62,6 +64,55 @@ TEST_F(MessageQueueTest, ThreadMessagesReachOnlyThatThread) {
     ASSERT_TRUE(PeekMessage(&message, kNullWindow, 0, 0, kPmRemove));
     EXPECT_EQ(message.window, kNullWindow);
     EXPECT_EQ(message.lParam, 6);
+}
+
+TEST_F(MessageQueueTest, WindowHandlesAreUniqueInTheMachineFolder) {
+    const WindowHandle first = CreateMessageWindow([](const Message&) { return 0; });
+    testsupport::ChildProcess child([](char) {
+        const WindowHandle window = CreateMessageWindow([](const Message&) { return 0; });
+        return static_cast<char>(window & 0x7F);
+    });
+    const char childLow = child.Ask('w');
+    EXPECT_TRUE(child.Finish());
+    const WindowHandle third = CreateMessageWindow([](const Message&) { return 0; });
+    EXPECT_EQ(static_cast<char>((first + 2) & 0x7F), childLow);
+    EXPECT_EQ(third, first + 4);
+}
+
+// Windows: SendMessage returns the window procedure's answer once it has handled the message;
+// from another thread it waits until the window's thread looks at its queue.
+TEST_F(MessageQueueTest, SendMessageReturnsTheReceiversAnswer) {
+    std::vector<uint32_t> received;
+    const WindowHandle window = CreateMessageWindow([&](const Message& message) {
+        received.push_back(message.message);
+        return static_cast<int64_t>(message.wParam * 2);
+    });
+    EXPECT_EQ(SendMessage(window, kWmUser + 1, 21, 0), 42);
+    int64_t answer = 0;
+    std::thread sender([&] { answer = SendMessage(window, kWmUser + 2, 5, 0); });
+    Message message;
+    while (received.size() < 2) {
+        PeekMessage(&message, kNullWindow, 0, 0, kPmRemove);
+        std::this_thread::yield();
+    }
+    sender.join();
+    EXPECT_EQ(answer, 10);
+    EXPECT_EQ(received, (std::vector<uint32_t>{kWmUser + 1, kWmUser + 2}));
+}
+
+// Windows: a message sent to a handle that names no window answers 0 with 1400. Here it is
+// recorded, with the text of a status message.
+TEST_F(MessageQueueTest, SendMessageToAnotherHandleIsRecorded) {
+    const wchar_t text[] = L"Ready";
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(SendMessage(0x4242, kWmProgressText, reinterpret_cast<uint64_t>(text), 3), 0);
+    EXPECT_EQ(GetLastError(), kErrorInvalidWindowHandle);
+    const std::vector<SentMessage> sent = GetSentMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].window, 0x4242u);
+    EXPECT_EQ(sent[0].message, kWmProgressText);
+    EXPECT_EQ(sent[0].lParam, 3);
+    EXPECT_EQ(sent[0].text, "Ready");
 }
 
 }  // namespace

@@ -407,11 +407,42 @@ Sid UserSid(std::string_view user) {
     return sid;
 }
 
+namespace {
+
+// The user a thread acts as (ImpersonateUser); unset: the machine profile's user.
+struct ThreadUser {
+    bool set = false;
+    std::string userName;
+    std::vector<std::string> groups;
+};
+
+ThreadUser& CurrentThreadUser() {
+    thread_local ThreadUser user;
+    return user;
+}
+
+}  // namespace
+
+void ImpersonateUser(std::string_view userName, std::vector<std::string> groups) {
+    ThreadUser& user = CurrentThreadUser();
+    user.set = true;
+    user.userName = std::string(userName);
+    user.groups = std::move(groups);
+}
+
+void RevertToSelf() {
+    CurrentThreadUser() = ThreadUser{};
+}
+
 Sid CurrentUserSid() {
-    return UserSid(Machine::Local().Profile().userName);
+    const ThreadUser& user = CurrentThreadUser();
+    return UserSid(user.set ? user.userName : Machine::Local().Profile().userName);
 }
 
 std::vector<Sid> CurrentTokenSids() {
+    const ThreadUser& user = CurrentThreadUser();
+    const MachineProfile profile = Machine::Local().Profile();
+    const std::vector<std::string>& groupNames = user.set ? user.groups : profile.groups;
     std::vector<Sid> token = {MakeWellKnownSid(WellKnownSid::kEveryone), CurrentUserSid(),
                               MakeWellKnownSid(WellKnownSid::kAuthenticatedUsers),
                               MakeWellKnownSid(WellKnownSid::kInteractive)};
@@ -427,8 +458,7 @@ std::vector<Sid> CurrentTokenSids() {
         {"SYSTEM", WellKnownSid::kLocalSystem},
         {"Everyone", WellKnownSid::kEveryone},
     };
-    const MachineProfile profile = Machine::Local().Profile();
-    for (const std::string& group : profile.groups) {
+    for (const std::string& group : groupNames) {
         Sid sid;
         bool known = StringToSid(group, &sid);
         for (const GroupName& g : kGroups) {

@@ -19,8 +19,9 @@
 // "D:(A;CI;0xf003f;;;S-1-5-32-544)(D;;0x2;;;S-1-1-0)" (type A allow or D deny; flags OI, CI, NP,
 // IO, ID; the mask in hexadecimal; the trustee as a SID string).
 //
-// The token of this process: Everyone, the user's own SID (made from the profile's user name),
-// Authenticated Users, Interactive, and the groups that the machine profile names
+// The token of this process (or of the user a thread impersonates): Everyone, the user's own SID
+// (made from the profile's user name), Authenticated Users, Interactive, and the groups that the
+// machine profile names
 // ("Administrators", "Users", "Power Users", "Guests", "SYSTEM" or SID strings).
 //
 // All functions may be called from any thread.
@@ -220,9 +221,16 @@ bool AccessCheck(const Acl& dacl, const std::vector<Sid>& token, uint32_t desire
 // The SID of a user of the given name: S-1-5-21-<three numbers made from the name>-1000, the same
 // for the same name (ignoring case) on every machine folder.
 Sid UserSid(std::string_view userName);
-// The SID of the local machine profile's user.
+// The SID of the calling thread's user: the one it impersonates, else the machine profile's.
 Sid CurrentUserSid();
-// The SIDs of this process's token (see the top of this file).
+// The SIDs of the calling thread's token (see the top of this file): of the user it
+// impersonates, with that user's groups, else of the process.
 std::vector<Sid> CurrentTokenSids();
+
+// The calling thread acts as another user, member of the named groups (names as in the machine
+// profile), until RevertToSelf: the named kernel objects check its token. Other services keep
+// the process's token.
+void ImpersonateUser(std::string_view userName, std::vector<std::string> groups);
+void RevertToSelf();
 
 }  // namespace platform

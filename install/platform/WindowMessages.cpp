@@ -1,9 +1,11 @@
 #include "platform/WindowMessages.h"
 
+#include <map>
 #include <mutex>
 
 #include "platform/AsciiText.h"
 #include "platform/LastError.h"
+#include "platform/Machine.h"
 
 namespace platform {
 
@@ -13,7 +15,8 @@ struct MessageState {
     std::mutex mutex;
     // Index i holds the name of message kFirstRegisteredMessage + i.
     std::vector<std::string> registered;
-    std::vector<SentMessage> sent;
+    // By machine folder.
+    std::map<std::string, std::vector<SentMessage>> sent;
 };
 
 MessageState& State() {
@@ -28,7 +31,7 @@ uint64_t Send(SentMessage message, uint64_t* result) {
     {
         MessageState& state = State();
         std::lock_guard lock(state.mutex);
-        state.sent.push_back(std::move(message));
+        state.sent[Machine::Local().Root().string()].push_back(std::move(message));
     }
     if (!broadcast) {
         SetLastError(kErrorInvalidWindowHandle);
@@ -103,7 +106,14 @@ uint64_t SendTextMessageTimeout(WindowHandle window, uint32_t message, uint64_t 
 std::vector<SentMessage> GetSentMessages() {
     MessageState& state = State();
     std::lock_guard lock(state.mutex);
-    return state.sent;
+    const auto found = state.sent.find(Machine::Local().Root().string());
+    return found != state.sent.end() ? found->second : std::vector<SentMessage>();
+}
+
+void RecordSentMessage(SentMessage message) {
+    MessageState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.sent[Machine::Local().Root().string()].push_back(std::move(message));
 }
 
 void ResetWindowMessagesForTests() {

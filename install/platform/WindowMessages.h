@@ -13,7 +13,7 @@
 // copies to the receivers; SendTextMessageTimeout is that call.
 //
 // Here no program has windows yet, so a broadcast reaches nobody and is answered at once. Every
-// message sent is recorded in memory, per process, in order, so that tests can see it.
+// message sent is recorded in memory, per machine folder, in order, so that tests can see it.
 //
 // All functions may be called from any thread.
 #pragma once
@@ -74,8 +74,12 @@ struct SentMessage {
     bool operator==(const SentMessage&) const = default;
 };
 
-// Every message sent since the last reset, in order.
+// Every message sent on this machine folder since the last reset, in order: those of
+// SendMessageTimeout, and those of SendMessage (MessageQueue.h) that reached no window of this
+// process.
 std::vector<SentMessage> GetSentMessages();
+// Adds a message to that record (SendMessage).
+void RecordSentMessage(SentMessage message);
 
 // Forgets the sent messages and the registered names (part of the layer's reset for tests).
 void ResetWindowMessagesForTests();
