@@ -1,6 +1,7 @@
 #include "platform/Advapi.h"
 
 #include "platform/FunctionTable.h"
+#include "platform/Safer.h"
 
 namespace platform {
 
@@ -9,6 +10,9 @@ namespace {
 FunctionTable& Table() {
     static FunctionTable table({
         {"SetEntriesInAclA", reinterpret_cast<ProcAddress>(&SetEntriesInAcl)},
+        {"SaferCreateLevel", reinterpret_cast<ProcAddress>(&SaferCreateLevel)},
+        {"SaferComputeTokenFromLevel", reinterpret_cast<ProcAddress>(&SaferComputeTokenFromLevel)},
+        {"SaferCloseLevel", reinterpret_cast<ProcAddress>(&SaferCloseLevel)},
     });
     return table;
 }

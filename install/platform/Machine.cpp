@@ -18,11 +18,14 @@
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
 #include "platform/LzExpand.h"
+#include "platform/MessageQueue.h"
 #include "platform/NameCache.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/ServiceManager.h"
 #include "platform/SetupApi.h"
 #include "platform/Spooler.h"
+#include "platform/StandInPrograms.h"
 #include "platform/SystemFolders.h"
 #include "platform/WindowMessages.h"
 
@@ -155,6 +158,7 @@ bool Machine::CreateImage(const std::filesystem::path& root, const MachineProfil
         std::filesystem::create_directories(root / folder, error);
         created = created && !error;
     }
+    created = InstallStandInPrograms(root, profile) && created;
     std::error_code error;
     if (!std::filesystem::exists(root / kProfileFile, error)) {
         created = profile.Save(root / kProfileFile) && created;
@@ -249,6 +253,9 @@ void ResetForTests() {
     ResetServiceManagerForTests();
     ResetSpoolerForTests();
     ResetKernelObjectsForTests();
+    ResetProcessesForTests();
+    ResetSaferForTests();
+    ResetMessageQueuesForTests();
     ResetEnvironmentForTests();
     ResetFontsForTests();
     ResetWindowMessagesForTests();
