@@ -20,7 +20,9 @@
 #include "actions/RunLibAction.h"
 #include "actions/RunProgramAction.h"
 #include "actions/ServiceAction.h"
+#include "actions/ShortcutAction.h"
 #include "actions/TextFileAction.h"
+#include "actions/UnzipAction.h"
 #include "actions/WaitAction.h"
 #include "actions/WindowsMessageAction.h"
 #include "core/DebugLog.h"
@@ -80,8 +82,10 @@ constexpr Keyword kKeywords[] = {
     {"RunProgram", &Make<RunProgramAction>},
     {"RunProgramAsUser", &MakeRunAsUser},
     {"RunLibFunction", &Make<RunLibAction>},
+    {"Shortcut", &Make<ShortcutAction>},
     {"Service", &Make<ServiceAction>},
     {"TextFile", &Make<TextFileAction>},
+    {"Unzip", &Make<UnzipAction>},
     {"Port", &Make<PortAction>},
     {"PostMessage", &Make<PostMessageAction>},
     {"BidiUnst", &Make<BidiUnstAction>},

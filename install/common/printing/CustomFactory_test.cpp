@@ -21,7 +21,9 @@
 #include "actions/RunLibAction.h"
 #include "actions/RunProgramAction.h"
 #include "actions/ServiceAction.h"
+#include "actions/ShortcutAction.h"
 #include "actions/TextFileAction.h"
+#include "actions/UnzipAction.h"
 #include "actions/WaitAction.h"
 #include "actions/WindowsMessageAction.h"
 #include "printing/ComponentTestSupport.h"
@@ -74,6 +76,8 @@ const KeywordCase kKeywordCases[] = {
     {"Service,Start,Spooler", typeid(ServiceAction)},
     {"Service,Create,VntService", typeid(ServiceAction)},
     {"TextFile,ADD,C:\\x.txt,line", typeid(TextFileAction)},
+    {"Shortcut,CREATE,C:\\Links\\Tool.lnk,C:\\Tools\\tool.exe", typeid(ShortcutAction)},
+    {"Unzip,C:\\Src\\a.zip,C:\\Dest\\", typeid(UnzipAction)},
     {"PORT,ADD,LPT9:", typeid(PortAction)},
     {"PostMessage,VntWindow,1024", typeid(PostMessageAction)},
     {"BidiUnst,Vantrel Driver", typeid(BidiUnstAction)},

@@ -2,12 +2,12 @@
 
 #include <ostream>
 
+#include "actions/Killer.h"
 #include "core/CStdStringList.h"
 #include "core/DebugLog.h"
 #include "core/GuiEngineTransfer.h"
 #include "core/NlsFile.h"
 #include "platform/AsciiText.h"
-#include "printing/RemovalHooks.h"
 #include "uninstalllog/UninstallLog.h"
 
 GenericComponent::GenericComponent(const CStdStr& name, const CStdStr& version,
@@ -64,7 +64,8 @@ unsigned int GenericComponent::GetUninstallWeight() {
     unsigned int weight = 0;
     if (!containerOnly_) {
         weight = uninstallSet_.GetWeight() + preInstallSet_.GetWeight() +
-                 postInstallSet_.GetWeight() + RemovalHooks::CountLoggedItems(name_);
+                 postInstallSet_.GetWeight() +
+                 Killer(&GetUninstallLog(), name_, nullptr).CountLoggedItems();
     }
     for (const auto& child : children_) {
         weight += child->GetUninstallWeight();
@@ -218,7 +219,7 @@ bool GenericComponent::Uninstall() {
         GetDebugLog() << name_ << ": Failed to uninstall component!" << std::endl;
         return false;
     }
-    RemovalHooks::RemoveLoggedItems(name_, transfer_);
+    Killer(&log, name_, transfer_).RemoveLoggedItems();
     log.RemoveComponent(name_, false);
     return result;
 }

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/Machine.h"
 #include "printing/ComponentTestSupport.h"
 
 namespace {
@@ -219,43 +222,42 @@ TEST_F(GenericComponentTest, ASharedComponentHeldByAnotherInstallerOnlyDropsThis
 
     auto component = New("Tool", {}, "1.0", true);
     AddAction(component->GetUninstallSet(), "uninstall");
-    int removals = 0;
-    static int* removalCount = nullptr;
-    removalCount = &removals;
-    RemovalHooks::Hooks hooks;
-    hooks.removeItems = [](const CStdStr&, GuiEngineTransfer*) { ++*removalCount; };
-    RemovalHooks::Set(hooks);
+    const std::string file = "C:\\Program Files\\Vantrel\\shared.dll";
+    ASSERT_TRUE(WriteFile(file, "x"));
+    log.AddItem(kItemFile, "Tool", file);
 
     EXPECT_TRUE(component->Uninstall());
     EXPECT_TRUE(Logged("GenericComponent::Uninstall: Not removing shared component Tool"));
     EXPECT_THAT(trace_, IsEmpty());
-    EXPECT_EQ(removals, 0);
+    EXPECT_TRUE(std::filesystem::exists(HostPath(file)));
     EXPECT_EQ(log.GetSpecialValue("Tool", "InstalledBy"), "Other");
 }
 
 TEST_F(GenericComponentTest, UninstallRunsItsSetRemovesTheLoggedItemsAndTheComponent) {
-    static std::vector<std::string>* removed = nullptr;
-    std::vector<std::string> removedNames;
-    removed = &removedNames;
-    RemovalHooks::Hooks hooks;
-    hooks.removeItems = [](const CStdStr& component, GuiEngineTransfer* sink) {
-        removed->push_back(component + (sink != nullptr ? "+sink" : ""));
-    };
-    hooks.countItems = [](const CStdStr&) { return 4; };
-    RemovalHooks::Set(hooks);
-
+    const std::string files[] = {"C:\\Program Files\\Vantrel\\Tool\\a.dll",
+                                 "C:\\Program Files\\Vantrel\\Tool\\b.dll"};
+    for (const std::string& file : files) {
+        ASSERT_TRUE(WriteFile(file, "x"));
+        GetUninstallLog().AddItem(kItemFile, "Tool", file);
+    }
+    GetUninstallLog().AddItem(kItemRegValue, "Tool", "HKLM,SOFTWARE\\Vantrel,Tool");
     auto component = New("Tool");
     AddAction(component->GetUninstallSet(), "uninstall", 2);
     AddAction(component->GetPreInstallSet(), "pre", 1);
     AddAction(component->GetInstallSet(), "install", 5);
     GetUninstallLog().AddComponent("Tool", "Install", false);
-    EXPECT_EQ(component->GetUninstallWeight(), 7u);
+    // Uninstall and pre-install sets, and the three logged items.
+    EXPECT_EQ(component->GetUninstallWeight(), 6u);
     EXPECT_EQ(component->GetInstallWeight(), 6u);
 
     EXPECT_TRUE(component->Uninstall());
     EXPECT_TRUE(Logged("[--Uninstalling: Tool--]"));
     EXPECT_THAT(trace_, ElementsAre("uninstall"));
-    EXPECT_THAT(removedNames, ElementsAre("Tool+sink"));
+    for (const std::string& file : files) {
+        EXPECT_FALSE(std::filesystem::exists(HostPath(file))) << file;
+    }
+    // The set's weight, then one step per removed item.
+    EXPECT_THAT(sink_.steps, ElementsAre(2, 1, 1, 1));
     EXPECT_THAT(SubComponents("Install"), IsEmpty());
 }
 

@@ -1,9 +1,5 @@
 #include "printing/RemovalHooks.h"
 
-#include <ostream>
-
-#include "core/DebugLog.h"
-
 namespace RemovalHooks {
 namespace {
 
@@ -20,19 +16,6 @@ void Set(const Hooks& hooks) {
 
 void ResetForTests() {
     Current() = Hooks();
-}
-
-int CountLoggedItems(const CStdStr& component) {
-    return Current().countItems != nullptr ? Current().countItems(component) : 0;
-}
-
-void RemoveLoggedItems(const CStdStr& component, GuiEngineTransfer* sink) {
-    if (Current().removeItems == nullptr) {
-        GetDebugLog() << "RemovalHooks::RemoveLoggedItems: no removal of logged items for "
-                      << component << std::endl;
-        return;
-    }
-    Current().removeItems(component, sink);
 }
 
 bool IsDriverMarkedForUninstall() {
