@@ -428,7 +428,7 @@ bool DeleteFile(std::string_view path) {
 
 bool FlushFileToDisk(std::string_view path) {
     ResolvedPath resolved;
-    if (!ResolveExisting(FullPath(path), &resolved)) {
+    if (!ResolveAllowed(FullPath(path), FileAccess::kWrite, &resolved)) {
         return false;
     }
     const int fd = ::open(resolved.host.c_str(), O_RDONLY | O_CLOEXEC);

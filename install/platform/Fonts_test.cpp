@@ -54,8 +54,7 @@ TEST_F(FontsTest, TheFontsKeyIsThatOfTheFamilyAndExistsInTheImage) {
     EXPECT_EQ(OpenRegKey(kHKeyLocalMachine, kFontsKeyNt, kKeyRead, &key), 0u);
     CloseRegKey(key);
 
-    Machine::Local().Profile().platformId = kPlatformWin32Windows;
-    ASSERT_EQ(SeedRegistry(Machine::Local()), 0u);
+    UseWindows(machinetest::kWin98);
     EXPECT_EQ(FontsKey(), kFontsKey9x);
     EXPECT_EQ(OpenRegKey(kHKeyLocalMachine, kFontsKey9x, kKeyRead, &key), 0u);
     CloseRegKey(key);

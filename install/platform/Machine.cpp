@@ -170,26 +170,30 @@ Machine& Machine::Local() {
     MachineState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (!state.local) {
-        const std::filesystem::path root = Normalized(DefaultFolder());
-        std::error_code error;
-        if (!std::filesystem::exists(root / kProfileFile, error)) {
-            CreateImage(root, MachineProfile());
-        }
-        state.local.reset(new Machine(root));
+        state.local = OpenLocal(Normalized(DefaultFolder()));
     }
     return *state.local;
 }
 
-void Machine::UseFolder(const std::filesystem::path& root) {
+bool Machine::UseFolder(const std::filesystem::path& root) {
     ResetForTests();
-    const std::filesystem::path normalized = Normalized(root);
-    std::error_code error;
-    if (!std::filesystem::exists(normalized / kProfileFile, error)) {
-        CreateImage(normalized, MachineProfile());
-    }
+    std::unique_ptr<Machine> machine = OpenLocal(Normalized(root));
+    const bool complete = machine->imageComplete_;
     MachineState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    state.local.reset(new Machine(normalized));
+    state.local = std::move(machine);
+    return complete;
+}
+
+std::unique_ptr<Machine> Machine::OpenLocal(const std::filesystem::path& root) {
+    std::error_code error;
+    bool complete = true;
+    if (!std::filesystem::exists(root / kProfileFile, error)) {
+        complete = CreateImage(root, MachineProfile());
+    }
+    std::unique_ptr<Machine> machine(new Machine(root));
+    machine->imageComplete_ = complete;
+    return machine;
 }
 
 Machine* Machine::Remote(std::string_view computerName) {
@@ -233,36 +237,25 @@ std::filesystem::path Machine::DriveFolder(char letter) const {
     return root_ / (std::string("drive_") + letter);
 }
 
-bool Machine::SaveProfile() {
-    return profile_.Save(root_ / kProfileFile);
+const MachineProfile Machine::Profile() const {
+    std::lock_guard<std::mutex> lock(profileMutex_);
+    return profile_;
 }
 
-void ResetForTests() {
-    {
-        MachineState& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        state.remotes.clear();
-        state.local.reset();
-    }
-    NameCache::Instance().Clear();
-    CloseAllFindHandles();
-    ResetRegistryForTests();
-    ResetAdvapiFaults();
-    ResetSetupApiFaults();
-    CloseAllLzHandles();
-    ResetServiceManagerForTests();
-    ResetSpoolerForTests();
-    ResetKernelObjectsForTests();
-    ResetProcessesForTests();
-    ResetSaferForTests();
-    ResetMessageQueuesForTests();
-    ResetEnvironmentForTests();
-    ResetFontsForTests();
-    ResetWindowMessagesForTests();
-    SetModuleFileNameForTests("");
-    AttributeStore::UseStoreFileForTests(false);
-    Clock::Reset();
-    SetLastError(kErrorSuccess);
+void Machine::ChangeProfile(const std::function<void(MachineProfile&)>& change) {
+    std::lock_guard<std::mutex> lock(profileMutex_);
+    change(profile_);
+}
+
+bool Machine::SaveProfile() {
+    return Profile().Save(root_ / kProfileFile);
+}
+
+void Machine::ForgetAll() {
+    MachineState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.remotes.clear();
+    state.local.reset();
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/Utf8.h"
+
 namespace platform {
 
 namespace {
@@ -53,17 +55,6 @@ char32_t FoldCodePoint(char32_t cp) {
     return cp;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 int64_t ToNs(const timespec& time) {
     return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
@@ -83,26 +74,15 @@ std::string FoldCase(std::string_view name) {
     out.reserve(name.size());
     std::size_t i = 0;
     while (i < name.size()) {
-        const auto lead = static_cast<unsigned char>(name[i]);
-        if (lead < 0x80) {
-            out.push_back((lead >= 'A' && lead <= 'Z') ? static_cast<char>(lead + 0x20)
-                                                       : static_cast<char>(lead));
-            ++i;
-            continue;
+        // Only one- and two-byte sequences hold letters that fold; everything else is copied as
+        // it is.
+        const Utf8Char next = DecodeUtf8At(name, i);
+        if (next.valid && next.length <= 2) {
+            AppendUtf8(out, FoldCodePoint(next.codePoint));
+        } else {
+            out.append(name.substr(i, next.length));
         }
-        // Only two-byte sequences hold letters that fold; everything else is copied as it is.
-        if ((lead & 0xE0) == 0xC0 && i + 1 < name.size() &&
-            (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) {
-            const char32_t cp = (static_cast<char32_t>(lead & 0x1F) << 6) |
-                                (static_cast<unsigned char>(name[i + 1]) & 0x3F);
-            if (cp >= 0x80) {
-                AppendUtf8(out, FoldCodePoint(cp));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(static_cast<char>(lead));
-        ++i;
+        i += next.length;
     }
     return out;
 }

@@ -108,7 +108,7 @@ TEST_F(RebootTest, NtStartCarriesOutPendingRenamesInOrderAfterProgramsEnd) {
 }
 
 TEST_F(RebootTest, NineXStartCarriesOutWinInitAndKeepsItAsBak) {
-    Machine::Local().Profile().platformId = kPlatformWin32Windows;
+    UseWindows(machinetest::kWin98);
     ASSERT_TRUE(WriteFile("C:\\Windows\\System\\x.drv", "old"));
     ASSERT_TRUE(WriteFile("C:\\Windows\\System\\tmp2.tmp", "new"));
     ASSERT_TRUE(WriteFile("C:\\Windows\\Temp\\gone.tmp", "gone"));

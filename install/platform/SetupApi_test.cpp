@@ -24,10 +24,6 @@ class SetupApiTest : public MachineTest {
         MachineTest::SetUp();
         ASSERT_TRUE(MakeDirs("C:\\Temp"));
     }
-    void TearDown() override {
-        ResetSetupApiFaults();
-        MachineTest::TearDown();
-    }
 
     // Text of a few kilobytes that spans two MSZIP blocks when repeated.
     static std::string LongText() {

@@ -24,11 +24,6 @@ class SpoolerTest : public MachineTest {
         MachineTest::SetUp();
         ASSERT_EQ(SeedDefaultServices(Machine::Local()), kErrorSuccess);
     }
-    void TearDown() override {
-        ResetSpoolerForTests();
-        ResetServiceManagerForTests();
-        MachineTest::TearDown();
-    }
 
     static PrinterInfo2 Printer(const std::string& name, uint32_t attributes = 0) {
         PrinterInfo2 info;

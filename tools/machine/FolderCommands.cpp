@@ -56,9 +56,9 @@ int Create(Args args) {
         std::fprintf(stderr, "create: bad folder %s\n", args[0]);
         return kExitFailed;
     }
-    platform::Machine::UseFolder(root);
+    const bool imaged = platform::Machine::UseFolder(root);
     const uint32_t windows = platform::GetFileAttributes("C:\\Windows");
-    if (windows == platform::kInvalidFileAttributes ||
+    if (!imaged || windows == platform::kInvalidFileAttributes ||
         (windows & platform::kFileAttributeDirectory) == 0) {
         std::fprintf(stderr, "create: could not make a machine folder in %s\n", root.c_str());
         return kExitFailed;

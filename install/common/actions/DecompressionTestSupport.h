@@ -38,15 +38,7 @@ class DecompressionTest : public ActionTest {
   protected:
     void SetUp() override {
         ActionTest::SetUp();
-        Uncompress::ResetForTests();
-        RebootFlag::Lower();
         ASSERT_TRUE(MakeDirs(SystemPath(22).GetDir()));
-    }
-    void TearDown() override {
-        Uncompress::ResetForTests();
-        platform::ResetSetupApiFaults();
-        RebootFlag::Lower();
-        ActionTest::TearDown();
     }
 
     static bool Exists(const std::string& windowsPath) {

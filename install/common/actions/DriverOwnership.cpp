@@ -11,6 +11,7 @@
 #include "core/SystemPath.h"
 #include "core/Tokenizer.h"
 #include "platform/SystemInfo.h"
+#include "platform/TestReset.h"
 #include "script/DriversIni.h"
 #include "uninstalllog/UninstallLog.h"
 
@@ -24,6 +25,8 @@ struct OwnershipState {
 
 OwnershipState& State() {
     static OwnershipState state;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&DriverOwnership::ResetForTests);
     return state;
 }
 

@@ -12,6 +12,7 @@
 #include "core/SpoolerControl.h"
 #include "platform/Clock.h"
 #include "platform/LastError.h"
+#include "platform/TestReset.h"
 #include "platform/Winspool.h"
 #include "script/DriversIni.h"
 #include "script/ProductIni.h"
@@ -39,6 +40,8 @@ struct MonitorState {
 
 MonitorState& State() {
     static MonitorState state;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&MonitorAction::ResetForTests);
     return state;
 }
 

@@ -10,6 +10,8 @@
 #include "actions/DriverOwnership.h"
 #include "actions/PrintActionTestSupport.h"
 #include "platform/LastError.h"
+#include "platform/Machine.h"
+#include "platform/TestReset.h"
 #include "uninstalllog/UninstallLog.h"
 
 namespace {
@@ -317,6 +319,13 @@ TEST_F(MonitorActionTest, DriverStillUsedOverTheProductsLists) {
             EXPECT_EQ(isDriverStillUsedBy(c.driver, g.group), g.expected) << g.group;
         }
     }
+}
+
+TEST_F(MonitorActionTest, TheLibrarysOneResetEmptiesTheSlotList) {
+    MonitorAction::SetAssociatedMonitor(1, "Vendor Monitor");
+    platform::ResetAllForTests();
+    EXPECT_EQ(MonitorAction::GetAssociatedMonitor(1), "");
+    platform::Machine::UseFolder(Root());
 }
 
 TEST_F(MonitorActionTest, HostCdAnswerIsKept) {

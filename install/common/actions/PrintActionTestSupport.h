@@ -1,7 +1,7 @@
 // Helpers of the port, monitor and service action tests: the action test machine with the default
 // services and port monitors, a package below C:\Pkg (working folder C:\Pkg\Install\Win, so the
-// CD root is C:\Pkg), and the process-wide state of the product, the driver list, the language,
-// the spooler and the monitor action reset around each test.
+// CD root is C:\Pkg); the process-wide state of the product, the driver list, the language, the
+// spooler and the monitor action is reset around each test with every other (MachineTest).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,18 +31,12 @@ class PrintActionTest : public actiontest::ActionTest {
   protected:
     void SetUp() override {
         ActionTest::SetUp();
-        ResetState();
         SystemPath::SetWorkingDir("C:\\Pkg\\Install\\Win");
         ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
         ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
     }
-    void TearDown() override {
-        ResetState();
-        platform::ResetSpoolerForTests();
-        platform::ResetServiceManagerForTests();
-        ActionTest::TearDown();
-    }
 
+    // Within a test: the state of the classes above the machine as at the test's start.
     static void ResetState() {
         SpoolerControl::ResetForTests();
         MonitorAction::ResetForTests();

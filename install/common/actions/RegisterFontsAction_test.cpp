@@ -131,7 +131,7 @@ TEST_F(RegisterFontsActionTest, AMissingSourceFailsToAddTheFont) {
 }
 
 TEST_F(RegisterFontsActionTest, OnWindows9xTheFontGoesUnderTheWindowsKey) {
-    platform::Machine::Local().Profile().platformId = platform::kPlatformWin32Windows;
+    UseWindows(machinetest::kWin98);
     WriteFont("ex.ttf", "Example Sans", "Bold");
     EXPECT_TRUE(Line({"C:\\Pkg\\ex.ttf", kFontsFolder})->Perform());
     EXPECT_EQ(

@@ -13,6 +13,7 @@
 #include "platform/FileIo.h"
 #include "platform/Machine.h"
 #include "platform/SetupApi.h"
+#include "platform/TestReset.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ constexpr int kLzPathField = 128;
 
 std::unique_ptr<platform::SetupApiLibrary>& SetupApi() {
     static std::unique_ptr<platform::SetupApiLibrary> library;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&Uncompress::ResetForTests);
     return library;
 }
 

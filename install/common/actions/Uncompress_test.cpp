@@ -148,10 +148,7 @@ TEST_F(UncompressTest, Windows9xTakesOnlyTheExtensionFromTheFile) {
     EXPECT_TRUE(Expand("C:\\pkg\\longdrivername.dl_", destination, copiedTo));
     EXPECT_EQ(copiedTo, "C:\\dst\\longdrivername.dll.bak");
 
-    platform::Machine& machine = platform::Machine::Local();
-    systemtest::ApplyWindows(machine.Profile(), systemtest::kWin98);
-    ASSERT_TRUE(machine.SaveProfile());
-    ASSERT_EQ(platform::SeedRegistry(machine), 0u);
+    UseWindows(machinetest::kWin98);
     ASSERT_TRUE(MakeDirs(SystemPath(22).GetDir()));
     EXPECT_TRUE(Expand("C:\\pkg\\longdrivername.dl_", destination, copiedTo));
     EXPECT_EQ(copiedTo, "C:\\dst\\longdrivername.bak");

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/ErrorText.h"
 #include "platform/Machine.h"
+#include "platform/TestReset.h"
 
 namespace {
 
@@ -217,6 +218,8 @@ void DebugLog::ResetForTests() {
 
 DebugLog& GetDebugLog() {
     static DebugLog log;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&DebugLog::ResetForTests);
     return log;
 }
 

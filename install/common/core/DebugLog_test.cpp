@@ -35,10 +35,8 @@ class DebugLogTest : public MachineTest {
         }
         setenv("TZ", "UTC", 1);
         ASSERT_TRUE(MakeDirs("C:\\Logs"));
-        DebugLog::ResetForTests();
     }
     void TearDown() override {
-        DebugLog::ResetForTests();
         if (savedTz_) {
             setenv("TZ", savedTz_->c_str(), 1);
         } else {

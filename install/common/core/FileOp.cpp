@@ -16,6 +16,7 @@
 #include "platform/LastError.h"
 #include "platform/PeVersion.h"
 #include "platform/SystemFolders.h"
+#include "platform/TestReset.h"
 
 bool FileOp::FileExists(const PathObject& path) {
     if (!path.HasName()) {
@@ -36,6 +37,8 @@ struct FileOpState {
 
 FileOpState& State() {
     static FileOpState state;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&FileOp::ResetForTests);
     return state;
 }
 

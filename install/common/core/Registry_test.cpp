@@ -25,12 +25,6 @@ using registrytest::SetValue;
 
 class RegistryTest : public logtest::LogTest {
   protected:
-    void TearDown() override {
-        platform::ResetAdvapiFaults();
-        platform::ResetRegistryForTests();
-        LogTest::TearDown();
-    }
-
     // The raw data of an HKLM value; "<missing>" when it cannot be read.
     static std::string Raw(const std::string& key, const std::string& name,
                            uint32_t* type = nullptr) {
@@ -256,8 +250,7 @@ TEST_F(RegistryTest, RootNames) {
 TEST_F(RegistryTest, AnotherComputersRegistry) {
     platform::MachineProfile profile;
     profile.computerName = "PRINTSRV";
-    profile.osMajor = 6;
-    profile.osMinor = 0;
+    machinetest::ApplyWindows(profile, machinetest::kVista);
     ASSERT_TRUE(platform::Machine::CreateImage(Root() / "network" / "PRINTSRV", profile));
     Registry remote("printsrv");
     EXPECT_EQ(remote.ReadString("HKLM", "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",

@@ -37,26 +37,7 @@ class ServiceTest : public logtest::LogTest {
   protected:
     void SetUp() override {
         LogTest::SetUp();
-        SpoolerControl::ResetForTests();
         ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
-    }
-    void TearDown() override {
-        SpoolerControl::ResetForTests();
-        platform::ResetSpoolerForTests();
-        platform::ResetServiceManagerForTests();
-        platform::ResetKernelObjectsForTests();
-        LogTest::TearDown();
-    }
-
-    // Makes the local machine the given Windows (NT 4: 4; 2000, XP, 2003: 5; Vista: 6), in the
-    // profile and in the registry's version values.
-    static void SetOs(uint32_t platformId, uint32_t major, uint32_t minor) {
-        platform::Machine& machine = platform::Machine::Local();
-        machine.Profile().platformId = platformId;
-        machine.Profile().osMajor = major;
-        machine.Profile().osMinor = minor;
-        ASSERT_TRUE(machine.SaveProfile());
-        ASSERT_EQ(platform::SeedRegistry(machine), 0u);
     }
 
     // A stopped demand-start service; deps: names each ended by '|'.

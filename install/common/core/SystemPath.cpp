@@ -18,6 +18,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
 #include "platform/SystemInfo.h"
+#include "platform/TestReset.h"
 #include "platform/Wmi.h"
 
 namespace {
@@ -33,6 +34,8 @@ const char kCommonShellFolders[] =
 
 CStdStr& WorkingDir() {
     static CStdStr workingDir;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&SystemPath::ResetForTests);
     return workingDir;
 }
 
@@ -44,6 +47,8 @@ struct Measured {
 
 Measured& Measurements() {
     static Measured measured;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&SystemPath::ResetForTests);
     return measured;
 }
 
