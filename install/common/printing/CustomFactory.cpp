@@ -6,6 +6,7 @@
 #include "actions/ActionSet.h"
 #include "actions/BidiUnstAction.h"
 #include "actions/CabFileAction.h"
+#include "actions/CopyInfAction.h"
 #include "actions/EnvVariableAction.h"
 #include "actions/FileAction.h"
 #include "actions/IniFileAction.h"
@@ -19,6 +20,7 @@
 #include "actions/RegistryAction.h"
 #include "actions/RunLibAction.h"
 #include "actions/RunProgramAction.h"
+#include "actions/ScanAction.h"
 #include "actions/ServiceAction.h"
 #include "actions/ShortcutAction.h"
 #include "actions/TextFileAction.h"
@@ -82,10 +84,12 @@ constexpr Keyword kKeywords[] = {
     {"RunProgram", &Make<RunProgramAction>},
     {"RunProgramAsUser", &MakeRunAsUser},
     {"RunLibFunction", &Make<RunLibAction>},
+    {"Scan", &Make<ScanAction>},
     {"Shortcut", &Make<ShortcutAction>},
     {"Service", &Make<ServiceAction>},
     {"TextFile", &Make<TextFileAction>},
     {"Unzip", &Make<UnzipAction>},
+    {"CopyInf", &Make<CopyInfAction>},
     {"Port", &Make<PortAction>},
     {"PostMessage", &Make<PostMessageAction>},
     {"BidiUnst", &Make<BidiUnstAction>},

@@ -7,6 +7,7 @@
 
 #include "actions/BidiUnstAction.h"
 #include "actions/CabFileAction.h"
+#include "actions/CopyInfAction.h"
 #include "actions/EnvVariableAction.h"
 #include "actions/FileAction.h"
 #include "actions/IniFileAction.h"
@@ -20,6 +21,7 @@
 #include "actions/RegistryAction.h"
 #include "actions/RunLibAction.h"
 #include "actions/RunProgramAction.h"
+#include "actions/ScanAction.h"
 #include "actions/ServiceAction.h"
 #include "actions/ShortcutAction.h"
 #include "actions/TextFileAction.h"
@@ -77,6 +79,8 @@ const KeywordCase kKeywordCases[] = {
     {"Service,Create,VntService", typeid(ServiceAction)},
     {"TextFile,ADD,C:\\x.txt,line", typeid(TextFileAction)},
     {"Shortcut,CREATE,C:\\Links\\Tool.lnk,C:\\Tools\\tool.exe", typeid(ShortcutAction)},
+    {"Scan,UNINSTALL", typeid(ScanAction)},
+    {"CopyInf,C:\\Src\\vnt.inf", typeid(CopyInfAction)},
     {"Unzip,C:\\Src\\a.zip,C:\\Dest\\", typeid(UnzipAction)},
     {"PORT,ADD,LPT9:", typeid(PortAction)},
     {"PostMessage,VntWindow,1024", typeid(PostMessageAction)},

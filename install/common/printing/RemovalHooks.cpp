@@ -1,5 +1,10 @@
 #include "printing/RemovalHooks.h"
 
+#include <vector>
+
+#include "actions/ScanAction.h"
+#include "core/CStdStr.h"
+
 namespace RemovalHooks {
 namespace {
 
@@ -23,7 +28,11 @@ bool IsDriverMarkedForUninstall() {
 }
 
 bool IsScannerPresent() {
-    return Current().scannerPresent != nullptr && Current().scannerPresent();
+    if (Current().scannerPresent != nullptr) {
+        return Current().scannerPresent();
+    }
+    std::vector<CStdStr> fields;
+    return ScanAction(fields).HasMatchingDevice();
 }
 
 }  // namespace RemovalHooks
