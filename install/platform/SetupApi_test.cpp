@@ -141,6 +141,27 @@ TEST_F(SetupApiTest, DecompressOrCopyRefusesDamagedAndMultiFileCabinets) {
     EXPECT_EQ(fn("C:\\pkg\\a.in_", "C:\\nofolder\\x\\a.inf", nullptr), kErrorPathNotFound);
 }
 
+// Every truncation of a cabinet fails cleanly, leaving no target; a truncated LZ file either
+// expands what it holds or fails the same way.
+TEST_F(SetupApiTest, TruncatedFilesFailCleanly) {
+    const auto fn = library_.Get<SetupDecompressOrCopyFileFunction>("SetupDecompressOrCopyFileA");
+    const std::string cabinet = BuildCabinet({{"a.inf", LongText()}}, CabCompression::kMsZip);
+    const std::string lz = BuildSzdd("[Version]\r\nSignature=x\r\n", 'f');
+    for (const std::string* whole : {&cabinet, &lz}) {
+        for (size_t size = 0; size < whole->size(); size += whole == &cabinet ? 97 : 1) {
+            ASSERT_TRUE(WriteFile("C:\\pkg\\a.in_", whole->substr(0, size)));
+            const uint32_t result = fn("C:\\pkg\\a.in_", "C:\\Temp\\a.inf", nullptr);
+            const bool left = std::filesystem::exists(HostPath("C:\\Temp\\a.inf"));
+            if (whole == &cabinet && size >= 4) {
+                EXPECT_EQ(result, kErrorInvalidData) << size;
+            }
+            EXPECT_TRUE(result == kErrorSuccess || (result == kErrorInvalidData && !left))
+                << size << ": " << result;
+            std::filesystem::remove(HostPath("C:\\Temp\\a.inf"));
+        }
+    }
+}
+
 TEST_F(SetupApiTest, MissingLibraryAndFunctions) {
     SetMissingSetupApiFunction("SetupDecompressOrCopyFileA");
     SetLastError(kSentinel);

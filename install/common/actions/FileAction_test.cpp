@@ -159,7 +159,10 @@ TEST_F(FileActionTest, MultiCopyFillsEveryMatchingFolder) {
     EXPECT_TRUE(Exists("C:\\users\\bert\\a.ini"));
 
     // A pattern whose first match is a real folder fills that one too.
-    EXPECT_TRUE(Make({"MULTICOPY", "C:\\pkg\\a.ini", "C:\\users\\b*"})->Perform());
+    ASSERT_TRUE(WriteFile("C:\\pkg\\b.ini", "b"));
+    EXPECT_TRUE(Make({"MULTICOPY", "C:\\pkg\\b.ini", "C:\\users\\b*"})->Perform());
+    EXPECT_TRUE(Exists("C:\\users\\bert\\b.ini"));
+    EXPECT_FALSE(Exists("C:\\users\\anna\\b.ini"));
 }
 
 struct DeleteCase {
