@@ -29,6 +29,11 @@ BidiUnstAction::BidiUnstAction(std::vector<CStdStr>& fields) {
     fields.clear();
 }
 
+bool BidiUnstAction::IsEqual(const Action& other) const {
+    const auto* that = SameKind<BidiUnstAction>(other);
+    return that != nullptr && library_ == that->library_;
+}
+
 CStdStr BidiUnstAction::findUsbPrinter() {
     uint32_t needed = 0;
     uint32_t returned = 0;

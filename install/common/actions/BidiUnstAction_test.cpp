@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actions/ActionSet.h"
+#include "actions/PostMessageAction.h"
 #include "core/ServiceTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/Library.h"
@@ -103,6 +104,14 @@ TEST_F(BidiUnstActionTest, OnWindows9xAUsbPrinterBlocksTheUninstall) {
         Logged("BidiUnstAction::Perform: cannot uninstall Bidi becuase of USB printer: "
                "Office"));
     EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(BidiUnstActionTest, OnlyAnUninstallOfTheSameLibraryIsADuplicate) {
+    auto action = Line({"C:\\Bidi\\Bce.dll"});
+    EXPECT_TRUE(action->IsEqual(*Line({"c:\\bidi\\BCE.DLL"})));
+    EXPECT_FALSE(action->IsEqual(*Line({"C:\\Other\\Bce.dll"})));
+    std::vector<CStdStr> fields = {"LOG", "T", "x"};
+    EXPECT_FALSE(action->IsEqual(PostMessageAction(fields)));
 }
 
 }  // namespace
