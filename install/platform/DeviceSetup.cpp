@@ -13,6 +13,7 @@
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
+#include "platform/TestReset.h"
 
 namespace platform {
 
@@ -29,6 +30,7 @@ struct DeviceState {
 
 DeviceState& State() {
     static DeviceState state;
+    [[maybe_unused]] static const bool registered = RegisterTestReset(&ResetDeviceSetupForTests);
     return state;
 }
 
@@ -107,6 +109,17 @@ const std::string* DeviceOf(DeviceSet set, const SpDevInfoData* data) {
         return nullptr;
     }
     return &found->second[data->devInst];
+}
+
+// The instance id of a record of a set; false with the last error set.
+bool InstanceOf(DeviceSet set, const SpDevInfoData* data, std::string* instance) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    const std::string* device = DeviceOf(set, data);
+    if (device == nullptr) {
+        return false;
+    }
+    *instance = *device;
+    return true;
 }
 
 std::string InfFolder() {
@@ -240,13 +253,8 @@ int SetupDiGetDeviceRegistryProperty(DeviceSet set, SpDevInfoData* data, uint32_
                                      uint32_t* type, uint8_t* buffer, uint32_t size,
                                      uint32_t* requiredSize) {
     std::string instance;
-    {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        const std::string* device = DeviceOf(set, data);
-        if (device == nullptr) {
-            return 0;
-        }
-        instance = *device;
+    if (!InstanceOf(set, data, &instance)) {
+        return 0;
     }
     if (property != kSpdrpHardwareId) {
         return Fail(kErrorInvalidData);
@@ -271,14 +279,12 @@ int SetupDiGetDeviceRegistryProperty(DeviceSet set, SpDevInfoData* data, uint32_
 
 int SetupDiCallClassInstaller(uint32_t function, DeviceSet set, SpDevInfoData* data) {
     std::string instance;
-    {
+    if (!InstanceOf(set, data, &instance)) {
+        return 0;
+    }
+    if (function == kDifRemove) {
         std::lock_guard<std::mutex> lock(State().mutex);
-        const std::string* device = DeviceOf(set, data);
-        if (device == nullptr) {
-            return 0;
-        }
-        instance = *device;
-        if (function == kDifRemove && State().failingRemovals.count(Lower(instance)) != 0) {
+        if (State().failingRemovals.count(Lower(instance)) != 0) {
             return Fail(kErrorAccessDenied);
         }
     }

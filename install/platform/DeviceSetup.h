@@ -104,7 +104,7 @@ bool AddDevice(std::string_view instanceId, const std::vector<std::string>& hard
 std::vector<std::string> ListDevices();
 // Test switch: removing the device fails (with 5) while set.
 void SetDeviceRemovalFails(std::string_view instanceId, bool fails);
-// Every device set closed and every switch off (part of the layer's reset for tests).
+// Every device set closed and every switch off (registered with the one reset, TestReset.h).
 void ResetDeviceSetupForTests();
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/TestReset.h"
 
 namespace platform {
 
@@ -18,6 +19,7 @@ std::mutex& NoticeMutex() {
 
 std::vector<std::string>& Notices() {
     static std::vector<std::string> notices;
+    [[maybe_unused]] static const bool registered = RegisterTestReset(&ResetShChangeNotices);
     return notices;
 }
 

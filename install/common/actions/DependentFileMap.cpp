@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/TestReset.h"
+
 namespace {
 
 std::map<std::string, std::vector<CStdStr>>& Map() {
     static std::map<std::string, std::vector<CStdStr>> map;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&DependentFileMap::Clear);
     return map;
 }
 

@@ -10,7 +10,6 @@
 #include "actions/ScanAction.h"
 #include "core/RebootFlag.h"
 #include "core/SystemPath.h"
-#include "core/SystemTestSupport.h"
 #include "platform/DeviceSetup.h"
 #include "platform/FileSystem.h"
 #include "platform/Machine.h"
@@ -30,20 +29,6 @@ class DeviceActionTest : public actiontest::ActionTest {
     void SetUp() override {
         actiontest::ActionTest::SetUp();
         ASSERT_TRUE(WriteFile(kInf, kInfText));
-    }
-    void TearDown() override {
-        platform::ResetDeviceSetupForTests();
-        platform::ResetSetupApiFaults();
-        DriversIni::ResetForTests();
-        RebootFlag::Lower();
-        actiontest::ActionTest::TearDown();
-    }
-
-    static void UseWindows(const systemtest::Windows& windows) {
-        platform::Machine& machine = platform::Machine::Local();
-        systemtest::ApplyWindows(machine.Profile(), windows);
-        ASSERT_TRUE(machine.SaveProfile());
-        ASSERT_EQ(platform::SeedRegistry(machine), 0u);
     }
 
     static std::string InfDir() { return SystemPath(20).GetDir(); }
@@ -107,7 +92,7 @@ TEST_F(DeviceActionTest, ReplaceExistingCopyWritesOverIt) {
 }
 
 TEST_F(DeviceActionTest, IdenticalInfOnVistaGivesAnEmptyName) {
-    UseWindows(systemtest::kVista);
+    UseWindows(machinetest::kVista);
     ASSERT_TRUE(CopyInf({kInf})->Perform());
     GetUninstallLog().SetCurrentGroup("Comp");
     auto again = CopyInf({kInf});
@@ -129,7 +114,7 @@ TEST_F(DeviceActionTest, CopyInfFailures) {
 
     platform::SetMissingSetupApiFunction("SetupCopyOEMInfA");
     EXPECT_FALSE(CopyInf({kInf})->Perform());
-    UseWindows(systemtest::kWin98);
+    UseWindows(machinetest::kWin98);
     EXPECT_FALSE(CopyInf({kInf})->Perform());
 }
 
@@ -183,7 +168,7 @@ TEST_F(DeviceActionTest, ScanWithoutTheLibraryOrWithAnotherWord) {
 }
 
 TEST_F(DeviceActionTest, ScanOn9xRaisesTheRebootFlag) {
-    UseWindows(systemtest::kWin98);
+    UseWindows(machinetest::kWin98);
     UseScanners("1=X123\n");
     ASSERT_TRUE(platform::AddDevice("ROOT\\IMAGE\\0000", {"X123"}));
     EXPECT_TRUE(Scan()->Perform());

@@ -17,11 +17,6 @@ namespace {
 
 class KillerTest : public actiontest::ActionTest {
   protected:
-    void TearDown() override {
-        DependentFileMap::Clear();
-        actiontest::ActionTest::TearDown();
-    }
-
     static void Log(int kind, const CStdStr& component, const CStdStr& item) {
         GetUninstallLog().SetInstaller("Prod");
         GetUninstallLog().AddComponent(component, "Install", false);
