@@ -90,7 +90,7 @@ TEST_F(BidiUnstActionTest, ALibraryThatCannotBeLoadedIsLoggedAndFatal) {
 }
 
 TEST_F(BidiUnstActionTest, OnWindows9xAUsbPrinterBlocksTheUninstall) {
-    SetOs(platform::kPlatformWin32Windows, 4, 10);
+    UseWindows(machinetest::kWin98);
     platform::PrinterInfo2 printer;
     printer.printerName = "Office";
     printer.portName = "usb001";

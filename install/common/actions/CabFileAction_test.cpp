@@ -36,13 +36,6 @@ class CabFileActionTest : public actiontest::ActionTest {
                                        platform::testsupport::CabCompression::kMsZip)));
     }
 
-    static void UseWindows(const systemtest::Windows& windows) {
-        platform::Machine& machine = platform::Machine::Local();
-        systemtest::ApplyWindows(machine.Profile(), windows);
-        ASSERT_TRUE(machine.SaveProfile());
-        ASSERT_EQ(platform::SeedRegistry(machine), 0u);
-    }
-
     static std::string Expand() { return platform::GetSystemDirectory() + "\\expand.exe"; }
 };
 
@@ -123,7 +116,7 @@ TEST_F(CabFileActionTest, TheDriverCabinetIsFoundThroughTheIndex) {
 }
 
 TEST_F(CabFileActionTest, OnVistaTheFileComesFromTheDriverStore) {
-    UseWindows(systemtest::kVista);
+    UseWindows(machinetest::kVista);
     const std::string store =
         platform::GetSystemDirectory() + "\\DriverStore\\FileRepository\\ntprint.inf_1234\\Amd64";
     ASSERT_TRUE(WriteFile(store + "\\unidrv.dll", "STORE"));
