@@ -9,25 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Advapi.h"
-#include "platform/AttributeStore.h"
-#include "platform/Clock.h"
-#include "platform/Environment.h"
-#include "platform/FileSystem.h"
-#include "platform/Fonts.h"
-#include "platform/KernelObjects.h"
-#include "platform/LastError.h"
-#include "platform/LzExpand.h"
-#include "platform/MessageQueue.h"
-#include "platform/NameCache.h"
-#include "platform/Process.h"
-#include "platform/Registry.h"
-#include "platform/ServiceManager.h"
-#include "platform/SetupApi.h"
-#include "platform/Spooler.h"
 #include "platform/StandInPrograms.h"
-#include "platform/SystemFolders.h"
-#include "platform/WindowMessages.h"
 
 namespace platform {
 

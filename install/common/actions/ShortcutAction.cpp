@@ -74,6 +74,10 @@ ShortcutAction::ShortcutAction(std::vector<CStdStr>& fields) {
         description_ = fields[7];
     } else {
         folder_.SetDir(fields[1]);
+        if (operation_ == kDelete) {
+            // The link to delete is the name field's link in that folder.
+            folder_.SetName(fields[3]);
+        }
         target_ = fields[2];
         name_ = fields[3];
         icon_ = fields[4];

@@ -9,7 +9,9 @@
 // For the three folder kinds:
 //   2 scope: AllUsers or CurrentUser; for SENDTO also ForceAllUsers (every user profile's SendTo)
 //   3 target, 4 name (without extension), 5 icon, 6 arguments, 7 description
-// For a folder path: 2 target, 3 name, 4 icon, 5 arguments, 6 description.
+// For a folder path: 2 target, 3 name, 4 icon, 5 arguments, 6 description. DELETE of a folder
+// kind takes the last element of field 1 as the link's name; DELETE in a folder path takes the
+// name field.
 #pragma once
 
 #include <vector>

@@ -67,6 +67,14 @@ TEST_F(ShortcutActionTest, DeleteRemovesTheLinkThenOnlyEmptyFolders) {
     EXPECT_TRUE(Exists(Programs(false)));
 }
 
+TEST_F(ShortcutActionTest, DeleteInAFolderPathRemovesTheNamedLink) {
+    ASSERT_TRUE(Run({"ADD", "C:\\Links\\Sub", "C:\\a.exe", "Setup"}));
+    ASSERT_TRUE(WriteFile("C:\\Links\\keep.txt", "user"));
+    EXPECT_TRUE(Run({"DELETE", "C:\\Links\\Sub", "C:\\a.exe", "Setup"}));
+    EXPECT_FALSE(Exists("C:\\Links\\Sub"));
+    EXPECT_EQ(ReadFile("C:\\Links\\keep.txt"), "user");
+}
+
 TEST_F(ShortcutActionTest, ProtectedFoldersAreNeverRemoved) {
     for (const int code : {3, 18}) {
         for (const bool allUsers : {false, true}) {
