@@ -44,20 +44,27 @@ bool IsUninstallerFile(const PathObject& path) {
 }
 
 // Creates a new, empty batch file of a unique name in the folder; empty when none can be made.
+// Each reserved temporary name is kept until the end, so that a taken batch name is never
+// offered again.
 CStdStr CreateBatchFile(const CStdStr& folder) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
+    std::vector<std::string> reserved;
+    CStdStr created;
+    for (int attempt = 0; attempt < 16 && created.empty(); ++attempt) {
         std::string temp;
         if (platform::GetTempFileName(folder, "vnt", 0, &temp) == 0) {
-            return CStdStr();
+            break;
         }
+        reserved.push_back(temp);
         const std::string batch = temp.substr(0, temp.size() - 4) + ".bat";
-        const bool moved = platform::MoveFile(temp, batch);
-        platform::DeleteFile(temp);
-        if (moved) {
-            return batch;
+        if (platform::MoveFile(temp, batch)) {
+            reserved.pop_back();
+            created = batch;
         }
     }
-    return CStdStr();
+    for (const std::string& temp : reserved) {
+        platform::DeleteFile(temp);
+    }
+    return created;
 }
 
 }  // namespace
