@@ -69,6 +69,17 @@ CGFControl::CGFControl(std::vector<ScriptRegistrar> registrars)
 // Members free the nodes, the entries, the pool and the tables.
 CGFControl::~CGFControl() = default;
 
+bool CGFControl::TakeLoopTurn() {
+    if (loopTurnLimit_ <= 0) {
+        return true;
+    }
+    if (loopTurns_ >= loopTurnLimit_) {
+        return false;
+    }
+    ++loopTurns_;
+    return true;
+}
+
 void CGFControl::SetDebugStream(std::ostream* stream) {
     debugStream_ = stream != nullptr ? stream : &std::cerr;
 }
@@ -115,6 +126,9 @@ void CGFControl::Parse(const std::vector<CStdStr>& lines, bool keep) {
     CStdStr outerText = std::move(scanText_);
     const size_t outerPosition = scanPos_;
 
+    if (parseDepth_++ == 0) {
+        loopTurns_ = 0;
+    }
     scan_begin(lines);
     {
         std::optional<ParserTrace> trace;
@@ -130,6 +144,7 @@ void CGFControl::Parse(const std::vector<CStdStr>& lines, bool keep) {
         }
     }
 
+    --parseDepth_;
     expressions_.resize(expressionMark);
     statements_.resize(statementMark);
     scanText_ = std::move(outerText);

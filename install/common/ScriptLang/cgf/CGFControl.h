@@ -195,6 +195,12 @@ class CGFControl : public ScriptDriver {
     // The parser's trace level: 0 (off) unless set.
     int GetDebugLevel() const { return debugLevel_; }
     void SetDebugLevel(int level) { debugLevel_ = level; }
+    // Limits the turns of all `while` loops of a section, with the sections it runs, to the
+    // number (0, the default: no limit); a loop whose turn exceeds it ends. For tests and fuzzing,
+    // where a loop that never ends must not stop the run.
+    void SetLoopTurnLimit(int turns) { loopTurnLimit_ = turns; }
+    // Counts one turn of a loop; false when the limit is reached and the loop must end.
+    bool TakeLoopTurn();
     // Where the parser's trace goes: standard error unless set. The stream must outlive its use.
     void SetDebugStream(std::ostream* stream);
 
@@ -231,6 +237,9 @@ class CGFControl : public ScriptDriver {
     std::vector<std::unique_ptr<ExprTree>> expressions_;
     std::vector<std::unique_ptr<StmtTree>> statements_;
     ReferenceResolver resolver_;
+    int loopTurnLimit_ = 0;
+    int loopTurns_ = 0;  // turns taken in the running section, since the outermost parse began
+    int parseDepth_ = 0;
     std::vector<ScriptRegistrar> registrars_;
     bool functionsEntered_ = false;
 };

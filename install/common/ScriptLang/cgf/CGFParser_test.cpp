@@ -164,6 +164,16 @@ TEST_F(CGFParserTest, ReturnEndsTheWholeSection) {
     EXPECT_EQ(Kind("after"), kTokenVar);
 }
 
+TEST_F(CGFParserTest, ALoopTurnLimitEndsEveryLoopOfTheSection) {
+    driver_.SetLoopTurnLimit(1000);
+    Run("i = 0; while (1) { i = i + 1; } j = 0; while (1) { j = j + 1; }");
+    EXPECT_EQ(Number("i"), 1000);
+    EXPECT_EQ(Number("j"), 0);
+    // The count starts anew with the next section.
+    Run("k = 0; while (k < 5) { k = k + 1; }");
+    EXPECT_EQ(Number("k"), 5);
+}
+
 // ---- Trace ----
 
 std::string Trace(CGFControl& driver, const char* section) {

@@ -108,7 +108,7 @@ int StmtTree::Execute(CGFControl& driver) {
         }
         case kStmtWhile: {
             std::unique_ptr<TokenValue> condition = expression->Evaluate(driver);
-            while (condition && IsTrue(*condition)) {
+            while (condition && IsTrue(*condition) && driver.TakeLoopTurn()) {
                 if (runPart(driver, first)) {
                     break;
                 }
