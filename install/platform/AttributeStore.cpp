@@ -1,7 +1,5 @@
 #include "platform/AttributeStore.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FolderLock.h"
 #include "platform/Machine.h"
 
 namespace platform {
@@ -38,28 +37,25 @@ struct Record {
     std::string path;
 };
 
-// Holds the in-process mutex and an flock on the store's lock file while it lives.
+// Holds the in-process mutex and the store's FolderLock while it lives.
 class StoreLock {
   public:
-    explicit StoreLock(bool exclusive) : guard_(storeMutex) {
-        const std::filesystem::path file = Machine::Local().Root() / kLockFile;
-        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0) {
-            while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
-            }
+    explicit StoreLock(bool exclusive)
+        : guard_(storeMutex),
+          lock_(Machine::Local().Root() / kLockFile,
+                exclusive ? FolderLock::Mode::kExclusive : FolderLock::Mode::kShared) {}
+
+    // False, with errno set to the host's error, when the lock could not be taken.
+    bool Ok() const {
+        if (!lock_.Ok()) {
+            errno = lock_.HostError();
         }
+        return lock_.Ok();
     }
-    ~StoreLock() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
 
   private:
     std::lock_guard<std::mutex> guard_;
-    int fd_ = -1;
+    FolderLock lock_;
 };
 
 template <class T>
@@ -141,6 +137,9 @@ bool IsUnder(const std::string& path, const std::string& folder) {
 bool ReadFromStoreFile(const std::string& hostPath, const struct stat& fileStat,
                        uint32_t* attributes) {
     StoreLock lock(false);
+    if (!lock.Ok()) {
+        return false;
+    }
     for (const Record& record : LoadRecords()) {
         if (record.path == hostPath && record.device == fileStat.st_dev &&
             record.inode == fileStat.st_ino) {
@@ -154,6 +153,9 @@ bool ReadFromStoreFile(const std::string& hostPath, const struct stat& fileStat,
 bool WriteToStoreFile(const std::string& hostPath, const struct stat& fileStat,
                       uint32_t attributes) {
     StoreLock lock(true);
+    if (!lock.Ok()) {
+        return false;
+    }
     std::vector<Record> records = LoadRecords();
     std::erase_if(records, [&](const Record& record) { return record.path == hostPath; });
     records.push_back({attributes, static_cast<uint64_t>(fileStat.st_dev),
@@ -203,6 +205,9 @@ void AttributeStore::Forget(const std::string& hostPath) {
         return;
     }
     StoreLock lock(true);
+    if (!lock.Ok()) {
+        return;
+    }
     std::vector<Record> records = LoadRecords();
     const std::size_t removed = std::erase_if(records, [&](const Record& record) {
         return record.path == hostPath || IsUnder(record.path, hostPath);
@@ -217,6 +222,9 @@ void AttributeStore::Moved(const std::string& from, const std::string& to) {
         return;
     }
     StoreLock lock(true);
+    if (!lock.Ok()) {
+        return;
+    }
     std::vector<Record> records = LoadRecords();
     bool changed = std::erase_if(records, [&](const Record& record) {
                        return record.path == to || IsUnder(record.path, to);

@@ -72,6 +72,7 @@ constexpr ErrorTextEntry kTexts[] = {
     {1168, "Element not found."},
     {1223, "The operation was canceled by the user."},
     {1314, "A required privilege is not held by the client."},
+    {1359, "An internal error occurred."},
     {1460, "This operation returned because the timeout period expired."},
     {1722, "The RPC server is unavailable."},
     {1796, "The specified port is unknown."},

@@ -1,20 +1,17 @@
 #include "platform/FileInUse.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/NameCache.h"
+#include "platform/StateFile.h"
 
 namespace platform {
 
@@ -53,9 +50,12 @@ std::string FromStored(const fs::path& root, const std::string& stored) {
     return (root / stored).string();
 }
 
+// The marks of the machine folder; a marks file that cannot be read holds none.
 std::vector<Mark> ReadMarks(const fs::path& root) {
     std::vector<Mark> marks;
-    std::ifstream in(root / kMarksFile);
+    std::string text;
+    StateFile::Load(root / kMarksFile, &text);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         const size_t tab = line.find('\t');
@@ -73,47 +73,48 @@ std::vector<Mark> ReadMarks(const fs::path& root) {
     return marks;
 }
 
-void WriteMarks(const fs::path& root, const std::vector<Mark>& marks) {
+// Replaces the marks file (no marks: no file). 0, or the StateFile's code with the file as it
+// was.
+uint32_t WriteMarks(const fs::path& root, const std::vector<Mark>& marks) {
     const fs::path file = root / kMarksFile;
-    std::error_code ec;
     if (marks.empty()) {
-        fs::remove(file, ec);
-        return;
+        return StateFile::Remove(file);
     }
-    const fs::path temp = root / (std::string(kMarksFile) + ".new");
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        for (const Mark& mark : marks) {
-            out << mark.use.read << ' ' << mark.use.write << ' ' << mark.use.remove << ' '
-                << mark.use.rename << '\t' << ToStored(root, mark.host) << '\n';
-        }
+    std::ostringstream out;
+    for (const Mark& mark : marks) {
+        out << mark.use.read << ' ' << mark.use.write << ' ' << mark.use.remove << ' '
+            << mark.use.rename << '\t' << ToStored(root, mark.host) << '\n';
     }
-    fs::rename(temp, file, ec);
+    return StateFile::Save(file, out.str());
 }
 
 // Holds the machine folder's marks lock (between processes) and the process's lock (between
 // threads) while marks are read and rewritten.
 class MarksLock {
   public:
-    explicit MarksLock(const fs::path& root) : guard_(ProcessMutex()) {
-        fd_ = ::open((root / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_EX);
-        }
+    explicit MarksLock(const fs::path& root) : guard_(ProcessMutex()), lock_(root / kLockFile) {}
+
+    // 0 when the lock is held, else the code to fail with.
+    uint32_t Error() const {
+        return lock_.Ok() ? kErrorSuccess : StateFile::ErrorFromHost(lock_.HostError());
     }
-    ~MarksLock() {
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_UN);
-            ::close(fd_);
-        }
-    }
-    MarksLock(const MarksLock&) = delete;
-    MarksLock& operator=(const MarksLock&) = delete;
 
   private:
     std::lock_guard<std::mutex> guard_;
-    int fd_ = -1;
+    FolderLock lock_;
 };
+
+// Reads the marks, lets `change` edit them (it returns whether it changed any) and writes them
+// back. 0, or the code of a lock or save that failed (the marks file is then as it was).
+template <typename Change>
+uint32_t ChangeMarks(const fs::path& root, Change change) {
+    MarksLock lock(root);
+    if (const uint32_t error = lock.Error(); error != kErrorSuccess) {
+        return error;
+    }
+    std::vector<Mark> marks = ReadMarks(root);
+    return change(marks) ? WriteMarks(root, marks) : kErrorSuccess;
+}
 
 // Marks match ignoring case, as Windows finds names.
 bool SamePath(const std::string& a, const std::string& b) {
@@ -199,32 +200,26 @@ bool FindUse(const std::string& hostPath, FileUse* use) {
     return false;
 }
 
-void MoveUses(const std::string& fromHost, const std::string& toHost) {
-    const fs::path root = Machine::Local().Root();
-    MarksLock lock(root);
-    std::vector<Mark> marks = ReadMarks(root);
-    bool changed = false;
-    for (Mark& mark : marks) {
-        if (SamePath(mark.host, fromHost)) {
-            mark.host = toHost;
-            changed = true;
-        } else if (IsUnder(mark.host, fromHost)) {
-            mark.host = toHost + mark.host.substr(fromHost.size());
-            changed = true;
+uint32_t MoveUses(const std::string& fromHost, const std::string& toHost) {
+    return ChangeMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
+        bool changed = false;
+        for (Mark& mark : marks) {
+            if (SamePath(mark.host, fromHost)) {
+                mark.host = toHost;
+                changed = true;
+            } else if (IsUnder(mark.host, fromHost)) {
+                mark.host = toHost + mark.host.substr(fromHost.size());
+                changed = true;
+            }
         }
-    }
-    if (changed) {
-        WriteMarks(root, marks);
-    }
+        return changed;
+    });
 }
 
-void DropUse(const std::string& hostPath) {
-    const fs::path root = Machine::Local().Root();
-    MarksLock lock(root);
-    std::vector<Mark> marks = ReadMarks(root);
-    if (std::erase_if(marks, [&](const Mark& m) { return SamePath(m.host, hostPath); }) != 0) {
-        WriteMarks(root, marks);
-    }
+uint32_t DropUse(const std::string& hostPath) {
+    return ChangeMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
+        return std::erase_if(marks, [&](const Mark& m) { return SamePath(m.host, hostPath); }) != 0;
+    });
 }
 
 uint32_t TakeInjectedError(std::string_view windowsPath, FileAccess access) {
@@ -262,27 +257,31 @@ bool MarkFileInUse(std::string_view path, const FileUse& use) {
     if (GetFileAttributes(path) == kInvalidFileAttributes) {
         return false;
     }
-    const fs::path root = Machine::Local().Root();
     const std::string host = HostPath(path);
-    MarksLock lock(root);
-    std::vector<Mark> marks = ReadMarks(root);
-    std::erase_if(marks, [&](const Mark& m) { return SamePath(m.host, host); });
-    marks.push_back(Mark{use, host});
-    WriteMarks(root, marks);
+    const uint32_t error = ChangeMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
+        std::erase_if(marks, [&](const Mark& m) { return SamePath(m.host, host); });
+        marks.push_back(Mark{use, host});
+        return true;
+    });
+    if (error != kErrorSuccess) {
+        SetLastError(error);
+        return false;
+    }
     return true;
 }
 
 bool ClearFileInUse(std::string_view path) {
-    const fs::path root = Machine::Local().Root();
     const std::string host = HostPath(path);
-    MarksLock lock(root);
-    std::vector<Mark> marks = ReadMarks(root);
-    const size_t removed =
-        std::erase_if(marks, [&](const Mark& m) { return SamePath(m.host, host); });
-    if (removed != 0) {
-        WriteMarks(root, marks);
+    bool removed = false;
+    const uint32_t error = ChangeMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
+        removed = std::erase_if(marks, [&](const Mark& m) { return SamePath(m.host, host); }) != 0;
+        return removed;
+    });
+    if (error != kErrorSuccess) {
+        SetLastError(error);
+        return false;
     }
-    return removed != 0;
+    return removed;
 }
 
 bool IsFileInUse(std::string_view path, FileUse* use) {
@@ -307,10 +306,16 @@ bool IsFolderInUse(std::string_view folder) {
     return false;
 }
 
-void ClearAllFilesInUse() {
-    const fs::path root = Machine::Local().Root();
-    MarksLock lock(root);
-    WriteMarks(root, {});
+bool ClearAllFilesInUse() {
+    const uint32_t error = ChangeMarks(Machine::Local().Root(), [](std::vector<Mark>& marks) {
+        marks.clear();
+        return true;
+    });
+    if (error != kErrorSuccess) {
+        SetLastError(error);
+        return false;
+    }
+    return true;
 }
 
 void InjectFileError(std::string_view pattern, FileAccess access, uint32_t error, int times,
@@ -355,12 +360,12 @@ uint32_t CheckFileAccess(std::string_view path, FileAccess access) {
     return TakeInjectedError(path, access);
 }
 
-void NoteFileRenamed(std::string_view from, std::string_view to) {
-    MoveUses(HostPath(from), HostPath(to));
+uint32_t NoteFileRenamed(std::string_view from, std::string_view to) {
+    return MoveUses(HostPath(from), HostPath(to));
 }
 
-void NoteFileDeleted(std::string_view path) {
-    DropUse(HostPath(path));
+uint32_t NoteFileDeleted(std::string_view path) {
+    return DropUse(HostPath(path));
 }
 
 }  // namespace platform

@@ -43,16 +43,18 @@ inline constexpr FileUse kUseOpenExclusive{32, 32, 32, 32};
 inline constexpr FileUse kUseLocked{0, 33, 32, 32};
 
 // Marks an existing file as held by another program (replacing an earlier mark of it). False
-// with 2 or 3 when the file does not exist.
+// with 2 or 3 when the file does not exist, 112 or 1359 when the marks could not be written (see
+// StateFile.h; the marks stay as they were).
 bool MarkFileInUse(std::string_view path, const FileUse& use);
-// Ends the hold on a file. False when it was not marked.
+// Ends the hold on a file. False when it was not marked (the last error untouched), or with 112
+// or 1359 when the marks could not be written.
 bool ClearFileInUse(std::string_view path);
 // The hold on a file, if any.
 bool IsFileInUse(std::string_view path, FileUse* use = nullptr);
 // True when a marked file lies in the folder or below it.
 bool IsFolderInUse(std::string_view folder);
-// Drops every mark of the machine folder.
-void ClearAllFilesInUse();
+// Drops every mark of the machine folder. False with 112 or 1359 when they could not be dropped.
+bool ClearAllFilesInUse();
 
 // The kinds of access that an injected failure hits.
 enum class FileAccess {
@@ -76,9 +78,10 @@ void ClearInjectedFileErrors();
 // check consumes). A path without a hold and without an injection is free whether it exists or
 // not.
 uint32_t CheckFileAccess(std::string_view path, FileAccess access);
-// After a file function renamed a file or folder: the holds on it (and below it) follow.
-void NoteFileRenamed(std::string_view from, std::string_view to);
-// After a file function deleted a file: its hold ends.
-void NoteFileDeleted(std::string_view path);
+// After a file function renamed a file or folder: the holds on it (and below it) follow. 0, or
+// 112 / 1359 when the marks could not be written (the holds then stay on the old name).
+uint32_t NoteFileRenamed(std::string_view from, std::string_view to);
+// After a file function deleted a file: its hold ends. 0, or 112 / 1359 as above.
+uint32_t NoteFileDeleted(std::string_view path);
 
 }  // namespace platform

@@ -360,6 +360,8 @@ bool MoveFileEx(std::string_view existing, std::string_view newName, uint32_t fl
         if (::rename(from.host.c_str(), target.c_str()) != 0) {
             return Fail(errno == EXDEV ? kErrorNotSameDevice : ErrorFromErrno(errno));
         }
+        // NOTE: the move is made; holds that cannot follow it stay on the old names (FileInUse.h)
+        // rather than fail a move that happened.
         if (to.exists && to.host != from.host) {
             AttributeStore::Forget(to.host);
             NoteFileDeleted(toFull);

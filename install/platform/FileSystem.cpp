@@ -9,12 +9,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "platform/AttributeStore.h"
+#include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/NameCache.h"
 #include "platform/PathResolver.h"
@@ -180,14 +179,10 @@ struct Search {
     std::size_t next = 0;
 };
 
-struct SearchTable {
-    std::mutex mutex;
-    std::map<FindHandle, std::unique_ptr<Search>> searches;
-    FindHandle nextHandle = 1;
-};
-
-SearchTable& Searches() {
-    static SearchTable table;
+// Search handles count from 1. A call holds its own reference to the search, so that a
+// FindClose of another thread cannot pull it away from under a FindNextFile.
+HandleTable<FindHandle, std::shared_ptr<Search>>& Searches() {
+    static HandleTable<FindHandle, std::shared_ptr<Search>> table(1, 1);
     return table;
 }
 
@@ -281,7 +276,7 @@ FindHandle FindFirstFile(std::string_view pattern, FindData* data) {
         return kInvalidFindHandle;
     }
 
-    auto search = std::make_unique<Search>();
+    auto search = std::make_shared<Search>();
     search->folder = resolved.host;
     const NamePattern matcher(namePattern);
     if (!resolved.isRoot) {
@@ -314,23 +309,12 @@ FindHandle FindFirstFile(std::string_view pattern, FindData* data) {
         return kInvalidFindHandle;
     }
     *data = std::move(first);
-    SearchTable& table = Searches();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    const FindHandle handle = table.nextHandle++;
-    table.searches.emplace(handle, std::move(search));
-    return handle;
+    return Searches().Add(std::move(search));
 }
 
 bool FindNextFile(FindHandle handle, FindData* data) {
-    SearchTable& table = Searches();
-    Search* search = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(table.mutex);
-        const auto found = table.searches.find(handle);
-        if (found != table.searches.end()) {
-            search = found->second.get();
-        }
-    }
+    std::shared_ptr<Search> search;
+    Searches().Get(handle, &search);
     if (search == nullptr || data == nullptr) {
         SetLastError(search == nullptr ? kErrorInvalidHandle : kErrorInvalidParameter);
         return false;
@@ -345,9 +329,7 @@ bool FindNextFile(FindHandle handle, FindData* data) {
 }
 
 bool FindClose(FindHandle handle) {
-    SearchTable& table = Searches();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    if (table.searches.erase(handle) == 0) {
+    if (!Searches().Remove(handle)) {
         SetLastError(kErrorInvalidHandle);
         return false;
     }
@@ -355,9 +337,7 @@ bool FindClose(FindHandle handle) {
 }
 
 void CloseAllFindHandles() {
-    SearchTable& table = Searches();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    table.searches.clear();
+    Searches().Clear();
 }
 
 }  // namespace platform

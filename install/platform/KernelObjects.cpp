@@ -1,7 +1,5 @@
 #include "platform/KernelObjects.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +16,10 @@
 
 #include "platform/Clock.h"
 #include "platform/FolderLock.h"
+#include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/StateFile.h"
 
 namespace platform {
 
@@ -71,7 +71,11 @@ struct MutexState {
 };
 
 bool ReadState(const fs::path& file, MutexState* state) {
-    std::ifstream in(file);
+    std::string text;
+    if (!StateFile::Load(file, &text)) {
+        return false;
+    }
+    std::istringstream in(text);
     MutexState read;
     if (!(in >> read.kind >> read.owner.pid >> read.owner.tid >> read.count)) {
         return false;
@@ -80,40 +84,38 @@ bool ReadState(const fs::path& file, MutexState* state) {
     return true;
 }
 
-void WriteState(const fs::path& file, const MutexState& state) {
-    const fs::path temp = file.string() + ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << state.kind << ' ' << state.owner.pid << ' ' << state.owner.tid << ' ' << state.count
-            << '\n';
-    }
-    std::error_code error;
-    fs::rename(temp, file, error);
+// 0, or the StateFile's code with the file as it was.
+uint32_t WriteState(const fs::path& file, const MutexState& state) {
+    std::ostringstream out;
+    out << state.kind << ' ' << state.owner.pid << ' ' << state.owner.tid << ' ' << state.count
+        << '\n';
+    return StateFile::Save(file, out.str());
 }
 
+// What a handle stands for; copies of it carry no lock.
 struct ObjectHandle {
     fs::path root;  // the machine folder
     fs::path base;  // the object's files without their extension
     uint32_t access = 0;
-    int fd = -1;  // holds <base>.open shared
 };
 
-struct HandleTable {
-    std::mutex mutex;
-    std::map<KernelHandle, ObjectHandle> handles;
-    KernelHandle next = 0x4D000;
-    uint64_t unnamed = 0;
+struct OpenObjectEntry {
+    ObjectHandle object;
+    std::unique_ptr<FolderLock> hold;  // <base>.open, held shared
 };
 
-HandleTable& Table() {
-    static HandleTable table;
+HandleTable<KernelHandle, OpenObjectEntry>& Handles() {
+    static HandleTable<KernelHandle, OpenObjectEntry> table(0x4D000);
     return table;
 }
+
+// Numbers the unnamed objects of the process.
+std::atomic<uint64_t> unnamedCount{0};
 
 fs::path OpenFile(const fs::path& base) {
     return base.string() + ".open";
 }
-fs::path StateFile(const fs::path& base) {
+fs::path StateOf(const fs::path& base) {
     return base.string() + ".state";
 }
 
@@ -170,43 +172,26 @@ bool ObjectBase(Machine& machine, std::string_view name, fs::path* base) {
 
 // Under the objects lock: the object's files are removed when no handle holds them.
 void RemoveIfUnused(const fs::path& base) {
-    const int fd = ::open(OpenFile(base).c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        return;
+    bool unused = false;
+    {
+        const FolderLock lock(OpenFile(base), FolderLock::Mode::kExclusiveIfFree, false);
+        unused = lock.Ok();
     }
-    const bool unused = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
     if (unused) {
         std::error_code error;
         fs::remove(OpenFile(base), error);
-        fs::remove(StateFile(base), error);
+        fs::remove(StateOf(base), error);
     }
 }
 
-KernelHandle AddHandle(ObjectHandle object) {
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    const KernelHandle handle = table.next;
-    table.next += 4;
-    table.handles.emplace(handle, std::move(object));
-    return handle;
-}
-
-// The handle's object; with `close` the handle is taken out of the table too. False with the
-// last error set when the handle is not open.
-bool Lookup(KernelHandle handle, ObjectHandle* object, bool close = false) {
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    auto it = table.handles.find(handle);
-    if (it == table.handles.end()) {
+// The handle's object; false with the last error set when the handle is not open.
+bool Lookup(KernelHandle handle, ObjectHandle* object) {
+    const bool found =
+        Handles().Visit(handle, [&](OpenObjectEntry& entry) { *object = entry.object; });
+    if (!found) {
         SetLastError(kErrorInvalidHandle);
-        return false;
     }
-    *object = it->second;
-    if (close) {
-        table.handles.erase(it);
-    }
-    return true;
+    return found;
 }
 
 // Opens (create: or makes) the mutex at base under the objects lock. *existed tells whether a
@@ -219,24 +204,28 @@ KernelHandle OpenObject(Machine& machine, const fs::path& base, bool create, boo
         return kNullKernelHandle;
     }
     std::error_code error;
-    fs::create_directories(base.parent_path(), error);
-    const int fd =
-        ::open(OpenFile(base).c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
-    if (fd < 0) {
-        SetLastError(create ? ErrorFromErrno(errno) : kErrorFileNotFound);
-        return kNullKernelHandle;
+    if (create) {
+        fs::create_directories(base.parent_path(), error);
     }
     // Handles hold the file shared: an exclusive lock is granted only when there is none.
-    *existed = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    auto hold =
+        std::make_unique<FolderLock>(OpenFile(base), FolderLock::Mode::kExclusiveIfFree, create);
+    if (!hold->Ok() && !hold->Busy()) {
+        const int hostError = hold->HostError();
+        SetLastError(hostError == ENOENT && !create ? kErrorFileNotFound
+                                                    : ErrorFromErrno(hostError));
+        return kNullKernelHandle;
+    }
+    *existed = hold->Busy();
     MutexState state;
     if (*existed) {
-        if (!ReadState(StateFile(base), &state) || state.kind != kMutexKind) {
-            ::close(fd);
+        if (!ReadState(StateOf(base), &state) || state.kind != kMutexKind) {
             SetLastError(kErrorInvalidHandle);
             return kNullKernelHandle;
         }
+        hold = std::make_unique<FolderLock>(OpenFile(base), FolderLock::Mode::kShared, false);
     } else if (!create) {
-        ::close(fd);
+        hold.reset();
         RemoveIfUnused(base);
         SetLastError(kErrorFileNotFound);
         return kNullKernelHandle;
@@ -245,10 +234,23 @@ KernelHandle OpenObject(Machine& machine, const fs::path& base, bool create, boo
             state.owner = Self();
             state.count = 1;
         }
-        WriteState(StateFile(base), state);
+        if (const uint32_t saveError = WriteState(StateOf(base), state);
+            saveError != kErrorSuccess) {
+            hold.reset();
+            RemoveIfUnused(base);
+            SetLastError(saveError);
+            return kNullKernelHandle;
+        }
+        hold->Share();
     }
-    ::flock(fd, LOCK_SH);
-    return AddHandle(ObjectHandle{machine.Root(), base, access, fd});
+    if (!hold->Ok()) {
+        const uint32_t lockError = StateFile::ErrorFromHost(hold->HostError());
+        RemoveIfUnused(base);
+        SetLastError(lockError);
+        return kNullKernelHandle;
+    }
+    return Handles().Add(
+        OpenObjectEntry{ObjectHandle{machine.Root(), base, access}, std::move(hold)});
 }
 
 }  // namespace
@@ -258,10 +260,8 @@ KernelHandle CreateMutex(const SecurityAttributes* security, bool initialOwner,
     Machine& machine = Machine::Local();
     fs::path base;
     if (name.empty()) {
-        HandleTable& table = Table();
-        std::lock_guard lock(table.mutex);
         base = machine.Root() / kFolder / "Unnamed" /
-               (std::to_string(::getpid()) + "-" + std::to_string(++table.unnamed));
+               (std::to_string(::getpid()) + "-" + std::to_string(++unnamedCount));
     } else if (!ObjectBase(machine, name, &base)) {
         return kNullKernelHandle;
     }
@@ -303,7 +303,7 @@ uint32_t WaitForSingleObject(KernelHandle handle, uint32_t milliseconds) {
         {
             FolderLock lock(object.root / kFolder / "lock");
             MutexState state;
-            if (!lock.Ok() || !ReadState(StateFile(object.base), &state)) {
+            if (!lock.Ok() || !ReadState(StateOf(object.base), &state)) {
                 SetLastError(kErrorInvalidHandle);
                 return kWaitFailed;
             }
@@ -321,7 +321,12 @@ uint32_t WaitForSingleObject(KernelHandle handle, uint32_t milliseconds) {
                 result = kWaitAbandoned;
             }
             if (result != kWaitTimeout) {
-                WriteState(StateFile(object.base), state);
+                // An ownership that cannot be recorded is not taken.
+                if (const uint32_t error = WriteState(StateOf(object.base), state);
+                    error != kErrorSuccess) {
+                    SetLastError(error);
+                    return kWaitFailed;
+                }
                 return result;
             }
         }
@@ -344,7 +349,7 @@ bool ReleaseMutex(KernelHandle handle) {
     }
     FolderLock lock(object.root / kFolder / "lock");
     MutexState state;
-    if (!lock.Ok() || !ReadState(StateFile(object.base), &state)) {
+    if (!lock.Ok() || !ReadState(StateOf(object.base), &state)) {
         SetLastError(kErrorInvalidHandle);
         return false;
     }
@@ -355,30 +360,29 @@ bool ReleaseMutex(KernelHandle handle) {
     if (--state.count == 0) {
         state.owner = Owner{};
     }
-    WriteState(StateFile(object.base), state);
+    if (const uint32_t error = WriteState(StateOf(object.base), state); error != kErrorSuccess) {
+        SetLastError(error);
+        return false;
+    }
     return true;
 }
 
 bool CloseHandle(KernelHandle handle) {
-    ObjectHandle object;
-    if (!Lookup(handle, &object, true)) {
+    OpenObjectEntry entry;
+    if (!Handles().Take(handle, &entry)) {
+        SetLastError(kErrorInvalidHandle);
         return false;
     }
-    FolderLock lock(object.root / kFolder / "lock");
-    ::close(object.fd);
+    FolderLock lock(entry.object.root / kFolder / "lock");
+    entry.hold.reset();
     if (lock.Ok()) {
-        RemoveIfUnused(object.base);
+        RemoveIfUnused(entry.object.base);
     }
     return true;
 }
 
 void ResetKernelObjectsForTests() {
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    for (auto& [handle, object] : table.handles) {
-        ::close(object.fd);
-    }
-    table.handles.clear();
+    Handles().Clear();
 }
 
 }  // namespace platform

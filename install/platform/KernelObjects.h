@@ -18,9 +18,12 @@
 // (the caller then owns it). ReleaseMutex by a thread that does not own it fails with 288.
 //
 // Here the objects of a machine folder live in its folder "objects", one folder per name space:
-// each handle holds a shared flock on the object's file "<name>.open" (so that a crashed process
-// lets go of its handles), and the object's state is kept in "<name>.state", both changed only
-// under the flock of "objects/lock". An owner is a process id and a thread id; an owner whose
+// each handle holds a shared FolderLock on the object's file "<name>.open" (so that a crashed
+// process lets go of its handles), and the object's state is kept in the StateFile
+// "<name>.state", both changed only under the FolderLock "objects/lock". A state that cannot be
+// written fails the call with 112 when the disk is full, else 1359, and the mutex stays as it
+// was: CreateMutex makes no object, a wait (kWaitFailed) takes no ownership, a release gives none
+// up. An owner is a process id and a thread id; an owner whose
 // thread no longer exists has abandoned the mutex.
 //
 // Waits run on the layer's clock (Clock.h): a wait polls the object and sleeps between polls

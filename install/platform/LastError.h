@@ -56,6 +56,7 @@ inline constexpr uint32_t kErrorServiceExists = 1073;
 inline constexpr uint32_t kErrorNotFound = 1168;
 inline constexpr uint32_t kErrorCancelled = 1223;
 inline constexpr uint32_t kErrorPrivilegeNotHeld = 1314;
+inline constexpr uint32_t kErrorInternalError = 1359;
 inline constexpr uint32_t kErrorTimeout = 1460;
 inline constexpr uint32_t kErrorRpcServerUnavailable = 1722;
 inline constexpr uint32_t kErrorUnknownPort = 1796;

@@ -8,9 +8,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/RegistryStore.h"
@@ -54,8 +54,9 @@ struct RegistryState {
     std::mutex mutex;
     std::filesystem::path localRoot;
     std::map<std::filesystem::path, MachineStores> machines;
-    std::unordered_map<RegKey, OpenKeyEntry> handles;
-    RegKey nextHandle = 0x1000;
+    // Used only under `mutex`, which also orders the removals: GetTarget keeps a pointer to an
+    // entry for the length of a call.
+    HandleTable<RegKey, OpenKeyEntry> handles{0x1000};
     // The token, kept for the profile's user and groups it was made from.
     std::vector<Sid> token;
     std::string tokenUser;
@@ -85,9 +86,7 @@ void ForgetFilesAfterFork() {
         stores.hklm->ForgetFiles();
         stores.hku->ForgetFiles();
     }
-    for (auto& [key, entry] : state.handles) {
-        entry.store->ForgetFiles();
-    }
+    state.handles.ForEach([](OpenKeyEntry& entry) { entry.store->ForgetFiles(); });
 }
 
 uint32_t SeedLocked(Machine& machine, MachineStores& stores);
@@ -157,16 +156,14 @@ uint32_t GetTarget(RegKey key, Target* target) {
         }
         return 0;
     }
-    auto it = state.handles.find(key);
-    if (it == state.handles.end()) {
-        return kErrorInvalidHandle;
-    }
-    target->store = it->second.store;
-    target->path = it->second.path;
-    target->access = it->second.access;
-    target->maximumAllowed = it->second.maximumAllowed;
-    target->entry = &it->second;
-    return 0;
+    const bool open = state.handles.Visit(key, [&](OpenKeyEntry& entry) {
+        target->store = entry.store;
+        target->path = entry.path;
+        target->access = entry.access;
+        target->maximumAllowed = entry.maximumAllowed;
+        target->entry = &entry;
+    });
+    return open ? 0 : kErrorInvalidHandle;
 }
 
 // The key of the target in the store's current tree; null when it is gone.
@@ -285,17 +282,14 @@ std::string ChildPath(const RegistryKeyNode& parent, std::string_view name) {
 
 RegKey NewHandle(std::shared_ptr<RegistryStore> store, RegistryKeyNode* node, uint32_t access,
                  bool maximumAllowed) {
-    RegistryState& state = State();
-    RegKey key = state.nextHandle;
-    state.nextHandle += 4;
-    OpenKeyEntry& entry = state.handles[key];
+    OpenKeyEntry entry;
     entry.generation = store->Generation();
     entry.store = std::move(store);
     entry.path = node != nullptr ? node->Path() : std::string();
     entry.access = access;
     entry.maximumAllowed = maximumAllowed;
     entry.node = node;
-    return key;
+    return State().handles.Add(std::move(entry));
 }
 
 // Fills a name buffer as the enumeration functions do.
@@ -734,7 +728,7 @@ uint32_t CloseRegKey(RegKey key) {
         return 0;
     }
     std::lock_guard lock(State().mutex);
-    return State().handles.erase(key) == 1 ? 0 : kErrorInvalidHandle;
+    return State().handles.Remove(key) ? 0 : kErrorInvalidHandle;
 }
 
 uint32_t QueryRegValue(RegKey key, std::string_view name, uint32_t* type, uint8_t* data,
@@ -928,7 +922,7 @@ uint32_t SeedRegistry(Machine& machine) {
 void ResetRegistryForTests() {
     RegistryState& state = State();
     std::lock_guard lock(state.mutex);
-    state.handles.clear();
+    state.handles.Clear();
     state.machines.clear();
     state.localRoot.clear();
     state.tokenValid = false;

@@ -1,10 +1,5 @@
 #include "platform/ServiceDatabase.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -12,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/ConfigKey.h"
 #include "platform/LastError.h"
+#include "platform/StateFile.h"
 
 namespace platform {
 
@@ -73,10 +69,15 @@ ServiceDatabase::ServiceDatabase(fs::path root, std::string computerName)
     }
     std::error_code error;
     fs::create_directories(root_ / kFolder / "handles", error);
-    Load();
-    // A new machine comes with the services that every Windows installation has.
+    loaded_ = Load();
+    if (!loaded_) {
+        SetLastError(kErrorInternalError);
+        return;
+    }
+    // A new machine comes with the services that every Windows installation has. A marker that
+    // cannot be written only makes the next operation look for them again.
     if (!fs::exists(root_ / kFolder / kSeededMarker, error) && SeedDefaults() == kErrorSuccess) {
-        std::ofstream(root_ / kFolder / kSeededMarker).put('\n');
+        StateFile::Save(root_ / kFolder / kSeededMarker, "\n");
     }
 }
 
@@ -110,18 +111,17 @@ uint32_t ServiceDatabase::SeedDefaults() {
     return kErrorSuccess;
 }
 
-ServiceDatabase::~ServiceDatabase() {
-    if (lock_.Ok() && changed_) {
-        Save();
-    }
-}
-
 std::string ServiceDatabase::Fold(std::string_view name) {
     return AsciiUpper(name);
 }
 
-void ServiceDatabase::Load() {
-    std::ifstream in(root_ / kFolder / "state");
+bool ServiceDatabase::Load() {
+    records_.clear();
+    std::string text;
+    if (!StateFile::Load(root_ / kFolder / "state", &text)) {
+        return false;
+    }
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         const size_t tab = line.find('\t');
@@ -135,27 +135,26 @@ void ServiceDatabase::Load() {
               b.checkPointMs >> b.startError >> b.stopError)) {
             continue;
         }
+        Resolve(&record);
         records_[line.substr(0, tab)] = record;
     }
+    return true;
 }
 
-void ServiceDatabase::Save() {
-    const fs::path file = root_ / kFolder / "state";
-    const fs::path temp = root_ / kFolder / "state.new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        for (const auto& [name, record] : records_) {
-            const ServiceBehaviour& b = record.behaviour;
-            out << name << '\t' << record.state << ' ' << record.since << ' ' << b.startMs << ' '
-                << b.stopMs << ' ' << b.waitHint << ' ' << b.checkPointMs << ' ' << b.startError
-                << ' ' << b.stopError << '\n';
-        }
-        if (!out) {
-            return;
-        }
+std::string ServiceDatabase::Text() const {
+    std::ostringstream out;
+    for (const auto& [name, record] : records_) {
+        const ServiceBehaviour& b = record.behaviour;
+        out << name << '\t' << record.state << ' ' << record.since << ' ' << b.startMs << ' '
+            << b.stopMs << ' ' << b.waitHint << ' ' << b.checkPointMs << ' ' << b.startError << ' '
+            << b.stopError << '\n';
     }
-    std::error_code error;
-    fs::rename(temp, file, error);
+    return out.str();
+}
+
+uint32_t ServiceDatabase::Commit() {
+    return StateFile::Commit(
+        root_ / kFolder / "state", &changed_, [this] { return Text(); }, [this] { Load(); });
 }
 
 ServiceDatabase::Record* ServiceDatabase::FindRecord(const std::string& name) {
@@ -256,30 +255,30 @@ uint32_t ServiceDatabase::MarkForDeletion(const std::string& name) {
     return error != kErrorSuccess ? error : key.WriteDword("DeleteFlag", 1);
 }
 
+uint32_t ServiceDatabase::Delete(const std::string& name) {
+    ConfigKey services;
+    const uint32_t error = OpenServicesKey(computerName_, kKeyAllAccess, false, &services);
+    return error != kErrorSuccess ? error : services.DeleteTree(name);
+}
+
 bool ServiceDatabase::RemoveIfUnused(const ServiceConfig& config) {
     if (!config.deleteFlag || State(config) != kServiceStopped) {
         return false;
     }
     const fs::path handleLock = HandleLockPath(config.name);
-    const int fd = ::open(handleLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    // Every open handle holds the file shared: an exclusive lock is only granted when none does.
-    const bool unused = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    if (!unused) {
-        return false;
-    }
-    ConfigKey services;
-    if (OpenServicesKey(computerName_, kKeyAllAccess, false, &services) != kErrorSuccess ||
-        services.DeleteTree(config.name) != kErrorSuccess) {
-        return false;
+    {
+        // Every open handle holds the file shared: an exclusive lock is only granted when none
+        // does.
+        FolderLock unused(handleLock, FolderLock::Mode::kExclusiveIfFree);
+        if (!unused.Ok() || Delete(config.name) != kErrorSuccess) {
+            return false;
+        }
     }
     std::error_code error;
     fs::remove(handleLock, error);
     if (records_.erase(Fold(config.name)) != 0) {
         changed_ = true;
+        Commit();
     }
     return true;
 }
@@ -298,7 +297,6 @@ void ServiceDatabase::Resolve(Record* record) {
     if (elapsed >= duration) {
         record->state = record->state == kServiceStartPending ? kServiceRunning : kServiceStopped;
         record->since = record->since + duration;
-        changed_ = true;
     }
 }
 

@@ -1,19 +1,16 @@
 #include "platform/ServiceManager.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 
 #include "platform/Advapi.h"
+#include "platform/FolderLock.h"
+#include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/ServiceDatabase.h"
+#include "platform/StateFile.h"
 
 namespace platform {
 
@@ -25,53 +22,45 @@ constexpr size_t kMaxServiceNameLength = 256;
 // Dependencies deeper than this are taken for a cycle.
 constexpr int kMaxDependencyDepth = 32;
 
-struct HandleObject {
+// What a handle stands for; copies of it carry no lock.
+struct HandleInfo {
     bool isService = false;
     fs::path root;
     std::string computer;  // empty: the local machine
     uint32_t access = 0;
     std::string serviceName;  // as the registry key is named
-    int lockFd = -1;          // services: holds the handle lock file shared
 };
 
-struct HandleTable {
-    std::mutex mutex;
-    std::map<ScHandle, std::unique_ptr<HandleObject>> handles;
-    ScHandle next = 0x5C000;
+struct HandleObject {
+    HandleInfo info;
+    std::unique_ptr<FolderLock> handleLock;  // services: the handle lock file, held shared
 };
 
-HandleTable& Table() {
-    static HandleTable table;
+HandleTable<ScHandle, HandleObject>& Handles() {
+    static HandleTable<ScHandle, HandleObject> table(0x5C000);
     return table;
-}
-
-ScHandle AddHandle(std::unique_ptr<HandleObject> object) {
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    const ScHandle handle = table.next;
-    table.next += 4;
-    table.handles.emplace(handle, std::move(object));
-    return handle;
-}
-
-// A copy of the handle's object (without its lock); false with 6 when the handle is not open or
-// not of the kind asked for.
-bool Lookup(ScHandle handle, bool service, HandleObject* out) {
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    auto it = table.handles.find(handle);
-    if (it == table.handles.end() || it->second->isService != service) {
-        SetLastError(kErrorInvalidHandle);
-        return false;
-    }
-    *out = *it->second;
-    out->lockFd = -1;
-    return true;
 }
 
 bool Fail(uint32_t error) {
     SetLastError(error);
     return false;
+}
+
+// The handle's information; false with 6 when the handle is not open or not of the kind asked
+// for.
+bool Lookup(ScHandle handle, bool service, HandleInfo* out) {
+    bool found = false;
+    Handles().Visit(handle, [&](HandleObject& object) {
+        found = object.info.isService == service;
+        if (found) {
+            *out = object.info;
+        }
+    });
+    return found || Fail(kErrorInvalidHandle);
+}
+
+bool HasAccess(const HandleInfo& object, uint32_t needed) {
+    return (object.access & needed) == needed || Fail(kErrorAccessDenied);
 }
 
 // Looks the service up in an open database; false with the error set when the database could
@@ -86,12 +75,32 @@ bool FindService(ServiceDatabase& db, std::string_view name, ServiceConfig* conf
     return true;
 }
 
-bool HasAccess(const HandleObject& object, uint32_t needed) {
-    if ((object.access & needed) != needed) {
-        SetLastError(kErrorAccessDenied);
+// A call on an open service handle: the handle, its locked database and the service.
+struct ServiceCall {
+    HandleInfo handle;
+    std::unique_ptr<ServiceDatabase> db;
+    ServiceConfig config;
+};
+
+// Starts a call on a service handle, in the order Windows checks: the handle (6), its rights
+// (`needed`, else 5), the call's parameters (`parameterError`, when not 0), then the database and
+// the service. False with the last error set.
+bool BeginServiceCall(ScHandle service, uint32_t needed, uint32_t parameterError,
+                      ServiceCall* call) {
+    if (!Lookup(service, true, &call->handle) || !HasAccess(call->handle, needed)) {
         return false;
     }
-    return true;
+    if (parameterError != kErrorSuccess) {
+        return Fail(parameterError);
+    }
+    call->db = std::make_unique<ServiceDatabase>(call->handle.root, call->handle.computer);
+    return FindService(*call->db, call->handle.serviceName, &call->config);
+}
+
+// Writes the database's changes; false with the last error set when they could not be kept.
+bool Commit(ServiceDatabase& db) {
+    const uint32_t error = db.Commit();
+    return error == kErrorSuccess || Fail(error);
 }
 
 // The computer name that ConnectRegistry needs for a machine: empty for the local one.
@@ -99,25 +108,22 @@ std::string ComputerOf(Machine& machine) {
     return &machine == &Machine::Local() ? std::string() : machine.Root().filename().string();
 }
 
-// Opens the handle lock of a service shared; -1 when it cannot be opened.
-int HoldHandleLock(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        ::flock(fd, LOCK_SH);
-    }
-    return fd;
-}
-
-ScHandle NewServiceHandle(ServiceDatabase& db, const HandleObject& manager, const std::string& name,
+// A new handle to a service that holds the service's handle lock shared; kNullScHandle with the
+// last error set when the lock cannot be taken.
+ScHandle NewServiceHandle(ServiceDatabase& db, const HandleInfo& manager, const std::string& name,
                           uint32_t access) {
-    auto object = std::make_unique<HandleObject>();
-    object->isService = true;
-    object->root = manager.root;
-    object->computer = manager.computer;
-    object->access = access;
-    object->serviceName = name;
-    object->lockFd = HoldHandleLock(db.HandleLockPath(name));
-    return AddHandle(std::move(object));
+    HandleObject object;
+    object.info = manager;
+    object.info.isService = true;
+    object.info.access = access;
+    object.info.serviceName = name;
+    object.handleLock =
+        std::make_unique<FolderLock>(db.HandleLockPath(name), FolderLock::Mode::kShared);
+    if (!object.handleLock->Ok()) {
+        SetLastError(StateFile::ErrorFromHost(object.handleLock->HostError()));
+        return kNullScHandle;
+    }
+    return Handles().Add(std::move(object));
 }
 
 // The services that depend on the service, directly or through others, each before every
@@ -251,24 +257,24 @@ ScHandle OpenSCManager(std::string_view machineName, std::string_view databaseNa
     if (name.starts_with("\\\\")) {
         name.remove_prefix(2);
     }
-    auto object = std::make_unique<HandleObject>();
-    object->access = access;
+    HandleObject object;
+    object.info.access = access;
     if (name.empty()) {
-        object->root = Machine::Local().Root();
+        object.info.root = Machine::Local().Root();
     } else {
         Machine* machine = Machine::Remote(name);
         if (machine == nullptr) {
             SetLastError(kErrorRpcServerUnavailable);
             return kNullScHandle;
         }
-        object->root = machine->Root();
-        object->computer = std::string(name);
+        object.info.root = machine->Root();
+        object.info.computer = std::string(name);
     }
-    return AddHandle(std::move(object));
+    return Handles().Add(std::move(object));
 }
 
 ScHandle OpenService(ScHandle manager, std::string_view serviceName, uint32_t access) {
-    HandleObject scm;
+    HandleInfo scm;
     if (!Lookup(manager, false, &scm)) {
         return kNullScHandle;
     }
@@ -297,7 +303,7 @@ ScHandle CreateService(ScHandle manager, std::string_view serviceName, std::stri
                        uint32_t errorControl, std::string_view binaryPath,
                        const char* loadOrderGroup, uint32_t* tagId, const char* dependencies,
                        const char* serviceStartName, const char* password) {
-    HandleObject scm;
+    HandleInfo scm;
     if (!Lookup(manager, false, &scm)) {
         return kNullScHandle;
     }
@@ -349,74 +355,60 @@ ScHandle CreateService(ScHandle manager, std::string_view serviceName, std::stri
         return kNullScHandle;
     }
     db.SetState(config.name, kServiceStopped);
+    if (!Commit(db)) {
+        // Without its recorded state the new service would count as started at boot.
+        const uint32_t error = GetLastError();
+        db.Delete(config.name);
+        SetLastError(error);
+        return kNullScHandle;
+    }
     return NewServiceHandle(db, scm, config.name, access);
 }
 
 bool CloseServiceHandle(ScHandle handle) {
-    std::unique_ptr<HandleObject> object;
-    {
-        HandleTable& table = Table();
-        std::lock_guard lock(table.mutex);
-        auto it = table.handles.find(handle);
-        if (it == table.handles.end()) {
-            return Fail(kErrorInvalidHandle);
-        }
-        object = std::move(it->second);
-        table.handles.erase(it);
+    HandleObject object;
+    if (!Handles().Take(handle, &object)) {
+        return Fail(kErrorInvalidHandle);
     }
-    if (!object->isService) {
+    if (!object.info.isService) {
         return true;
     }
-    if (object->lockFd >= 0) {
-        ::close(object->lockFd);
-    }
-    ServiceDatabase db(object->root, object->computer);
+    object.handleLock.reset();
+    ServiceDatabase db(object.info.root, object.info.computer);
     ServiceConfig config;
-    if (db.Ok() && db.Find(object->serviceName, &config) == kErrorSuccess) {
+    if (db.Ok() && db.Find(object.info.serviceName, &config) == kErrorSuccess) {
         db.RemoveIfUnused(config);
     }
     return true;
 }
 
 bool QueryServiceStatus(ScHandle service, ServiceStatus* status) {
-    HandleObject object;
-    if (!Lookup(service, true, &object) || !HasAccess(object, kServiceQueryStatus)) {
+    ServiceCall call;
+    if (!BeginServiceCall(service, kServiceQueryStatus,
+                          status == nullptr ? kErrorInvalidParameter : kErrorSuccess, &call)) {
         return false;
     }
-    if (status == nullptr) {
-        return Fail(kErrorInvalidParameter);
-    }
-    ServiceDatabase db(object.root, object.computer);
-    ServiceConfig config;
-    if (!FindService(db, object.serviceName, &config)) {
-        return false;
-    }
-    *status = db.Status(config);
+    *status = call.db->Status(call.config);
     return true;
 }
 
 bool StartService(ScHandle service, uint32_t argumentCount, const char* const* arguments) {
-    HandleObject object;
-    if (!Lookup(service, true, &object) || !HasAccess(object, kServiceStart)) {
+    ServiceCall call;
+    if (!BeginServiceCall(service, kServiceStart, kErrorSuccess, &call)) {
         return false;
     }
-    ServiceDatabase db(object.root, object.computer);
-    ServiceConfig config;
-    if (!FindService(db, object.serviceName, &config)) {
-        return false;
-    }
-    if (const uint32_t error = StartOne(db, config, 0); error != kErrorSuccess) {
+    const uint32_t error = StartOne(*call.db, call.config, 0);
+    // Dependencies started before a failure stay started.
+    const uint32_t saveError = call.db->Commit();
+    if (error != kErrorSuccess) {
         return Fail(error);
     }
-    return true;
+    return saveError == kErrorSuccess || Fail(saveError);
 }
 
 bool ControlService(ScHandle service, uint32_t control, ServiceStatus* status) {
-    HandleObject object;
-    if (!Lookup(service, true, &object)) {
-        return false;
-    }
     uint32_t needed = 0;
+    uint32_t parameterError = status == nullptr ? kErrorInvalidParameter : kErrorSuccess;
     switch (control) {
         case kServiceControlStop:
             needed = kServiceStop;
@@ -430,22 +422,20 @@ bool ControlService(ScHandle service, uint32_t control, ServiceStatus* status) {
             break;
         default:
             if (control < 128 || control > 255) {
-                return Fail(kErrorInvalidParameter);
+                // An unknown control is refused before the rights are looked at.
+                needed = 0;
+                parameterError = kErrorInvalidParameter;
+            } else {
+                needed = kServiceUserDefinedControl;
             }
-            needed = kServiceUserDefinedControl;
             break;
     }
-    if (!HasAccess(object, needed)) {
+    ServiceCall call;
+    if (!BeginServiceCall(service, needed, parameterError, &call)) {
         return false;
     }
-    if (status == nullptr) {
-        return Fail(kErrorInvalidParameter);
-    }
-    ServiceDatabase db(object.root, object.computer);
-    ServiceConfig config;
-    if (!FindService(db, object.serviceName, &config)) {
-        return false;
-    }
+    ServiceDatabase& db = *call.db;
+    const ServiceConfig& config = call.config;
     const uint32_t state = db.State(config);
     uint32_t error = kErrorSuccess;
     if (state == kServiceStopped) {
@@ -468,6 +458,7 @@ bool ControlService(ScHandle service, uint32_t control, ServiceStatus* status) {
         }
         if (error == kErrorSuccess) {
             db.SetState(config.name, kServiceStopPending);
+            error = db.Commit();
         }
     }
     *status = db.Status(config);
@@ -475,19 +466,14 @@ bool ControlService(ScHandle service, uint32_t control, ServiceStatus* status) {
 }
 
 bool DeleteService(ScHandle service) {
-    HandleObject object;
-    if (!Lookup(service, true, &object) || !HasAccess(object, kServiceDeleteAccess)) {
+    ServiceCall call;
+    if (!BeginServiceCall(service, kServiceDeleteAccess, kErrorSuccess, &call)) {
         return false;
     }
-    ServiceDatabase db(object.root, object.computer);
-    ServiceConfig config;
-    if (!FindService(db, object.serviceName, &config)) {
-        return false;
-    }
-    if (config.deleteFlag) {
+    if (call.config.deleteFlag) {
         return Fail(kErrorServiceMarkedForDelete);
     }
-    if (const uint32_t error = db.MarkForDeletion(config.name); error != kErrorSuccess) {
+    if (const uint32_t error = call.db->MarkForDeletion(call.config.name); error != kErrorSuccess) {
         return Fail(error);
     }
     return true;
@@ -496,24 +482,18 @@ bool DeleteService(ScHandle service) {
 bool EnumDependentServices(ScHandle service, uint32_t serviceState,
                            std::vector<EnumServiceStatus>* services, uint32_t bufferSize,
                            uint32_t* bytesNeeded, uint32_t* servicesReturned) {
-    HandleObject object;
-    if (!Lookup(service, true, &object) || !HasAccess(object, kServiceEnumerateDependents)) {
-        return false;
-    }
-    if (serviceState < kServiceActive || serviceState > kServiceStateAll ||
-        bytesNeeded == nullptr || servicesReturned == nullptr ||
-        (services == nullptr && bufferSize != 0)) {
-        return Fail(kErrorInvalidParameter);
-    }
-    ServiceDatabase db(object.root, object.computer);
-    ServiceConfig config;
-    if (!FindService(db, object.serviceName, &config)) {
+    const bool valid = serviceState >= kServiceActive && serviceState <= kServiceStateAll &&
+                       bytesNeeded != nullptr && servicesReturned != nullptr &&
+                       (services != nullptr || bufferSize == 0);
+    ServiceCall call;
+    if (!BeginServiceCall(service, kServiceEnumerateDependents,
+                          valid ? kErrorSuccess : kErrorInvalidParameter, &call)) {
         return false;
     }
     std::vector<EnumServiceStatus> found;
     uint64_t size = 0;
-    for (const ServiceConfig& dependent : Dependents(db.All(), config.name)) {
-        const ServiceStatus status = db.Status(dependent);
+    for (const ServiceConfig& dependent : Dependents(call.db->All(), call.config.name)) {
+        const ServiceStatus status = call.db->Status(dependent);
         const bool active = status.currentState != kServiceStopped;
         if ((active && (serviceState & kServiceActive) == 0) ||
             (!active && (serviceState & kServiceInactive) == 0)) {
@@ -537,29 +517,24 @@ bool EnumDependentServices(ScHandle service, uint32_t serviceState,
 }
 
 bool ChangeServiceConfig2(ScHandle service, uint32_t infoLevel, const void* info) {
-    HandleObject object;
-    if (!Lookup(service, true, &object) || !HasAccess(object, kServiceChangeConfig)) {
-        return false;
-    }
+    uint32_t parameterError = kErrorSuccess;
     if (infoLevel != kServiceConfigDescription) {
-        return Fail(kErrorInvalidLevel);
+        parameterError = kErrorInvalidLevel;
+    } else if (info == nullptr) {
+        parameterError = kErrorInvalidParameter;
     }
-    if (info == nullptr) {
-        return Fail(kErrorInvalidParameter);
-    }
-    ServiceDatabase db(object.root, object.computer);
-    ServiceConfig config;
-    if (!FindService(db, object.serviceName, &config)) {
+    ServiceCall call;
+    if (!BeginServiceCall(service, kServiceChangeConfig, parameterError, &call)) {
         return false;
     }
-    if (config.deleteFlag) {
+    if (call.config.deleteFlag) {
         return Fail(kErrorServiceMarkedForDelete);
     }
     const char* description = static_cast<const ServiceDescription*>(info)->description;
     if (description == nullptr) {
         return true;
     }
-    if (const uint32_t error = db.SetDescription(config.name, description);
+    if (const uint32_t error = call.db->SetDescription(call.config.name, description);
         error != kErrorSuccess) {
         return Fail(error);
     }
@@ -574,7 +549,7 @@ bool SetServiceBehaviour(std::string_view serviceName, const ServiceBehaviour& b
         return false;
     }
     db.SetBehaviour(std::string(serviceName), behaviour);
-    return true;
+    return Commit(db);
 }
 
 bool SetServiceState(std::string_view serviceName, uint32_t state, Machine* machine) {
@@ -588,7 +563,7 @@ bool SetServiceState(std::string_view serviceName, uint32_t state, Machine* mach
         return false;
     }
     db.SetState(config.name, state);
-    return true;
+    return Commit(db);
 }
 
 uint32_t SeedDefaultServices(Machine& machine) {
@@ -600,14 +575,7 @@ uint32_t SeedDefaultServices(Machine& machine) {
 }
 
 void ResetServiceManagerForTests() {
-    HandleTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    for (auto& [handle, object] : table.handles) {
-        if (object->lockFd >= 0) {
-            ::close(object->lockFd);
-        }
-    }
-    table.handles.clear();
+    Handles().Clear();
 }
 
 }  // namespace platform

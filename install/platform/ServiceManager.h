@@ -40,12 +40,16 @@
 //   lookup (Advapi.h) as "ChangeServiceConfig2A".
 //
 // Run state: the state of each service (and the behaviour a test scripted for it) is kept in the
-// machine folder (scm/state, under flock on scm/lock), so every process on the machine folder,
-// and a remote caller on network/<NAME>, sees the same services. A service without a recorded
-// state is in the state the computer gives it at start-up: running when its start type is boot,
-// system or automatic, else stopped. Pending states move on with the layer's clock (Clock.h): a
-// pending state that began at tick T ends when the clock of the process that looks reaches T plus
-// the scripted duration; meanwhile the check point is 1 plus one per scripted step.
+// machine folder (scm/state, a StateFile under the FolderLock scm/lock), so every process on the
+// machine folder, and a remote caller on network/<NAME>, sees the same services. A change of run
+// state that cannot be written (StartService, the stop control, CreateService, the scripting
+// functions) fails the call with 112 when the disk is full, else 1359 (StateFile.h), and the
+// service stays as it was: a new service is then not created. An open service handle holds a
+// lock; when it cannot be taken, OpenService and CreateService fail the same way. A service without
+// a recorded state is in the state the computer gives it at start-up: running when its start type
+// is boot, system or automatic, else stopped. Pending states move on with the layer's clock
+// (Clock.h): a pending state that began at tick T ends when the clock of the process that looks
+// reaches T plus the scripted duration; meanwhile the check point is 1 plus one per scripted step.
 //
 // All functions may be called from any thread.
 #pragma once

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/Clock.h"
+#include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/ServiceManager.h"
@@ -35,14 +36,17 @@ struct Fault {
 
 struct SpoolerState {
     std::mutex mutex;
-    std::map<PrinterHandle, PrinterObject> handles;
-    PrinterHandle next = 0x7A000;
     std::vector<Fault> faults;
 };
 
 SpoolerState& State() {
     static SpoolerState state;
     return state;
+}
+
+HandleTable<PrinterHandle, PrinterObject>& Handles() {
+    static HandleTable<PrinterHandle, PrinterObject> table(0x7A000);
+    return table;
 }
 
 bool Fail(uint32_t error) {
@@ -95,14 +99,7 @@ uint32_t Gate(std::string_view function, std::string_view printer) {
 }
 
 bool LookupPrinter(PrinterHandle handle, PrinterObject* object) {
-    SpoolerState& state = State();
-    std::lock_guard lock(state.mutex);
-    auto it = state.handles.find(handle);
-    if (it == state.handles.end()) {
-        return Fail(kErrorInvalidHandle);
-    }
-    *object = it->second;
-    return true;
+    return Handles().Get(handle, object) || Fail(kErrorInvalidHandle);
 }
 
 uint32_t TextBytes(const std::string& text) {
@@ -215,18 +212,12 @@ bool OpenPrinter(std::string_view printerName, PrinterHandle* handle,
         }
         object.printer = info.printerName;
     }
-    SpoolerState& state = State();
-    std::lock_guard lock(state.mutex);
-    *handle = state.next;
-    state.next += 4;
-    state.handles.emplace(*handle, std::move(object));
+    *handle = Handles().Add(std::move(object));
     return true;
 }
 
 bool ClosePrinter(PrinterHandle handle) {
-    SpoolerState& state = State();
-    std::lock_guard lock(state.mutex);
-    return state.handles.erase(handle) != 0 || Fail(kErrorInvalidHandle);
+    return Handles().Remove(handle) || Fail(kErrorInvalidHandle);
 }
 
 bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t command) {
@@ -269,8 +260,12 @@ bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t
             db.PurgeJobs(printer.printerName);
             break;
         default:
-            error = kErrorInvalidParameter;
-            break;
+            return Fail(kErrorInvalidParameter);
+    }
+    if (const uint32_t saveError = db.Commit(); saveError != kErrorSuccess) {
+        // The queue did not change: neither does the printer's status.
+        db.SetPrinterStatus(printer.printerName, printer.status);
+        return Fail(saveError);
     }
     return error == kErrorSuccess || Fail(error);
 }
@@ -354,7 +349,12 @@ uint32_t AddPrintJob(std::string_view printerName, const PrintJobScript& script)
     job.submitted = Clock::Now();
     job.userName = script.userName;
     job.document = script.document;
-    return db.AddJob(printer.printerName, std::move(job));
+    const uint32_t id = db.AddJob(printer.printerName, std::move(job));
+    if (const uint32_t error = db.Commit(); error != kErrorSuccess) {
+        SetLastError(error);
+        return 0;
+    }
+    return id;
 }
 
 void InjectSpoolerFault(std::string_view function, std::string_view printerName, uint32_t error,
@@ -377,9 +377,11 @@ void ClearSpoolerFaults() {
 
 void ResetSpoolerForTests() {
     SpoolerState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.faults.clear();
-    state.handles.clear();
+    {
+        std::lock_guard lock(state.mutex);
+        state.faults.clear();
+    }
+    Handles().Clear();
 }
 
 }  // namespace platform

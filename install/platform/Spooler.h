@@ -23,7 +23,9 @@
 //   each taking kJobInfo1Size bytes plus its texts with their NULs; 122 as EnumPrinters.
 //
 // Run state: jobs and the tick at which each queue was paused are kept in the machine folder
-// (spooler/state, under flock on spooler/lock). A job's status is the status it was given, plus
+// (spooler/state, a StateFile under the FolderLock spooler/lock). A change of the queue that cannot
+// be written fails the call with 112 when the disk is full, else 1359, and changes nothing (the
+// printer's status included). A job's status is the status it was given, plus
 // JOB_STATUS_PAUSED once its queue has been paused for the job's scripted pause delay (a test
 // thereby decides whether and when the current job of a paused queue can be paused).
 //
@@ -172,7 +174,8 @@ struct PrintJobScript {
     uint32_t pauseDelayMs = 0;
 };
 
-// Appends a job to a printer's queue; the job's id, or 0 with 1801 when there is no such printer.
+// Appends a job to a printer's queue; the job's id, or 0 with 1801 when there is no such printer
+// (112 or 1359 when the queue could not be written).
 uint32_t AddPrintJob(std::string_view printerName, const PrintJobScript& job);
 
 // Makes the next `times` calls (-1: every call) of a spooler function ("EnumPrinters",

@@ -1,20 +1,17 @@
 #include "platform/SpoolerDatabase.h"
 
-#include <fstream>
 #include <sstream>
-#include <system_error>
 
 #include "platform/AsciiText.h"
 #include "platform/Clock.h"
 #include "platform/ConfigKey.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/StateFile.h"
 
 namespace platform {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr char kFolder[] = "spooler";
 constexpr char kPrintersKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
@@ -76,12 +73,9 @@ SpoolerDatabase::SpoolerDatabase()
         SetLastError(kErrorRpcServerUnavailable);
         return;
     }
-    Load();
-}
-
-SpoolerDatabase::~SpoolerDatabase() {
-    if (lock_.Ok() && changed_) {
-        Save();
+    loaded_ = Load();
+    if (!loaded_) {
+        SetLastError(kErrorInternalError);
     }
 }
 
@@ -89,8 +83,15 @@ std::string SpoolerDatabase::Fold(std::string_view name) {
     return AsciiUpper(name);
 }
 
-void SpoolerDatabase::Load() {
-    std::ifstream in(root_ / kFolder / "state");
+bool SpoolerDatabase::Load() {
+    nextJobId_ = 2;
+    pausedAt_.clear();
+    jobs_.clear();
+    std::string text;
+    if (!StateFile::Load(root_ / kFolder / "state", &text)) {
+        return false;
+    }
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         const std::vector<std::string> f = SplitTabs(line);
@@ -113,28 +114,27 @@ void SpoolerDatabase::Load() {
             jobs_.push_back(std::move(job));
         }
     }
+    return true;
 }
 
-void SpoolerDatabase::Save() {
-    const fs::path temp = root_ / kFolder / "state.new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << "N\t" << nextJobId_ << '\n';
-        for (const auto& [printer, tick] : pausedAt_) {
-            out << "Q\t" << printer << '\t' << tick << '\n';
-        }
-        for (const Job& job : jobs_) {
-            out << "J\t" << job.id << '\t' << job.printer << '\t' << job.status << '\t'
-                << job.totalPages << '\t' << job.pauseDelayMs << '\t'
-                << static_cast<uint64_t>(job.submitted) << '\t' << Flatten(job.userName) << '\t'
-                << Flatten(job.document) << '\n';
-        }
-        if (!out) {
-            return;
-        }
+std::string SpoolerDatabase::Text() const {
+    std::ostringstream out;
+    out << "N\t" << nextJobId_ << '\n';
+    for (const auto& [printer, tick] : pausedAt_) {
+        out << "Q\t" << printer << '\t' << tick << '\n';
     }
-    std::error_code error;
-    fs::rename(temp, root_ / kFolder / "state", error);
+    for (const Job& job : jobs_) {
+        out << "J\t" << job.id << '\t' << job.printer << '\t' << job.status << '\t'
+            << job.totalPages << '\t' << job.pauseDelayMs << '\t'
+            << static_cast<uint64_t>(job.submitted) << '\t' << Flatten(job.userName) << '\t'
+            << Flatten(job.document) << '\n';
+    }
+    return out.str();
+}
+
+uint32_t SpoolerDatabase::Commit() {
+    return StateFile::Commit(
+        root_ / kFolder / "state", &changed_, [this] { return Text(); }, [this] { Load(); });
 }
 
 uint32_t SpoolerDatabase::ReadPrinter(std::string_view name, PrinterInfo2* info) const {

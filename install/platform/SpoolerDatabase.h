@@ -4,11 +4,16 @@
 // HKLM\SYSTEM\CurrentControlSet\Control\Print\Printers, as Windows keeps them. Run state lives
 // in the machine folder:
 //
-//   spooler/lock   taken with flock (exclusively) for the life of a SpoolerDatabase
-//   spooler/state  "N\t<next job id>", then "Q\t<PRINTER>\t<tick paused>" per paused queue and
+//   spooler/lock   a FolderLock held (exclusively) for the life of a SpoolerDatabase
+//   spooler/state  a StateFile: "N\t<next job id>", then "Q\t<PRINTER>\t<tick paused>" per paused
+//   queue and
 //                  "J\t<id>\t<PRINTER>\t<status>\t<pages>\t<pause delay>\t<submitted>\t<user>\t
 //                  <document>" per job in queue order (printer names folded to upper case; tabs
 //                  and line breaks of texts stored as blanks)
+//
+// A change of the run state is made in memory and written by Commit, which each changing
+// operation calls before it reports success: a failed Commit leaves the file and the state in
+// memory as they were.
 //
 // Not thread-safe; one object per operation, never nested on one thread.
 #pragma once
@@ -40,14 +45,18 @@ class SpoolerDatabase {
     };
 
     // Locks the spooler data of the local machine folder and reads the run state. Ok() is false
-    // (last error 1722) when the folder cannot be used.
+    // (last error 1722) when the folder cannot be used, or the state cannot be read (1359).
     SpoolerDatabase();
-    // Writes the run state when it changed, then releases the lock.
-    ~SpoolerDatabase();
+    // Releases the lock; changes not committed are dropped.
+    ~SpoolerDatabase() = default;
     SpoolerDatabase(const SpoolerDatabase&) = delete;
     SpoolerDatabase& operator=(const SpoolerDatabase&) = delete;
 
-    bool Ok() const { return lock_.Ok(); }
+    bool Ok() const { return lock_.Ok() && loaded_; }
+
+    // Writes the run state when it changed: 0, or the StateFile's code (112, 1359), and then the
+    // state is read again as the file still holds it.
+    uint32_t Commit();
 
     // The printer's key: 0, 1801 when there is none, or a registry error. info->printerName is
     // the key's name; jobs is the number of jobs in the run state.
@@ -59,7 +68,7 @@ class SpoolerDatabase {
     // Sets the "Status" value.
     uint32_t SetPrinterStatus(const std::string& name, uint32_t status);
 
-    // Pausing a queue notes the tick; resuming forgets it.
+    // Pausing a queue notes the tick; resuming forgets it. The changes below wait for Commit.
     void SetPaused(const std::string& printer, bool paused);
     // The jobs of a printer in queue order, with their status as it shows now.
     std::vector<Job> Jobs(const std::string& printer) const;
@@ -69,11 +78,14 @@ class SpoolerDatabase {
     static std::string Fold(std::string_view name);
 
   private:
-    void Load();
-    void Save();
+    // Reads the run state; false when the file is unreadable.
+    bool Load();
+    // The state file's text of the state in memory.
+    std::string Text() const;
 
     std::filesystem::path root_;
     FolderLock lock_;
+    bool loaded_ = false;
     bool changed_ = false;
     uint32_t nextJobId_ = 2;
     std::map<std::string, uint64_t> pausedAt_;  // by folded printer name
