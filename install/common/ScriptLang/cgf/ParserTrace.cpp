@@ -55,6 +55,18 @@ ParserTrace::int_type ParserTrace::overflow(int_type c) {
     return c;
 }
 
+std::streamsize ParserTrace::xsputn(const char* text, std::streamsize count) {
+    std::string_view rest(text, static_cast<size_t>(count));
+    for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+        current_.append(rest.substr(0, end));
+        line(std::move(current_));
+        current_.clear();
+        rest.remove_prefix(end + 1);
+    }
+    current_.append(rest);
+    return count;
+}
+
 void ParserTrace::emit(std::string text) {
     if (!held_.empty()) {
         held_.push_back(std::move(text));

@@ -46,6 +46,7 @@ class ParserTrace : public std::streambuf {
 
   protected:
     int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
 
   private:
     void line(std::string text);
