@@ -163,7 +163,7 @@ class CGFControl : public ScriptDriver {
     StmtTree* AddStatement(std::unique_ptr<StmtTree> node);
     // A registered string-literal node of a pooled copy of the text.
     ExprTree* MakeStringLiteral(std::string_view text);
-    // Frees every registered node.
+    // Frees every registered node. NOTE: never while a section runs; Parse frees its own.
     void scan_end();
     // The number of registered nodes, both kinds.
     size_t GetNodeCount() const { return expressions_.size() + statements_.size(); }
