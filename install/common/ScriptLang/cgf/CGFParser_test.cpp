@@ -229,6 +229,16 @@ TEST_F(CGFParserTest, TheTraceOfASyntaxErrorShowsTheRecovery) {
     EXPECT_EQ(trace.substr(trace.size() - tail.size()), tail) << trace;
 }
 
+TEST_F(CGFParserTest, TheTraceNamesAnUnknownByteUndefined) {
+    const std::string trace = Trace(driver_, "\xc2");
+    EXPECT_NE(trace.find("Reading a token: Next token is token $undefined (1.0: )\n"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("Cleanup: discarding lookahead token $undefined (1.0: )\n"),
+              std::string::npos)
+        << trace;
+}
+
 TEST_F(CGFParserTest, WithoutADebugLevelNothingIsTraced) {
     std::ostringstream stream;
     driver_.SetDebugStream(&stream);
