@@ -17,8 +17,14 @@ TemporaryMachine::TemporaryMachine(const char* program) {
         std::perror((std::string(program) + ": mkdtemp").c_str());
         return;
     }
+    if (!platform::Machine::UseFolder(pattern)) {
+        std::fprintf(stderr, "%s: could not create the machine folder %s\n", program,
+                     pattern.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(pattern, ignored);
+        return;
+    }
     root_ = pattern;
-    platform::Machine::UseFolder(root_);
 }
 
 TemporaryMachine::~TemporaryMachine() {

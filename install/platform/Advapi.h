@@ -16,40 +16,20 @@
 
 #include <string_view>
 
+#include "platform/FunctionTable.h"
 #include "platform/Security.h"
 
 namespace platform {
-
-// A function address as the table keeps it; the caller casts it to the function's type.
-using ProcAddress = void (*)();
 
 // The signature behind "SetEntriesInAclA".
 using SetEntriesInAclFunction = uint32_t (*)(uint32_t count, const ExplicitAccess* entries,
                                              const Acl* oldAcl, Acl* newAcl);
 
 // The loaded library for the life of the object (LoadLibrary on construction, FreeLibrary on
-// destruction).
-class AdvapiLibrary {
+// destruction; see TableLibrary).
+class AdvapiLibrary : public TableLibrary {
   public:
-    // Loads the library; when it is switched missing, IsLoaded() is false and the last error 126.
     AdvapiLibrary();
-    ~AdvapiLibrary() = default;
-    AdvapiLibrary(const AdvapiLibrary&) = delete;
-    AdvapiLibrary& operator=(const AdvapiLibrary&) = delete;
-
-    bool IsLoaded() const { return loaded_; }
-
-    // The function's address; nullptr with last error 127 when the library is not loaded, the
-    // name is unknown or the function is switched missing. Names match exactly.
-    ProcAddress GetProc(std::string_view name) const;
-
-    template <class Fn>
-    Fn Get(std::string_view name) const {
-        return reinterpret_cast<Fn>(GetProc(name));
-    }
-
-  private:
-    bool loaded_ = false;
 };
 
 // Adds (or replaces) a function of the library's table.

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/LastError.h"
+#include "platform/TestReset.h"
 
 namespace platform {
 namespace {
 
 class AdvapiTest : public ::testing::Test {
   protected:
-    void TearDown() override { ResetAdvapiFaults(); }
+    void TearDown() override { ResetAllForTests(); }
 };
 
 TEST_F(AdvapiTest, SetEntriesInAclIsFoundByItsExportName) {

@@ -36,6 +36,16 @@ inline std::string AsciiUpper(std::string_view text) {
     return upper;
 }
 
+// The text without blanks, tabs, carriage returns and line feeds at either end.
+inline std::string TrimBlanks(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
 // The value of a hexadecimal digit (0-9, a-f, A-F); -1 for any other character.
 inline int HexDigit(char c) {
     if (c >= '0' && c <= '9') {

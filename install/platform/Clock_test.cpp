@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include "platform/Machine.h"
@@ -31,28 +30,30 @@ TEST_F(ClockTest, ManualTimeMovesOnlyByAdvanceAndSleep) {
 }
 
 TEST_F(ClockTest, PollLoopWithSleepEndsWithoutWaiting) {
-    std::atomic<bool> done{false};
+    int sleeps = 0;
     const uint64_t deadline = Clock::TickCount() + 30'000;
     std::thread poller([&] {
         while (Clock::TickCount() < deadline) {
             Clock::Sleep(10);
+            ++sleeps;
         }
-        done = true;
     });
     poller.join();
-    EXPECT_TRUE(done);
+    // Each Sleep of the other thread moved the clock by its 10 ms, no more and no less.
+    EXPECT_EQ(sleeps, 3000);
     EXPECT_EQ(Clock::TickCount(), deadline);
 }
 
 TEST_F(ClockTest, SetManualTimeAndAdvanceAreIgnoredOnTheRealClock) {
     Clock::SetManual(false);
+    const uint64_t before = Clock::TickCount();
     Clock::SetManualTime(0, 0);
     Clock::Advance(1'000'000'000);
     // The real clock: some time after the fixture's 2009 start, not moved by a billion ms.
     EXPECT_GT(Clock::Now(), kStartTime);
     EXPECT_LT(Clock::Now(), kStartTime + 1'000'000'000);
-    const uint64_t first = Clock::TickCount();
-    EXPECT_GE(Clock::TickCount(), first);
+    // Nor is the tick count, which this test does not see move by more than a few seconds.
+    EXPECT_LT(Clock::TickCount() - before, 1'000'000u);
 }
 
 TEST_F(ClockTest, ResetLeavesManualMode) {

@@ -10,37 +10,11 @@
 
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-bool IsScalar(char32_t cp) {
-    return cp < 0xD800 || (cp > 0xDFFF && cp <= 0x10FFFF);
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (!IsScalar(cp)) {
-        cp = kReplacement;
-    }
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 // Decodes UTF-8; each byte of an invalid or incomplete sequence (overlong forms, surrogates and
 // values above U+10FFFF included) becomes U+FFFD.
@@ -49,44 +23,9 @@ std::wstring DecodeUtf8(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            out.push_back(static_cast<wchar_t>(lead));
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t cp = 0;
-        char32_t minimum = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            cp = lead & 0x1F;
-            minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            cp = lead & 0x0F;
-            minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            cp = lead & 0x07;
-            minimum = 0x10000;
-        }
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-            } else {
-                cp = (cp << 6) | (next & 0x3F);
-            }
-        }
-        if (valid && cp >= minimum && IsScalar(cp)) {
-            out.push_back(static_cast<wchar_t>(cp));
-            i += length;
-        } else {
-            out.push_back(static_cast<wchar_t>(kReplacement));
-            ++i;
-        }
+        const Utf8Char next = DecodeUtf8At(text, i);
+        out.push_back(static_cast<wchar_t>(next.valid ? next.codePoint : kReplacementCharacter));
+        i += next.length;
     }
     return out;
 }
@@ -227,7 +166,7 @@ std::wstring DecodeUtf16Le(std::string_view bytes) {
                 continue;
             }
         }
-        out.push_back(static_cast<wchar_t>(IsScalar(unit) ? unit : kReplacement));
+        out.push_back(static_cast<wchar_t>(IsUnicodeScalar(unit) ? unit : kReplacementCharacter));
     }
     return out;
 }
@@ -242,8 +181,8 @@ std::string EncodeUtf16Le(std::wstring_view text) {
     out.reserve(text.size() * 2);
     for (wchar_t ch : text) {
         auto cp = static_cast<char32_t>(ch);
-        if (!IsScalar(cp)) {
-            cp = kReplacement;
+        if (!IsUnicodeScalar(cp)) {
+            cp = kReplacementCharacter;
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;
@@ -285,7 +224,7 @@ std::wstring MultiByteToWide(uint32_t codePage, std::string_view text) {
         SetLastError(kErrorInvalidParameter);
         return std::wstring();
     }
-    const wchar_t replacement = static_cast<wchar_t>(kReplacement);
+    const wchar_t replacement = static_cast<wchar_t>(kReplacementCharacter);
     const std::string bytes =
         Convert(descriptor, text, 1,
                 std::string_view(reinterpret_cast<const char*>(&replacement), sizeof(wchar_t)));

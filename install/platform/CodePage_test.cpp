@@ -11,7 +11,9 @@ namespace {
 
 class CodePageTest : public MachineTest {
   protected:
-    static void UseCodePage(uint32_t codePage) { Machine::Local().Profile().codePage = codePage; }
+    static void UseCodePage(uint32_t codePage) {
+        ChangeProfile([&](auto& profile) { profile.codePage = codePage; });
+    }
 };
 
 struct RoundTrip {

@@ -33,6 +33,16 @@ uint32_t ConfigKey::CreateMachinePath(const std::string& computer, std::string_v
     return Create(hklm, path, access);
 }
 
+uint32_t ConfigKey::OpenPath(RegKey root, std::string_view path, uint32_t access) {
+    Close();
+    return OpenRegKey(root, path, access, &key_);
+}
+
+uint32_t ConfigKey::CreatePath(RegKey root, std::string_view path, uint32_t access) {
+    Close();
+    return CreateRegKey(root, path, kRegOptionNonVolatile, access, nullptr, &key_, nullptr);
+}
+
 uint32_t ConfigKey::Open(const ConfigKey& parent, std::string_view subKey, uint32_t access) {
     Close();
     return OpenRegKey(parent.key_, subKey, access, &key_);
@@ -134,6 +144,21 @@ std::vector<std::string> ConfigKey::SubKeyNames() const {
             break;
         }
         names.emplace_back(name, size);
+    }
+    return names;
+}
+
+std::vector<std::string> ConfigKey::ValueNames() const {
+    std::vector<std::string> names;
+    for (uint32_t index = 0;; ++index) {
+        std::string name(kMaxValueNameLength + 1, '\0');
+        uint32_t size = static_cast<uint32_t>(name.size());
+        if (EnumRegValue(key_, index, name.data(), &size, nullptr, nullptr, nullptr) !=
+            kErrorSuccess) {
+            break;
+        }
+        name.resize(size);
+        names.push_back(std::move(name));
     }
     return names;
 }

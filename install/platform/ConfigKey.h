@@ -26,6 +26,9 @@ class ConfigKey {
     uint32_t OpenMachinePath(const std::string& computer, std::string_view path, uint32_t access);
     // The same, creating missing keys.
     uint32_t CreateMachinePath(const std::string& computer, std::string_view path, uint32_t access);
+    // A path below a predefined root of the local machine (HKEY_CURRENT_USER and the like).
+    uint32_t OpenPath(RegKey root, std::string_view path, uint32_t access);
+    uint32_t CreatePath(RegKey root, std::string_view path, uint32_t access);
     // A sub-key of an open key.
     uint32_t Open(const ConfigKey& parent, std::string_view subKey, uint32_t access);
     uint32_t Create(const ConfigKey& parent, std::string_view subKey, uint32_t access);
@@ -44,6 +47,8 @@ class ConfigKey {
 
     // The names of the sub-keys, in registry order.
     std::vector<std::string> SubKeyNames() const;
+    // The names of the values, in registry order.
+    std::vector<std::string> ValueNames() const;
     // Deletes a sub-key with everything below it.
     uint32_t DeleteTree(std::string_view subKey) const;
 

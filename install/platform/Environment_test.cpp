@@ -68,9 +68,7 @@ TEST_F(EnvironmentTest, TheLogonEnvironmentOfTheDefaultImage) {
 }
 
 TEST_F(EnvironmentTest, VistaProfileFolders) {
-    MachineProfile& profile = Machine::Local().Profile();
-    profile.osMajor = 6;
-    profile.osMinor = 0;
+    UseWindows(machinetest::kVista);
     EXPECT_EQ(Get("USERPROFILE"), "C:\\Users\\Admin");
     EXPECT_EQ(Get("ALLUSERSPROFILE"), "C:\\ProgramData");
     EXPECT_EQ(Get("SystemRoot"), "C:\\Windows");

@@ -59,7 +59,7 @@ bool ClearAllFilesInUse();
 // The kinds of access that an injected failure hits.
 enum class FileAccess {
     kRead,    // CopyFile from the path
-    kWrite,   // CopyFile or MoveFile(Ex) onto the path
+    kWrite,   // CopyFile or MoveFile(Ex) onto the path, FlushFileToDisk of it
     kDelete,  // DeleteFile, RemoveDirectory, or MoveFileEx replacing the path
     kRename,  // MoveFile(Ex) of the path itself
 };

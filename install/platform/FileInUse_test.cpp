@@ -23,10 +23,6 @@ class FileInUseTest : public MachineTest {
         ASSERT_TRUE(WriteFile("C:\\app\\prog.exe", "x"));
         ASSERT_TRUE(WriteFile("C:\\app\\data.bin", "y"));
     }
-    void TearDown() override {
-        ClearInjectedFileErrors();
-        MachineTest::TearDown();
-    }
 };
 
 TEST_F(FileInUseTest, MarksNeedAnExistingFileAndMatchIgnoringCase) {

@@ -239,6 +239,22 @@ void Invalidate(const std::string& host) {
     NameCache::Instance().Invalidate(PathResolver::ParentOf(host));
 }
 
+// The stat of the folder that holds a host path, taken before the layer adds an entry to it;
+// zeroed when it cannot be had (then the cache drops the folder).
+struct stat ParentStat(const std::string& host) {
+    struct stat parent {};
+    if (::stat(PathResolver::ParentOf(host).c_str(), &parent) != 0) {
+        parent = {};
+    }
+    return parent;
+}
+
+// Tells the name cache of a new entry of the layer's making (see NameCache::Added).
+void NoteAdded(const std::string& host, const struct stat& parentBefore) {
+    NameCache::Instance().Added(PathResolver::ParentOf(host), parentBefore,
+                                host.substr(host.find_last_of('/') + 1));
+}
+
 // Drops what is kept about an entry that is gone.
 void ForgetEntry(const std::string& host) {
     AttributeStore::Forget(host);
@@ -276,6 +292,7 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
     if (const uint32_t code = CheckFileAccess(toFull, FileAccess::kWrite)) {
         return Fail(code);
     }
+    const struct stat parentBefore = ParentStat(to.host);
     std::error_code ec;
     fs::copy_file(from.host, to.host, fs::copy_options::overwrite_existing, ec);
     if (ec) {
@@ -285,12 +302,29 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
         Invalidate(to.host);
         return Fail(ErrorFromErrno(error));
     }
-    Invalidate(to.host);
-    FileTimes times;
-    GetFileTimes(fromFull, &times);
+    if (to.exists) {
+        Invalidate(to.host);
+    } else {
+        NoteAdded(to.host, parentBefore);
+    }
+    // The copy takes the source's last-write time (from the stat above); access time now, and
+    // for a new file the creation time now.
     const uint64_t now = NowAsFileTime();
-    SetFileTimes(toFull, to.exists ? nullptr : &now, &now, &times.lastWrite);
-    SetFileAttributes(toFull, GetFileAttributes(fromFull));
+    const timespec times[2] = {
+        ToTimespec(now),
+        ToTimespec(FromTimespec(from.fileStat.st_mtim.tv_sec,
+                                static_cast<uint32_t>(from.fileStat.st_mtim.tv_nsec)))};
+    ::utimensat(AT_FDCWD, to.host.c_str(), times, 0);
+    if (!to.exists) {
+        const std::string text = std::to_string(now);
+        ::setxattr(to.host.c_str(), kCreationAttribute, text.data(), text.size(), 0);
+    }
+    // A new file already reports the archive bit alone, which is what a source without other
+    // bits has; only other bits need storing.
+    const uint32_t attributes = GetFileAttributes(fromFull);
+    if (to.exists || attributes != kFileAttributeArchive) {
+        SetFileAttributes(toFull, attributes);
+    }
     return true;
 }
 
@@ -394,7 +428,7 @@ bool DeleteFile(std::string_view path) {
 
 bool FlushFileToDisk(std::string_view path) {
     ResolvedPath resolved;
-    if (!ResolveExisting(FullPath(path), &resolved)) {
+    if (!ResolveAllowed(FullPath(path), FileAccess::kWrite, &resolved)) {
         return false;
     }
     const int fd = ::open(resolved.host.c_str(), O_RDONLY | O_CLOEXEC);
@@ -416,10 +450,12 @@ bool CreateDirectory(std::string_view path) {
     if (!CheckCreatable(target)) {
         return false;
     }
+    const struct stat parentBefore = ParentStat(target.host);
     if (::mkdir(target.host.c_str(), 0755) != 0) {
         return Fail(errno == EEXIST ? kErrorAlreadyExists : ErrorFromErrno(errno));
     }
-    Invalidate(target.host);
+    NoteAdded(target.host, parentBefore);
+    NameCache::Instance().AddedFolder(target.host);
     return true;
 }
 

@@ -54,7 +54,7 @@ bool RemoveDirectory(std::string_view path);
 // the disk, as FlushFileBuffers does. To replace a file so that a power loss leaves the old or
 // the whole new one, flush the new file before renaming it over the old and its folder after.
 // False with the last error: 2 or 3 when the path does not exist, the host's code when the data
-// could not be written.
+// could not be written (an injected failure of writing to the path, FileInUse.h, stands for it).
 bool FlushFileToDisk(std::string_view path);
 
 inline constexpr uint32_t kMoveFileReplaceExisting = 0x1;

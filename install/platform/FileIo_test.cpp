@@ -29,7 +29,6 @@ class FileIoTest : public MachineTest {
     }
     void TearDown() override {
         SetCurrentDirectory(savedCurrent_);
-        ClearInjectedFileErrors();
         MachineTest::TearDown();
     }
 
@@ -205,7 +204,7 @@ TEST_F(FileIoTest, HeldFilesAndTheirRenames) {
 }
 
 TEST_F(FileIoTest, NineXHasNoMoveFileExButMoveFile) {
-    Machine::Local().Profile().platformId = kPlatformWin32Windows;
+    UseWindows(machinetest::kWin98);
     SetLastError(kSentinel);
     EXPECT_FALSE(MoveFileEx("C:\\src\\a.dll", "C:\\dst\\a.dll", kMoveFileDelayUntilReboot));
     EXPECT_EQ(GetLastError(), kErrorCallNotImplemented);

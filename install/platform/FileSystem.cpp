@@ -17,6 +17,7 @@
 #include "platform/LastError.h"
 #include "platform/NameCache.h"
 #include "platform/PathResolver.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 
@@ -89,25 +90,16 @@ bool ResolveExisting(std::string_view path, ResolvedPath* resolved) {
 
 // ---- Wildcards ----
 
+// The characters of a name; each byte that is not part of a valid UTF-8 sequence stands for
+// itself as a low surrogate (U+DC80..U+DCFF), which no valid sequence gives, so that two names
+// only match when their bytes are the same.
 std::u32string Decode(std::string_view text) {
     std::u32string out;
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80             ? 1
-                             : (lead & 0xE0) == 0xC0 ? 2
-                             : (lead & 0xF0) == 0xE0 ? 3
-                             : (lead & 0xF8) == 0xF0 ? 4
-                                                     : 1;
-        if (i + length > text.size()) {
-            length = 1;
-        }
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        out.push_back(cp);
-        i += length;
+        const Utf8Char next = DecodeUtf8At(text, i);
+        out.push_back(next.valid ? next.codePoint : 0xDC00 + next.codePoint);
+        i += next.length;
     }
     return out;
 }

@@ -249,6 +249,18 @@ TEST_F(FindTest, PatternsFindWhatWindowsFinds) {
     }
 }
 
+TEST_F(FindTest, BytesOutsideUtf8MatchOnlyThemselves) {
+    // The name "x\xC3A" is no UTF-8: its byte 0xC3 is a character of its own, not the start of
+    // "\xC3\xA1" (a with acute).
+    ASSERT_TRUE(
+        WriteFile("C:\\Find\\x\xC3"
+                  "A"));
+    EXPECT_EQ(FindAll("C:\\Find\\?\xC3\xA1"), "error 2");
+    EXPECT_EQ(FindAll("C:\\Find\\?\xC3?"),
+              "x\xC3"
+              "A");
+}
+
 TEST_F(FindTest, HostFolderSearchReportsDots) {
     const std::string folder = WinPath(Root() / "drive_c/Find");
     EXPECT_EQ(FindAll(folder + "\\*.dat"), "Gamma.dat");

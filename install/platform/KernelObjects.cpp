@@ -149,7 +149,7 @@ bool ObjectBase(Machine& machine, std::string_view name, fs::path* base) {
         SetLastError(kErrorFilenameExcedRange);
         return false;
     }
-    const MachineProfile& profile = machine.Profile();
+    const MachineProfile profile = machine.Profile();
     std::string space = "Global";
     if (profile.platformId == kPlatformWin32Nt && profile.osMajor >= 5) {
         const std::string session = profile.osMajor >= 6 ? "Session1" : "Global";

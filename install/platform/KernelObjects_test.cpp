@@ -19,18 +19,6 @@ constexpr uint32_t kSentinel = 0xdeadbeef;
 
 class KernelObjectsTest : public MachineTest {
   protected:
-    void TearDown() override {
-        ResetKernelObjectsForTests();
-        MachineTest::TearDown();
-    }
-
-    static void SetOs(uint32_t platformId, uint32_t major, uint32_t minor) {
-        MachineProfile& profile = Machine::Local().Profile();
-        profile.platformId = platformId;
-        profile.osMajor = major;
-        profile.osMinor = minor;
-    }
-
     // True when the second name opens the object the first one made.
     static bool SameObject(const char* first, const char* second) {
         const KernelHandle made = CreateMutex(nullptr, false, first);
@@ -92,8 +80,7 @@ TEST_F(KernelObjectsTest, OpenMutexFindsOnlyExistingObjects) {
 
 struct NameCase {
     const char* os;
-    uint32_t platformId;
-    uint32_t major;
+    machinetest::Windows windows;
     const char* first;
     const char* second;
     bool same;
@@ -104,7 +91,7 @@ class KernelObjectNameTest : public KernelObjectsTest,
 
 TEST_P(KernelObjectNameTest, NameSpaces) {
     const NameCase& c = GetParam();
-    SetOs(c.platformId, c.major, 0);
+    UseWindows(c.windows);
     EXPECT_EQ(SameObject(c.first, c.second), c.same)
         << c.os << ": " << c.first << " / " << c.second;
 }
@@ -113,30 +100,29 @@ INSTANTIATE_TEST_SUITE_P(
     Names, KernelObjectNameTest,
     ::testing::Values(
         // Names are case-sensitive.
-        NameCase{"XP", kPlatformWin32Nt, 5, "Setup", "SETUP", false},
+        NameCase{"XP", machinetest::kXP, "Setup", "SETUP", false},
         // The console session of 2000, XP and 2003 is session 0: local is global.
-        NameCase{"XP", kPlatformWin32Nt, 5, "Global\\Setup", "Setup", true},
-        NameCase{"XP", kPlatformWin32Nt, 5, "Local\\Setup", "Setup", true},
+        NameCase{"XP", machinetest::kXP, "Global\\Setup", "Setup", true},
+        NameCase{"XP", machinetest::kXP, "Local\\Setup", "Setup", true},
         // Vista runs programs in session 1, apart from the global name space.
-        NameCase{"Vista", kPlatformWin32Nt, 6, "Global\\Setup", "Setup", false},
-        NameCase{"Vista", kPlatformWin32Nt, 6, "Local\\Setup", "Setup", true},
-        NameCase{"Vista", kPlatformWin32Nt, 6, "Global\\Setup", "Global\\Setup", true}),
+        NameCase{"Vista", machinetest::kVista, "Global\\Setup", "Setup", false},
+        NameCase{"Vista", machinetest::kVista, "Local\\Setup", "Setup", true},
+        NameCase{"Vista", machinetest::kVista, "Global\\Setup", "Global\\Setup", true}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(KernelObjectsTest, BackslashOutsideAPrefixIsAMissingPath) {
     struct Case {
-        uint32_t platformId;
-        uint32_t major;
+        machinetest::Windows windows;
         const char* name;
     } const cases[] = {
-        {kPlatformWin32Nt, 5, "Dir\\Setup"},
-        {kPlatformWin32Nt, 5, "Global\\Dir\\Setup"},
+        {machinetest::kXP, "Dir\\Setup"},
+        {machinetest::kXP, "Global\\Dir\\Setup"},
         // NT 4.0 has no name-space prefixes.
-        {kPlatformWin32Nt, 4, "Global\\Setup"},
-        {kPlatformWin32Windows, 4, "Global\\Setup"},
+        {machinetest::kNT4, "Global\\Setup"},
+        {machinetest::kWin95, "Global\\Setup"},
     };
     for (const Case& c : cases) {
-        SetOs(c.platformId, c.major, 0);
+        UseWindows(c.windows);
         SetLastError(kSentinel);
         EXPECT_EQ(CreateMutex(nullptr, false, c.name), kNullKernelHandle) << c.name;
         EXPECT_EQ(GetLastError(), kErrorPathNotFound) << c.name;

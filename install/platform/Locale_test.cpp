@@ -16,7 +16,9 @@ constexpr uint32_t kSentinel = 0xdeadbeef;
 
 class LocaleTest : public MachineTest {
   protected:
-    static void UseLanguage(uint32_t langId) { Machine::Local().Profile().languageId = langId; }
+    static void UseLanguage(uint32_t langId) {
+        ChangeProfile([&](auto& profile) { profile.languageId = langId; });
+    }
 
     // The text GetLocaleInfo gives for a query, or "<error N>".
     static std::string Query(uint32_t locale, uint32_t type) {

@@ -9,18 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Advapi.h"
-#include "platform/AttributeStore.h"
-#include "platform/Clock.h"
-#include "platform/Environment.h"
-#include "platform/FileSystem.h"
-#include "platform/KernelObjects.h"
-#include "platform/LastError.h"
-#include "platform/NameCache.h"
-#include "platform/Registry.h"
-#include "platform/ServiceManager.h"
-#include "platform/Spooler.h"
-#include "platform/SystemFolders.h"
+#include "platform/StandInPrograms.h"
 
 namespace platform {
 
@@ -151,6 +140,7 @@ bool Machine::CreateImage(const std::filesystem::path& root, const MachineProfil
         std::filesystem::create_directories(root / folder, error);
         created = created && !error;
     }
+    created = InstallStandInPrograms(root, profile) && created;
     std::error_code error;
     if (!std::filesystem::exists(root / kProfileFile, error)) {
         created = profile.Save(root / kProfileFile) && created;
@@ -162,26 +152,30 @@ Machine& Machine::Local() {
     MachineState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (!state.local) {
-        const std::filesystem::path root = Normalized(DefaultFolder());
-        std::error_code error;
-        if (!std::filesystem::exists(root / kProfileFile, error)) {
-            CreateImage(root, MachineProfile());
-        }
-        state.local.reset(new Machine(root));
+        state.local = OpenLocal(Normalized(DefaultFolder()));
     }
     return *state.local;
 }
 
-void Machine::UseFolder(const std::filesystem::path& root) {
+bool Machine::UseFolder(const std::filesystem::path& root) {
     ResetForTests();
-    const std::filesystem::path normalized = Normalized(root);
-    std::error_code error;
-    if (!std::filesystem::exists(normalized / kProfileFile, error)) {
-        CreateImage(normalized, MachineProfile());
-    }
+    std::unique_ptr<Machine> machine = OpenLocal(Normalized(root));
+    const bool complete = machine->imageComplete_;
     MachineState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    state.local.reset(new Machine(normalized));
+    state.local = std::move(machine);
+    return complete;
+}
+
+std::unique_ptr<Machine> Machine::OpenLocal(const std::filesystem::path& root) {
+    std::error_code error;
+    bool complete = true;
+    if (!std::filesystem::exists(root / kProfileFile, error)) {
+        complete = CreateImage(root, MachineProfile());
+    }
+    std::unique_ptr<Machine> machine(new Machine(root));
+    machine->imageComplete_ = complete;
+    return machine;
 }
 
 Machine* Machine::Remote(std::string_view computerName) {
@@ -225,29 +219,25 @@ std::filesystem::path Machine::DriveFolder(char letter) const {
     return root_ / (std::string("drive_") + letter);
 }
 
-bool Machine::SaveProfile() {
-    return profile_.Save(root_ / kProfileFile);
+const MachineProfile Machine::Profile() const {
+    std::lock_guard<std::mutex> lock(profileMutex_);
+    return profile_;
 }
 
-void ResetForTests() {
-    {
-        MachineState& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        state.remotes.clear();
-        state.local.reset();
-    }
-    NameCache::Instance().Clear();
-    CloseAllFindHandles();
-    ResetRegistryForTests();
-    ResetAdvapiFaults();
-    ResetServiceManagerForTests();
-    ResetSpoolerForTests();
-    ResetKernelObjectsForTests();
-    ResetEnvironmentForTests();
-    SetModuleFileNameForTests("");
-    AttributeStore::UseStoreFileForTests(false);
-    Clock::Reset();
-    SetLastError(kErrorSuccess);
+void Machine::ChangeProfile(const std::function<void(MachineProfile&)>& change) {
+    std::lock_guard<std::mutex> lock(profileMutex_);
+    change(profile_);
+}
+
+bool Machine::SaveProfile() {
+    return Profile().Save(root_ / kProfileFile);
+}
+
+void Machine::ForgetAll() {
+    MachineState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.remotes.clear();
+    state.local.reset();
 }
 
 }  // namespace platform

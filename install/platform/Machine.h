@@ -28,7 +28,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -39,11 +41,13 @@ namespace platform {
 class Machine {
   public:
     // The local machine, opened (and created when missing) on first use. The reference stays
-    // valid until UseFolder or ResetForTests.
+    // valid until UseFolder or ResetForTests. A machine whose image could not be created is used
+    // as it is (see ImageComplete).
     static Machine& Local();
     // Makes the folder the local machine (tests, tools): resets the layer (ResetForTests), then
-    // opens the folder, creating it with the default image when it has no profile.ini.
-    static void UseFolder(const std::filesystem::path& root);
+    // opens the folder, creating it with the default image when it has no profile.ini. False
+    // when that image could not be created; the folder is the local machine all the same.
+    static bool UseFolder(const std::filesystem::path& root);
     // The computer of that name: the machine folder network/<NAME> of the local machine, the
     // name matched ignoring case; the local machine for its own computer name; nullptr when
     // there is no such computer or the name is not a plain name. The pointer stays valid until
@@ -56,21 +60,40 @@ class Machine {
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
+    // False when the machine folder had no profile.ini and its default image could not be
+    // created (a folder without write access, a full disk): the calls of this machine then fail
+    // with the errors of the files and folders that are missing.
+    bool ImageComplete() const { return imageComplete_; }
+
     // The machine folder: absolute, without a trailing separator.
     const std::filesystem::path& Root() const { return root_; }
     // The host folder of a drive: <root>/drive_<letter in lower case>.
     std::filesystem::path DriveFolder(char letter) const;
 
-    // The profile as loaded; changes are kept in memory until SaveProfile.
-    MachineProfile& Profile() { return profile_; }
-    const MachineProfile& Profile() const { return profile_; }
+    // A copy of the profile as it is now. Any thread may call, also while another thread
+    // changes the profile: the copy holds the whole change or none of it.
+    // NOTE: the copy is const so that "Profile().userName = ..." does not compile; change the
+    // profile with ChangeProfile.
+    const MachineProfile Profile() const;
+    // Changes the profile in memory (kept until SaveProfile): change is called with the profile
+    // under the machine's profile lock, so it must not call back into this machine's profile.
+    void ChangeProfile(const std::function<void(MachineProfile&)>& change);
     // Writes the profile to profile.ini; false when it cannot be written.
     bool SaveProfile();
 
   private:
+    friend void ResetForTests();
+
     explicit Machine(std::filesystem::path root);
 
+    // Drops the local and the remote machines.
+    static void ForgetAll();
+    // The machine of the folder, creating its default image when it has no profile.ini.
+    static std::unique_ptr<Machine> OpenLocal(const std::filesystem::path& root);
+
     std::filesystem::path root_;
+    bool imageComplete_ = true;
+    mutable std::mutex profileMutex_;
     MachineProfile profile_;
 };
 
@@ -86,7 +109,8 @@ std::string WindowsPath(std::string_view hostPath);
 // Drops every piece of process-wide state of the layer: the local and remote machines (the next
 // Machine::Local() opens the folder from the environment again), the name cache, open searches,
 // the attribute store's test mode, the process's environment changes, the clock's manual mode and
-// the calling thread's last error.
+// the calling thread's last error. Injected file errors are kept (ResetAllForTests of
+// TestReset.h drops them too). Defined in TestReset.cpp, with the reset of the whole library.
 void ResetForTests();
 
 }  // namespace platform

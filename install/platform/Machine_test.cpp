@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <set>
+#include <string>
+#include <thread>
 
 #include "platform/FileSystem.h"
 #include "platform/testsupport/MachineTest.h"
@@ -56,8 +59,53 @@ TEST_F(MachineFolderTest, UseFolderCreatesTheDefaultImage) {
     EXPECT_TRUE(fs::is_regular_file(Root() / "profile.ini"));
 }
 
+TEST_F(MachineFolderTest, AnImageThatCannotBeCreatedIsReported) {
+    // A folder below a file cannot be made.
+    { std::ofstream(Root() / "file") << "x"; }
+    const fs::path blocked = Root() / "file" / "machine";
+    EXPECT_FALSE(Machine::UseFolder(blocked));
+    EXPECT_EQ(Machine::Local().Root(), blocked);
+    EXPECT_FALSE(Machine::Local().ImageComplete());
+    EXPECT_FALSE(Machine::CreateImage(blocked, MachineProfile()));
+
+    EXPECT_TRUE(Machine::UseFolder(Root()));
+    EXPECT_TRUE(Machine::Local().ImageComplete());
+}
+
+// Readers on other threads see each change of the profile whole: the computer and the user
+// name change together here, so a copy that holds one without the other is torn.
+TEST_F(MachineFolderTest, ProfileCopiesAreWholeWhileATestChangesTheProfile) {
+    const std::string kLong(64, 'L');
+    const auto set = [](const std::string& name) {
+        return [name](MachineProfile& profile) {
+            profile.computerName = name;
+            profile.userName = name;
+        };
+    };
+    Machine& machine = Machine::Local();
+    machine.ChangeProfile(set("S"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const MachineProfile copy = machine.Profile();
+            if (copy.computerName != copy.userName) {
+                ++torn;
+            }
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 2000 || reads < 100; ++i) {
+        machine.ChangeProfile(set(i % 2 == 0 ? kLong : "S"));
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
+}
+
 TEST_F(MachineFolderTest, ProfileChangesSurviveReopening) {
-    Machine::Local().Profile().computerName = "OTHER";
+    ChangeProfile([&](auto& profile) { profile.computerName = "OTHER"; });
     ASSERT_TRUE(Machine::Local().SaveProfile());
     Machine::UseFolder(Root());
     EXPECT_EQ(Machine::Local().Profile().computerName, "OTHER");

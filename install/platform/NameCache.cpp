@@ -6,6 +6,8 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/Utf8.h"
+
 namespace platform {
 
 namespace {
@@ -53,17 +55,6 @@ char32_t FoldCodePoint(char32_t cp) {
     return cp;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 int64_t ToNs(const timespec& time) {
     return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
@@ -83,26 +74,15 @@ std::string FoldCase(std::string_view name) {
     out.reserve(name.size());
     std::size_t i = 0;
     while (i < name.size()) {
-        const auto lead = static_cast<unsigned char>(name[i]);
-        if (lead < 0x80) {
-            out.push_back((lead >= 'A' && lead <= 'Z') ? static_cast<char>(lead + 0x20)
-                                                       : static_cast<char>(lead));
-            ++i;
-            continue;
+        // Only one- and two-byte sequences hold letters that fold; everything else is copied as
+        // it is.
+        const Utf8Char next = DecodeUtf8At(name, i);
+        if (next.valid && next.length <= 2) {
+            AppendUtf8(out, FoldCodePoint(next.codePoint));
+        } else {
+            out.append(name.substr(i, next.length));
         }
-        // Only two-byte sequences hold letters that fold; everything else is copied as it is.
-        if ((lead & 0xE0) == 0xC0 && i + 1 < name.size() &&
-            (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) {
-            const char32_t cp = (static_cast<char32_t>(lead & 0x1F) << 6) |
-                                (static_cast<unsigned char>(name[i + 1]) & 0x3F);
-            if (cp >= 0x80) {
-                AppendUtf8(out, FoldCodePoint(cp));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(static_cast<char>(lead));
-        ++i;
+        i += next.length;
     }
     return out;
 }
@@ -119,6 +99,7 @@ bool NameCache::Matches(const Folder& folder, const struct stat& dirStat) {
 
 NameCache::Folder* NameCache::Scan(const std::string& dir) {
     folders_.erase(dir);
+    ++scans_;
     // The stat comes before the listing, so that a change during the listing shows as a new time.
     struct stat dirStat {};
     if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) {
@@ -192,6 +173,49 @@ bool NameCache::Find(const std::string& dir, const struct stat& dirStat, std::st
 void NameCache::Invalidate(const std::string& dir) {
     std::lock_guard<std::mutex> lock(mutex_);
     folders_.erase(dir);
+}
+
+void NameCache::Added(const std::string& dir, const struct stat& before, std::string_view name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto cached = folders_.find(dir);
+    if (cached == folders_.end()) {
+        return;
+    }
+    Folder& folder = cached->second;
+    struct stat after {};
+    if (!Matches(folder, before) || ::stat(dir.c_str(), &after) != 0) {
+        folders_.erase(cached);
+        return;
+    }
+    std::vector<std::string>& variants = folder.names[FoldCase(name)];
+    const auto at = std::lower_bound(variants.begin(), variants.end(), name);
+    if (at == variants.end() || *at != name) {
+        variants.insert(at, std::string(name));
+    }
+    folder.modified = after.st_mtim;
+    folder.changed = after.st_ctim;
+}
+
+void NameCache::AddedFolder(const std::string& dir) {
+    struct stat dirStat {};
+    if (::stat(dir.c_str(), &dirStat) != 0) {
+        return;
+    }
+    Folder folder;
+    folder.device = dirStat.st_dev;
+    folder.inode = dirStat.st_ino;
+    folder.modified = dirStat.st_mtim;
+    folder.changed = dirStat.st_ctim;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (folders_.size() >= kMaxFolders) {
+        folders_.clear();
+    }
+    folders_.insert_or_assign(dir, std::move(folder));
+}
+
+uint64_t NameCache::ScanCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return scans_;
 }
 
 void NameCache::Clear() {

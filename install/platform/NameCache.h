@@ -7,12 +7,15 @@
 // host path) are seen; the layer's own creates, renames and deletes also drop the folder's entry.
 // NOTE: a folder changed within the file system's time-stamp granularity after its scan keeps
 // the same change time; such a "racy" entry is re-read on a miss, and a hit on it is checked.
+// NOTE: the names the layer itself adds are learned without a new read (Added); a name another
+// program adds within the same time stamp as one of ours is seen at the folder's next change.
 //
 // Thread-safe.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -36,8 +39,17 @@ class NameCache {
               std::string* actual);
     // Drops the entry of the folder (after the layer changed it).
     void Invalidate(const std::string& dir);
+    // The layer created `name` in folder `dir`; `before` is the folder's stat taken just before.
+    // A cached folder that was up to date then learns the name and the folder's new times, so
+    // that the next lookup of a new name in it needs no new read of the folder (filling a folder
+    // with n files stays linear in n). Any other cached entry of the folder is dropped.
+    void Added(const std::string& dir, const struct stat& before, std::string_view name);
+    // The layer has just created the empty folder `dir`: it is cached as empty, not racy.
+    void AddedFolder(const std::string& dir);
     // Drops every entry.
     void Clear();
+    // The number of folder reads so far (for tests and benchmarks).
+    uint64_t ScanCount();
 
   private:
     struct Folder {
@@ -55,6 +67,7 @@ class NameCache {
 
     std::mutex mutex_;
     std::unordered_map<std::string, Folder> folders_;
+    uint64_t scans_ = 0;
 };
 
 }  // namespace platform

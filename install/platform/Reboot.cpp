@@ -4,11 +4,14 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/AsciiText.h"
 #include "platform/FileInUse.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
+#include "platform/KernelObjects.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
 
@@ -40,23 +43,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
         }
     }
     return true;
-}
-
-std::string Trim(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return "";
-    }
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
-std::string Unquote(std::string text) {
-    text = Trim(text);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-        return text.substr(1, text.size() - 2);
-    }
-    return text;
 }
 
 std::string StripNtPrefix(std::string_view path) {
@@ -161,7 +147,7 @@ void RunWinInit(RebootReport* report) {
     std::string line;
     bool inRename = false;
     while (std::getline(in, line)) {
-        line = Trim(line);
+        line = TrimBlanks(line);
         if (line.empty() || line[0] == ';') {
             continue;
         }
@@ -173,8 +159,8 @@ void RunWinInit(RebootReport* report) {
         if (!inRename || equals == std::string::npos) {
             continue;
         }
-        const std::string destination = Trim(line.substr(0, equals));
-        const std::string source = Trim(line.substr(equals + 1));
+        const std::string destination = TrimBlanks(line.substr(0, equals));
+        const std::string source = TrimBlanks(line.substr(equals + 1));
         bool done = false;
         if (EqualsIgnoringCase(destination, "NUL")) {
             done = DeleteFile(source);
@@ -197,63 +183,18 @@ void RunWinInit(RebootReport* report) {
     MoveFile(winInit, backup);
 }
 
-// Runs the "del" and "rmdir" lines of a batch file.
-void RunBatch(const std::string& batch, RebootReport* report) {
-    std::ifstream in(HostPath(batch), std::ios::binary);
-    if (!in) {
-        report->skipped.push_back("batch " + batch + " not found");
-        return;
-    }
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(Trim(line));
-    }
-    in.close();
-    for (const std::string& command : lines) {
-        if (command.empty()) {
-            continue;
-        }
-        const size_t blank = command.find(' ');
-        const std::string verb = command.substr(0, blank);
-        const std::string argument =
-            blank == std::string::npos ? std::string() : Unquote(command.substr(blank + 1));
-        bool done = false;
-        if (EqualsIgnoringCase(verb, "del") || EqualsIgnoringCase(verb, "erase")) {
-            done = DeleteFile(argument);
-        } else if (EqualsIgnoringCase(verb, "rmdir") || EqualsIgnoringCase(verb, "rd")) {
-            done = RemoveDirectory(argument);
-        }
-        if (!done) {
-            report->skipped.push_back("batch " + batch + ": " + command);
-        }
-    }
-}
-
-// Runs one RunOnce command: a batch file given to the command interpreter.
+// Runs one RunOnce command as the logon does: started as a program (a batch file through the
+// command interpreter's stand-in) and waited for. A command that cannot start is reported.
 void RunCommand(const std::string& name, const std::string& command, RebootReport* report) {
-    std::string program;
-    std::string rest;
-    const std::string text = Trim(command);
-    if (!text.empty() && text[0] == '"') {
-        const size_t close = text.find('"', 1);
-        program = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-        rest = close == std::string::npos ? "" : text.substr(close + 1);
-    } else {
-        const size_t blank = text.find(' ');
-        program = text.substr(0, blank);
-        rest = blank == std::string::npos ? "" : text.substr(blank);
-    }
-    const size_t slash = program.find_last_of("\\/");
-    const std::string leaf = slash == std::string::npos ? program : program.substr(slash + 1);
-    rest = Trim(rest);
-    const bool interpreter =
-        EqualsIgnoringCase(leaf, "command.com") || EqualsIgnoringCase(leaf, "cmd.exe");
-    if (interpreter && rest.size() > 2 && EqualsIgnoringCase(rest.substr(0, 2), "/c")) {
-        RunBatch(Unquote(rest.substr(2)), report);
+    StartupInfo startup;
+    ProcessInformation info;
+    if (!CreateProcess("", command, 0, GetWindowsDirectory(), startup, &info)) {
+        report->skipped.push_back("RunOnce " + name + "=" + command);
         return;
     }
-    report->skipped.push_back("RunOnce " + name + "=" + command);
+    WaitForProcess(info.process, kInfinite);
+    CloseProcessHandle(info.thread);
+    CloseProcessHandle(info.process);
 }
 
 // Removes the RunOnce values and runs their commands, in the order of the values.

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/FileInUse.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/SystemFolders.h"
 #include "platform/testsupport/MachineTest.h"
 
 namespace platform {
@@ -105,7 +108,7 @@ TEST_F(RebootTest, NtStartCarriesOutPendingRenamesInOrderAfterProgramsEnd) {
 }
 
 TEST_F(RebootTest, NineXStartCarriesOutWinInitAndKeepsItAsBak) {
-    Machine::Local().Profile().platformId = kPlatformWin32Windows;
+    UseWindows(machinetest::kWin98);
     ASSERT_TRUE(WriteFile("C:\\Windows\\System\\x.drv", "old"));
     ASSERT_TRUE(WriteFile("C:\\Windows\\System\\tmp2.tmp", "new"));
     ASSERT_TRUE(WriteFile("C:\\Windows\\Temp\\gone.tmp", "gone"));
@@ -138,6 +141,20 @@ TEST_F(RebootTest, RunOnceBatchesRunTheirDeletionsAndEveryValueGoes) {
     EXPECT_EQ(RunOnceValueCount(), 0u);
     ASSERT_EQ(report.skipped.size(), 1u);
     EXPECT_EQ(report.skipped[0], "RunOnce Other=C:\\Program Files\\Tool\\tool.exe /quiet");
+}
+
+TEST_F(RebootTest, RunOnceProgramsRunThroughTheProcessLayer) {
+    // A host program writes a file into its current folder, the Windows folder.
+    ASSERT_TRUE(WriteFile("C:\\Tools\\once.sh", "#!/bin/sh\necho \"$1\" > once.txt\n"));
+    SetRunOnce("Once", "\"C:\\Tools\\once.sh\" first");
+    SetRunOnce("Msi", "msiexec /x {GUID} /q");
+    const RebootReport report = RebootMachine();
+    EXPECT_TRUE(report.skipped.empty());
+    EXPECT_EQ(ReadFile(GetWindowsDirectory() + "\\once.txt"), "first\n");
+    const std::vector<ProcessRecord> records = GetProcessRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].commandLine, "msiexec /x {GUID} /q");
+    EXPECT_EQ(RunOnceValueCount(), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Fonts.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
@@ -188,7 +189,7 @@ uint32_t MissingKey(const Target& target) {
 // This process's token (CurrentTokenSids), made again when the profile's user or groups change.
 const std::vector<Sid>& Token() {
     RegistryState& state = State();
-    const MachineProfile& profile = Machine::Local().Profile();
+    const MachineProfile profile = Machine::Local().Profile();
     if (!state.tokenValid || state.tokenUser != profile.userName ||
         state.tokenGroups != profile.groups) {
         state.token = CurrentTokenSids();
@@ -531,7 +532,7 @@ void PutUserFolders(RegistryStore::Writer& writer, const std::string& user, cons
 }
 
 uint32_t SeedLocked(Machine& machine, MachineStores& stores) {
-    const MachineProfile& profile = machine.Profile();
+    const MachineProfile profile = machine.Profile();
     const bool nt = profile.platformId != kPlatformWin32Windows;
     const bool x64 = profile.architecture == kArchitectureAmd64;
     const Folders folders = ImageFolders(profile);
@@ -608,6 +609,7 @@ uint32_t SeedLocked(Machine& machine, MachineStores& stores) {
         }
 
         PutDword(w, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", "~MHz", profile.cpuMhz);
+        MakeKey(w, std::string(nt ? kFontsKeyNt : kFontsKey9x), nullptr);
         MakeKey(w, "SOFTWARE\\Quill", nullptr);
         MakeKey(w, kClassesPath, nullptr);
         MakeKey(w, kCurrentConfigPath, nullptr);

@@ -104,6 +104,16 @@ bool ReadAll(int fd, off_t from, off_t to, std::string* out) {
     return true;
 }
 
+// Cuts the file to size; false when it cannot be cut.
+bool CutFile(int fd, off_t size) {
+    while (::ftruncate(fd, size) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -403,7 +413,7 @@ uint32_t RegistryStore::PrepareJournal() {
     if (::fstat(journalFd_, &info) != 0) {
         return kErrorRegistryIoFailed;
     }
-    if (info.st_size > offset_ && ::ftruncate(journalFd_, offset_) != 0) {
+    if (info.st_size > offset_ && !CutFile(journalFd_, offset_)) {
         return kErrorRegistryIoFailed;
     }
     return 0;
@@ -437,9 +447,11 @@ uint32_t RegistryStore::Change(const std::function<uint32_t(Writer&)>& change) {
         return result;
     }
     if (!WriteAll(journalFd_, writer.pending_)) {
-        // The tree holds a change that did not reach the file: cut the partial record off and
+        // The tree holds a change that did not reach the file: cut the part written off and
         // read everything again on the next call.
-        ::ftruncate(journalFd_, offset_);
+        // NOTE: when even the cut fails, the journal keeps what was written; a torn record at
+        // its end is ignored by every reader and cut off by the next change (PrepareJournal).
+        CutFile(journalFd_, offset_);
         loaded_ = false;
         return kErrorRegistryIoFailed;
     }

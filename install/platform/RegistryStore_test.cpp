@@ -1,6 +1,9 @@
 #include "platform/RegistryStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +32,28 @@ void Spill(const fs::path& path, std::string_view bytes, bool append = false) {
     std::ofstream stream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// While it lives, no file of the process may grow beyond the size: a write beyond it fails with
+// EFBIG, as on a full disk, instead of ending the process with SIGXFSZ.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t size) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{size, saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*savedHandler_)(int) = nullptr;
+};
 
 class RegistryStoreTest : public MachineTest {
   protected:
@@ -212,6 +237,24 @@ TEST_F(RegistryStoreTest, ATornRecordIsIgnoredAndCutOffByTheNextChange) {
     EXPECT_EQ(Text(*again, "A", "x"), "1");
     ASSERT_EQ(SetText(*again, "A", "x", "3"), 0u);
     EXPECT_EQ(fs::file_size(again->JournalFile()), journal.size() + lastRecord.size());
+    EXPECT_EQ(Text(*Open(), "A", "x"), "3");
+}
+
+TEST_F(RegistryStoreTest, AFailedAppendIsCutOffAndChangesNothing) {
+    auto store = Open();
+    ASSERT_EQ(CreateKey(*store, "A"), 0u);
+    ASSERT_EQ(SetText(*store, "A", "x", "1"), 0u);
+    const std::string journal = Slurp(store->JournalFile());
+    {
+        // The disk takes four bytes of the record, then no more.
+        FileSizeLimit limit(journal.size() + 4);
+        EXPECT_EQ(SetText(*store, "A", "x", "2"), kErrorRegistryIoFailed);
+    }
+    EXPECT_EQ(Slurp(store->JournalFile()), journal);
+    EXPECT_EQ(Text(*store, "A", "x"), "1");
+    EXPECT_EQ(Text(*Open(), "A", "x"), "1");
+
+    ASSERT_EQ(SetText(*store, "A", "x", "3"), 0u);
     EXPECT_EQ(Text(*Open(), "A", "x"), "3");
 }
 

@@ -20,11 +20,6 @@ constexpr uint32_t kSentinel = 0xdeadbeef;
 
 class RegistryApiTest : public MachineTest {
   protected:
-    void TearDown() override {
-        ResetRegistryForTests();
-        MachineTest::TearDown();
-    }
-
     // Creates (or opens) the key with all access; fails the test when it cannot.
     static RegKey Create(RegKey parent, std::string_view path, uint32_t* disposition = nullptr) {
         RegKey key = kNullRegKey;
@@ -146,8 +141,7 @@ TEST_F(RegistryApiTest, SeedingAgainFollowsAChangedProfile) {
     const char* windowsNt = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
     const char* windows = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
     struct Case {
-        uint32_t platformId, major, minor, build, productType, architecture;
-        const char* servicePack;
+        machinetest::Windows windows;
         const char* currentVersion;
         const char* productName;
         const char* versionNumber;
@@ -155,30 +149,37 @@ TEST_F(RegistryApiTest, SeedingAgainFollowsAChangedProfile) {
         const char* commonAppData;
         bool wow64Installer;
     } cases[] = {
-        {kPlatformWin32Windows, 4, 10, 2222, kProductWorkstation, kArchitectureIntel, " A ",
-         "<error 2>", "<error 2>", "4.10.2222", " A ",
-         "C:\\Documents and Settings\\All Users\\Application Data", false},
-        {kPlatformWin32Nt, 5, 2, 3790, kProductServer, kArchitectureAmd64, "Service Pack 1", "5.2",
-         "Microsoft Windows Server 2003", "<error 2>", "<error 2>",
-         "C:\\Documents and Settings\\All Users\\Application Data", true},
-        {kPlatformWin32Nt, 6, 0, 6002, kProductWorkstation, kArchitectureIntel, "", "6.0",
-         "Windows Vista (TM) Business", "<error 2>", "<error 2>", "C:\\ProgramData", false},
+        {{kPlatformWin32Windows, 4, 10, 2222, " A ", kProductWorkstation, kArchitectureIntel},
+         "<error 2>",
+         "<error 2>",
+         "4.10.2222",
+         " A ",
+         "C:\\Documents and Settings\\All Users\\Application Data",
+         false},
+        {{kPlatformWin32Nt, 5, 2, 3790, "Service Pack 1", kProductServer, kArchitectureAmd64},
+         "5.2",
+         "Microsoft Windows Server 2003",
+         "<error 2>",
+         "<error 2>",
+         "C:\\Documents and Settings\\All Users\\Application Data",
+         true},
+        {{kPlatformWin32Nt, 6, 0, 6002, "", kProductWorkstation, kArchitectureIntel},
+         "6.0",
+         "Windows Vista (TM) Business",
+         "<error 2>",
+         "<error 2>",
+         "C:\\ProgramData",
+         false},
     };
     for (const Case& c : cases) {
-        MachineProfile& profile = Machine::Local().Profile();
-        profile.platformId = c.platformId;
-        profile.osMajor = c.major;
-        profile.osMinor = c.minor;
-        profile.osBuild = c.build;
-        profile.productType = c.productType;
-        profile.architecture = c.architecture;
-        profile.servicePack = c.servicePack;
-        ASSERT_EQ(SeedRegistry(Machine::Local()), 0u);
-        SCOPED_TRACE(c.build);
+        UseWindows(c.windows);
+        SCOPED_TRACE(c.windows.build);
         EXPECT_EQ(Text(kHKeyLocalMachine, windowsNt, "CurrentVersion"), c.currentVersion);
         EXPECT_EQ(Text(kHKeyLocalMachine, windowsNt, "ProductName"), c.productName);
         EXPECT_EQ(Text(kHKeyLocalMachine, windowsNt, "CSDVersion"),
-                  *c.servicePack && c.platformId == kPlatformWin32Nt ? c.servicePack : "<error 2>");
+                  *c.windows.servicePack && c.windows.platformId == kPlatformWin32Nt
+                      ? c.windows.servicePack
+                      : "<error 2>");
         EXPECT_EQ(Text(kHKeyLocalMachine, windows, "VersionNumber"), c.versionNumber);
         EXPECT_EQ(Text(kHKeyLocalMachine, windows, "SubVersionNumber"), c.subVersion);
         EXPECT_EQ(Text(kHKeyLocalMachine, std::string(windows) + "\\Explorer\\Shell Folders",
@@ -451,7 +452,7 @@ TEST_F(RegistryApiTest, AProtectedKeyRefusesDeletionUntilItsListGrantsIt) {
 }
 
 TEST_F(RegistryApiTest, AUserWithoutAdministratorsCannotWriteUnderTheMachineRoot) {
-    Machine::Local().Profile().groups = {"Users"};
+    ChangeProfile([&](auto& profile) { profile.groups = {"Users"}; });
     RegKey key = kSentinel;
     EXPECT_EQ(
         CreateRegKey(kHKeyLocalMachine, "SOFTWARE\\Mine", 0, kKeyAllAccess, nullptr, &key, nullptr),

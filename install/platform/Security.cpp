@@ -427,7 +427,8 @@ std::vector<Sid> CurrentTokenSids() {
         {"SYSTEM", WellKnownSid::kLocalSystem},
         {"Everyone", WellKnownSid::kEveryone},
     };
-    for (const std::string& group : Machine::Local().Profile().groups) {
+    const MachineProfile profile = Machine::Local().Profile();
+    for (const std::string& group : profile.groups) {
         Sid sid;
         bool known = StringToSid(group, &sid);
         for (const GroupName& g : kGroups) {

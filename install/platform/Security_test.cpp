@@ -259,8 +259,9 @@ TEST(InheritanceTest, ChildrenTakeTheContainerInheritEntries) {
 class TokenTest : public MachineTest {};
 
 TEST_F(TokenTest, TheTokenHoldsTheProfilesGroups) {
-    MachineProfile& profile = Machine::Local().Profile();
-    profile.groups = {"Users", "power users", "S-1-5-32-555", "Nobody"};
+    ChangeProfile([](MachineProfile& profile) {
+        profile.groups = {"Users", "power users", "S-1-5-32-555", "Nobody"};
+    });
     std::vector<std::string> sids;
     for (const Sid& sid : CurrentTokenSids()) {
         sids.push_back(SidToString(sid));

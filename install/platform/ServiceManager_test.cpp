@@ -29,11 +29,6 @@ class ServiceManagerTest : public MachineTest {
         manager_ = OpenSCManager("", "", kScManagerAllAccess);
         ASSERT_NE(manager_, kNullScHandle);
     }
-    void TearDown() override {
-        ResetServiceManagerForTests();
-        ResetAdvapiFaults();
-        MachineTest::TearDown();
-    }
 
     // Creates a stopped demand-start service and closes its handle. deps: names joined by '|'.
     void AddService(const std::string& name, const std::string& deps = "",

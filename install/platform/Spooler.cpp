@@ -5,12 +5,15 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/AsciiText.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/ServiceManager.h"
 #include "platform/SpoolerDatabase.h"
+#include "platform/Winspool.h"
 
 namespace platform {
 
@@ -22,8 +25,26 @@ constexpr char kSpoolerService[] = "Spooler";
 
 struct PrinterObject {
     bool isServer = false;
-    std::string printer;  // as the key is named
+    std::string printer;     // as the key is named
+    std::string xcvMonitor;  // the monitor of a transceive channel, as its key is named
     uint32_t access = 0;
+};
+
+constexpr char kXcvMonitorPrefix[] = ",XcvMonitor ";
+
+struct AddPortAnswer {
+    fs::path root;
+    std::string monitor;  // folded
+    std::string port;
+    uint32_t error = 0;
+};
+
+struct XcvScript {
+    fs::path root;
+    std::string monitor;  // folded
+    std::string command;
+    uint32_t status = 0;
+    int remaining = 0;  // -1: for ever
 };
 
 struct Fault {
@@ -37,11 +58,21 @@ struct Fault {
 struct SpoolerState {
     std::mutex mutex;
     std::vector<Fault> faults;
+    std::vector<AddPortAnswer> answers;
+    std::vector<XcvScript> xcvScripts;
+    std::vector<XcvCall> xcvCalls;
+    std::vector<std::string> calls;
 };
 
 SpoolerState& State() {
     static SpoolerState state;
     return state;
+}
+
+void Record(std::string call) {
+    SpoolerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.calls.push_back(std::move(call));
 }
 
 HandleTable<PrinterHandle, PrinterObject>& Handles() {
@@ -140,7 +171,170 @@ std::string LocalPrinterName(std::string_view name) {
     return std::string(rest.substr(slash + 1));
 }
 
+// The answer of a sized enumeration: *needed is the size of everything found; when that does not
+// fit the buffer, or a fault asks for it (forceShort), 122 and nothing returned.
+template <typename T, typename SizeOf>
+bool Deliver(std::vector<T> found, SizeOf sizeOf, bool forceShort, std::vector<T>* out,
+             uint32_t bufferSize, uint32_t* needed, uint32_t* returned) {
+    uint64_t size = 0;
+    for (const T& item : found) {
+        size += sizeOf(item);
+    }
+    *needed = static_cast<uint32_t>(size);
+    if (forceShort || size > bufferSize) {
+        *returned = 0;
+        return Fail(kErrorInsufficientBuffer);
+    }
+    *returned = static_cast<uint32_t>(found.size());
+    if (out != nullptr) {
+        *out = std::move(found);
+    }
+    return true;
+}
+
+// Only the local machine is served: an empty name or "\\<this computer>".
+bool IsLocalServer(std::string_view name) {
+    return name.empty() ||
+           SpoolerDatabase::Fold(name) ==
+               SpoolerDatabase::Fold("\\\\" + Machine::Local().Profile().computerName);
+}
+
+// Gate, then the server named: only the local machine is served (123 for another).
+uint32_t ServerGate(std::string_view function, std::string_view object,
+                    std::string_view serverName) {
+    const uint32_t error = Gate(function, object);
+    if (error != kErrorSuccess) {
+        return error;
+    }
+    return IsLocalServer(serverName) ? kErrorSuccess : kErrorInvalidName;
+}
+
+// The spooler's answer before a server-wide enumeration does its work: false (last error set)
+// unless it goes on. An injected 122 lets it go on with *forceShort set.
+template <typename T>
+bool EnumGate(std::string_view function, std::string_view serverName, bool levelKnown,
+              const std::vector<T>* out, uint32_t bufferSize, const uint32_t* needed,
+              const uint32_t* returned, bool* forceShort) {
+    const uint32_t error = Gate(function, "");
+    *forceShort = error == kErrorInsufficientBuffer;
+    if (error != kErrorSuccess && !*forceShort) {
+        return Fail(error);
+    }
+    if (!levelKnown) {
+        return Fail(kErrorInvalidLevel);
+    }
+    if (needed == nullptr || returned == nullptr || (out == nullptr && bufferSize != 0)) {
+        return Fail(kErrorInvalidParameter);
+    }
+    return IsLocalServer(serverName) || Fail(kErrorInvalidName);
+}
+
+bool KnownEnvironment(std::string_view environment) {
+    return environment.empty() ||
+           SpoolerDatabase::Fold(environment) == SpoolerDatabase::Fold(LocalPrintEnvironment());
+}
+
+std::string Utf16Text(const uint8_t* bytes, size_t size) {
+    size_t end = 0;
+    while (end + 1 < size && (bytes[end] != 0 || bytes[end + 1] != 0)) {
+        end += 2;
+    }
+    return Utf16LeToAnsi(std::string_view(reinterpret_cast<const char*>(bytes), end));
+}
+
+uint32_t Dword(const uint8_t* bytes, uint32_t offset) {
+    return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
+           static_cast<uint32_t>(bytes[offset + 2]) << 16 |
+           static_cast<uint32_t>(bytes[offset + 3]) << 24;
+}
+
+// The part of a driver record that level 3 carries.
+DriverInfo6 Level3(const DriverInfo6& full) {
+    DriverInfo6 part;
+    part.version = full.version;
+    part.name = full.name;
+    part.environment = full.environment;
+    part.driverPath = full.driverPath;
+    part.dataFile = full.dataFile;
+    part.configFile = full.configFile;
+    part.helpFile = full.helpFile;
+    part.dependentFiles = full.dependentFiles;
+    part.monitorName = full.monitorName;
+    part.defaultDataType = full.defaultDataType;
+    return part;
+}
+
+bool IsTcpMonitor(const MonitorInfo2& monitor) {
+    return SpoolerDatabase::Fold(monitor.dllName) == "TCPMON.DLL";
+}
+
+// The monitor's answer to "AddPort".
+uint32_t XcvAddPort(SpoolerDatabase& db, const MonitorInfo2& monitor, const uint8_t* input,
+                    uint32_t size) {
+    std::string port;
+    std::vector<SpoolerDatabase::PortValue> values;
+    if (IsTcpMonitor(monitor)) {
+        if (input == nullptr || size < kPortData1Size || Dword(input, kPortData1Version) != 1 ||
+            Dword(input, kPortData1CbSize) != kPortData1Size) {
+            return kErrorInvalidParameter;
+        }
+        port = Utf16Text(input + kPortData1PortName, kPortData1PortNameChars * 2);
+        const auto text = [&](const char* name, uint32_t offset, uint32_t chars) {
+            values.push_back({name, Utf16Text(input + offset, chars * 2)});
+        };
+        const auto number = [&](const char* name, uint32_t offset) {
+            values.push_back({name, {}, Dword(input, offset), true});
+        };
+        text("HostName", kPortData1HostAddress, kPortData1HostAddressChars);
+        text("IPAddress", kPortData1IpAddress, 16);
+        text("Queue", kPortData1Queue, 33);
+        text("SNMP Community", kPortData1SnmpCommunity, kPortData1SnmpCommunityChars);
+        number("Protocol", kPortData1Protocol);
+        number("Version", kPortData1Version);
+        number("PortNumber", kPortData1PortNumber);
+        number("Double Spool", kPortData1DoubleSpool);
+        number("SNMP Enabled", kPortData1SnmpEnabled);
+        number("SNMP Index", kPortData1SnmpDevIndex);
+    } else {
+        if (input == nullptr || size < 2) {
+            return kErrorInvalidParameter;
+        }
+        port = Utf16Text(input, size);
+    }
+    if (port.empty()) {
+        return kErrorInvalidParameter;
+    }
+    PortInfo2 existing;
+    if (db.FindPort(port, &existing)) {
+        return kErrorAlreadyExists;
+    }
+    return db.WritePort(monitor.name, port, values);
+}
+
+// The monitor's answer to "DeletePort".
+uint32_t XcvDeletePort(SpoolerDatabase& db, const MonitorInfo2& monitor, const uint8_t* input,
+                       uint32_t size) {
+    if (input == nullptr || size < 2 ||
+        (IsTcpMonitor(monitor) &&
+         (size < kDeletePortData1Size || Dword(input, kDeletePortData1Version) != 1))) {
+        return kErrorInvalidParameter;
+    }
+    const std::string port =
+        Utf16Text(input, std::min<uint32_t>(size, kPortData1PortNameChars * 2));
+    PortInfo2 existing;
+    if (!db.FindPort(port, &existing) ||
+        SpoolerDatabase::Fold(existing.description) != SpoolerDatabase::Fold(monitor.name)) {
+        return kErrorUnknownPort;
+    }
+    return db.DeletePort(monitor.name, existing.portName);
+}
+
 }  // namespace
+
+std::string LocalPrintEnvironment() {
+    return Machine::Local().Profile().architecture == kArchitectureAmd64 ? "Windows x64"
+                                                                         : "Windows NT x86";
+}
 
 bool EnumPrinters(uint32_t flags, std::string_view name, uint32_t level,
                   std::vector<PrinterInfo2>* printers, uint32_t bufferSize, uint32_t* needed,
@@ -160,28 +354,21 @@ bool EnumPrinters(uint32_t flags, std::string_view name, uint32_t level,
         ((flags & kPrinterEnumName) != 0 &&
          (name.empty() || SpoolerDatabase::Fold(name) == SpoolerDatabase::Fold(localServer)));
     std::vector<PrinterInfo2> found;
-    if (local) {
+    if (local || (flags & kPrinterEnumConnections) != 0) {
         SpoolerDatabase db;
         if (!db.Ok()) {
             return false;
         }
-        found = db.Printers();
+        if (local) {
+            found = db.Printers();
+        }
+        if ((flags & kPrinterEnumConnections) != 0) {
+            for (PrinterInfo2& connection : db.Connections()) {
+                found.push_back(std::move(connection));
+            }
+        }
     }
-    uint64_t size = 0;
-    for (const PrinterInfo2& printer : found) {
-        size += PrinterBytes(printer);
-    }
-    if (size > bufferSize) {
-        *needed = static_cast<uint32_t>(size);
-        *returned = 0;
-        return Fail(kErrorInsufficientBuffer);
-    }
-    *needed = static_cast<uint32_t>(size);
-    *returned = static_cast<uint32_t>(found.size());
-    if (printers != nullptr) {
-        *printers = std::move(found);
-    }
-    return true;
+    return Deliver(std::move(found), PrinterBytes, false, printers, bufferSize, needed, returned);
 }
 
 bool OpenPrinter(std::string_view printerName, PrinterHandle* handle,
@@ -197,6 +384,17 @@ bool OpenPrinter(std::string_view printerName, PrinterHandle* handle,
                                                                         : kPrinterAccessUse;
     if (printerName.empty()) {
         object.isServer = true;
+    } else if (printerName.starts_with(kXcvMonitorPrefix)) {
+        SpoolerDatabase db;
+        MonitorInfo2 monitor;
+        if (!db.Ok()) {
+            return false;
+        }
+        if (!db.FindMonitor(printerName.substr(sizeof kXcvMonitorPrefix - 1), &monitor)) {
+            return Fail(kErrorInvalidPrinterName);
+        }
+        object.isServer = true;
+        object.xcvMonitor = monitor.name;
     } else {
         const std::string local = LocalPrinterName(printerName);
         if (local.empty()) {
@@ -228,10 +426,10 @@ bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t
     if (const uint32_t error = Gate("SetPrinter", object.printer); error != kErrorSuccess) {
         return Fail(error);
     }
-    if (level != 0) {
+    if (level != 0 && level != 2) {
         return Fail(kErrorInvalidLevel);
     }
-    if (info != nullptr || object.isServer) {
+    if ((level == 0) != (info == nullptr) || object.isServer) {
         return Fail(kErrorInvalidParameter);
     }
     if ((object.access & kPrinterAccessAdminister) == 0) {
@@ -244,6 +442,17 @@ bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t
     }
     if (const uint32_t error = db.ReadPrinter(object.printer, &printer); error != kErrorSuccess) {
         return Fail(error);
+    }
+    if (level == 2) {
+        if (command != 0) {
+            return Fail(kErrorInvalidParameter);
+        }
+        PrinterInfo2 record = *static_cast<const PrinterInfo2*>(info);
+        record.printerName = printer.printerName;
+        record.serverName.clear();
+        Record("SetPrinter " + printer.printerName);
+        const uint32_t error = db.WritePrinter(record);
+        return error == kErrorSuccess || Fail(error);
     }
     uint32_t error = kErrorSuccess;
     switch (command) {
@@ -293,7 +502,6 @@ bool EnumJobs(PrinterHandle handle, uint32_t firstJob, uint32_t count, uint32_t 
     }
     const std::vector<SpoolerDatabase::Job> queue = db.Jobs(object.printer);
     std::vector<JobInfo1> found;
-    uint64_t size = 0;
     for (uint64_t i = firstJob; i < queue.size() && i < uint64_t{firstJob} + count; ++i) {
         const SpoolerDatabase::Job& job = queue[i];
         JobInfo1 info;
@@ -308,20 +516,297 @@ bool EnumJobs(PrinterHandle handle, uint32_t firstJob, uint32_t count, uint32_t 
         info.position = static_cast<uint32_t>(i + 1);
         info.totalPages = job.totalPages;
         info.submitted = job.submitted;
-        size += JobBytes(info);
         found.push_back(std::move(info));
     }
-    if (size > bufferSize) {
-        *needed = static_cast<uint32_t>(size);
-        *returned = 0;
-        return Fail(kErrorInsufficientBuffer);
+    return Deliver(std::move(found), JobBytes, false, jobs, bufferSize, needed, returned);
+}
+
+bool EnumPorts(std::string_view serverName, uint32_t level, std::vector<PortInfo2>* ports,
+               uint32_t bufferSize, uint32_t* needed, uint32_t* returned) {
+    bool forceShort = false;
+    if (!EnumGate("EnumPorts", serverName, level == 1 || level == 2, ports, bufferSize, needed,
+                  returned, &forceShort)) {
+        return false;
     }
-    *needed = static_cast<uint32_t>(size);
-    *returned = static_cast<uint32_t>(found.size());
-    if (jobs != nullptr) {
-        *jobs = std::move(found);
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    const auto size = [level](const PortInfo2& port) -> uint64_t {
+        return level == 1 ? kPortInfo1Size + TextBytes(port.portName)
+                          : kPortInfo2Size + TextBytes(port.portName) +
+                                TextBytes(port.monitorName) + TextBytes(port.description);
+    };
+    return Deliver(db.Ports(), size, forceShort, ports, bufferSize, needed, returned);
+}
+
+bool EnumMonitors(std::string_view serverName, uint32_t level, std::vector<MonitorInfo2>* monitors,
+                  uint32_t bufferSize, uint32_t* needed, uint32_t* returned) {
+    bool forceShort = false;
+    if (!EnumGate("EnumMonitors", serverName, level == 1 || level == 2, monitors, bufferSize,
+                  needed, returned, &forceShort)) {
+        return false;
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    const auto size = [level](const MonitorInfo2& monitor) -> uint64_t {
+        return level == 1 ? kMonitorInfo1Size + TextBytes(monitor.name)
+                          : kMonitorInfo2Size + TextBytes(monitor.name) +
+                                TextBytes(monitor.environment) + TextBytes(monitor.dllName);
+    };
+    return Deliver(db.Monitors(), size, forceShort, monitors, bufferSize, needed, returned);
+}
+
+bool AddMonitor(std::string_view serverName, uint32_t level, const MonitorInfo2& info) {
+    if (const uint32_t error = ServerGate("AddMonitor", info.name, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (level != 2) {
+        return Fail(kErrorInvalidLevel);
+    }
+    if (info.name.empty() || info.dllName.empty()) {
+        return Fail(kErrorInvalidParameter);
+    }
+    if (!KnownEnvironment(info.environment)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    SpoolerDatabase db;
+    MonitorInfo2 existing;
+    if (!db.Ok()) {
+        return false;
+    }
+    if (db.FindMonitor(info.name, &existing)) {
+        return Fail(kErrorPrintMonitorAlreadyInstalled);
+    }
+    Record("AddMonitor " + info.name);
+    const uint32_t error = db.WriteMonitor(info);
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool DeleteMonitor(std::string_view serverName, std::string_view environment,
+                   std::string_view monitorName) {
+    if (const uint32_t error = ServerGate("DeleteMonitor", monitorName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (!KnownEnvironment(environment)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    SpoolerDatabase db;
+    MonitorInfo2 monitor;
+    if (!db.Ok()) {
+        return false;
+    }
+    if (!db.FindMonitor(monitorName, &monitor)) {
+        return Fail(kErrorUnknownPrintMonitor);
+    }
+    for (const PortInfo2& port : db.Ports()) {
+        if (port.description == monitor.name && db.PortInUse(port.portName)) {
+            return Fail(kErrorPrintMonitorInUse);
+        }
+    }
+    Record("DeleteMonitor " + monitor.name);
+    const uint32_t error = db.DeleteMonitor(monitor.name);
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool AddPort(std::string_view serverName, uint64_t window, std::string_view monitorName) {
+    if (const uint32_t error = ServerGate("AddPort", monitorName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    SpoolerDatabase db;
+    MonitorInfo2 monitor;
+    if (!db.Ok()) {
+        return false;
+    }
+    if (!db.FindMonitor(monitorName, &monitor)) {
+        return Fail(kErrorUnknownPrintMonitor);
+    }
+    Record("AddPort " + monitor.name);
+    AddPortAnswer answer{{}, {}, {}, kErrorCancelled};
+    {
+        SpoolerState& state = State();
+        std::lock_guard lock(state.mutex);
+        const fs::path& root = Machine::Local().Root();
+        const std::string folded = SpoolerDatabase::Fold(monitor.name);
+        for (auto it = state.answers.begin(); it != state.answers.end(); ++it) {
+            if (it->root == root && it->monitor == folded) {
+                answer = *it;
+                state.answers.erase(it);
+                break;
+            }
+        }
+    }
+    if (answer.error != kErrorSuccess) {
+        return Fail(answer.error);
+    }
+    PortInfo2 existing;
+    if (db.FindPort(answer.port, &existing)) {
+        return Fail(kErrorAlreadyExists);
+    }
+    const uint32_t error = db.WritePort(monitor.name, answer.port, {});
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool DeletePort(std::string_view serverName, uint64_t window, std::string_view portName) {
+    if (const uint32_t error = ServerGate("DeletePort", portName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    SpoolerDatabase db;
+    PortInfo2 port;
+    if (!db.Ok()) {
+        return false;
+    }
+    if (!db.FindPort(portName, &port)) {
+        return Fail(kErrorUnknownPort);
+    }
+    Record("DeletePort " + port.portName);
+    const uint32_t error = db.DeletePort(port.description, port.portName);
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool XcvData(PrinterHandle handle, std::string_view command, const uint8_t* input,
+             uint32_t inputSize, uint8_t* output, uint32_t outputSize, uint32_t* outputNeeded,
+             uint32_t* status) {
+    PrinterObject object;
+    if (!LookupPrinter(handle, &object)) {
+        return false;
+    }
+    if (object.xcvMonitor.empty()) {
+        return Fail(kErrorInvalidHandle);
+    }
+    if (const uint32_t error = Gate("XcvData", object.xcvMonitor); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (status == nullptr || outputNeeded == nullptr || (output == nullptr && outputSize != 0) ||
+        (input == nullptr && inputSize != 0)) {
+        return Fail(kErrorInvalidParameter);
+    }
+    *outputNeeded = 0;
+    const std::string folded = SpoolerDatabase::Fold(object.xcvMonitor);
+    {
+        SpoolerState& state = State();
+        std::lock_guard lock(state.mutex);
+        state.calls.push_back("XcvData " + std::string(command) + " " + object.xcvMonitor);
+        state.xcvCalls.push_back(
+            {object.xcvMonitor, std::string(command),
+             std::string(reinterpret_cast<const char*>(input), input == nullptr ? 0 : inputSize)});
+        const fs::path& root = Machine::Local().Root();
+        for (auto it = state.xcvScripts.begin(); it != state.xcvScripts.end(); ++it) {
+            if (it->root != root || it->monitor != folded || it->command != command) {
+                continue;
+            }
+            *status = it->status;
+            if (it->remaining > 0 && --it->remaining == 0) {
+                state.xcvScripts.erase(it);
+            }
+            return true;
+        }
+    }
+    if ((object.access & kServerAccessAdminister) == 0) {
+        *status = kErrorAccessDenied;
+        return true;
+    }
+    SpoolerDatabase db;
+    MonitorInfo2 monitor;
+    if (!db.Ok()) {
+        return false;
+    }
+    if (!db.FindMonitor(object.xcvMonitor, &monitor)) {
+        *status = kErrorUnknownPrintMonitor;
+    } else if (command == "AddPort") {
+        *status = XcvAddPort(db, monitor, input, inputSize);
+    } else if (command == "DeletePort") {
+        *status = XcvDeletePort(db, monitor, input, inputSize);
+    } else {
+        *status = kErrorNotSupported;
     }
     return true;
+}
+
+bool EnumPrinterDrivers(std::string_view serverName, std::string_view environment, uint32_t level,
+                        std::vector<DriverInfo6>* drivers, uint32_t bufferSize, uint32_t* needed,
+                        uint32_t* returned) {
+    bool forceShort = false;
+    if (!EnumGate("EnumPrinterDrivers", serverName, level == 3 || level == 6, drivers, bufferSize,
+                  needed, returned, &forceShort)) {
+        return false;
+    }
+    if (!KnownEnvironment(environment)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    std::vector<DriverInfo6> found = db.Drivers(LocalPrintEnvironment());
+    if (level == 3) {
+        for (DriverInfo6& driver : found) {
+            driver = Level3(driver);
+        }
+    }
+    const auto size = [level](const DriverInfo6& d) -> uint64_t {
+        uint64_t bytes = level == 3 ? kDriverInfo3Size : kDriverInfo6Size;
+        for (const std::string* text :
+             {&d.name, &d.environment, &d.driverPath, &d.dataFile, &d.configFile, &d.helpFile,
+              &d.monitorName, &d.defaultDataType}) {
+            bytes += TextBytes(*text);
+        }
+        for (const std::vector<std::string>* list : {&d.dependentFiles, &d.previousNames}) {
+            if (level == 3 && list == &d.previousNames) {
+                continue;
+            }
+            bytes += 1;
+            for (const std::string& text : *list) {
+                bytes += TextBytes(text);
+            }
+        }
+        if (level == 6) {
+            for (const std::string* text : {&d.mfgName, &d.oemUrl, &d.hardwareId, &d.provider}) {
+                bytes += TextBytes(*text);
+            }
+        }
+        return bytes;
+    };
+    return Deliver(std::move(found), size, forceShort, drivers, bufferSize, needed, returned);
+}
+
+bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const DriverInfo6& info,
+                        uint32_t copyFlags) {
+    if (const uint32_t error = ServerGate("AddPrinterDriverEx", info.name, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (level != 3 && level != 6) {
+        return Fail(kErrorInvalidLevel);
+    }
+    if (info.name.empty() || info.driverPath.empty()) {
+        return Fail(kErrorInvalidParameter);
+    }
+    if (!KnownEnvironment(info.environment)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    MonitorInfo2 monitor;
+    if (!info.monitorName.empty() && !db.FindMonitor(info.monitorName, &monitor)) {
+        return Fail(kErrorUnknownPrintMonitor);
+    }
+    DriverInfo6 record = info;
+    record.environment = LocalPrintEnvironment();
+    if (level == 3) {
+        record = Level3(record);
+    }
+    Record("AddPrinterDriverEx " + info.name);
+    const uint32_t error = db.WriteDriver(record);
+    return error == kErrorSuccess || Fail(error);
 }
 
 uint32_t SeedPrinter(const PrinterInfo2& info) {
@@ -330,6 +815,75 @@ uint32_t SeedPrinter(const PrinterInfo2& info) {
         return GetLastError();
     }
     return db.WritePrinter(info);
+}
+
+uint32_t SeedDefaultPrintMonitors() {
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return GetLastError();
+    }
+    uint32_t error = db.WriteMonitor({"Local Port", "", "localspl.dll"});
+    for (const char* port :
+         {"LPT1:", "LPT2:", "LPT3:", "COM1:", "COM2:", "COM3:", "COM4:", "FILE:"}) {
+        if (error == kErrorSuccess) {
+            error = db.WritePort("Local Port", port, {});
+        }
+    }
+    return error == kErrorSuccess ? db.WriteMonitor({"Standard TCP/IP Port", "", "tcpmon.dll"})
+                                  : error;
+}
+
+uint32_t SeedPrinterConnection(std::string_view server, std::string_view printer,
+                               std::string_view driverName) {
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return GetLastError();
+    }
+    return db.WriteConnection(server, printer, driverName);
+}
+
+uint32_t SeedPrinterDriver(const DriverInfo6& info) {
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return GetLastError();
+    }
+    DriverInfo6 record = info;
+    if (record.environment.empty()) {
+        record.environment = LocalPrintEnvironment();
+    }
+    return db.WriteDriver(record);
+}
+
+void ScriptAddPortAnswer(std::string_view monitorName, std::string_view portName, uint32_t error) {
+    SpoolerState& state = State();
+    const fs::path root = Machine::Local().Root();
+    std::lock_guard lock(state.mutex);
+    state.answers.push_back(
+        {root, SpoolerDatabase::Fold(monitorName), std::string(portName), error});
+}
+
+void ScriptXcvStatus(std::string_view monitorName, std::string_view command, uint32_t status,
+                     int times) {
+    if (times == 0) {
+        return;
+    }
+    SpoolerState& state = State();
+    const fs::path root = Machine::Local().Root();
+    std::lock_guard lock(state.mutex);
+    state.xcvScripts.push_back(
+        {root, SpoolerDatabase::Fold(monitorName), std::string(command), status, times});
+}
+
+std::vector<XcvCall> XcvCalls() {
+    SpoolerState& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.xcvCalls;
+}
+
+std::vector<std::string> SpoolerCalls() {
+    SpoolerState& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.calls;
 }
 
 uint32_t AddPrintJob(std::string_view printerName, const PrintJobScript& script) {
@@ -380,7 +934,12 @@ void ResetSpoolerForTests() {
     {
         std::lock_guard lock(state.mutex);
         state.faults.clear();
+        state.answers.clear();
+        state.xcvScripts.clear();
+        state.xcvCalls.clear();
+        state.calls.clear();
     }
+    ResetWinspoolFaults();
     Handles().Clear();
 }
 

@@ -22,6 +22,45 @@
 // - EnumJobs (level 1 only, else 124): the jobs from position firstJob on, at most `count`,
 //   each taking kJobInfo1Size bytes plus its texts with their NULs; 122 as EnumPrinters.
 //
+// - SetPrinter level 2 writes the printer's record from a PrinterInfo2 (command 0; the key keeps
+//   its name; 87 for a printer connection or a server handle).
+// - PRINTER_ENUM_CONNECTIONS lists the current user's printer connections (HKCU
+//   "Printers\Connections\,,<server>,<printer>"), named "\\<server>\<printer>" with the server
+//   name set and PRINTER_ATTRIBUTE_NETWORK; OpenPrinter of a connection fails with 1801 here.
+//
+// Port monitors and ports (HKLM ...\Control\Print\Monitors\<monitor> with its "Driver" DLL; each
+// port a value of its "Ports" sub-key, as a local port's name may hold a backslash; a Standard
+// TCP/IP port has a key of its name there too, with the values of its configuration):
+// - EnumMonitors (level 1 or 2) and EnumPorts (level 1 or 2), sized as EnumPrinters (122 with
+//   *needed when the buffer is short). A port's description is its monitor's name; its monitor
+//   name is the monitor's name too, except for the TCP/IP monitor (DLL "tcpmon.dll"), whose ports
+//   name the DLL, "TCPMON.DLL", as Windows does.
+// - AddMonitor (level 2): 3006 when a monitor of that name (ignoring case) exists, 1805 for an
+//   environment other than the machine's ("Windows x64" or "Windows NT x86"; none is fine).
+//   DeleteMonitor: 3000 for an unknown monitor, 1805 for a foreign environment, 3008 while a
+//   printer (a pooled printer's port field is a comma list) uses one of its ports; the monitor's
+//   ports go with it.
+// - OpenPrinter of ",XcvMonitor <monitor>" opens the monitor's transceive channel (1801 for an
+//   unknown monitor). XcvData "AddPort" takes the port name as a UTF-16 string with its NUL, or
+//   for the TCP/IP monitor a PORT_DATA_1 record (kPortData1Size bytes, version 1); "DeletePort"
+//   a DELETE_PORT_DATA_1 record (the port name at its start serves every monitor). The call
+//   itself succeeds and reports the monitor's answer in *status: 0, 183 for a port that exists,
+//   1796 for an unknown port, 87 for a bad record, 5 without SERVER_ACCESS_ADMINISTER on the
+//   handle, 50 for another command. Every call is recorded with its input bytes (XcvCalls).
+// - AddPort: the monitor would ask the user for a new port; the answer is scripted
+//   (ScriptAddPortAnswer), and without one the user cancelled (1223). 3000 for an unknown
+//   monitor. DeletePort: 1796 for an unknown port.
+//
+// Printer drivers (HKLM ...\Control\Print\Environments\<environment>\Drivers\Version-<n>\<name>):
+// - EnumPrinterDrivers (level 3 or 6; environment empty: the machine's; 1805 for an unknown one).
+// - AddPrinterDriverEx (level 3 or 6) writes the driver's record, replacing the one of the same
+//   name and version; 3000 when it names a monitor that is not installed, 1805 for an unknown
+//   environment. The files are not looked at.
+//
+// Every function of the spooler fails with 1722 while the service "Spooler" is not running, and
+// can be made to fail by InjectSpoolerFault (an injected 122 on an enumeration reports the size
+// that the data needs).
+//
 // Run state: jobs and the tick at which each queue was paused are kept in the machine folder
 // (spooler/state, a StateFile under the FolderLock spooler/lock). A change of the queue that cannot
 // be written fails the call with 112 when the disk is full, else 1359, and changes nothing (the
@@ -135,6 +174,86 @@ struct JobInfo1 {
     std::time_t submitted = 0;
 };
 
+// Server access right of the transceive channel.
+inline constexpr uint32_t kServerAccessAdminister = 0x01;
+
+// Port types.
+inline constexpr uint32_t kPortTypeWrite = 0x1;
+inline constexpr uint32_t kPortTypeRead = 0x2;
+
+// Spooler errors of monitors and drivers.
+inline constexpr uint32_t kErrorUnknownPrintMonitor = 3000;
+inline constexpr uint32_t kErrorPrinterDriverInUse = 3001;
+inline constexpr uint32_t kErrorPrintMonitorAlreadyInstalled = 3006;
+inline constexpr uint32_t kErrorPrintMonitorInUse = 3008;
+
+// The fixed parts of PORT_INFO_2, MONITOR_INFO_1/2 and DRIVER_INFO_3/6 (64-bit layout).
+inline constexpr uint32_t kPortInfo1Size = 8;
+inline constexpr uint32_t kPortInfo2Size = 32;
+inline constexpr uint32_t kMonitorInfo1Size = 8;
+inline constexpr uint32_t kMonitorInfo2Size = 24;
+inline constexpr uint32_t kDriverInfo3Size = 72;
+inline constexpr uint32_t kDriverInfo6Size = 128;
+
+// PORT_DATA_1 of the Standard TCP/IP monitor ("AddPort"): UTF-16 texts with their NUL in fields of
+// fixed size, numbers as little-endian DWORDs. Offsets in bytes.
+inline constexpr uint32_t kPortData1Size = 964;
+inline constexpr uint32_t kPortData1PortName = 0;  // 64 characters
+inline constexpr uint32_t kPortData1Version = 128;
+inline constexpr uint32_t kPortData1Protocol = 132;  // 1 raw, 2 LPR
+inline constexpr uint32_t kPortData1CbSize = 136;
+inline constexpr uint32_t kPortData1HostAddress = 144;    // 49 characters
+inline constexpr uint32_t kPortData1SnmpCommunity = 242;  // 33 characters
+inline constexpr uint32_t kPortData1DoubleSpool = 308;
+inline constexpr uint32_t kPortData1Queue = 312;      // 33 characters
+inline constexpr uint32_t kPortData1IpAddress = 378;  // 16 characters
+inline constexpr uint32_t kPortData1PortNumber = 952;
+inline constexpr uint32_t kPortData1SnmpEnabled = 956;
+inline constexpr uint32_t kPortData1SnmpDevIndex = 960;
+inline constexpr uint32_t kPortData1PortNameChars = 64;
+inline constexpr uint32_t kPortData1HostAddressChars = 49;
+inline constexpr uint32_t kPortData1SnmpCommunityChars = 33;
+inline constexpr uint32_t kProtocolRawTcp = 1;
+// DELETE_PORT_DATA_1 ("DeletePort").
+inline constexpr uint32_t kDeletePortData1Size = 236;
+inline constexpr uint32_t kDeletePortData1PortName = 0;  // 64 characters
+inline constexpr uint32_t kDeletePortData1Version = 228;
+
+struct PortInfo2 {
+    std::string portName;
+    std::string monitorName;
+    std::string description;
+    uint32_t portType = kPortTypeWrite;
+};
+
+// MONITOR_INFO_2 (level 1 fills the name only).
+struct MonitorInfo2 {
+    std::string name;
+    std::string environment;
+    std::string dllName;
+};
+
+// DRIVER_INFO_6 (level 3 is the part up to the default data type).
+struct DriverInfo6 {
+    uint32_t version = 3;
+    std::string name;
+    std::string environment;
+    std::string driverPath;
+    std::string dataFile;
+    std::string configFile;
+    std::string helpFile;
+    std::vector<std::string> dependentFiles;
+    std::string monitorName;
+    std::string defaultDataType;
+    std::vector<std::string> previousNames;
+    uint64_t driverDate = 0;  // FILETIME
+    uint64_t driverVersion = 0;
+    std::string mfgName;
+    std::string oemUrl;
+    std::string hardwareId;
+    std::string provider;
+};
+
 // PRINTER_DEFAULTS without the device mode.
 struct PrinterDefaults {
     const char* datatype = nullptr;
@@ -148,14 +267,77 @@ bool EnumPrinters(uint32_t flags, std::string_view name, uint32_t level,
 bool OpenPrinter(std::string_view printerName, PrinterHandle* handle,
                  const PrinterDefaults* defaults);
 bool ClosePrinter(PrinterHandle handle);
-// info must be null at level 0.
+// info: null at level 0, a PrinterInfo2 at level 2.
 bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t command);
 // jobs may be null when bufferSize is 0.
 bool EnumJobs(PrinterHandle handle, uint32_t firstJob, uint32_t count, uint32_t level,
               std::vector<JobInfo1>* jobs, uint32_t bufferSize, uint32_t* needed,
               uint32_t* returned);
 
+// The machine's printer environment: "Windows x64" on a 64-bit machine, else "Windows NT x86".
+std::string LocalPrintEnvironment();
+
+// ports and monitors may be null when bufferSize is 0.
+bool EnumPorts(std::string_view serverName, uint32_t level, std::vector<PortInfo2>* ports,
+               uint32_t bufferSize, uint32_t* needed, uint32_t* returned);
+bool EnumMonitors(std::string_view serverName, uint32_t level, std::vector<MonitorInfo2>* monitors,
+                  uint32_t bufferSize, uint32_t* needed, uint32_t* returned);
+bool AddMonitor(std::string_view serverName, uint32_t level, const MonitorInfo2& info);
+bool DeleteMonitor(std::string_view serverName, std::string_view environment,
+                   std::string_view monitorName);
+// window is the owner of the monitor's dialog (0: none).
+bool AddPort(std::string_view serverName, uint64_t window, std::string_view monitorName);
+bool DeletePort(std::string_view serverName, uint64_t window, std::string_view portName);
+// The transceive call on a handle of ",XcvMonitor <name>". output may be null with outputSize 0.
+bool XcvData(PrinterHandle handle, std::string_view command, const uint8_t* input,
+             uint32_t inputSize, uint8_t* output, uint32_t outputSize, uint32_t* outputNeeded,
+             uint32_t* status);
+
+// drivers may be null when bufferSize is 0.
+bool EnumPrinterDrivers(std::string_view serverName, std::string_view environment, uint32_t level,
+                        std::vector<DriverInfo6>* drivers, uint32_t bufferSize, uint32_t* needed,
+                        uint32_t* returned);
+// info.environment empty: the machine's. copyFlags are accepted and not looked at.
+bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const DriverInfo6& info,
+                        uint32_t copyFlags);
+
+// The signatures behind "XcvDataW" and "AddPrinterDriverExA" of WINSPOOL.DRV (Winspool.h).
+using XcvDataFunction = bool (*)(PrinterHandle, std::string_view, const uint8_t*, uint32_t,
+                                 uint8_t*, uint32_t, uint32_t*, uint32_t*);
+using AddPrinterDriverExFunction = bool (*)(std::string_view, uint32_t, const DriverInfo6&,
+                                            uint32_t);
+
 // ---- Scripted state (tests, machine tool) ----
+
+// Installs the monitors every Windows has: "Local Port" (localspl.dll) with the ports LPT1: to
+// LPT3:, COM1: to COM4: and FILE:, and "Standard TCP/IP Port" (tcpmon.dll) without ports.
+uint32_t SeedDefaultPrintMonitors();
+// A connection of the current user to a printer of another server, with the driver it uses.
+uint32_t SeedPrinterConnection(std::string_view server, std::string_view printer,
+                               std::string_view driverName);
+// Writes a driver's record as AddPrinterDriverEx does, without the spooler.
+uint32_t SeedPrinterDriver(const DriverInfo6& info);
+
+// What the user answers when a monitor asks for a new port: the port name (the port is made), or
+// an error for AddPort (1223: cancelled). Answers are used in order, one per AddPort.
+void ScriptAddPortAnswer(std::string_view monitorName, std::string_view portName,
+                         uint32_t error = 0);
+// Makes the next `times` XcvData calls of the command (-1: every call) on the monitor (ignoring
+// case) succeed with the status and do nothing else.
+void ScriptXcvStatus(std::string_view monitorName, std::string_view command, uint32_t status,
+                     int times = 1);
+
+struct XcvCall {
+    std::string monitor;
+    std::string command;
+    std::string input;  // the bytes
+};
+// Every XcvData call of this process on the local machine since the last reset, in order.
+std::vector<XcvCall> XcvCalls();
+// Names of the changing spooler calls since the last reset, in order, each as
+// "<function> <object>": AddPort, DeletePort, AddMonitor, DeleteMonitor, AddPrinterDriverEx,
+// SetPrinter (level 2) and XcvData ("XcvData <command> <monitor>").
+std::vector<std::string> SpoolerCalls();
 
 // Writes the key of a local printer of the local machine from the fields of info that Windows
 // keeps (printerName names the key; serverName, jobs and averagePpm are not kept), as if it had
@@ -179,14 +361,18 @@ struct PrintJobScript {
 uint32_t AddPrintJob(std::string_view printerName, const PrintJobScript& job);
 
 // Makes the next `times` calls (-1: every call) of a spooler function ("EnumPrinters",
-// "OpenPrinter", "SetPrinter", "EnumJobs") on the local machine fail with the error, for the
-// printer named (ignoring case; empty: any printer). Faults belong to this process and are
+// "OpenPrinter", "SetPrinter", "EnumJobs", "EnumPorts", "EnumMonitors", "AddMonitor",
+// "DeleteMonitor", "AddPort", "DeletePort", "XcvData", "EnumPrinterDrivers",
+// "AddPrinterDriverEx") on the local machine fail with the error, for the object named (ignoring
+// case; empty: any): the printer, the monitor (XcvData: the handle's monitor), the port of
+// DeletePort, the driver of AddPrinterDriverEx. Faults belong to this process and are
 // checked after the spooler's own state (a stopped spooler still answers 1722).
 void InjectSpoolerFault(std::string_view function, std::string_view printerName, uint32_t error,
                         int times = -1);
 void ClearSpoolerFaults();
 
-// Closes every printer handle and forgets every fault (tests).
+// Closes every printer handle and forgets every fault, script and recorded call, and the
+// switches of WINSPOOL.DRV (tests).
 void ResetSpoolerForTests();
 
 }  // namespace platform

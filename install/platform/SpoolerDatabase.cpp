@@ -15,6 +15,10 @@ namespace {
 
 constexpr char kFolder[] = "spooler";
 constexpr char kPrintersKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
+constexpr char kMonitorsKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
+constexpr char kEnvironmentsKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Environments";
+constexpr char kConnectionsKey[] = "Printers\\Connections";
+constexpr char kTcpMonitorDll[] = "TCPMON.DLL";
 
 // Texts of the state file hold no tab and no line break.
 std::string Flatten(std::string text) {
@@ -63,6 +67,61 @@ void ReadPrinterKey(const ConfigKey& key, const std::string& name, PrinterInfo2*
     key.ReadDword("UntilTime", &read.untilTime);
     key.ReadDword("Status", &read.status);
     *info = std::move(read);
+}
+
+void ReadDriverKey(const ConfigKey& key, const std::string& name, const std::string& environment,
+                   DriverInfo6* info) {
+    DriverInfo6 read;
+    read.name = name;
+    read.environment = environment;
+    key.ReadDword("Version", &read.version);
+    read.driverPath = key.ReadText("Driver");
+    read.dataFile = key.ReadText("Data File");
+    read.configFile = key.ReadText("Configuration File");
+    read.helpFile = key.ReadText("Help File");
+    read.dependentFiles = key.ReadMultiText("Dependent Files");
+    read.monitorName = key.ReadText("Monitor");
+    read.defaultDataType = key.ReadText("Datatype");
+    read.previousNames = key.ReadMultiText("Previous Names");
+    for (const auto& [value, field] :
+         {std::pair{"DriverDate", &read.driverDate}, {"DriverVersion", &read.driverVersion}}) {
+        uint64_t number = 0;
+        uint32_t size = sizeof number;
+        uint8_t bytes[8] = {};
+        if (QueryRegValue(key.Get(), value, nullptr, bytes, &size) == kErrorSuccess && size == 8) {
+            for (int i = 7; i >= 0; --i) {
+                number = number << 8 | bytes[i];
+            }
+            *field = number;
+        }
+    }
+    read.mfgName = key.ReadText("Manufacturer");
+    read.oemUrl = key.ReadText("OEM Url");
+    read.hardwareId = key.ReadText("HardwareID");
+    read.provider = key.ReadText("Provider");
+    *info = std::move(read);
+}
+
+// The item whose name member equals name ignoring case; false when there is none.
+template <typename T>
+bool FindNamed(std::vector<T> items, std::string T::*member, std::string_view name, T* out) {
+    const std::string folded = SpoolerDatabase::Fold(name);
+    for (T& item : items) {
+        if (SpoolerDatabase::Fold(item.*member) == folded) {
+            *out = std::move(item);
+            return true;
+        }
+    }
+    return false;
+}
+
+uint32_t WriteQword(const ConfigKey& key, std::string_view name, uint64_t value) {
+    uint8_t bytes[8];
+    for (uint8_t& byte : bytes) {
+        byte = static_cast<uint8_t>(value);
+        value >>= 8;
+    }
+    return SetRegValue(key.Get(), name, kRegBinary, bytes, 8);
 }
 
 }  // namespace
@@ -227,6 +286,233 @@ uint32_t SpoolerDatabase::SetPrinterStatus(const std::string& name, uint32_t sta
     ConfigKey key;
     error = key.Open(printers, name, kKeyAllAccess);
     return error != kErrorSuccess ? error : key.WriteDword("Status", status);
+}
+
+std::vector<PrinterInfo2> SpoolerDatabase::Connections() const {
+    std::vector<PrinterInfo2> all;
+    ConfigKey connections;
+    if (connections.OpenPath(kHKeyCurrentUser, kConnectionsKey, kKeyRead) != kErrorSuccess) {
+        return all;
+    }
+    for (const std::string& keyName : connections.SubKeyNames()) {
+        // ",,<server>,<printer>"
+        if (!keyName.starts_with(",,")) {
+            continue;
+        }
+        const size_t comma = keyName.find(',', 2);
+        if (comma == std::string::npos) {
+            continue;
+        }
+        ConfigKey key;
+        if (key.Open(connections, keyName, kKeyRead) != kErrorSuccess) {
+            continue;
+        }
+        PrinterInfo2 info;
+        info.serverName = "\\\\" + keyName.substr(2, comma - 2);
+        info.printerName = info.serverName + "\\" + keyName.substr(comma + 1);
+        info.driverName = key.ReadText("Printer Driver");
+        info.attributes = kPrinterAttributeNetwork;
+        all.push_back(std::move(info));
+    }
+    return all;
+}
+
+uint32_t SpoolerDatabase::WriteConnection(std::string_view server, std::string_view printer,
+                                          std::string_view driverName) {
+    ConfigKey key;
+    const std::string path =
+        std::string(kConnectionsKey) + "\\,," + std::string(server) + "," + std::string(printer);
+    uint32_t error = key.CreatePath(kHKeyCurrentUser, path, kKeyAllAccess);
+    if (error == kErrorSuccess) {
+        error = key.WriteText("Server", "\\\\" + std::string(server));
+    }
+    if (error == kErrorSuccess) {
+        error = key.WriteText("Provider", "win32spl.dll");
+    }
+    return error == kErrorSuccess ? key.WriteText("Printer Driver", std::string(driverName))
+                                  : error;
+}
+
+std::vector<MonitorInfo2> SpoolerDatabase::Monitors() const {
+    std::vector<MonitorInfo2> all;
+    ConfigKey monitors;
+    if (monitors.OpenMachinePath("", kMonitorsKey, kKeyRead) != kErrorSuccess) {
+        return all;
+    }
+    for (const std::string& keyName : monitors.SubKeyNames()) {
+        ConfigKey key;
+        if (key.Open(monitors, keyName, kKeyRead) != kErrorSuccess) {
+            continue;
+        }
+        all.push_back({keyName, LocalPrintEnvironment(), key.ReadText("Driver")});
+    }
+    return all;
+}
+
+bool SpoolerDatabase::FindMonitor(std::string_view name, MonitorInfo2* monitor) const {
+    return FindNamed(Monitors(), &MonitorInfo2::name, name, monitor);
+}
+
+uint32_t SpoolerDatabase::WriteMonitor(const MonitorInfo2& monitor) {
+    ConfigKey monitors;
+    uint32_t error = monitors.CreateMachinePath("", kMonitorsKey, kKeyAllAccess);
+    ConfigKey key;
+    if (error == kErrorSuccess) {
+        error = key.Create(monitors, monitor.name, kKeyAllAccess);
+    }
+    return error == kErrorSuccess ? key.WriteText("Driver", monitor.dllName) : error;
+}
+
+uint32_t SpoolerDatabase::DeleteMonitor(const std::string& name) {
+    ConfigKey monitors;
+    const uint32_t error = monitors.OpenMachinePath("", kMonitorsKey, kKeyAllAccess);
+    return error == kErrorSuccess ? monitors.DeleteTree(name) : error;
+}
+
+std::vector<PortInfo2> SpoolerDatabase::Ports() const {
+    std::vector<PortInfo2> all;
+    ConfigKey monitors;
+    if (monitors.OpenMachinePath("", kMonitorsKey, kKeyRead) != kErrorSuccess) {
+        return all;
+    }
+    for (const MonitorInfo2& monitor : Monitors()) {
+        ConfigKey ports;
+        if (ports.Open(monitors, monitor.name + "\\Ports", kKeyRead) != kErrorSuccess) {
+            continue;
+        }
+        const bool tcp = Fold(monitor.dllName) == kTcpMonitorDll;
+        for (const std::string& port : ports.ValueNames()) {
+            all.push_back({port, tcp ? std::string(kTcpMonitorDll) : monitor.name, monitor.name,
+                           kPortTypeWrite});
+        }
+    }
+    return all;
+}
+
+bool SpoolerDatabase::FindPort(std::string_view name, PortInfo2* port) const {
+    return FindNamed(Ports(), &PortInfo2::portName, name, port);
+}
+
+uint32_t SpoolerDatabase::WritePort(const std::string& monitor, const std::string& port,
+                                    const std::vector<PortValue>& values) {
+    ConfigKey ports;
+    uint32_t error = ports.CreateMachinePath(
+        "", std::string(kMonitorsKey) + "\\" + monitor + "\\Ports", kKeyAllAccess);
+    if (error == kErrorSuccess) {
+        error = ports.WriteText(port, "");
+    }
+    if (error != kErrorSuccess || values.empty()) {
+        return error;
+    }
+    // A port's configuration: a key of its name (such ports have no backslash in their name).
+    ConfigKey key;
+    error = key.Create(ports, port, kKeyAllAccess);
+    for (const PortValue& value : values) {
+        if (error == kErrorSuccess) {
+            error = value.isNumber ? key.WriteDword(value.name, value.number)
+                                   : key.WriteText(value.name, value.text);
+        }
+    }
+    return error;
+}
+
+uint32_t SpoolerDatabase::DeletePort(const std::string& monitor, const std::string& port) {
+    ConfigKey ports;
+    const uint32_t error = ports.OpenMachinePath(
+        "", std::string(kMonitorsKey) + "\\" + monitor + "\\Ports", kKeyAllAccess);
+    if (error != kErrorSuccess) {
+        return error;
+    }
+    if (port.find('\\') == std::string::npos) {
+        ports.DeleteTree(port);
+    }
+    return DeleteRegValue(ports.Get(), port);
+}
+
+bool SpoolerDatabase::PortInUse(std::string_view port) const {
+    const std::string folded = Fold(port);
+    for (const PrinterInfo2& printer : Printers()) {
+        size_t start = 0;
+        for (;;) {
+            const size_t comma = printer.portName.find(',', start);
+            std::string name = printer.portName.substr(start, comma - start);
+            while (!name.empty() && name.front() == ' ') {
+                name.erase(0, 1);
+            }
+            while (!name.empty() && name.back() == ' ') {
+                name.pop_back();
+            }
+            if (Fold(name) == folded) {
+                return true;
+            }
+            if (comma == std::string::npos) {
+                break;
+            }
+            start = comma + 1;
+        }
+    }
+    return false;
+}
+
+std::vector<DriverInfo6> SpoolerDatabase::Drivers(const std::string& environment) const {
+    std::vector<DriverInfo6> all;
+    ConfigKey drivers;
+    if (drivers.OpenMachinePath("",
+                                std::string(kEnvironmentsKey) + "\\" + environment + "\\Drivers",
+                                kKeyRead) != kErrorSuccess) {
+        return all;
+    }
+    for (const std::string& versionKey : drivers.SubKeyNames()) {
+        ConfigKey version;
+        if (version.Open(drivers, versionKey, kKeyRead) != kErrorSuccess) {
+            continue;
+        }
+        for (const std::string& name : version.SubKeyNames()) {
+            ConfigKey key;
+            if (key.Open(version, name, kKeyRead) != kErrorSuccess) {
+                continue;
+            }
+            DriverInfo6 info;
+            ReadDriverKey(key, name, environment, &info);
+            all.push_back(std::move(info));
+        }
+    }
+    return all;
+}
+
+uint32_t SpoolerDatabase::WriteDriver(const DriverInfo6& info) {
+    ConfigKey key;
+    uint32_t error = key.CreateMachinePath("",
+                                           std::string(kEnvironmentsKey) + "\\" + info.environment +
+                                               "\\Drivers\\Version-" +
+                                               std::to_string(info.version) + "\\" + info.name,
+                                           kKeyAllAccess);
+    if (error != kErrorSuccess) {
+        return error;
+    }
+    const uint32_t results[] = {
+        key.WriteDword("Version", info.version),
+        key.WriteText("Driver", info.driverPath),
+        key.WriteText("Data File", info.dataFile),
+        key.WriteText("Configuration File", info.configFile),
+        key.WriteText("Help File", info.helpFile),
+        key.WriteMultiText("Dependent Files", info.dependentFiles),
+        key.WriteText("Monitor", info.monitorName),
+        key.WriteText("Datatype", info.defaultDataType),
+        key.WriteMultiText("Previous Names", info.previousNames),
+        WriteQword(key, "DriverDate", info.driverDate),
+        WriteQword(key, "DriverVersion", info.driverVersion),
+        key.WriteText("Manufacturer", info.mfgName),
+        key.WriteText("OEM Url", info.oemUrl),
+        key.WriteText("HardwareID", info.hardwareId),
+        key.WriteText("Provider", info.provider),
+    };
+    for (const uint32_t result : results) {
+        if (result != kErrorSuccess) {
+            return result;
+        }
+    }
+    return kErrorSuccess;
 }
 
 void SpoolerDatabase::SetPaused(const std::string& printer, bool paused) {

@@ -68,6 +68,39 @@ class SpoolerDatabase {
     // Sets the "Status" value.
     uint32_t SetPrinterStatus(const std::string& name, uint32_t status);
 
+    // The printer connections of the current user, as EnumPrinters lists them.
+    std::vector<PrinterInfo2> Connections() const;
+    uint32_t WriteConnection(std::string_view server, std::string_view printer,
+                             std::string_view driverName);
+
+    // Installed monitors in registry order (environment: the machine's).
+    std::vector<MonitorInfo2> Monitors() const;
+    // The monitor whose name equals name ignoring case; false when there is none.
+    bool FindMonitor(std::string_view name, MonitorInfo2* monitor) const;
+    uint32_t WriteMonitor(const MonitorInfo2& monitor);
+    // Deletes the monitor's key with its ports.
+    uint32_t DeleteMonitor(const std::string& name);
+    // Every port, monitor after monitor in registry order.
+    std::vector<PortInfo2> Ports() const;
+    // The port whose name equals name ignoring case; false when there is none.
+    bool FindPort(std::string_view name, PortInfo2* port) const;
+    // A port of the monitor (named as Monitors gives it) with its values (text or DWORD).
+    struct PortValue {
+        std::string name;
+        std::string text;
+        uint32_t number = 0;
+        bool isNumber = false;
+    };
+    uint32_t WritePort(const std::string& monitor, const std::string& port,
+                       const std::vector<PortValue>& values);
+    uint32_t DeletePort(const std::string& monitor, const std::string& port);
+    // True when a printer's port field (a comma list) names the port, ignoring case.
+    bool PortInUse(std::string_view port) const;
+
+    // The drivers of an environment in registry order (every version).
+    std::vector<DriverInfo6> Drivers(const std::string& environment) const;
+    uint32_t WriteDriver(const DriverInfo6& info);
+
     // Pausing a queue notes the tick; resuming forgets it. The changes below wait for Commit.
     void SetPaused(const std::string& printer, bool paused);
     // The jobs of a printer in queue order, with their status as it shows now.

@@ -24,11 +24,6 @@ class SpoolerTest : public MachineTest {
         MachineTest::SetUp();
         ASSERT_EQ(SeedDefaultServices(Machine::Local()), kErrorSuccess);
     }
-    void TearDown() override {
-        ResetSpoolerForTests();
-        ResetServiceManagerForTests();
-        MachineTest::TearDown();
-    }
 
     static PrinterInfo2 Printer(const std::string& name, uint32_t attributes = 0) {
         PrinterInfo2 info;
@@ -181,7 +176,8 @@ TEST_F(SpoolerTest, SetPrinterFailures) {
     } const cases[] = {
         {"use access", user, 0, kPrinterControlPause, kErrorAccessDenied},
         {"unknown command", admin, 0, 9, kErrorInvalidParameter},
-        {"level 2", admin, 2, kPrinterControlPause, kErrorInvalidLevel},
+        {"level 1", admin, 1, kPrinterControlPause, kErrorInvalidLevel},
+        {"level 2 without a record", admin, 2, 0, kErrorInvalidParameter},
         {"closed handle", 0x12345, 0, kPrinterControlPause, kErrorInvalidHandle},
     };
     for (const Case& c : cases) {
@@ -269,6 +265,278 @@ TEST_F(SpoolerTest, JobsShowThePausedBitAfterTheirPauseDelay) {
     ASSERT_TRUE(SetPrinter(printer, 0, nullptr, kPrinterControlPurge));
     EXPECT_TRUE(Jobs(printer).empty());
     ClosePrinter(printer);
+}
+
+// ---- Ports, monitors, the transceive channel and drivers ----
+
+class SpoolerPortTest : public SpoolerTest {
+  protected:
+    void SetUp() override {
+        SpoolerTest::SetUp();
+        ASSERT_EQ(SeedDefaultPrintMonitors(), kErrorSuccess);
+    }
+
+    static std::vector<PortInfo2> Ports() {
+        uint32_t needed = 0;
+        uint32_t returned = 0;
+        EXPECT_FALSE(EnumPorts("", 2, nullptr, 0, &needed, &returned));
+        EXPECT_EQ(GetLastError(), kErrorInsufficientBuffer);
+        std::vector<PortInfo2> ports;
+        EXPECT_TRUE(EnumPorts("", 2, &ports, needed, &needed, &returned));
+        EXPECT_EQ(returned, ports.size());
+        return ports;
+    }
+
+    static std::string Find(const std::string& name) {
+        for (const PortInfo2& port : Ports()) {
+            if (port.portName == name) {
+                return port.monitorName + "|" + port.description;
+            }
+        }
+        return "<none>";
+    }
+
+    static PrinterHandle OpenXcv(const std::string& monitor,
+                                 uint32_t access = kServerAccessAdminister) {
+        return Open(",XcvMonitor " + monitor, access);
+    }
+
+    // The status of an XcvData call; kSentinel when the call itself failed.
+    static uint32_t Xcv(PrinterHandle handle, const std::string& command, const std::string& data) {
+        uint32_t needed = 0;
+        uint32_t status = kSentinel;
+        if (!XcvData(handle, command, reinterpret_cast<const uint8_t*>(data.data()),
+                     static_cast<uint32_t>(data.size()), nullptr, 0, &needed, &status)) {
+            return kSentinel;
+        }
+        return status;
+    }
+
+    static std::string Utf16(const std::string& text) {
+        std::string bytes;
+        for (char c : text) {
+            bytes += c;
+            bytes += '\0';
+        }
+        return bytes + std::string(2, '\0');
+    }
+
+    static void PutText(std::string& record, size_t offset, const std::string& text) {
+        const std::string bytes = Utf16(text);
+        record.replace(offset, bytes.size(), bytes);
+    }
+    static void PutDword(std::string& record, size_t offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            record[offset + i] = static_cast<char>(value >> (8 * i));
+        }
+    }
+
+    static std::string TcpRecord(const std::string& port, uint32_t version = 1) {
+        std::string record(964, '\0');
+        PutText(record, 0, port);
+        PutDword(record, 128, version);
+        PutDword(record, 132, 1);
+        PutDword(record, 136, 964);
+        PutText(record, 144, "10.0.0.7");
+        PutDword(record, 952, 9100);
+        return record;
+    }
+};
+
+TEST_F(SpoolerPortTest, DefaultMonitorsAndPortsAreListed) {
+    EXPECT_EQ(Find("LPT1:"), "Local Port|Local Port");
+    EXPECT_EQ(Find("FILE:"), "Local Port|Local Port");
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    EXPECT_FALSE(EnumMonitors("", 2, nullptr, 0, &needed, &returned));
+    std::vector<MonitorInfo2> monitors;
+    ASSERT_TRUE(EnumMonitors("", 2, &monitors, needed, &needed, &returned));
+    ASSERT_EQ(monitors.size(), 2u);
+    EXPECT_EQ(monitors[0].name, "Local Port");
+    EXPECT_EQ(monitors[1].dllName, "tcpmon.dll");
+    EXPECT_EQ(monitors[1].environment, "Windows x64");
+}
+
+TEST_F(SpoolerPortTest, TransceiveAddAndDeletePort) {
+    const PrinterHandle local = OpenXcv("local port");
+    const PrinterHandle tcp = OpenXcv("Standard TCP/IP Port");
+    struct Case {
+        PrinterHandle handle;
+        const char* command;
+        std::string data;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {local, "AddPort", Utf16("C:\\out.prn"), kErrorSuccess},
+        {local, "AddPort", Utf16("c:\\OUT.prn"), kErrorAlreadyExists},
+        {local, "AddPort", Utf16(""), kErrorInvalidParameter},
+        {tcp, "AddPort", TcpRecord("IP_10.0.0.7"), kErrorSuccess},
+        {tcp, "AddPort", TcpRecord("IP_10.0.0.8", 2), kErrorInvalidParameter},
+        {tcp, "AddPort", TcpRecord("IP_10.0.0.8").substr(0, 900), kErrorInvalidParameter},
+        {tcp, "AddPort", TcpRecord("LPT1:"), kErrorAlreadyExists},
+        {tcp, "Frobnicate", "", kErrorNotSupported},
+        {tcp, "DeletePort", Utf16("LPT1:") + std::string(224, '\0'), kErrorInvalidParameter},
+        {local, "DeletePort", Utf16("IP_10.0.0.7"), kErrorUnknownPort},
+        {local, "DeletePort", Utf16("NOPE:"), kErrorUnknownPort},
+        {local, "DeletePort", Utf16("C:\\out.prn"), kErrorSuccess},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Xcv(c.handle, c.command, c.data), c.status) << c.command;
+    }
+    EXPECT_EQ(Find("C:\\out.prn"), "<none>");
+    EXPECT_EQ(Find("IP_10.0.0.7"), "TCPMON.DLL|Standard TCP/IP Port");
+    ASSERT_EQ(XcvCalls().size(), std::size(cases));
+    EXPECT_EQ(XcvCalls()[3].input, TcpRecord("IP_10.0.0.7"));
+    EXPECT_EQ(XcvCalls()[3].monitor, "Standard TCP/IP Port");
+
+    const PrinterHandle user = OpenXcv("Local Port", kPrinterAccessUse);
+    EXPECT_EQ(Xcv(user, "AddPort", Utf16("X:")), kErrorAccessDenied);
+    EXPECT_EQ(Xcv(Open("", kPrinterAccessUse), "AddPort", Utf16("X:")), kSentinel);
+    EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+    PrinterHandle handle = kNullPrinterHandle;
+    EXPECT_FALSE(OpenPrinter(",XcvMonitor Nope", &handle, nullptr));
+    EXPECT_EQ(GetLastError(), kErrorInvalidPrinterName);
+}
+
+TEST_F(SpoolerPortTest, ScriptedStatusAndFaults) {
+    const PrinterHandle local = OpenXcv("Local Port");
+    ScriptXcvStatus("LOCAL PORT", "AddPort", 1783);
+    EXPECT_EQ(Xcv(local, "AddPort", Utf16("A:")), 1783u);
+    EXPECT_EQ(Find("A:"), "<none>");
+    InjectSpoolerFault("XcvData", "Local Port", 1722, 1);
+    EXPECT_EQ(Xcv(local, "AddPort", Utf16("A:")), kSentinel);
+    EXPECT_EQ(GetLastError(), 1722u);
+    EXPECT_EQ(Xcv(local, "AddPort", Utf16("A:")), kErrorSuccess);
+
+    // An injected 122 on an enumeration still reports the size needed.
+    InjectSpoolerFault("EnumPorts", "", kErrorInsufficientBuffer, 1);
+    uint32_t needed = 0;
+    uint32_t returned = kSentinel;
+    std::vector<PortInfo2> ports;
+    EXPECT_FALSE(EnumPorts("", 2, &ports, 100000, &needed, &returned));
+    EXPECT_EQ(GetLastError(), kErrorInsufficientBuffer);
+    EXPECT_GT(needed, 0u);
+    EXPECT_EQ(returned, 0u);
+
+    ASSERT_TRUE(SetServiceState("Spooler", kServiceStopped));
+    EXPECT_FALSE(EnumPorts("", 2, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), kErrorRpcServerUnavailable);
+    EXPECT_FALSE(EnumMonitors("", 1, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), kErrorRpcServerUnavailable);
+}
+
+TEST_F(SpoolerPortTest, MonitorsAreAddedAndDeleted) {
+    struct Case {
+        const char* call;
+        const char* name;
+        const char* environment;
+        uint32_t error;
+    };
+    PrinterInfo2 pooled = Printer("Pooled");
+    pooled.portName = "LPT3:, Busy:";
+    ASSERT_EQ(SeedPrinter(pooled), kErrorSuccess);
+    const Case cases[] = {
+        {"add", "Vendor Monitor", "", kErrorSuccess},
+        {"add", "vendor monitor", "", kErrorPrintMonitorAlreadyInstalled},
+        {"add", "Other", "Windows 4.0", kErrorInvalidEnvironment},
+        {"add", "Other", "Windows x64", kErrorSuccess},
+        {"delete", "Nothing", "Windows x64", kErrorUnknownPrintMonitor},
+        {"delete", "Other", "Windows NT x86", kErrorInvalidEnvironment},
+        {"delete", "OTHER", "Windows x64", kErrorSuccess},
+        {"delete", "Local Port", "", kErrorPrintMonitorInUse},
+    };
+    for (const Case& c : cases) {
+        const bool ok = std::string(c.call) == "add"
+                            ? AddMonitor("", 2, {c.name, c.environment, "vendmon.dll"})
+                            : DeleteMonitor("", c.environment, c.name);
+        EXPECT_EQ(ok ? kErrorSuccess : GetLastError(), c.error) << c.call << " " << c.name;
+    }
+    // A port that only a pooled printer's list names keeps its monitor.
+    ScriptAddPortAnswer("Vendor Monitor", "Busy:");
+    ASSERT_TRUE(AddPort("", 0, "Vendor Monitor")) << GetLastError();
+    EXPECT_EQ(Find("Busy:"), "Vendor Monitor|Vendor Monitor");
+    EXPECT_FALSE(DeleteMonitor("", "", "Vendor Monitor"));
+    EXPECT_EQ(GetLastError(), kErrorPrintMonitorInUse);
+    pooled.portName = "LPT3:";
+    ASSERT_EQ(SeedPrinter(pooled), kErrorSuccess);
+    EXPECT_TRUE(DeleteMonitor("", "", "Vendor Monitor"));
+    EXPECT_EQ(Find("Busy:"), "<none>");
+    EXPECT_EQ(SpoolerCalls(),
+              (std::vector<std::string>{"AddMonitor Vendor Monitor", "AddMonitor Other",
+                                        "DeleteMonitor Other", "AddPort Vendor Monitor",
+                                        "DeleteMonitor Vendor Monitor"}));
+}
+
+TEST_F(SpoolerPortTest, AddPortTakesTheScriptedAnswer) {
+    ScriptAddPortAnswer("Local Port", "", kErrorAccessDenied);
+    ScriptAddPortAnswer("Local Port", "NUL:");
+    EXPECT_FALSE(AddPort("", 0, "Local Port"));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_TRUE(AddPort("", 0, "Local Port"));
+    EXPECT_EQ(Find("NUL:"), "Local Port|Local Port");
+    EXPECT_FALSE(AddPort("", 0, "Local Port"));
+    EXPECT_EQ(GetLastError(), kErrorCancelled);
+    EXPECT_FALSE(AddPort("", 0, "No Monitor"));
+    EXPECT_EQ(GetLastError(), kErrorUnknownPrintMonitor);
+    EXPECT_TRUE(DeletePort("", 0, "nul:"));
+    EXPECT_FALSE(DeletePort("", 0, "NUL:"));
+    EXPECT_EQ(GetLastError(), kErrorUnknownPort);
+}
+
+TEST_F(SpoolerPortTest, DriversAreReAddedWithAMonitor) {
+    DriverInfo6 driver;
+    driver.name = "Vendor Laser";
+    driver.driverPath = "vlaser.dll";
+    driver.dependentFiles = {"a.dll", "b.ini"};
+    driver.driverVersion = 0x0005000100020003;
+    driver.provider = "Vendor";
+    ASSERT_EQ(SeedPrinterDriver(driver), kErrorSuccess);
+
+    driver.monitorName = "Vendor Monitor";
+    EXPECT_FALSE(AddPrinterDriverEx("", 6, driver, 1));
+    EXPECT_EQ(GetLastError(), kErrorUnknownPrintMonitor);
+    ASSERT_TRUE(AddMonitor("", 2, {"Vendor Monitor", "", "vendmon.dll"}));
+    ASSERT_TRUE(AddPrinterDriverEx("", 6, driver, 1)) << GetLastError();
+
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    EXPECT_FALSE(EnumPrinterDrivers("", "", 6, nullptr, 0, &needed, &returned));
+    std::vector<DriverInfo6> drivers;
+    ASSERT_TRUE(EnumPrinterDrivers("", "Windows x64", 6, &drivers, needed, &needed, &returned));
+    ASSERT_EQ(drivers.size(), 1u);
+    EXPECT_EQ(drivers[0].monitorName, "Vendor Monitor");
+    EXPECT_EQ(drivers[0].dependentFiles, (std::vector<std::string>{"a.dll", "b.ini"}));
+    EXPECT_EQ(drivers[0].driverVersion, 0x0005000100020003u);
+    EXPECT_EQ(drivers[0].environment, "Windows x64");
+    ASSERT_TRUE(EnumPrinterDrivers("", "", 3, &drivers, 100000, &needed, &returned));
+    EXPECT_EQ(drivers[0].provider, "");
+    EXPECT_FALSE(EnumPrinterDrivers("", "Windows 4.0", 3, &drivers, 100000, &needed, &returned));
+    EXPECT_EQ(GetLastError(), kErrorInvalidEnvironment);
+}
+
+TEST_F(SpoolerPortTest, SetPrinterLevelTwoAndConnections) {
+    ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+    ASSERT_EQ(SeedPrinterConnection("FARAWAY", "Shared", "Vendor Laser"), kErrorSuccess);
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    std::vector<PrinterInfo2> printers;
+    ASSERT_TRUE(EnumPrinters(kPrinterEnumLocal | kPrinterEnumConnections, "", 2, &printers, 100000,
+                             &needed, &returned));
+    ASSERT_EQ(printers.size(), 2u);
+    EXPECT_EQ(printers[1].printerName, "\\\\FARAWAY\\Shared");
+    EXPECT_EQ(printers[1].serverName, "\\\\FARAWAY");
+    EXPECT_EQ(printers[1].driverName, "Vendor Laser");
+
+    const PrinterHandle laser = Open("Laser");
+    PrinterInfo2 info = printers[0];
+    info.attributes |= kPrinterAttributeEnableBidi;
+    EXPECT_TRUE(SetPrinter(laser, 2, &info, 0));
+    EXPECT_EQ(List()[0].attributes & kPrinterAttributeEnableBidi, kPrinterAttributeEnableBidi);
+    EXPECT_FALSE(SetPrinter(laser, 2, nullptr, 0));
+    EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+    const PrinterHandle user = Open("Laser", kPrinterAccessUse);
+    EXPECT_FALSE(SetPrinter(user, 2, &info, 0));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
 }
 
 }  // namespace

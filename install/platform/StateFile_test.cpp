@@ -36,13 +36,6 @@ std::string Contents(const fs::path& file) {
 
 class StateFileTest : public MachineTest {
   protected:
-    void TearDown() override {
-        ResetKernelObjectsForTests();
-        ResetSpoolerForTests();
-        ResetServiceManagerForTests();
-        MachineTest::TearDown();
-    }
-
     // Makes the next write of the host file fail with `error`, as a full disk would.
     void FailNextWrite(const fs::path& file, uint32_t error = kErrorDiskFull) {
         InjectFileError(WinPath(file), FileAccess::kWrite, error);

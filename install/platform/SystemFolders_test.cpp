@@ -16,10 +16,7 @@ namespace fs = std::filesystem;
 
 struct ProfileCase {
     const char* label;
-    uint32_t platformId;
-    uint32_t major;
-    uint32_t minor;
-    uint32_t architecture;
+    machinetest::Windows version;
     const char* windows;
     const char* system;
     const char* temp;
@@ -28,44 +25,40 @@ struct ProfileCase {
 };
 
 const ProfileCase kProfiles[] = {
-    {"98", kPlatformWin32Windows, 4, 10, kArchitectureIntel, "C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM",
-     "C:\\WINDOWS\\TEMP\\", "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\SYSTEM"},
-    {"NT 4.0", kPlatformWin32Nt, 4, 0, kArchitectureIntel, "C:\\WINDOWS", "C:\\WINDOWS\\system32",
+    {"98", machinetest::kWin98, "C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\TEMP\\",
+     "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\SYSTEM"},
+    {"NT 4.0", machinetest::kNT4, "C:\\WINDOWS", "C:\\WINDOWS\\system32",
      "C:\\Documents and Settings\\Admin\\Local Settings\\Temp\\",
      "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86",
      "C:\\WINDOWS\\system32\\spool\\prtprocs\\w32x86"},
-    {"XP x64", kPlatformWin32Nt, 5, 2, kArchitectureAmd64, "C:\\WINDOWS", "C:\\WINDOWS\\system32",
+    {"XP x64", machinetest::kXPx64, "C:\\WINDOWS", "C:\\WINDOWS\\system32",
      "C:\\Documents and Settings\\Admin\\Local Settings\\Temp\\",
      "C:\\WINDOWS\\system32\\spool\\drivers\\x64", "C:\\WINDOWS\\system32\\spool\\prtprocs\\x64"},
-    {"Vista x64", kPlatformWin32Nt, 6, 0, kArchitectureAmd64, "C:\\Windows",
-     "C:\\Windows\\system32", "C:\\Users\\Admin\\AppData\\Local\\Temp\\",
-     "C:\\Windows\\system32\\spool\\drivers\\x64", "C:\\Windows\\system32\\spool\\prtprocs\\x64"},
-    {"Itanium 2003", kPlatformWin32Nt, 5, 2, kArchitectureIa64, "C:\\WINDOWS",
-     "C:\\WINDOWS\\system32", "C:\\Documents and Settings\\Admin\\Local Settings\\Temp\\",
-     "C:\\WINDOWS\\system32\\spool\\drivers\\ia64", "C:\\WINDOWS\\system32\\spool\\prtprocs\\ia64"},
+    {"Vista x64", machinetest::kVista, "C:\\Windows", "C:\\Windows\\system32",
+     "C:\\Users\\Admin\\AppData\\Local\\Temp\\", "C:\\Windows\\system32\\spool\\drivers\\x64",
+     "C:\\Windows\\system32\\spool\\prtprocs\\x64"},
+    {"Itanium 2003",
+     {kPlatformWin32Nt, 5, 2, 3790, "Service Pack 1", kProductServer, kArchitectureIa64},
+     "C:\\WINDOWS",
+     "C:\\WINDOWS\\system32",
+     "C:\\Documents and Settings\\Admin\\Local Settings\\Temp\\",
+     "C:\\WINDOWS\\system32\\spool\\drivers\\ia64",
+     "C:\\WINDOWS\\system32\\spool\\prtprocs\\ia64"},
 };
 
 class SystemFoldersTest : public MachineTest {
   protected:
-    void TearDown() override {
-        SetModuleFileNameForTests("");
-        MachineTest::TearDown();
-    }
 };
 
 TEST_F(SystemFoldersTest, FoldersFollowTheProfile) {
     for (const ProfileCase& c : kProfiles) {
-        MachineProfile& profile = Machine::Local().Profile();
-        profile.platformId = c.platformId;
-        profile.osMajor = c.major;
-        profile.osMinor = c.minor;
-        profile.architecture = c.architecture;
+        UseWindows(c.version);
         EXPECT_EQ(GetWindowsDirectory(), c.windows) << c.label;
         EXPECT_EQ(GetSystemDirectory(), c.system) << c.label;
         EXPECT_EQ(GetTempPath(), c.temp) << c.label;
         EXPECT_EQ(GetPrinterDriverDirectory(), c.drivers) << c.label;
         EXPECT_EQ(GetPrintProcessorDirectory(), c.processors) << c.label;
-        EXPECT_EQ(PrinterDriverDirectoryOf(profile), c.drivers) << c.label;
+        EXPECT_EQ(PrinterDriverDirectoryOf(Machine::Local().Profile()), c.drivers) << c.label;
     }
 }
 
@@ -100,10 +93,8 @@ TEST_F(SystemFoldersTest, SpecialFoldersComeFromTheRegistry) {
 }
 
 TEST_F(SystemFoldersTest, AVistaUserHasHisFoldersUnderUsers) {
-    MachineProfile& profile = Machine::Local().Profile();
-    profile.osMajor = 6;
-    profile.osMinor = 0;
-    profile.userName = "Ann";
+    UseWindows(machinetest::kVista);
+    ChangeProfile([](MachineProfile& profile) { profile.userName = "Ann"; });
     ASSERT_EQ(SeedRegistry(Machine::Local()), 0u);
     std::string path;
     ASSERT_TRUE(GetSpecialFolderPath(kCsidlPersonal, &path));

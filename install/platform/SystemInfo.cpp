@@ -67,7 +67,7 @@ bool GetComputerName(char* buffer, uint32_t* size) {
 }
 
 bool GetUserName(char* buffer, uint32_t* size) {
-    const std::string& name = Machine::Local().Profile().userName;
+    const std::string name = Machine::Local().Profile().userName;
     if (!CopyOut(name, buffer, size, kErrorInsufficientBuffer)) {
         return false;
     }
@@ -97,7 +97,8 @@ uint32_t GetDriveType(std::string_view rootPath) {
     if (letter == 0 || !isRoot) {
         return kDriveNoRootDir;
     }
-    const MachineDrive* drive = FindDrive(Machine::Local().Profile(), letter);
+    const MachineProfile profile = Machine::Local().Profile();
+    const MachineDrive* drive = FindDrive(profile, letter);
     return drive != nullptr ? drive->type : kDriveNoRootDir;
 }
 
@@ -105,7 +106,8 @@ bool GetDiskFreeSpaceEx(std::string_view directory, uint64_t* freeBytesAvailable
                         uint64_t* totalBytes, uint64_t* totalFreeBytes) {
     Machine& machine = Machine::Local();
     const char letter = DriveLetter(directory);
-    const MachineDrive* drive = letter != 0 ? FindDrive(machine.Profile(), letter) : nullptr;
+    const MachineProfile profile = machine.Profile();
+    const MachineDrive* drive = letter != 0 ? FindDrive(profile, letter) : nullptr;
     if (drive == nullptr) {
         SetLastError(kErrorPathNotFound);
         return false;
@@ -120,7 +122,7 @@ bool GetDiskFreeSpaceEx(std::string_view directory, uint64_t* freeBytesAvailable
         SetLastError(kErrorPathNotFound);
         return false;
     }
-    const uint64_t free = drive->type == kDriveCdrom ? 0 : machine.Profile().diskFreeBytes;
+    const uint64_t free = drive->type == kDriveCdrom ? 0 : profile.diskFreeBytes;
     for (uint64_t* output : {freeBytesAvailable, totalBytes, totalFreeBytes}) {
         if (output != nullptr) {
             *output = free;

@@ -14,10 +14,7 @@ namespace {
 
 constexpr uint64_t kSentinel = 0xdeadbeef;
 
-class SystemInfoTest : public MachineTest {
-  protected:
-    static MachineProfile& Profile() { return Machine::Local().Profile(); }
-};
+class SystemInfoTest : public MachineTest {};
 
 TEST_F(SystemInfoTest, ComputerNameIsTheUpperCaseNetBiosName) {
     const struct {
@@ -29,7 +26,7 @@ TEST_F(SystemInfoTest, ComputerNameIsTheUpperCaseNetBiosName) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        Profile().computerName = c.profileName;
+        ChangeProfile([&](auto& profile) { profile.computerName = c.profileName; });
         char buffer[16];
         std::memset(buffer, 'x', sizeof buffer);
         uint32_t size = sizeof buffer;
@@ -41,7 +38,7 @@ TEST_F(SystemInfoTest, ComputerNameIsTheUpperCaseNetBiosName) {
 }
 
 TEST_F(SystemInfoTest, ComputerNameThatDoesNotFitReportsTheSizeNeeded) {
-    Profile().computerName = "VANTREL-PC";
+    ChangeProfile([&](auto& profile) { profile.computerName = "VANTREL-PC"; });
     char buffer[10];
     std::memset(buffer, 'x', sizeof buffer);
     uint32_t size = sizeof buffer;
@@ -57,7 +54,7 @@ TEST_F(SystemInfoTest, ComputerNameThatDoesNotFitReportsTheSizeNeeded) {
 }
 
 TEST_F(SystemInfoTest, UserNameSizeCountsTheNul) {
-    Profile().userName = "J. Smith";
+    ChangeProfile([&](auto& profile) { profile.userName = "J. Smith"; });
     char buffer[514];
     uint32_t size = sizeof buffer;
     ASSERT_TRUE(GetUserName(buffer, &size));
@@ -75,8 +72,10 @@ TEST_F(SystemInfoTest, UserNameSizeCountsTheNul) {
 }
 
 TEST_F(SystemInfoTest, MemoryAndArchitectureComeFromTheProfile) {
-    Profile().memoryBytes = 3ull << 30;
-    Profile().architecture = kArchitectureIa64;
+    ChangeProfile([&](auto& profile) {
+        profile.memoryBytes = 3ull << 30;
+        profile.architecture = kArchitectureIa64;
+    });
     MemoryStatus memory;
     memory.totalPhys = kSentinel;
     GlobalMemoryStatus(&memory);
@@ -89,7 +88,9 @@ TEST_F(SystemInfoTest, MemoryAndArchitectureComeFromTheProfile) {
 }
 
 TEST_F(SystemInfoTest, DriveTypesOfRoots) {
-    Profile().drives = {{'C', kDriveFixed}, {'D', kDriveCdrom}, {'Z', kDriveRemote}};
+    ChangeProfile([&](auto& profile) {
+        profile.drives = {{'C', kDriveFixed}, {'D', kDriveCdrom}, {'Z', kDriveRemote}};
+    });
     const struct {
         const char* root;
         uint32_t type;
@@ -111,7 +112,7 @@ TEST_F(SystemInfoTest, DriveTypesOfRoots) {
 }
 
 TEST_F(SystemInfoTest, FreeSpaceOfADriveWithADisc) {
-    Profile().diskFreeBytes = 5ull << 30;
+    ChangeProfile([&](auto& profile) { profile.diskFreeBytes = 5ull << 30; });
     for (const char* folder : {"C:", "C:\\", "c:\\windows"}) {
         uint64_t available = kSentinel;
         uint64_t total = kSentinel;

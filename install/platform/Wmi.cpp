@@ -43,7 +43,7 @@ bool ParseObjectPath(std::string_view path, ObjectPath* parsed) {
 
 uint32_t WmiGetUint32(std::string_view nameSpace, std::string_view objectPath,
                       std::string_view property, uint32_t* value) {
-    const MachineProfile& profile = Machine::Local().Profile();
+    const MachineProfile profile = Machine::Local().Profile();
     if (profile.wmiAvailable == 0) {
         return kRpcServerUnavailable;
     }

@@ -13,7 +13,7 @@ constexpr uint32_t kSentinel = 0xdeadbeef;
 class WmiTest : public MachineTest {};
 
 TEST_F(WmiTest, MaxClockSpeedOfTheFirstProcessor) {
-    Machine::Local().Profile().cpuMhz = 3066;
+    ChangeProfile([&](auto& profile) { profile.cpuMhz = 3066; });
     for (const char* path : {"Win32_Processor=\"cpu0\"", "Win32_Processor.DeviceID=\"CPU0\"",
                              "win32_processor.deviceid=\"Cpu0\""}) {
         uint32_t mhz = kSentinel;
@@ -48,7 +48,7 @@ TEST_F(WmiTest, FailuresLeaveTheValueUntouched) {
 }
 
 TEST_F(WmiTest, AServiceThatDoesNotAnswerFailsEveryQuery) {
-    Machine::Local().Profile().wmiAvailable = 0;
+    ChangeProfile([&](auto& profile) { profile.wmiAvailable = 0; });
     uint32_t mhz = kSentinel;
     // A connection to a stopped WMI service: RPC_S_SERVER_UNAVAILABLE as an HRESULT.
     EXPECT_EQ(WmiGetUint32("root\\cimv2", "Win32_Processor=\"cpu0\"", "MaxClockSpeed", &mhz),

@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Machine.h"
 #include "platform/ServiceManager.h"
+#include "platform/Spooler.h"
 
 namespace machinetool {
 
@@ -55,9 +56,9 @@ int Create(Args args) {
         std::fprintf(stderr, "create: bad folder %s\n", args[0]);
         return kExitFailed;
     }
-    platform::Machine::UseFolder(root);
+    const bool imaged = platform::Machine::UseFolder(root);
     const uint32_t windows = platform::GetFileAttributes("C:\\Windows");
-    if (windows == platform::kInvalidFileAttributes ||
+    if (!imaged || windows == platform::kInvalidFileAttributes ||
         (windows & platform::kFileAttributeDirectory) == 0) {
         std::fprintf(stderr, "create: could not make a machine folder in %s\n", root.c_str());
         return kExitFailed;
@@ -65,6 +66,11 @@ int Create(Args args) {
     if (const uint32_t code = platform::SeedDefaultServices(platform::Machine::Local());
         code != 0) {
         std::fprintf(stderr, "create: could not register the default services (error %u)\n", code);
+        return kExitFailed;
+    }
+    if (const uint32_t code = platform::SeedDefaultPrintMonitors(); code != 0) {
+        std::fprintf(stderr, "create: could not install the default port monitors (error %u)\n",
+                     code);
         return kExitFailed;
     }
     std::printf("machine folder %s\n", platform::Machine::Local().Root().c_str());

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/ErrorText.h"
 #include "platform/Machine.h"
+#include "platform/TestReset.h"
 
 namespace {
 
@@ -23,6 +25,66 @@ const char kHeaderTimeFormat[] = "%A, %B %d, %Y %X";
 
 // ---- DebugBufLog ----
 
+// One thread's stream onto the log: its format and its partly written line. Used by its thread
+// only, except by FlushAll and Reset, which run while no thread writes. Characters come one at a
+// time (no put area); a line feed hands the line to the log's writer and restores the default
+// format, so that a manipulator holds until the end of its line.
+class DebugBufLog::ThreadLine final : public std::streambuf {
+  public:
+    explicit ThreadLine(DebugBufLog& log) : log_(log), stream_(this) {}
+
+    std::ostream& Stream() { return stream_; }
+
+    void Put(char ch) {
+        line_.push_back(ch);
+        if (ch == '\n') {
+            Flush();
+            ResetFormat();
+        }
+    }
+
+    // Hands the pending text to the log's writer and forgets it.
+    void Flush() {
+        if (!line_.empty()) {
+            log_.writeLine(line_);
+            line_.clear();
+        }
+    }
+
+    // Takes the pending text away without writing it.
+    std::string TakeText() { return std::exchange(line_, std::string()); }
+
+    void ResetFormat() {
+        stream_.flags(std::ios_base::dec | std::ios_base::skipws);
+        stream_.width(0);
+        stream_.precision(6);
+        stream_.fill(' ');
+    }
+
+    void ResetState() { stream_.clear(); }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            Put(traits_type::to_char_type(c));
+        }
+        return c;
+    }
+    int sync() override {
+        Flush();
+        return 0;
+    }
+
+  private:
+    DebugBufLog& log_;
+    std::string line_;
+    std::ostream stream_;
+};
+
+DebugBufLog::DebugBufLog() = default;
+
+DebugBufLog::~DebugBufLog() = default;
+
 void DebugBufLog::SetFileName(const CStdStr& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     path_ = path;
@@ -33,57 +95,63 @@ CStdStr DebugBufLog::GetFileName() const {
     return CStdStr(path_);
 }
 
-DebugBufLog::int_type DebugBufLog::overflow(int_type c) {
-    if (traits_type::eq_int_type(c, traits_type::eof())) {
-        return c;
-    }
-    const char ch = traits_type::to_char_type(c);
+std::ostream& DebugBufLog::ThreadStream() {
+    return threadLine().Stream();
+}
+
+DebugBufLog::ThreadLine& DebugBufLog::threadLine() {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = lines_.try_emplace(std::this_thread::get_id()).first;
-    it->second.push_back(ch);
-    if (ch == '\n') {
-        // Text finished while no path is set is discarded here as well.
-        appendToFile(it->second);
-        lines_.erase(it);
+    std::unique_ptr<ThreadLine>& line = threads_[std::this_thread::get_id()];
+    if (!line) {
+        line = std::make_unique<ThreadLine>(*this);
+    }
+    return *line;
+}
+
+DebugBufLog::int_type DebugBufLog::overflow(int_type c) {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        threadLine().Put(traits_type::to_char_type(c));
     }
     return c;
 }
 
 int DebugBufLog::sync() {
-    flushLine();
+    threadLine().Flush();
     return 0;
 }
 
-void DebugBufLog::flushLine() {
+void DebugBufLog::writeLine(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = lines_.find(std::this_thread::get_id());
-    if (it == lines_.end()) {
-        return;
-    }
-    appendToFile(it->second);
-    lines_.erase(it);
+    // Text finished while no path is set is discarded here as well.
+    appendToFile(text);
 }
 
 void DebugBufLog::FlushAll() {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto own = lines_.find(std::this_thread::get_id());
+    const auto own = threads_.find(std::this_thread::get_id());
     // Other threads' pending texts first, each ended as a line of its own, so that none of them
     // runs into the next; the calling thread's text last, as it stands.
-    for (auto it = lines_.begin(); it != lines_.end(); ++it) {
+    for (auto it = threads_.begin(); it != threads_.end(); ++it) {
         if (it != own) {
-            appendToFile(it->second + '\n');
+            const std::string text = it->second->TakeText();
+            if (!text.empty()) {
+                appendToFile(text + '\n');
+            }
         }
     }
-    if (own != lines_.end()) {
-        appendToFile(own->second);
+    if (own != threads_.end()) {
+        appendToFile(own->second->TakeText());
     }
-    lines_.clear();
 }
 
 void DebugBufLog::Reset() {
     std::lock_guard<std::mutex> lock(mutex_);
     path_.clear();
-    lines_.clear();
+    for (auto& [id, line] : threads_) {
+        line->TakeText();
+        line->ResetFormat();
+        line->ResetState();
+    }
 }
 
 void DebugBufLog::appendToFile(const std::string& text) {
@@ -150,6 +218,8 @@ void DebugLog::ResetForTests() {
 
 DebugLog& GetDebugLog() {
     static DebugLog log;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&DebugLog::ResetForTests);
     return log;
 }
 

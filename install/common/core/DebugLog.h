@@ -7,14 +7,24 @@
 // Until a file path is set, finished lines are thrown away; text without a line feed stays
 // pending and joins the first line finished after the path is set.
 //
-// Threads: any thread may write. Each thread collects its partly written line on its own; the
-// finished line is appended under a lock, so lines of different threads never mix within a line.
+// Threads: any thread may write. Each thread writes through a stream of its own that the log
+// keeps for it: the format (base, width, fill, precision, flags) and the partly written line
+// belong to that thread, so a std::hex in one thread never changes another thread's numbers. A
+// format lasts until the end of the line it is set in: every line starts in the default format
+// (decimal, no width, fill blank). A finished line is handed whole to the log's writer, which
+// appends it under a lock, so lines of different threads never mix within a line.
+// NOTE: write through the DebugLog itself (GetDebugLog() << ...). A std::ostream& bound to it
+// still writes whole lines per thread, but formats with the log object's own state, which every
+// thread shares.
+//
 // The log never reports its own failures and never throws: a file that cannot be opened loses
 // the line, and the next line tries again.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <ios>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <streambuf>
@@ -24,12 +34,13 @@
 
 #include "core/CStdStr.h"
 
-// The stream buffer behind DebugLog. It has no put area, so every character reaches overflow()
-// one at a time; a line feed finishes the writing thread's line and appends it to the file.
+// The stream buffer behind DebugLog and the locked writer of the log file. It keeps one stream
+// per writing thread (ThreadStream); the characters that reach the buffer itself (it has no put
+// area, so they come one at a time) join the calling thread's line as well.
 class DebugBufLog : public std::streambuf {
   public:
-    DebugBufLog() = default;
-    ~DebugBufLog() override = default;
+    DebugBufLog();
+    ~DebugBufLog() override;
     DebugBufLog(const DebugBufLog&) = delete;
     DebugBufLog& operator=(const DebugBufLog&) = delete;
 
@@ -37,11 +48,17 @@ class DebugBufLog : public std::streambuf {
     void SetFileName(const CStdStr& path);
     CStdStr GetFileName() const;
 
+    // The calling thread's stream onto this log: made on the thread's first write and kept, with
+    // its format and partly written line, for the life of the buffer. Only the calling thread
+    // may use it.
+    std::ostream& ThreadStream();
+
     // Appends every pending partly written line: other threads' texts first, each ended by a line
-    // feed, then the calling thread's text as it stands.
+    // feed, then the calling thread's text as it stands. No other thread may be writing.
     void FlushAll();
 
-    // Drops the path and every pending line (tests).
+    // Drops the path and every pending line, and returns every thread's stream to the default
+    // format and a good state (tests). No other thread may be writing.
     void Reset();
 
   protected:
@@ -50,16 +67,19 @@ class DebugBufLog : public std::streambuf {
     int sync() override;
 
   private:
-    // Appends the calling thread's pending text to the file and forgets it. An empty line buffer
-    // touches no file.
-    void flushLine();
-    // Appends text to the log file with every line feed stored as CR LF. Caller holds mutex_.
+    class ThreadLine;
+
+    ThreadLine& threadLine();
+    // Appends a finished or flushed text of one thread under the lock.
+    void writeLine(const std::string& text);
+    // Appends text to the log file with every line feed stored as CR LF; empty text or no path
+    // touches no file. Caller holds mutex_.
     void appendToFile(const std::string& text);
 
     mutable std::mutex mutex_;
     std::string path_;
-    // Partly written lines by writing thread; an entry exists only while it holds text.
-    std::unordered_map<std::thread::id, std::string> lines_;
+    // The writing threads' streams, each written by its own thread only.
+    std::unordered_map<std::thread::id, std::unique_ptr<ThreadLine>> threads_;
 };
 
 class DebugLog : public std::ostream {
@@ -67,10 +87,30 @@ class DebugLog : public std::ostream {
     // A log without a file path; lines are discarded until SetFileName.
     DebugLog();
     // Appends the pending text of every thread when a path is set (DebugBufLog::FlushAll), so a
-    // last line without a line feed still reaches the file.
+    // last line without a line feed still reaches the file. No other thread may be writing.
     ~DebugLog() override;
     DebugLog(const DebugLog&) = delete;
     DebugLog& operator=(const DebugLog&) = delete;
+
+    // An insertion into the log goes to the calling thread's stream, which the rest of the
+    // expression then writes to; these hide std::ostream's own inserters.
+    template <typename T>
+    std::ostream& operator<<(const T& value) {
+        return buf_.ThreadStream() << value;
+    }
+    std::ostream& operator<<(std::ostream& (*manipulator)(std::ostream&)) {
+        return manipulator(buf_.ThreadStream());
+    }
+    std::ostream& operator<<(std::ios& (*manipulator)(std::ios&)) {
+        std::ostream& stream = buf_.ThreadStream();
+        manipulator(stream);
+        return stream;
+    }
+    std::ostream& operator<<(std::ios_base& (*manipulator)(std::ios_base&)) {
+        std::ostream& stream = buf_.ThreadStream();
+        manipulator(stream);
+        return stream;
+    }
 
     // Sets the file that lines finished from now on are appended to. Calling it again switches
     // the file; an empty path returns to discarding lines.
@@ -89,7 +129,8 @@ class DebugLog : public std::ostream {
     void SetTestMode(bool on) { testMode_ = on; }
     bool GetTestMode() const { return testMode_; }
 
-    // Returns the global log to its state at load: no path, no pending text, test mode off.
+    // Returns the global log to its state at load: no path, no pending text, every thread's
+    // format the default, test mode off.
     static void ResetForTests();
 
   private:
@@ -97,7 +138,8 @@ class DebugLog : public std::ostream {
     std::atomic<bool> testMode_{false};
 };
 
-// The process-wide debug log; the reference stays valid for the life of the process.
+// The process-wide debug log, one object for every thread; the reference stays valid for the life
+// of the process.
 DebugLog& GetDebugLog();
 
 // The system's message text for a Windows error code, with one trailing line feed removed;

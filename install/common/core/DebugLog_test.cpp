@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iomanip>
 #include <optional>
+#include <semaphore>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,10 +35,8 @@ class DebugLogTest : public MachineTest {
         }
         setenv("TZ", "UTC", 1);
         ASSERT_TRUE(MakeDirs("C:\\Logs"));
-        DebugLog::ResetForTests();
     }
     void TearDown() override {
-        DebugLog::ResetForTests();
         if (savedTz_) {
             setenv("TZ", savedTz_->c_str(), 1);
         } else {
@@ -324,6 +324,40 @@ TEST_F(DebugLogTest, DestructionWritesEveryThreadsPendingTextAsItsOwnLine) {
         log << "own tail";
     }
     EXPECT_EQ(ReadFile(kLogPath), "other tail\r\nown tail");
+}
+
+// Each thread formats with a state of its own: the hex thread's base and show-base do not reach
+// the decimal thread's numbers, nor the decimal thread's fill the hex thread's padding, although
+// the decimal line is written while the hex line is half written.
+TEST_F(DebugLogTest, FormatOfOneThreadLeavesAnotherThreadsLineAlone) {
+    DebugLog& log = GetDebugLog();
+    log.SetFileName(kLogPath);
+    std::binary_semaphore hexStarted(0);
+    std::binary_semaphore decimalWritten(0);
+    std::thread hex([&log, &hexStarted, &decimalWritten] {
+        log << "Hex::run: " << std::hex << std::showbase << 255;
+        hexStarted.release();
+        decimalWritten.acquire();
+        log << ' ' << std::setw(8) << 4096 << std::endl;
+    });
+    std::thread decimal([&log, &hexStarted, &decimalWritten] {
+        hexStarted.acquire();
+        log << "Decimal::run: " << std::setfill('.') << std::setw(5) << 255 << ' ' << 4096
+            << std::endl;
+        decimalWritten.release();
+    });
+    hex.join();
+    decimal.join();
+    EXPECT_EQ(ReadFile(kLogPath), "Decimal::run: ..255 4096\r\nHex::run: 0xff   0x1000\r\n");
+}
+
+TEST_F(DebugLogTest, EachLineStartsInTheDefaultFormat) {
+    DebugLog log;
+    log.SetFileName(kLogPath);
+    log << std::hex << std::showbase << std::setfill('*') << std::setw(6) << 255 << '\n'
+        << std::setw(4) << 255 << std::endl;
+    log << std::uppercase << std::hex << 255 << std::endl << 255 << std::endl;
+    EXPECT_EQ(ReadFile(kLogPath), "**0xff\r\n 255\r\nFF\r\n255\r\n");
 }
 
 TEST_F(DebugLogTest, LinesOfSeveralThreadsNeverMix) {

@@ -7,6 +7,7 @@
 
 #include "core/DebugLog.h"
 #include "core/Registry.h"
+#include "platform/TestReset.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ constexpr uint32_t kNegative = 0x80000000u;
 
 std::unique_ptr<DebugLogger>& Instance() {
     static std::unique_ptr<DebugLogger> instance;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&DebugLogger::ResetForTests);
     return instance;
 }
 

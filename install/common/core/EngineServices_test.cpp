@@ -37,13 +37,7 @@ TEST(CompareScriptVersionTest, ComparesFieldByFieldAsNumbers) {
     }
 }
 
-class SetWorkingDirTest : public MachineTest {
-  protected:
-    void TearDown() override {
-        SystemPath::ResetForTests();
-        MachineTest::TearDown();
-    }
-};
+using SetWorkingDirTest = MachineTest;
 
 TEST_F(SetWorkingDirTest, StoresTheTextUnchanged) {
     SetWorkingDirA("d:/Pkg/Install/ ");

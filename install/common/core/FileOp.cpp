@@ -9,13 +9,14 @@
 #include "core/RebootFlag.h"
 #include "core/Registry.h"
 #include "core/RegistryValue.h"
-#include "core/SystemPath.h"
 #include "core/TextFile.h"
 #include "core/Tokenizer.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/PeVersion.h"
+#include "platform/SystemFolders.h"
+#include "platform/TestReset.h"
 
 bool FileOp::FileExists(const PathObject& path) {
     if (!path.HasName()) {
@@ -36,6 +37,8 @@ struct FileOpState {
 
 FileOpState& State() {
     static FileOpState state;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&FileOp::ResetForTests);
     return state;
 }
 
@@ -50,6 +53,14 @@ CStdStr ShortPath(const CStdStr& path) {
         return path;
     }
     return CStdStr(shortPath);
+}
+
+// A folder of the system (the temporary folder, the Windows folder) as a path in normal form,
+// as SystemPath gives it. Taken from the platform: SystemPath builds on FileOp, not the reverse.
+PathObject SystemFolder(const std::string& folder) {
+    PathObject path;
+    path.SetDir(CStdStr(folder));
+    return path;
 }
 
 // Windows' CompareFileTime.
@@ -217,7 +228,7 @@ PathObject get_temp_name(const PathObject& path) {
 }
 
 PathObject FileOp::MakeTempFileName() {
-    return get_temp_name(SystemPath(22));
+    return get_temp_name(SystemFolder(platform::GetTempPath()));
 }
 
 bool FileOp::MakePath(const PathObject& path) {
@@ -578,7 +589,7 @@ void CommitWinInitFile() {
     if (pending.empty()) {
         return;
     }
-    const CStdStr path = SystemPath(23).GetDir() + "\\WinInit.INI";
+    const CStdStr path = SystemFolder(platform::GetWindowsDirectory()).GetDir() + "\\WinInit.INI";
     std::vector<CStdStr> kept;
     TextFile in;
     if (in.Open(path, TextFile::kModeRead, TextFile::kEncodingDetect)) {
@@ -622,7 +633,7 @@ void CommitWinInitFile() {
 }
 
 void addToRebootBatFile(const CStdStr& folder) {
-    PathObject batch = SystemPath(22);
+    PathObject batch = SystemFolder(platform::GetTempPath());
     batch.SetName("unsttmp0.bat");
     const CStdStr batchPath = batch.GetFullPath();
     std::vector<CStdStr> lines;
@@ -651,7 +662,8 @@ void addToRebootBatFile(const CStdStr& folder) {
     out.Close();
     RegistryValue command;
     command.type = RegistryValue::kString;
-    command.text = SystemPath(23).GetDir() + "\\command.com /C \"" + batchPath + "\"";
+    command.text = SystemFolder(platform::GetWindowsDirectory()).GetDir() + "\\command.com /C \"" +
+                   batchPath + "\"";
     Registry registry;
     registry.CreateKey("HKLM", kRunOnceKey, true);
     registry.WriteValue("HKLM", kRunOnceKey, "VntTmpDelBat", command);

@@ -103,15 +103,12 @@ class FileOpWorkTest : public systemtest::SystemTest {
   protected:
     void SetUp() override {
         SystemTest::SetUp();
-        FileOp::ResetForTests();
         savedCurrent_ = platform::GetCurrentDirectory();
         ASSERT_TRUE(WriteFile("C:\\src\\a.dll", "new"));
         ASSERT_TRUE(WriteFile("C:\\dst\\a.dll", "old"));
     }
     void TearDown() override {
         platform::SetCurrentDirectory(savedCurrent_);
-        platform::ClearInjectedFileErrors();
-        FileOp::ResetForTests();
         SystemTest::TearDown();
     }
 
@@ -764,7 +761,7 @@ class FileOpNineXTest : public FileOpWorkTest {
   protected:
     void SetUp() override {
         FileOpWorkTest::SetUp();
-        UseWindows(systemtest::kWin98);
+        UseWindows(machinetest::kWin98);
     }
     static constexpr char kBatch[] = "C:\\WINDOWS\\TEMP\\unsttmp0.bat";
     static constexpr char kWinInit[] = "C:\\WINDOWS\\WinInit.INI";

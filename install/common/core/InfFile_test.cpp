@@ -10,7 +10,7 @@
 
 namespace {
 
-using systemtest::Windows;
+using machinetest::Windows;
 
 const char kInfPath[] = "C:\\Drv\\a.inf";
 
@@ -191,22 +191,23 @@ TEST_F(InfFileTest, InstallSectionOfAModel) {
     ASSERT_TRUE(WriteFile(kInfPath, kPrinterInf));
     const DecoratedCase cases[] = {
         // XP x64: models section Vantrel.NTamd64; install section with ".NTamd64" first.
-        {"XP x64", systemtest::kXPx64, "VantrelM1100", "M64.Install.NTamd64"},
-        {"XP x64, any case", systemtest::kXPx64, "vantrelm1100", "M64.Install.NTamd64"},
-        {"XP x64, id inside the model", systemtest::kXPx64, "VantrelM1100X", "M64.Install.NTamd64"},
-        {"XP x64, model named by its id", systemtest::kXPx64, "USBPRINT\\VantrelM1200",
+        {"XP x64", machinetest::kXPx64, "VantrelM1100", "M64.Install.NTamd64"},
+        {"XP x64, any case", machinetest::kXPx64, "vantrelm1100", "M64.Install.NTamd64"},
+        {"XP x64, id inside the model", machinetest::kXPx64, "VantrelM1100X",
+         "M64.Install.NTamd64"},
+        {"XP x64, model named by its id", machinetest::kXPx64, "USBPRINT\\VantrelM1200",
          "Bare.Install"},
         // 32-bit XP: Vantrel.NTx86 and its ".NTx86" install section.
-        {"XP", systemtest::kXP, "VantrelM1100", "M86.Install.NTx86"},
+        {"XP", machinetest::kXP, "VantrelM1100", "M86.Install.NTx86"},
         // Windows 2000 reads no decorations: the undecorated models section.
-        {"2000", systemtest::kWin2000, "VantrelM1100", "M.Install"},
+        {"2000", machinetest::kWin2000, "VantrelM1100", "M.Install"},
         // The second manufacturer: ".NT" when only that exists, else the bare section.
-        {"Orvo 5", systemtest::kXPx64, "ORVO5", "Orvo5.Install.NT"},
+        {"Orvo 5", machinetest::kXPx64, "ORVO5", "Orvo5.Install.NT"},
         // Both lines of a repeated model name are searched, in file order.
-        {"Orvo 6, first line", systemtest::kXPx64, "Orvo6X", "Orvo6.Install"},
-        {"Orvo 6, second line", systemtest::kXPx64, "ORVO6B", "Orvo6b.Install"},
-        {"unknown model", systemtest::kXPx64, "Vantrel M9", ""},
-        {"no hardware id", systemtest::kXPx64, "NoId.Install", ""},
+        {"Orvo 6, first line", machinetest::kXPx64, "Orvo6X", "Orvo6.Install"},
+        {"Orvo 6, second line", machinetest::kXPx64, "ORVO6B", "Orvo6b.Install"},
+        {"unknown model", machinetest::kXPx64, "Vantrel M9", ""},
+        {"no hardware id", machinetest::kXPx64, "NoId.Install", ""},
     };
     for (const DecoratedCase& c : cases) {
         UseWindows(c.windows);
@@ -223,10 +224,10 @@ TEST_F(InfFileTest, TheFirstDecorationOfTheListWins) {
                           "[Mfg.NTamd64.6.0]\r\nM=Vista.Install,ID1\r\n"
                           "[Mfg]\r\nM=Bare.Install,ID1\r\n"));
     const DecoratedCase cases[] = {
-        {"Vista x64", systemtest::kVista, "ID1", "Vista.Install"},
-        {"XP x64", systemtest::kXPx64, "ID1", "Amd64.Install"},
-        {"XP x86", systemtest::kXP, "ID1", "Bare.Install"},
-        {"2000", systemtest::kWin2000, "ID1", "Bare.Install"},
+        {"Vista x64", machinetest::kVista, "ID1", "Vista.Install"},
+        {"XP x64", machinetest::kXPx64, "ID1", "Amd64.Install"},
+        {"XP x86", machinetest::kXP, "ID1", "Bare.Install"},
+        {"2000", machinetest::kWin2000, "ID1", "Bare.Install"},
     };
     for (const DecoratedCase& c : cases) {
         UseWindows(c.windows);
@@ -240,7 +241,7 @@ TEST_F(InfFileTest, ALineThatOffersOnlyAnotherPlatformKeepsTheBareSection) {
                           "A=Mfg,NTx86\r\n"
                           "[Mfg.NTx86]\r\nM=X86.Install,ID1\r\n"
                           "[Mfg]\r\nM=Bare.Install,ID1\r\n"));
-    UseWindows(systemtest::kXPx64);
+    UseWindows(machinetest::kXPx64);
     EXPECT_EQ(InfFile(kInfPath).GetDecoratedSection("ID1"), "Bare.Install");
 }
 

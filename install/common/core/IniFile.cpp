@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "core/DebugLog.h"
+#include "core/IniSyntax.h"
 #include "core/TextFile.h"
 
 namespace {
@@ -14,54 +15,9 @@ namespace {
 // Lines are written in chunks of about this size rather than one call per line.
 constexpr size_t kWriteChunk = 64 * 1024;
 
-using CType = std::ctype<char>;
-
-bool IsSpace(const CType& ct, char c) {
-    return ct.is(std::ctype_base::space | std::ctype_base::blank, c);
-}
-
-std::string_view TrimRight(std::string_view text, const CType& ct) {
-    size_t end = text.size();
-    while (end > 0 && IsSpace(ct, text[end - 1])) {
-        --end;
-    }
-    return text.substr(0, end);
-}
-
-std::string_view Trim(std::string_view text, const CType& ct) {
-    size_t begin = 0;
-    while (begin < text.size() && IsSpace(ct, text[begin])) {
-        ++begin;
-    }
-    return TrimRight(text.substr(begin), ct);
-}
-
-// White space at both ends, then one pair of enclosing double quotes.
-std::string_view TrimValueView(std::string_view text, const CType& ct) {
-    text = Trim(text, ct);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-        text = text.substr(1, text.size() - 2);
-    }
-    return text;
-}
-
-// The split of a stripped value line at its first "=". False when the line begins with "=".
-bool SplitNameValue(std::string_view line, const CType& ct, std::string_view& name,
-                    std::string_view& value) {
-    const size_t equals = line.find('=');
-    if (equals == 0) {
-        name = value = std::string_view();
-        return false;
-    }
-    if (equals == std::string_view::npos) {
-        name = TrimRight(line, ct);
-        value = std::string_view();
-    } else {
-        name = TrimRight(line.substr(0, equals), ct);
-        value = TrimValueView(line.substr(equals + 1), ct);
-    }
-    return true;
-}
+using inisyntax::CType;
+using inisyntax::SplitNameValue;
+using inisyntax::Trim;
 
 // The text up to its first NUL, as C-string comparisons see it.
 std::string_view UpToNul(std::string_view text) {
@@ -285,26 +241,16 @@ void IniFile::Clear() {
 }
 
 bool IniFile::parseNameValue(const CStdStr& line, CStdStr& name, CStdStr& value) {
-    const std::locale locale;
-    std::string_view nameView;
-    std::string_view valueView;
-    const bool ok = SplitNameValue(line, std::use_facet<CType>(locale), nameView, valueView);
-    // The views may point into line, which may be one of the outputs.
-    CStdStr splitName(nameView);
-    CStdStr splitValue(valueView);
-    name = std::move(splitName);
-    value = std::move(splitValue);
-    return ok;
+    return SplitNameValue(line, name, value);
 }
 
 bool IniFile::IsSectionHeader(std::string_view line) {
-    // "[XP]Action,...,[x]" is a value line.
-    return !line.empty() && line.front() == '[' && line.find(']') == line.size() - 1;
+    return inisyntax::IsSectionHeader(line);
 }
 
 void IniFile::TrimValue(CStdStr& text) {
     const std::locale locale;
-    const std::string_view trimmed = TrimValueView(text, std::use_facet<CType>(locale));
+    const std::string_view trimmed = inisyntax::TrimValue(text, std::use_facet<CType>(locale));
     const size_t begin = static_cast<size_t>(trimmed.data() - text.data());
     text.erase(begin + trimmed.size());
     text.erase(0, begin);

@@ -51,7 +51,10 @@ TEST(IniSectionTest, TwoWalksVisitTheSameEntries) {
     section.SetValue("A", "1");
     section.SetValue("B", "2");
     section.SetValue("a", "3");
-    EXPECT_EQ(DumpSection(section), DumpSection(section));
+    // The second walk starts again from the first entry, whatever the first walk left.
+    const std::string expected = "[S]\nA=3\nB=2\nlines: A=1 B=2 a=3\n";
+    EXPECT_EQ(DumpSection(section), expected);
+    EXPECT_EQ(DumpSection(section), expected);
 
     // The walk with duplicates ends after the last line, the other after the last name.
     ASSERT_TRUE(section.First());

@@ -13,7 +13,7 @@ namespace {
 class LanguageTableTest : public MachineTest {
   protected:
     static void UseLanguage(uint32_t langId) {
-        platform::Machine::Local().Profile().languageId = langId;
+        ChangeProfile([&](auto& profile) { profile.languageId = langId; });
     }
 };
 

@@ -32,18 +32,13 @@ inline std::vector<std::string> SplitLogLines(const std::string& text) {
 }
 
 // A machine folder of its own with a folder C:\Temp, the debug log written to kLogPath; the debug
-// log is reset before and after each test.
+// log, like every process-wide state, is reset before and after each test (MachineTest).
 class LogTest : public MachineTest {
   protected:
     void SetUp() override {
         MachineTest::SetUp();
         ASSERT_TRUE(MakeDirs("C:\\Temp"));
-        DebugLog::ResetForTests();
         GetDebugLog().SetFileName(kLogPath);
-    }
-    void TearDown() override {
-        DebugLog::ResetForTests();
-        MachineTest::TearDown();
     }
 
     // The debug-log lines written so far.

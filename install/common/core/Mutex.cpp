@@ -8,7 +8,7 @@ namespace {
 
 // Windows 2000 or later (NT 5 or 6) on the local machine.
 bool Is2000OrLater() {
-    const platform::MachineProfile& profile = platform::Machine::Local().Profile();
+    const platform::MachineProfile profile = platform::Machine::Local().Profile();
     return profile.platformId == platform::kPlatformWin32Nt &&
            (profile.osMajor == 5 || profile.osMajor == 6);
 }

@@ -23,9 +23,7 @@ using MutexTest = ServiceTest;
 
 struct NameCase {
     const char* os;
-    uint32_t platformId;
-    uint32_t major;
-    uint32_t minor;
+    machinetest::Windows windows;
     const char* systemName;  // the name the system knows the mutex by
 };
 
@@ -33,7 +31,7 @@ class MutexNameTest : public MutexTest, public ::testing::WithParamInterface<Nam
 
 TEST_P(MutexNameTest, NameIsGlobalFromWindows2000On) {
     const NameCase& c = GetParam();
-    SetOs(c.platformId, c.major, c.minor);
+    UseWindows(c.windows);
     Mutex mutex("VantrelSetup");
     EXPECT_FALSE(mutex.AlreadyExisted());
     const platform::KernelHandle opened =
@@ -45,11 +43,11 @@ TEST_P(MutexNameTest, NameIsGlobalFromWindows2000On) {
 
 INSTANTIATE_TEST_SUITE_P(
     Systems, MutexNameTest,
-    ::testing::Values(NameCase{"NT4", platform::kPlatformWin32Nt, 4, 0, "VantrelSetup"},
-                      NameCase{"Win98", platform::kPlatformWin32Windows, 4, 10, "VantrelSetup"},
-                      NameCase{"Win2000", platform::kPlatformWin32Nt, 5, 0, "Global\\VantrelSetup"},
+    ::testing::Values(NameCase{"NT4", machinetest::kNT4, "VantrelSetup"},
+                      NameCase{"Win98", machinetest::kWin98, "VantrelSetup"},
+                      NameCase{"Win2000", machinetest::kWin2000, "Global\\VantrelSetup"},
                       // On Vista the global name space is apart from the session's.
-                      NameCase{"Vista", platform::kPlatformWin32Nt, 6, 0, "Global\\VantrelSetup"}),
+                      NameCase{"Vista", machinetest::kVista, "Global\\VantrelSetup"}),
     [](const auto& info) { return std::string(info.param.os); });
 
 TEST_F(MutexTest, SecondObjectFindsItExisting) {

@@ -10,6 +10,7 @@
 #include "core/IniFile.h"
 #include "core/Resolver.h"
 #include "core/TextFile.h"
+#include "platform/TestReset.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ struct NlsState {
 
 NlsState& State() {
     static NlsState state;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&NlsFile::ResetForTests);
     return state;
 }
 

@@ -36,7 +36,7 @@ class NlsFileTest : public systemtest::LanguageTest {
         }
     }
     static void UseLanguage(uint32_t langId) {
-        platform::Machine::Local().Profile().languageId = langId;
+        ChangeProfile([&](auto& profile) { profile.languageId = langId; });
     }
     static std::vector<std::string> Available() {
         const CStdStringList list = NlsFile::GetAvailableLanguages();

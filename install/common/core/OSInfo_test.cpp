@@ -10,7 +10,7 @@
 
 namespace {
 
-using systemtest::Windows;
+using machinetest::Windows;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
@@ -38,12 +38,12 @@ struct DetectionCase {
 
 // Detection on the local computer: NT 5 and 6 take the 64-bit flag from this 64-bit build.
 const DetectionCase kLocalCases[] = {
-    {"95", systemtest::kWin95, 0, 4, 0, false, 0, {"95", "9X", "X86", "NOSP"}, {}},
-    {"98", systemtest::kWin98, 1, 4, 10, false, 0, {"98", "9X", "X86", "NOSP"}, {}},
-    {"98 SE", systemtest::kWin98SE, 2, 4, 10, false, 0, {"98", "98SE", "9X", "X86", "NOSP"}, {}},
-    {"ME", systemtest::kWinME, 3, 4, 90, false, 0, {"ME", "9X", "X86", "NOSP"}, {}},
+    {"95", machinetest::kWin95, 0, 4, 0, false, 0, {"95", "9X", "X86", "NOSP"}, {}},
+    {"98", machinetest::kWin98, 1, 4, 10, false, 0, {"98", "9X", "X86", "NOSP"}, {}},
+    {"98 SE", machinetest::kWin98SE, 2, 4, 10, false, 0, {"98", "98SE", "9X", "X86", "NOSP"}, {}},
+    {"ME", machinetest::kWinME, 3, 4, 90, false, 0, {"ME", "9X", "X86", "NOSP"}, {}},
     {"NT 4.0",
-     systemtest::kNT4,
+     machinetest::kNT4,
      4,
      4,
      0,
@@ -52,7 +52,7 @@ const DetectionCase kLocalCases[] = {
      {"NT", "NT_XP", "NT_VISTA", "X86", "NTSP6"},
      {}},
     {"2000",
-     systemtest::kWin2000,
+     machinetest::kWin2000,
      5,
      5,
      0,
@@ -61,7 +61,7 @@ const DetectionCase kLocalCases[] = {
      {"2K", "2K_ONLY", "NT_XP", "2K_XP", "NT_VISTA", "2K_VISTA", "X86", "2KSP4"},
      {}},
     {"XP",
-     systemtest::kXP,
+     machinetest::kXP,
      7,
      5,
      1,
@@ -70,7 +70,7 @@ const DetectionCase kLocalCases[] = {
      {"XP", "NT_XP", "2K_XP", "NT_VISTA", "2K_VISTA", "X64", "XPX64", "XPSP3"},
      {}},
     {"XP x64",
-     systemtest::kXPx64,
+     machinetest::kXPx64,
      7,
      5,
      2,
@@ -79,7 +79,7 @@ const DetectionCase kLocalCases[] = {
      {"XP", "NT_XP", "2K_XP", "NT_VISTA", "2K_VISTA", "X64", "XPX64", "XPSP2"},
      {}},
     {"2003",
-     systemtest::k2003,
+     machinetest::k2003,
      6,
      5,
      2,
@@ -88,7 +88,7 @@ const DetectionCase kLocalCases[] = {
      {"2K", "2K3", "NT_XP", "2K_XP", "NT_VISTA", "2K_VISTA", "X64", "2K3X64", "2K3SP1"},
      {}},
     {"Vista",
-     systemtest::kVista,
+     machinetest::kVista,
      9,
      6,
      0,
@@ -97,7 +97,7 @@ const DetectionCase kLocalCases[] = {
      {"VISTA", "NT_VISTA", "2K_VISTA", "VISTA64", "X64", "VISTANOSP"},
      {}},
     {"unknown NT 7.0",
-     systemtest::kNT7,
+     machinetest::kNT7,
      -1,
      7,
      0,
@@ -129,7 +129,7 @@ TEST_F(OSInfoTest, DetectsEveryProfileOfTheLocalComputer) {
 // A named computer is 64-bit only when its registry has the installer key under Wow6432Node.
 const DetectionCase kRemoteCases[] = {
     {"2003 x86",
-     systemtest::k2003,
+     machinetest::k2003,
      6,
      5,
      2,
@@ -138,7 +138,7 @@ const DetectionCase kRemoteCases[] = {
      {"2K", "2K3", "NT_XP", "2K_XP", "NT_VISTA", "2K_VISTA", "X86", "2K3SP1"},
      {}},
     {"2003 x64",
-     systemtest::k2003x64,
+     machinetest::k2003x64,
      6,
      5,
      2,
@@ -147,7 +147,7 @@ const DetectionCase kRemoteCases[] = {
      {"2K", "2K3", "NT_XP", "2K_XP", "NT_VISTA", "2K_VISTA", "X64", "2K3X64", "2K3SP2"},
      {}},
     {"XP x86",
-     systemtest::kXP,
+     machinetest::kXP,
      7,
      5,
      1,
@@ -156,7 +156,7 @@ const DetectionCase kRemoteCases[] = {
      {"XP", "NT_XP", "2K_XP", "NT_VISTA", "2K_VISTA", "X86", "XPX86", "XPSP3"},
      {}},
     {"Vista x64",
-     systemtest::kVista,
+     machinetest::kVista,
      9,
      6,
      0,
@@ -164,9 +164,9 @@ const DetectionCase kRemoteCases[] = {
      3,
      {"VISTA", "NT_VISTA", "2K_VISTA", "VISTA64", "X64", "VISTANOSP"},
      {}},
-    {"98 SE", systemtest::kWin98SE, 2, 4, 10, false, 0, {"98", "98SE", "9X", "X86", "NOSP"}, {}},
+    {"98 SE", machinetest::kWin98SE, 2, 4, 10, false, 0, {"98", "98SE", "9X", "X86", "NOSP"}, {}},
     {"NT 4.0",
-     systemtest::kNT4,
+     machinetest::kNT4,
      4,
      4,
      0,
@@ -178,7 +178,7 @@ const DetectionCase kRemoteCases[] = {
 
 TEST_F(OSInfoTest, DetectsANamedComputerFromItsOwnRegistry) {
     // The local computer stays a Vista x64 machine throughout.
-    UseWindows(systemtest::kVista);
+    UseWindows(machinetest::kVista);
     int index = 0;
     for (const DetectionCase& c : kRemoteCases) {
         SCOPED_TRACE(c.label);
@@ -207,7 +207,7 @@ TEST_F(OSInfoTest, AnUnreachableComputerIsUnknown) {
 }
 
 TEST_F(OSInfoTest, ANullOrEmptyNameIsTheLocalComputer) {
-    UseWindows(systemtest::kXPx64);
+    UseWindows(machinetest::kXPx64);
     EXPECT_EQ(OSInfo(static_cast<const char*>(nullptr)).GetType(), OSInfo::kWinXP);
     EXPECT_EQ(OSInfo("").GetType(), OSInfo::kWinXP);
     EXPECT_TRUE(OSInfo("").Is64Bit());
@@ -538,7 +538,7 @@ TEST_F(OSInfoTest, PlatformNamesAreAppended) {
 }
 
 TEST_F(OSInfoTest, CopiesCarryTheKindButAssignmentKeepsTheTargetsVersions) {
-    UseWindows(systemtest::kXPx64);
+    UseWindows(machinetest::kXPx64);
     const OSInfo detected;
     ASSERT_EQ(Names(detected).back(), "XPSP2");
 
@@ -558,9 +558,9 @@ TEST_F(OSInfoTest, CopiesCarryTheKindButAssignmentKeepsTheTargetsVersions) {
 }
 
 TEST_F(OSInfoTest, EachObjectDetectsAnew) {
-    UseWindows(systemtest::kXPx64);
+    UseWindows(machinetest::kXPx64);
     EXPECT_EQ(OSInfo().GetType(), OSInfo::kWinXP);
-    UseWindows(systemtest::kVista);
+    UseWindows(machinetest::kVista);
     EXPECT_EQ(OSInfo().GetType(), OSInfo::kWinVista);
 }
 

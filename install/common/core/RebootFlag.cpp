@@ -2,10 +2,13 @@
 
 #include <atomic>
 
+#include "platform/TestReset.h"
+
 namespace {
 
 std::atomic<bool>& Flag() {
     static std::atomic<bool> flag{false};
+    [[maybe_unused]] static const bool registered = platform::RegisterTestReset(&RebootFlag::Lower);
     return flag;
 }
 

@@ -293,6 +293,16 @@ bool Registry::ValueExists(const CStdStr& root, const CStdStr& key, const CStdSt
     return platform::QueryRegValue(opened.Get(), valueName, nullptr, data.data(), &size) == 0;
 }
 
+bool Registry::HasValue(const CStdStr& root, const CStdStr& key, const CStdStr& valueName) {
+    RegistryKey scratch, opened;
+    RegKey rootKey = getRootKey(root, scratch);
+    if (rootKey == platform::kNullRegKey || !openKey(rootKey, key, platform::kKeyRead, opened)) {
+        return false;
+    }
+    uint32_t size = 0;
+    return platform::QueryRegValue(opened.Get(), valueName, nullptr, nullptr, &size) == 0;
+}
+
 bool Registry::KeyExists(const CStdStr& root, const CStdStr& key) {
     RegistryKey scratch, opened;
     RegKey rootKey = getRootKey(root, scratch);

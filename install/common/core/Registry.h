@@ -77,6 +77,8 @@ class Registry {
     bool DeleteValue(const CStdStr& root, const CStdStr& key, const CStdStr& valueName);
     // True when the value exists, holds at least one byte and can be read.
     bool ValueExists(const CStdStr& root, const CStdStr& key, const CStdStr& valueName);
+    // True when the key opens for reading and holds a value of that name, whatever its data.
+    bool HasValue(const CStdStr& root, const CStdStr& key, const CStdStr& valueName);
     // True when the key opens for reading.
     bool KeyExists(const CStdStr& root, const CStdStr& key);
     // Creates every missing key of the path (an empty path creates nothing and succeeds). With

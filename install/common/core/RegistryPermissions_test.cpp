@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/DebugLog.h"
 #include "core/Registry.h"
 #include "core/RegistryTestSupport.h"
@@ -20,11 +22,6 @@ constexpr char kListText[] =
 
 class RegistryPermissionsTest : public MachineTest {
   protected:
-    void TearDown() override {
-        platform::ResetRegistryForTests();
-        MachineTest::TearDown();
-    }
-
     // A tree under Software\Vantrel whose keys let administrators change the list and nothing
     // else.
     static void MakeLockedTree() {
@@ -93,6 +90,36 @@ TEST_F(RegistryPermissionsTest, WithoutRecursionOnlyTheKeyChanges) {
               RegistryPermissions::kDone);
     EXPECT_EQ(AccessOf("Software\\Vantrel\\A"), kListText);
     EXPECT_EQ(AccessOf("Software\\Vantrel\\A\\B"), "D:(A;;0x60000;;;S-1-5-32-544)");
+}
+
+TEST_F(RegistryPermissionsTest, SubKeysWithTheLongestNamesAreReached) {
+    // Key names are at most 255 characters; the walk reads each whole.
+    const std::string longest(255, 'K');
+    const std::string longKey = "Software\\Vantrel\\" + longest;
+    Registry registry;
+    ASSERT_TRUE(registry.CreateKey("HKLM", longKey + "\\Below", true));
+    for (const std::string& key : {longKey + "\\Below", longKey}) {
+        SetAccess(key, "D:(A;;0x60000;;;S-1-5-32-544)");
+    }
+    RegistryPermissions permissions;
+    EXPECT_EQ(permissions.Apply(nullptr, platform::kHKeyLocalMachine, nullptr, true),
+              RegistryPermissions::kDone);
+    EXPECT_EQ(AccessOf(longKey), kListText);
+    EXPECT_EQ(AccessOf(longKey + "\\Below"), kListText);
+}
+
+TEST_F(RegistryPermissionsTest, TheWalkGoesOnPastAKeyWhoseListCannotBeSet) {
+    MakeLockedTree();
+    // A is read-only even for administrators: its list stays, and so does the list of B below
+    // it; C, after A in the walk, still gets the new list.
+    SetAccess("Software\\Vantrel\\A", "D:(A;;0x20019;;;S-1-5-32-544)");
+    RegistryPermissions permissions;
+    EXPECT_EQ(permissions.Apply(nullptr, platform::kHKeyLocalMachine, nullptr, true),
+              RegistryPermissions::kDone);
+    EXPECT_EQ(AccessOf("Software\\Vantrel"), kListText);
+    EXPECT_EQ(AccessOf("Software\\Vantrel\\A"), "D:(A;;0x20019;;;S-1-5-32-544)");
+    EXPECT_EQ(AccessOf("Software\\Vantrel\\A\\B"), "D:(A;;0x60000;;;S-1-5-32-544)");
+    EXPECT_EQ(AccessOf("Software\\Vantrel\\C"), kListText);
 }
 
 TEST_F(RegistryPermissionsTest, FailuresAreTold) {

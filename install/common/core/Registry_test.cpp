@@ -25,12 +25,6 @@ using registrytest::SetValue;
 
 class RegistryTest : public logtest::LogTest {
   protected:
-    void TearDown() override {
-        platform::ResetAdvapiFaults();
-        platform::ResetRegistryForTests();
-        LogTest::TearDown();
-    }
-
     // The raw data of an HKLM value; "<missing>" when it cannot be read.
     static std::string Raw(const std::string& key, const std::string& name,
                            uint32_t* type = nullptr) {
@@ -207,6 +201,11 @@ TEST_F(RegistryTest, ValueExistsNeedsData) {
     EXPECT_FALSE(registry.ValueExists("HKLM", "SOFTWARE\\Exists", "empty"));
     EXPECT_FALSE(registry.ValueExists("HKLM", "SOFTWARE\\Exists", "none"));
     EXPECT_FALSE(registry.ValueExists("HKLM", "SOFTWARE\\Nothing", "full"));
+    // HasValue asks only whether the value is there, whatever its data.
+    EXPECT_TRUE(registry.HasValue("HKLM", "SOFTWARE\\Exists", "full"));
+    EXPECT_TRUE(registry.HasValue("HKLM", "SOFTWARE\\Exists", "empty"));
+    EXPECT_FALSE(registry.HasValue("HKLM", "SOFTWARE\\Exists", "none"));
+    EXPECT_FALSE(registry.HasValue("HKLM", "SOFTWARE\\Nothing", "full"));
     EXPECT_TRUE(registry.KeyExists("HKLM", "SOFTWARE\\Exists"));
     EXPECT_FALSE(registry.KeyExists("HKLM", "SOFTWARE\\Nothing"));
     EXPECT_TRUE(TakeLog().empty());
@@ -251,8 +250,7 @@ TEST_F(RegistryTest, RootNames) {
 TEST_F(RegistryTest, AnotherComputersRegistry) {
     platform::MachineProfile profile;
     profile.computerName = "PRINTSRV";
-    profile.osMajor = 6;
-    profile.osMinor = 0;
+    machinetest::ApplyWindows(profile, machinetest::kVista);
     ASSERT_TRUE(platform::Machine::CreateImage(Root() / "network" / "PRINTSRV", profile));
     Registry remote("printsrv");
     EXPECT_EQ(remote.ReadString("HKLM", "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",

@@ -8,6 +8,7 @@
 #include "platform/Advapi.h"
 #include "platform/Clock.h"
 #include "platform/LastError.h"
+#include "platform/TestReset.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ constexpr uint32_t kDependentManagerAccess = 0x34;
 // the order they were stopped.
 std::map<CStdStr, CStdStringList>& StoppedDependents() {
     static std::map<CStdStr, CStdStringList> table;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&ServiceControl::ResetForTests);
     return table;
 }
 

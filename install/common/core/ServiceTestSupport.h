@@ -19,30 +19,25 @@ namespace servicetest {
 
 using logtest::kLogPath;
 
+// The current state of a service (0 when it cannot be queried).
+inline uint32_t ServiceState(const std::string& name, const std::string& computer = "") {
+    const platform::ScHandle manager =
+        platform::OpenSCManager(computer, "", platform::kScManagerConnect);
+    const platform::ScHandle service =
+        platform::OpenService(manager, name, platform::kServiceQueryStatus);
+    platform::ServiceStatus status;
+    status.currentState = 0;
+    platform::QueryServiceStatus(service, &status);
+    platform::CloseServiceHandle(service);
+    platform::CloseServiceHandle(manager);
+    return status.currentState;
+}
+
 class ServiceTest : public logtest::LogTest {
   protected:
     void SetUp() override {
         LogTest::SetUp();
-        SpoolerControl::ResetForTests();
         ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
-    }
-    void TearDown() override {
-        SpoolerControl::ResetForTests();
-        platform::ResetSpoolerForTests();
-        platform::ResetServiceManagerForTests();
-        platform::ResetKernelObjectsForTests();
-        LogTest::TearDown();
-    }
-
-    // Makes the local machine the given Windows (NT 4: 4; 2000, XP, 2003: 5; Vista: 6), in the
-    // profile and in the registry's version values.
-    static void SetOs(uint32_t platformId, uint32_t major, uint32_t minor) {
-        platform::Machine& machine = platform::Machine::Local();
-        machine.Profile().platformId = platformId;
-        machine.Profile().osMajor = major;
-        machine.Profile().osMinor = minor;
-        ASSERT_TRUE(machine.SaveProfile());
-        ASSERT_EQ(platform::SeedRegistry(machine), 0u);
     }
 
     // A stopped demand-start service; deps: names each ended by '|'.
@@ -65,16 +60,7 @@ class ServiceTest : public logtest::LogTest {
     }
 
     static uint32_t StateOf(const std::string& name, const std::string& computer = "") {
-        const platform::ScHandle manager =
-            platform::OpenSCManager(computer, "", platform::kScManagerConnect);
-        const platform::ScHandle service =
-            platform::OpenService(manager, name, platform::kServiceQueryStatus);
-        platform::ServiceStatus status;
-        status.currentState = 0;
-        platform::QueryServiceStatus(service, &status);
-        platform::CloseServiceHandle(service);
-        platform::CloseServiceHandle(manager);
-        return status.currentState;
+        return ServiceState(name, computer);
     }
 };
 

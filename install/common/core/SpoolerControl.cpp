@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/TestReset.h"
 
 namespace {
 
@@ -19,12 +20,14 @@ constexpr uint32_t kAnswerPollMs = 100;
 
 bool& PrintingStopped() {
     static bool stopped = false;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&SpoolerControl::ResetForTests);
     return stopped;
 }
 
 // Windows Vista (NT 6) on the local machine.
 bool IsVista() {
-    const platform::MachineProfile& profile = platform::Machine::Local().Profile();
+    const platform::MachineProfile profile = platform::Machine::Local().Profile();
     return profile.platformId == platform::kPlatformWin32Nt && profile.osMajor == 6;
 }
 

@@ -83,7 +83,7 @@ TEST_F(SpoolerControlTest, StopPrintingPausesEveryQueueAndStopsTheSpooler) {
 
 struct FaxCase {
     const char* name;
-    uint32_t major;       // 5: XP, 6: Vista
+    machinetest::Windows windows;
     uint32_t attributes;  // of the refusing queue
     bool stopped;
     std::vector<std::string> log;
@@ -93,7 +93,7 @@ class SpoolerFaxTest : public SpoolerControlTest, public ::testing::WithParamInt
 
 TEST_P(SpoolerFaxTest, VistaFaxQueueRefusingWith87IsSkipped) {
     const FaxCase& c = GetParam();
-    SetOs(platform::kPlatformWin32Nt, c.major, c.major == 6 ? 0 : 1);
+    UseWindows(c.windows);
     AddPrinter("Fax", c.attributes);
     AddPrinter("Laser");
     platform::InjectSpoolerFault("SetPrinter", "Fax", platform::kErrorInvalidParameter);
@@ -108,19 +108,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SpoolerFaxTest,
     ::testing::Values(
         FaxCase{"VistaFax",
-                6,
+                machinetest::kVista,
                 platform::kPrinterAttributeFax,
                 true,
                 {"SpoolerControl::controlPrinters: SetPrinter of Fax failed with code 87. Its a "
                  "Fax printer(Vista) proceed with rest of the printers.",
                  "SpoolerControl::StopPrinting: Printing has been stopped."}},
         FaxCase{"XpFax",
-                5,
+                machinetest::kXPx64,
                 platform::kPrinterAttributeFax,
                 false,
                 {"SpoolerControl::controlPrinters: SetPrinter of Fax failed with code 87"}},
         FaxCase{"VistaNotFax",
-                6,
+                machinetest::kVista,
                 0,
                 false,
                 {"SpoolerControl::controlPrinters: SetPrinter of Fax failed with code 87"}}),

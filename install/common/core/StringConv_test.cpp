@@ -14,7 +14,7 @@ namespace {
 class StringConvTest : public MachineTest {
   protected:
     void UseCodePage(uint32_t codePage) {
-        platform::Machine::Local().Profile().codePage = codePage;
+        ChangeProfile([&](auto& profile) { profile.codePage = codePage; });
     }
 };
 

@@ -5,7 +5,8 @@
 
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
-#include "core/InfFile.h"
+#include "core/IniFile.h"
+#include "core/IniSection.h"
 #include "core/LanguageTable.h"
 #include "core/NlsFile.h"
 #include "core/OSInfo.h"
@@ -17,6 +18,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
 #include "platform/SystemInfo.h"
+#include "platform/TestReset.h"
 #include "platform/Wmi.h"
 
 namespace {
@@ -32,6 +34,8 @@ const char kCommonShellFolders[] =
 
 CStdStr& WorkingDir() {
     static CStdStr workingDir;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&SystemPath::ResetForTests);
     return workingDir;
 }
 
@@ -43,6 +47,8 @@ struct Measured {
 
 Measured& Measurements() {
     static Measured measured;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&SystemPath::ResetForTests);
     return measured;
 }
 
@@ -458,7 +464,7 @@ CStdStr checkSourceFromRegistry(const CStdStr& key, const CStdStr& valueName,
                 productIni.SetDir(folder);
                 productIni.AppendDir(kPackageConfigFolder);
                 productIni.SetName(kPackageProductIni);
-                InfFile product(productIni.GetFullPath());
+                const IniFile product(productIni.GetFullPath(), false);
                 IniSection* data = product.GetSection("CoinstallerData");
                 CStdStr packagePrefix;
                 if (data != nullptr && data->First() && data->GetValue("Prefix", packagePrefix) &&

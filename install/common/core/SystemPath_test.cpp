@@ -15,7 +15,7 @@
 
 namespace {
 
-using systemtest::Windows;
+using machinetest::Windows;
 using ::testing::IsEmpty;
 
 const char kShellFolders[] =
@@ -137,17 +137,17 @@ struct OsFolderCase {
 
 TEST_F(SystemPathTest, PrinterDriverFoldersFollowTheOS) {
     const OsFolderCase cases[] = {
-        {"XP", systemtest::kXP, "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3",
+        {"XP", machinetest::kXP, "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3",
          "C:\\WINDOWS\\system32\\spool\\drivers", "C:\\WINDOWS\\Driver Cache\\x64"},
-        {"NT 4.0", systemtest::kNT4, "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2",
+        {"NT 4.0", machinetest::kNT4, "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2",
          "C:\\WINDOWS\\system32\\spool\\drivers", "C:\\WINDOWS\\Driver Cache\\i386"},
-        {"2000", systemtest::kWin2000, "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3",
+        {"2000", machinetest::kWin2000, "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3",
          "C:\\WINDOWS\\system32\\spool\\drivers", "C:\\WINDOWS\\Driver Cache\\x64"},
-        {"Vista", systemtest::kVista, "C:\\Windows\\system32\\spool\\drivers\\x64\\3",
+        {"Vista", machinetest::kVista, "C:\\Windows\\system32\\spool\\drivers\\x64\\3",
          "C:\\Windows\\system32\\spool\\drivers", "C:\\Windows\\Driver Cache\\x64"},
-        {"98", systemtest::kWin98, "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\SYSTEM",
+        {"98", machinetest::kWin98, "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\SYSTEM",
          "C:\\WINDOWS\\Driver Cache\\i386"},
-        {"unknown", systemtest::kNT7, "C:\\Windows\\system32\\spool\\drivers\\x64",
+        {"unknown", machinetest::kNT7, "C:\\Windows\\system32\\spool\\drivers\\x64",
          "C:\\Windows\\system32\\spool\\drivers\\x64", "C:\\Windows\\Driver Cache\\i386"},
     };
     for (const OsFolderCase& c : cases) {
@@ -156,21 +156,21 @@ TEST_F(SystemPathTest, PrinterDriverFoldersFollowTheOS) {
         EXPECT_EQ(SystemPath(17).GetDir(), c.driverParent) << c.label;
         EXPECT_EQ(SystemPath(5).GetDir(), c.driverCache) << c.label;
     }
-    UseWindows(systemtest::kWin98);
+    UseWindows(machinetest::kWin98);
     EXPECT_EQ(SystemPath(16).GetDir(), "C:\\WINDOWS\\SYSTEM");
     EXPECT_EQ(SystemPath(24).GetDir(), "C:\\WINDOWS\\Win40\\0");
 }
 
 TEST_F(SystemPathTest, TheAllUsersDesktopOfWindows9xIsTheDefaultUsers) {
     const std::string defaultUser = std::string(".Default\\") + kShellFolders;
-    UseWindows(systemtest::kWin98);
+    UseWindows(machinetest::kWin98);
     // The seed writes the default user's folders again: set ours after it.
     SetText(defaultUser, "Desktop", "C:\\WINDOWS\\Desktop", platform::kHKeyUsers);
     SetText(defaultUser, "Programs", "C:\\WINDOWS\\Start Menu\\Programs", platform::kHKeyUsers);
     EXPECT_EQ(SystemPath(3, true).GetDir(), "C:\\WINDOWS\\Desktop");
     EXPECT_EQ(SystemPath(18, true).GetDir(), "C:\\WINDOWS\\Start Menu\\Programs");
 
-    UseWindows(systemtest::kXPx64);
+    UseWindows(machinetest::kXPx64);
     EXPECT_EQ(SystemPath(3, true).GetDir(), "C:\\Documents and Settings\\All Users\\Desktop");
 }
 
@@ -186,7 +186,7 @@ TEST_F(SystemPathTest, TheDriverCabinetOfA64BitSystemFallsBackToI386) {
 }
 
 TEST_F(SystemPathTest, TheDriverCabinetOfA32BitSystemIsNotLookedFor) {
-    UseWindows(systemtest::kWin98);
+    UseWindows(machinetest::kWin98);
     EXPECT_EQ(SystemPath(4).GetFullPath(), "C:\\WINDOWS\\Driver Cache\\i386\\driver.CAB");
 }
 
@@ -222,7 +222,6 @@ const char kPackageIni[] = "[CoinstallerData]\r\nPrefix=\r\n";
 
 class SystemVariableTest : public systemtest::LanguageTest {
   protected:
-    static platform::MachineProfile& Profile() { return platform::Machine::Local().Profile(); }
     static CStdStr Var(const char* name) { return SystemPath::GetSystemVariable(name); }
     // Writes install\config\product.ini below the folder.
     static void AddPackage(const std::string& folder, const char* text = kPackageIni) {
@@ -240,7 +239,7 @@ class SystemVariableTest : public systemtest::LanguageTest {
 
 TEST_F(SystemVariableTest, ValuesOnTheDefaultMachine) {
     SetWorkingDirA("D:\\Pkg\\Install\\Win");
-    Profile().diskFreeBytes = (5ull << 30) + 123;
+    ChangeProfile([&](auto& profile) { profile.diskFreeBytes = (5ull << 30) + 123; });
     const struct {
         const char* name;
         const char* value;
@@ -292,9 +291,9 @@ TEST_F(SystemVariableTest, IsOsNtMeansNt4Only) {
         Windows windows;
         const char* value;
     } cases[] = {
-        {"NT 4.0", systemtest::kNT4, "TRUE"}, {"2000", systemtest::kWin2000, "FALSE"},
-        {"XP", systemtest::kXP, "FALSE"},     {"Vista", systemtest::kVista, "FALSE"},
-        {"98", systemtest::kWin98, "FALSE"},
+        {"NT 4.0", machinetest::kNT4, "TRUE"}, {"2000", machinetest::kWin2000, "FALSE"},
+        {"XP", machinetest::kXP, "FALSE"},     {"Vista", machinetest::kVista, "FALSE"},
+        {"98", machinetest::kWin98, "FALSE"},
     };
     for (const auto& c : cases) {
         UseWindows(c.windows);
@@ -318,7 +317,7 @@ TEST_F(SystemVariableTest, LanguageVariables) {
         {1033, "xx", "0x409", "0", "en_US", "1252", ""},  // a code the table lacks
     };
     for (const auto& c : cases) {
-        Profile().languageId = c.userLangId;
+        ChangeProfile([&](auto& profile) { profile.languageId = c.userLangId; });
         NlsFile::LoadFile("C:\\NoSuch\\x.nls", c.loaded);
         EXPECT_EQ(Var("LANGUAGE"), c.loaded) << c.loaded;
         EXPECT_EQ(Var("CODEPAGE"), c.codePage) << c.loaded;
@@ -341,8 +340,10 @@ TEST_F(SystemVariableTest, NamesOfTheComputerAndTheUser) {
         {"", "", ""},
     };
     for (const auto& c : cases) {
-        Profile().computerName = c.computer;
-        Profile().userName = c.user;
+        ChangeProfile([&](auto& profile) {
+            profile.computerName = c.computer;
+            profile.userName = c.user;
+        });
         EXPECT_EQ(Var("COMPUTER_NAME"), c.computerValue) << c.computer;
         EXPECT_EQ(Var("USERNAME"), c.user) << c.user;
     }
@@ -375,8 +376,10 @@ TEST_F(SystemVariableTest, ProcessorClockFallsBackFromWmiToTheRegistryToZero) {
     };
     for (const auto& c : cases) {
         SystemPath::ResetForTests();
-        Profile().wmiAvailable = c.wmiAvailable;
-        Profile().cpuMhz = c.wmiMhz;
+        ChangeProfile([&](auto& profile) {
+            profile.wmiAvailable = c.wmiAvailable;
+            profile.cpuMhz = c.wmiMhz;
+        });
         RemoveValue(kCpuKey, "~MHz");
         if (c.registry >= 0) {
             SetDword(kCpuKey, "~MHz", static_cast<uint32_t>(c.registry));
@@ -389,15 +392,19 @@ TEST_F(SystemVariableTest, ProcessorClockFallsBackFromWmiToTheRegistryToZero) {
 }
 
 TEST_F(SystemVariableTest, ProcessorClockAndMemoryAreMeasuredOnce) {
-    Profile().cpuMhz = 3000;
-    Profile().memoryBytes = 4ull << 30;
+    ChangeProfile([&](auto& profile) {
+        profile.cpuMhz = 3000;
+        profile.memoryBytes = 4ull << 30;
+    });
     EXPECT_EQ(Var("SYSTEM_CPU"), "3000");
     EXPECT_EQ(Var("SYSTEM_MEMORY"), "4096");
 
-    Profile().cpuMhz = 1000;
-    Profile().wmiAvailable = 0;
+    ChangeProfile([&](auto& profile) {
+        profile.cpuMhz = 1000;
+        profile.wmiAvailable = 0;
+    });
     SetDword(kCpuKey, "~MHz", 1000);
-    Profile().memoryBytes = 1ull << 30;
+    ChangeProfile([&](auto& profile) { profile.memoryBytes = 1ull << 30; });
     EXPECT_EQ(Var("SYSTEM_CPU"), "3000");
     EXPECT_EQ(Var("SYSTEM_MEMORY"), "4096");
 
@@ -407,7 +414,7 @@ TEST_F(SystemVariableTest, ProcessorClockAndMemoryAreMeasuredOnce) {
 }
 
 TEST_F(SystemVariableTest, FreeSpaceIsZeroWhenTheQueryFails) {
-    Profile().drives = {{'D', platform::kDriveCdrom}};
+    ChangeProfile([&](auto& profile) { profile.drives = {{'D', platform::kDriveCdrom}}; });
     EXPECT_EQ(Var("SYSTEM_SPACE"), "0");
 }
 
@@ -434,9 +441,9 @@ TEST_F(SystemVariableTest, ResolvingTexts) {
 }
 
 TEST_F(SystemVariableTest, AValuePutInIsNotScannedAgain) {
-    Profile().userName = "$USERNAME$";
+    ChangeProfile([&](auto& profile) { profile.userName = "$USERNAME$"; });
     EXPECT_EQ(SystemPath::ResolveVariables("[$USERNAME$]"), "[$USERNAME$]");
-    Profile().userName = "a$OS_ARCH$b";
+    ChangeProfile([&](auto& profile) { profile.userName = "a$OS_ARCH$b"; });
     EXPECT_EQ(SystemPath::ResolveVariables("$USERNAME$ on $OS_ARCH$"), "a$OS_ARCH$b on x64");
 
     SetWorkingDirA("D:\\Pkg$1\\Install\\Win");
@@ -476,7 +483,9 @@ TEST_F(SystemVariableTest, GuessedRootDirFromEachRegistrySource) {
 
 TEST_F(SystemVariableTest, GuessedRootDirOrder) {
     platform::SetModuleFileNameForTests("D:\\Pkg\\Install\\Win\\setup.exe");
-    Profile().drives = {{'C', platform::kDriveFixed}, {'E', platform::kDriveCdrom}};
+    ChangeProfile([&](auto& profile) {
+        profile.drives = {{'C', platform::kDriveFixed}, {'E', platform::kDriveCdrom}};
+    });
     AddPackage("E:");
     EXPECT_EQ(GuessRootDir(), "E:");
     AddPackage("C:\\Orvo");
@@ -539,10 +548,12 @@ TEST_F(SystemVariableTest, CheckSourceStopsWhenAnExpansionFails) {
 }
 
 TEST_F(SystemVariableTest, ProductCdDriveIsTheFirstCdromWithAPackage) {
-    Profile().drives = {{'C', platform::kDriveFixed},
-                        {'D', platform::kDriveCdrom},
-                        {'F', platform::kDriveCdrom},
-                        {'G', platform::kDriveCdrom}};
+    ChangeProfile([](auto& profile) {
+        profile.drives = {{'C', platform::kDriveFixed},
+                          {'D', platform::kDriveCdrom},
+                          {'F', platform::kDriveCdrom},
+                          {'G', platform::kDriveCdrom}};
+    });
     AddPackage("C:");
     EXPECT_EQ(FindProductCdDrive(), "");
     AddPackage("G:");

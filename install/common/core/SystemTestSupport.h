@@ -20,79 +20,13 @@ namespace systemtest {
 
 using logtest::kLogPath;
 
-// The profile of a Windows: NT family unless platformId says otherwise.
-struct Windows {
-    uint32_t platformId;
-    uint32_t major;
-    uint32_t minor;
-    uint32_t build;
-    const char* servicePack;  // CSDVersion on NT, SubVersionNumber on 9x
-    uint32_t productType;
-    uint32_t architecture;
-};
-
-inline constexpr Windows kWin95{platform::kPlatformWin32Windows, 4, 0, 950, "", 1,
-                                platform::kArchitectureIntel};
-inline constexpr Windows kWin98{platform::kPlatformWin32Windows, 4, 10, 1998, "", 1,
-                                platform::kArchitectureIntel};
-inline constexpr Windows kWin98SE{platform::kPlatformWin32Windows, 4, 10, 2222, " a ", 1,
-                                  platform::kArchitectureIntel};
-inline constexpr Windows kWinME{platform::kPlatformWin32Windows, 4, 90, 3000, "", 1,
-                                platform::kArchitectureIntel};
-inline constexpr Windows kNT4{platform::kPlatformWin32Nt,  4, 0, 1381, "Service Pack 6", 1,
-                              platform::kArchitectureIntel};
-inline constexpr Windows kWin2000{platform::kPlatformWin32Nt,  5, 0, 2195, "Service Pack 4", 1,
-                                  platform::kArchitectureIntel};
-inline constexpr Windows kXP{platform::kPlatformWin32Nt,  5, 1, 2600, "Service Pack 3", 1,
-                             platform::kArchitectureIntel};
-inline constexpr Windows kXPx64{platform::kPlatformWin32Nt,  5, 2, 3790, "Service Pack 2", 1,
-                                platform::kArchitectureAmd64};
-inline constexpr Windows k2003{platform::kPlatformWin32Nt,  5, 2, 3790, "Service Pack 1", 3,
-                               platform::kArchitectureIntel};
-inline constexpr Windows k2003x64{platform::kPlatformWin32Nt,  5, 2, 3790, "Service Pack 2", 3,
-                                  platform::kArchitectureAmd64};
-inline constexpr Windows kVista{platform::kPlatformWin32Nt,  6, 0, 6000, "", 1,
-                                platform::kArchitectureAmd64};
-inline constexpr Windows kNT7{platform::kPlatformWin32Nt,  7, 0, 7600, "", 1,
-                              platform::kArchitectureAmd64};
-
-inline void ApplyWindows(platform::MachineProfile& profile, const Windows& windows) {
-    profile.platformId = windows.platformId;
-    profile.osMajor = windows.major;
-    profile.osMinor = windows.minor;
-    profile.osBuild = windows.build;
-    profile.servicePack = windows.servicePack;
-    profile.productType = windows.productType;
-    profile.architecture = windows.architecture;
-}
-
 class SystemTest : public logtest::LogTest {
   protected:
-    void SetUp() override {
-        LogTest::SetUp();
-        SystemPath::ResetForTests();
-        DebugLogger::ResetForTests();
-    }
-    void TearDown() override {
-        SystemPath::ResetForTests();
-        DebugLogger::ResetForTests();
-        platform::SetModuleFileNameForTests("");
-        LogTest::TearDown();
-    }
-
-    // Makes the local machine that Windows and writes its registry values again.
-    static void UseWindows(const Windows& windows) {
-        platform::Machine& machine = platform::Machine::Local();
-        ApplyWindows(machine.Profile(), windows);
-        ASSERT_TRUE(machine.SaveProfile());
-        ASSERT_EQ(platform::SeedRegistry(machine), 0u);
-    }
-
     // Creates the computer network/<name> with that Windows (its registry is seeded on first
     // use).
-    void AddComputer(const std::string& name, const Windows& windows) {
+    void AddComputer(const std::string& name, const machinetest::Windows& windows) {
         platform::MachineProfile profile;
-        ApplyWindows(profile, windows);
+        machinetest::ApplyWindows(profile, windows);
         profile.computerName = name;
         ASSERT_TRUE(platform::Machine::CreateImage(Root() / "network" / name, profile));
     }
@@ -135,17 +69,7 @@ class SystemTest : public logtest::LogTest {
     }
 };
 
-// A SystemTest whose language state (NlsFile) is reset before and after each test.
-class LanguageTest : public SystemTest {
-  protected:
-    void SetUp() override {
-        SystemTest::SetUp();
-        NlsFile::ResetForTests();
-    }
-    void TearDown() override {
-        NlsFile::ResetForTests();
-        SystemTest::TearDown();
-    }
-};
+// A SystemTest of the language state (NlsFile), which MachineTest resets with the rest.
+using LanguageTest = SystemTest;
 
 }  // namespace systemtest

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/DebugLog.h"
-#include "core/IniFile.h"
+#include "core/IniSyntax.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/Machine.h"
@@ -185,14 +185,14 @@ bool QuickReadIniString(const CStdStr& path, const CStdStr& section, const CStdS
         if (line.empty() || line.front() == '#' || line.front() == ';') {
             continue;
         }
-        if (IniFile::IsSectionHeader(line)) {
+        if (inisyntax::IsSectionHeader(line)) {
             current = line.Mid(1, line.GetLength() - 2);
             continue;
         }
         if (CompareIgnoreCase(current.c_str(), section.c_str()) != 0) {
             continue;
         }
-        if (IniFile::parseNameValue(line, lineName, lineValue) &&
+        if (inisyntax::SplitNameValue(line, lineName, lineValue) &&
             CompareIgnoreCase(lineName.c_str(), name.c_str()) == 0) {
             value = lineValue;
             return true;

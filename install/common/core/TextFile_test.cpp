@@ -35,12 +35,7 @@ class TextFileTest : public MachineTest {
     void SetUp() override {
         MachineTest::SetUp();
         ASSERT_TRUE(MakeDirs("C:\\Data"));
-        DebugLog::ResetForTests();
         GetDebugLog().SetFileName(kDebugLog);
-    }
-    void TearDown() override {
-        DebugLog::ResetForTests();
-        MachineTest::TearDown();
     }
     static std::string DebugLogText() { return ReadFile(kDebugLog); }
     static bool Exists(const char* path) { return std::filesystem::exists(HostPath(path)); }

@@ -57,7 +57,7 @@ bool AnyMarker(const std::vector<CStdStr>& args, std::initializer_list<size_t> i
 
 void LogFailure(const char* message, const std::vector<CStdStr>& args,
                 std::initializer_list<size_t> indices) {
-    std::ostream& log = GetDebugLog();
+    DebugLog& log = GetDebugLog();
     log << "CifDefine::getDefine: " << message << "(";
     const char* separator = "";
     for (size_t index : indices) {

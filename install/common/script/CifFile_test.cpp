@@ -95,7 +95,7 @@ TEST_F(CifFileTest, ConditionListsFilterTheLines) {
                 ElementsAre("CopyFile,xp-or-vista", "CopyFile,xp-lower-case", "CopyFile,label",
                             "CopyFile,always", " CopyFile,blank-kept", "CopyFile,empty-list"));
 
-    UseWindows(systemtest::kWin2000);
+    UseWindows(machinetest::kWin2000);
     EXPECT_THAT(
         Actions(*cif, "Tool", "_Actions"),
         ElementsAre("CopyFile,2000", "CopyFile,label", "CopyFile,always", "CopyFile,empty-list"));
@@ -127,7 +127,7 @@ TEST_F(CifFileTest, AConditionListMayComeFromADefine) {
         "[Tool_Actions]\n"
         "$ONLY_XP$CopyFile,xp.dll\n");
     EXPECT_THAT(Actions(*cif, "Tool", "_Actions"), ElementsAre("CopyFile,xp.dll"));
-    UseWindows(systemtest::kWin2000);
+    UseWindows(machinetest::kWin2000);
     EXPECT_THAT(Actions(*cif, "Tool", "_Actions"), IsEmpty());
 }
 

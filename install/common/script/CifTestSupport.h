@@ -20,7 +20,7 @@ class CifTest : public producttest::ProductTest {
   protected:
     void SetUp() override {
         ProductTest::SetUp();
-        UseWindows(systemtest::kXPx64);
+        UseWindows(machinetest::kXPx64);
     }
 
     // Writes the component file and reads it, as the install map and the component factory do:

@@ -7,6 +7,7 @@
 #include "core/DebugLog.h"
 #include "core/NlsFile.h"
 #include "core/Tokenizer.h"
+#include "platform/TestReset.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ struct GlobalState {
 
 GlobalState& Global() {
     static GlobalState state;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&DriversIni::ResetForTests);
     return state;
 }
 

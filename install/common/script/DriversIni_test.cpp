@@ -10,9 +10,9 @@
 
 namespace {
 
+using machinetest::Windows;
 using producttest::kConfigDir;
 using producttest::ProductTest;
-using systemtest::Windows;
 using ::testing::ElementsAre;
 
 constexpr char kSentinel[] = "untouched";
@@ -139,14 +139,14 @@ TEST_F(DriversIniTest, GetPlatformKeyOfDetectedSystems) {
         const char* token;
     };
     const Case cases[] = {
-        {systemtest::kXPx64, "X64"},
-        {systemtest::k2003x64, "X64"},
-        {systemtest::kVista, "V64"},
+        {machinetest::kXPx64, "X64"},
+        {machinetest::k2003x64, "X64"},
+        {machinetest::kVista, "V64"},
         // The local computer of this 64-bit build is 64-bit from Windows 2000 on.
-        {systemtest::kXP, "X64"},
-        {systemtest::kWin2000, "X64"},
-        {systemtest::kNT4, "NT"},
-        {systemtest::kWinME, "95"},
+        {machinetest::kXP, "X64"},
+        {machinetest::kWin2000, "X64"},
+        {machinetest::kNT4, "NT"},
+        {machinetest::kWinME, "95"},
     };
     for (const Case& c : cases) {
         UseWindows(c.windows);
@@ -165,19 +165,19 @@ struct FallbackACase {
 };
 
 const FallbackACase kFallbackACases[] = {
-    {systemtest::kXPx64, "de", "A", "a-de-x64"},
-    {systemtest::kXPx64, "en", "A", "a-x64"},
-    {systemtest::kXPx64, "", "A", "a-x64"},
-    {systemtest::kVista, "de", "A", "a-de"},
-    {systemtest::kVista, "fr", "A", "a"},
-    {systemtest::kNT4, "en", "A", "a-nt"},
+    {machinetest::kXPx64, "de", "A", "a-de-x64"},
+    {machinetest::kXPx64, "en", "A", "a-x64"},
+    {machinetest::kXPx64, "", "A", "a-x64"},
+    {machinetest::kVista, "de", "A", "a-de"},
+    {machinetest::kVista, "fr", "A", "a"},
+    {machinetest::kNT4, "en", "A", "a-nt"},
     // A present key ends the fall-back, even with an empty value.
-    {systemtest::kXPx64, "de", "B", ""},
-    {systemtest::kVista, "de", "B", "b"},
+    {machinetest::kXPx64, "de", "B", ""},
+    {machinetest::kVista, "de", "B", "b"},
     // Keys with a language are not found while no language is loaded.
-    {systemtest::kXPx64, "", "C", ""},
-    {systemtest::kXPx64, "de", "C", "c-de"},
-    {systemtest::kXPx64, "de", "Missing", ""},
+    {machinetest::kXPx64, "", "C", ""},
+    {machinetest::kXPx64, "de", "C", "c-de"},
+    {machinetest::kXPx64, "de", "Missing", ""},
 };
 
 TEST_F(DriversIniTest, GetValueFollowsFallbackA) {
@@ -311,7 +311,7 @@ TEST_F(DriversIniTest, GetInfNameUsesTheDefaultStreamOfTheLocalMachine) {
     CStdStr out;
     EXPECT_TRUE(DriversIni::GetInfName("Model A", "", out));
     EXPECT_EQ(out, "a_pcl64.inf");
-    UseWindows(systemtest::kNT4);
+    UseWindows(machinetest::kNT4);
     EXPECT_TRUE(DriversIni::GetInfName("Model A", "", out));
     EXPECT_EQ(out, "a_pcl.inf");
     out = kSentinel;
@@ -330,16 +330,16 @@ struct FallbackCCase {
 };
 
 const FallbackCCase kFallbackCCases[] = {
-    {systemtest::kXPx64, "Model A", "PCL", true, "Vantrel A PCL x64"},
-    {systemtest::kNT4, "Model A", "PCL", true, "Vantrel A PCL"},
-    {systemtest::kXPx64, "Model A", "", true, "Vantrel A PCL x64"},
+    {machinetest::kXPx64, "Model A", "PCL", true, "Vantrel A PCL x64"},
+    {machinetest::kNT4, "Model A", "PCL", true, "Vantrel A PCL"},
+    {machinetest::kXPx64, "Model A", "", true, "Vantrel A PCL x64"},
     // Stream support is not consulted.
-    {systemtest::kXPx64, "Model A", "XL", true, "Vantrel A XL"},
-    {systemtest::kXPx64, "Model A", "GDI", false, ""},
+    {machinetest::kXPx64, "Model A", "XL", true, "Vantrel A XL"},
+    {machinetest::kXPx64, "Model A", "GDI", false, ""},
     // An empty default stream: "Name." + P, then "Name".
-    {systemtest::kXPx64, "Model B", "", true, "Vantrel B x64"},
-    {systemtest::kNT4, "Model B", "", true, "Vantrel B"},
-    {systemtest::kXPx64, "No Model", "PCL", false, kSentinel},
+    {machinetest::kXPx64, "Model B", "", true, "Vantrel B x64"},
+    {machinetest::kNT4, "Model B", "", true, "Vantrel B"},
+    {machinetest::kXPx64, "No Model", "PCL", false, kSentinel},
 };
 
 TEST_F(DriversIniTest, GetDriverNameFollowsFallbackC) {
@@ -357,7 +357,7 @@ TEST_F(DriversIniTest, GetOldDriverNameIsPerPlatform) {
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(DriversIni::GetOldDriverName(*section, "PS"), "Old A PS");
     EXPECT_EQ(DriversIni::GetOldDriverName(*section, "PCL"), "");
-    UseWindows(systemtest::kNT4);
+    UseWindows(machinetest::kNT4);
     EXPECT_EQ(DriversIni::GetOldDriverName(*section, "PS"), "Old A PS NT");
 }
 

@@ -72,7 +72,7 @@ TEST(MatchConditions, SplitsAConditionListAtCommas) {
 class ConditionNamesTest : public systemtest::SystemTest {};
 
 TEST_F(ConditionNamesTest, AreTrueAndThePlatformNamesOfTheRunningSystem) {
-    UseWindows(systemtest::kXPx64);
+    UseWindows(machinetest::kXPx64);
     EXPECT_EQ(GetConditionNames(), kXP);
 }
 

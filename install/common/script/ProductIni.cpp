@@ -6,6 +6,7 @@
 #include "core/NlsFile.h"
 #include "core/SystemPath.h"
 #include "core/Tokenizer.h"
+#include "platform/TestReset.h"
 #include "script/DriversIni.h"
 
 namespace {
@@ -27,6 +28,8 @@ struct GlobalState {
 
 GlobalState& Global() {
     static GlobalState state;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&ProductIni::ResetForTests);
     return state;
 }
 

@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/Machine.h"
+#include "platform/TestReset.h"
 #include "script/DriversIni.h"
 #include "script/ProductTestSupport.h"
 
 namespace {
 
+using machinetest::Windows;
 using producttest::kConfigDir;
 using producttest::ProductTest;
-using systemtest::Windows;
 using ::testing::ElementsAre;
 
 constexpr char kSentinel[] = "untouched";
@@ -69,6 +71,14 @@ TEST_F(ProductIniTest, EveryAccessorFailsBeforeARead) {
     EXPECT_TRUE(ProductIni::IsOSSupported());
 }
 
+TEST_F(ProductIniTest, TheLibrarysOneResetForgetsTheProduct) {
+    UseProductIni("[GENERAL]\nProductKey=First\n");
+    platform::ResetAllForTests();
+    CStdStr out = kSentinel;
+    EXPECT_FALSE(ProductIni::GetProductKey(out));
+    platform::Machine::UseFolder(Root());
+}
+
 // A second product.ini replaces the first: keys of the first do not linger.
 TEST_F(ProductIniTest, ReadReplacesTheModelAndAFailedReadKeepsIt) {
     UseProductIni("[GENERAL]\nProductKey=First\nPlatform=VISTA\n");
@@ -106,20 +116,20 @@ struct OsCase {
 
 const OsCase kOsCases[] = {
     // Names are upper-cased and blanks after commas dropped.
-    {"[GENERAL]\nPlatform=xp, 2K\n", systemtest::kXP, true},
-    {"[GENERAL]\nPlatform=xp, 2K\n", systemtest::kWin2000, true},
-    {"[GENERAL]\nPlatform=xp, 2K\n", systemtest::kVista, false},
-    {"[GENERAL]\nPlatform=Vista64\n", systemtest::kVista, true},
-    {"[GENERAL]\nPlatform=X86\n", systemtest::kXPx64, false},
+    {"[GENERAL]\nPlatform=xp, 2K\n", machinetest::kXP, true},
+    {"[GENERAL]\nPlatform=xp, 2K\n", machinetest::kWin2000, true},
+    {"[GENERAL]\nPlatform=xp, 2K\n", machinetest::kVista, false},
+    {"[GENERAL]\nPlatform=Vista64\n", machinetest::kVista, true},
+    {"[GENERAL]\nPlatform=X86\n", machinetest::kXPx64, false},
     // An empty value names no platform.
-    {"[GENERAL]\nPlatform=\n", systemtest::kXP, false},
+    {"[GENERAL]\nPlatform=\n", machinetest::kXP, false},
     // No key, or no GENERAL section: every OS.
-    {"[GENERAL]\nProductKey=P\n", systemtest::kWin95, true},
-    {"[Devices]\nA=b\n", systemtest::kVista, true},
+    {"[GENERAL]\nProductKey=P\n", machinetest::kWin95, true},
+    {"[Devices]\nA=b\n", machinetest::kVista, true},
     // A service-pack name matches only that service pack.
-    {"[GENERAL]\nPlatform=XPSP2\n", systemtest::kXPx64, true},
-    {"[GENERAL]\nPlatform=XPSP2\n", systemtest::kXP, false},
-    {"[GENERAL]\nPlatform=xpsp3\n", systemtest::kXP, true},
+    {"[GENERAL]\nPlatform=XPSP2\n", machinetest::kXPx64, true},
+    {"[GENERAL]\nPlatform=XPSP2\n", machinetest::kXP, false},
+    {"[GENERAL]\nPlatform=xpsp3\n", machinetest::kXP, true},
 };
 
 TEST_F(ProductIniTest, IsOSSupportedOverTable) {
@@ -182,8 +192,8 @@ TEST_F(ProductIniTest, GetDriverDirForOSFailsWithoutGeneral) {
 }
 
 TEST_F(ProductIniTest, RunningX64SystemAlwaysGetsDriverDirX64) {
-    const Windows x64Systems[] = {systemtest::kXPx64, systemtest::k2003x64, systemtest::kVista,
-                                  systemtest::kXP};
+    const Windows x64Systems[] = {machinetest::kXPx64, machinetest::k2003x64, machinetest::kVista,
+                                  machinetest::kXP};
     for (const Windows& windows : x64Systems) {
         UseWindows(windows);
         UseProductIni("[GENERAL]\nDriverDir2K=w2k\nDriverDirXP=wxp\nDriverDirX64=x64\n");
@@ -192,11 +202,11 @@ TEST_F(ProductIniTest, RunningX64SystemAlwaysGetsDriverDirX64) {
         EXPECT_EQ(out, "x64") << windows.major << "." << windows.minor;
     }
     // The local computer of this build is 64-bit from Windows 2000 on; NT 4.0 is not.
-    UseWindows(systemtest::kWin2000);
+    UseWindows(machinetest::kWin2000);
     CStdStr out;
     EXPECT_TRUE(ProductIni::GetDriverDir(out));
     EXPECT_EQ(out, "x64");
-    UseWindows(systemtest::kNT4);
+    UseWindows(machinetest::kNT4);
     UseProductIni("[GENERAL]\nDriverDirNT=nt\nDriverDirX64=x64\n");
     EXPECT_TRUE(ProductIni::GetDriverDir(out));
     EXPECT_EQ(out, "nt");

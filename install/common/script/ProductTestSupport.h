@@ -23,18 +23,7 @@ class ProductTest : public systemtest::SystemTest {
   protected:
     void SetUp() override {
         SystemTest::SetUp();
-        ResetState();
         SystemPath::SetWorkingDir(kWorkingDir);
-    }
-    void TearDown() override {
-        ResetState();
-        SystemTest::TearDown();
-    }
-
-    static void ResetState() {
-        ProductIni::ResetForTests();
-        DriversIni::ResetForTests();
-        NlsFile::ResetForTests();
     }
 
     // Writes product.ini into the Config folder and reads it into the product model.

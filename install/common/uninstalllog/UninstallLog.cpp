@@ -13,6 +13,7 @@
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/TestReset.h"
 #include "uninstalllog/LogIndex.h"
 #include "uninstalllog/OldUnstLog.h"
 
@@ -38,6 +39,8 @@ bool Equal(const CStdStr& a, const CStdStr& b) {
 
 std::unique_ptr<UninstallLog>& GlobalLog() {
     static std::unique_ptr<UninstallLog> log;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&UninstallLog::ResetForTests);
     return log;
 }
 
@@ -427,8 +430,12 @@ bool UninstallLog::SaveTo(const PathObject& path) {
             if (hadLog) {
                 if (replaced) {
                     platform::DeleteFile(aside);
-                } else {
-                    platform::MoveFile(aside, full);
+                } else if (!platform::MoveFile(aside, full)) {
+                    // The old log stays whole under its temporary name; it is not removed.
+                    GetDebugLog() << "UninstallLog::SaveTo: could not move the old log " << aside
+                                  << " back to " << full
+                                  << " (error code: " << platform::GetLastError() << ")"
+                                  << std::endl;
                 }
             }
         } else {

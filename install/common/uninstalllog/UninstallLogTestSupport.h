@@ -20,20 +20,10 @@
 namespace ulogtest {
 
 // A machine folder of its own with the debug log of logtest::LogTest; the file operations and
-// the process-wide uninstall log are reset before and after each test.
+// the process-wide uninstall log are reset before and after each test with every other
+// process-wide state (MachineTest).
 class UninstallLogTest : public logtest::LogTest {
   protected:
-    void SetUp() override {
-        logtest::LogTest::SetUp();
-        FileOp::ResetForTests();
-        UninstallLog::ResetForTests();
-    }
-    void TearDown() override {
-        UninstallLog::ResetForTests();
-        FileOp::ResetForTests();
-        logtest::LogTest::TearDown();
-    }
-
     // The Windows path of a file in the system folder.
     static std::string SystemFile(std::string_view name) {
         return SystemPath(19).GetDir() + "\\" + std::string(name);

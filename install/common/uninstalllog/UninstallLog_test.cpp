@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/RebootFlag.h"
 #include "core/SystemTestSupport.h"
 #include "platform/FileInUse.h"
 #include "platform/Machine.h"
+#include "platform/TestReset.h"
 #include "uninstalllog/UninstallLogTestSupport.h"
 
 namespace {
@@ -119,7 +121,7 @@ class UninstallLogFileTest : public ulogtest::UninstallLogTest {
     }
 };
 
-TEST_F(UninstallLogFileTest, TwoProductsWriteTheDocumentedFile) {
+TEST_F(UninstallLogFileTest, TwoProductsWriteOneSharedFileThatReadsBackAsWritten) {
     WriteExample();
     EXPECT_EQ(ReadFile(UlfPath()), Crlf(kExample));
 
@@ -536,7 +538,31 @@ INSTANTIATE_TEST_SUITE_P(Ways, UnreadableLogTest,
                                            UnreadableCase{"injected", 1117}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UninstallLogFileTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+// The debug-log lines that start with the text and end with the other.
+std::vector<std::string> LinesLike(const std::vector<std::string>& lines, std::string_view start,
+                                   std::string_view end) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines) {
+        if (line.starts_with(start) && line.ends_with(end)) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+// A save that fails at one step: the temporary file's flush, or the rename over the old log.
+struct FailedSaveCase {
+    const char* name;
+    bool flush;
+    uint32_t code;
+    const char* logStart;  // of the debug-log line, followed by the file's name
+};
+
+class FailedSaveTest : public UninstallLogFileTest,
+                       public ::testing::WithParamInterface<FailedSaveCase> {};
+
+TEST_P(FailedSaveTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+    const FailedSaveCase& c = GetParam();
     WriteExample();
     const std::string before = ReadFile(UlfPath());
     const std::vector<std::string> files = SystemFolderFiles();
@@ -546,16 +572,61 @@ TEST_F(UninstallLogFileTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     ASSERT_TRUE(log.Load(false, false));
     ASSERT_TRUE(log.AddComponent("New", "Install", false));
     const std::string model = Dump(log);
-    platform::InjectFileError(UlfPath(), platform::FileAccess::kWrite, 5);
+    // Flush: the disk cannot take the temporary file's data. Replace: the log cannot be
+    // written over.
+    platform::InjectFileError(c.flush ? SystemFile("ulf*.tmp") : UlfPath(),
+                              platform::FileAccess::kWrite, c.code);
     EXPECT_FALSE(log.Save());
-    EXPECT_TRUE(
-        Logged("UninstallLog::SaveTo: could not replace " + UlfPath() + " (error code: 5)"));
+    const std::string end = " (error code: " + std::to_string(c.code) + ")";
+    const std::vector<std::string> lines = LinesLike(LogLines(), c.logStart, end);
+    ASSERT_EQ(lines.size(), 1u);
+    if (!c.flush) {
+        EXPECT_EQ(lines[0], c.logStart + UlfPath() + end);
+    }
     EXPECT_EQ(ReadFile(UlfPath()), before);
     EXPECT_EQ(SystemFolderFiles(), files);
     EXPECT_EQ(Dump(log), model);
 
     EXPECT_TRUE(log.Save());
     EXPECT_EQ(ReadFile(UlfPath()), Crlf(model));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailedSaveTest,
+                         ::testing::Values(FailedSaveCase{"Flush", true, platform::kErrorDiskFull,
+                                                          "UninstallLog::SaveTo: could not flush "},
+                                           FailedSaveCase{
+                                               "Replace", false, 5,
+                                               "UninstallLog::SaveTo: could not replace "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UninstallLogFileTest, OldLogThatCannotComeBackOnWindows9xIsKeptAndReported) {
+    UseWindows(machinetest::kWin98);
+    ASSERT_TRUE(MakeDirs(SystemPath(19).GetDir()));
+    WriteExample();
+    const std::string before = ReadFile(UlfPath());
+    const std::vector<std::string> files = SystemFolderFiles();
+
+    UninstallLog log(0);
+    log.SetInstaller("ProdA");
+    ASSERT_TRUE(log.RemoveComponent("Tools", false));
+    // Windows 9x moves the old log aside; then neither the new log nor the old one can take the
+    // log's name.
+    platform::InjectFileError(UlfPath(), platform::FileAccess::kWrite, 5, 2);
+    EXPECT_FALSE(log.Save());
+    EXPECT_TRUE(
+        Logged("UninstallLog::SaveTo: could not replace " + UlfPath() + " (error code: 5)"));
+    const std::vector<std::string> kept =
+        LinesLike(LogLines(), "UninstallLog::SaveTo: could not move the old log ",
+                  " back to " + UlfPath() + " (error code: 5)");
+    ASSERT_EQ(kept.size(), 1u);
+    // The old log is whole under the temporary name that the line gives.
+    const std::string prefix = "UninstallLog::SaveTo: could not move the old log ";
+    const std::string aside =
+        kept[0].substr(prefix.size(), kept[0].find(" back to ") - prefix.size());
+    EXPECT_EQ(ReadFile(aside), before);
+    // Nothing else is left: the log's name is free, the new log's temporary file is gone.
+    EXPECT_EQ(files, std::vector<std::string>{"VntFiles.ulf"});
+    EXPECT_EQ(SystemFolderFiles(), std::vector<std::string>{HostPath(aside).filename().string()});
 }
 
 // The file of a process killed in the middle of its save.
@@ -612,8 +683,7 @@ INSTANTIATE_TEST_SUITE_P(Saves, KilledSaveTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UninstallLogFileTest, SaveReplacesTheFileOnWindows9x) {
-    systemtest::ApplyWindows(platform::Machine::Local().Profile(), systemtest::kWin98);
-    ASSERT_TRUE(platform::Machine::Local().SaveProfile());
+    UseWindows(machinetest::kWin98);
     ASSERT_TRUE(MakeDirs(SystemPath(19).GetDir()));
     WriteExample();
     EXPECT_EQ(ReadFile(UlfPath()), Crlf(kExample));
@@ -677,6 +747,13 @@ TEST_F(UninstallLogFileTest, GlobalLogIsOneObjectUntilReset) {
     UninstallLog::ResetForTests();
     EXPECT_EQ(GetUninstallLog().GetInstaller(), "");
     EXPECT_TRUE(GetUninstallLog().GetSections().empty());
+}
+
+TEST_F(UninstallLogFileTest, TheLibrarysOneResetResetsTheGlobalLog) {
+    GetUninstallLog().SetInstaller("ProdA");
+    platform::ResetAllForTests();
+    EXPECT_EQ(GetUninstallLog().GetInstaller(), "");
+    platform::Machine::UseFolder(Root());
 }
 
 }  // namespace

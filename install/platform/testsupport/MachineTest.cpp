@@ -6,8 +6,9 @@
 #include <system_error>
 
 #include "platform/Clock.h"
-#include "platform/FileInUse.h"
 #include "platform/Machine.h"
+#include "platform/Registry.h"
+#include "platform/TestReset.h"
 
 void MachineTest::SetUp() {
     const char* tmp = std::getenv("TMPDIR");
@@ -15,14 +16,14 @@ void MachineTest::SetUp() {
         std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/vantrel-test-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "mkdtemp " << pattern;
     root_ = pattern;
-    platform::Machine::UseFolder(root_);
+    platform::ResetAllForTests();
+    ASSERT_TRUE(platform::Machine::UseFolder(root_)) << root_;
     platform::Clock::SetManual(true);
     platform::Clock::SetManualTime(kStartTime, kStartTick);
 }
 
 void MachineTest::TearDown() {
-    platform::ResetForTests();
-    platform::ClearInjectedFileErrors();
+    platform::ResetAllForTests();
     if (!root_.empty()) {
         std::error_code error;
         std::filesystem::remove_all(root_, error);
@@ -60,3 +61,29 @@ bool MachineTest::MakeDirs(std::string_view windowsPath) {
     std::filesystem::create_directories(host, error);
     return !host.empty() && !error;
 }
+
+void MachineTest::UseWindows(const machinetest::Windows& windows) {
+    platform::Machine& machine = platform::Machine::Local();
+    machine.ChangeProfile(
+        [&](platform::MachineProfile& profile) { machinetest::ApplyWindows(profile, windows); });
+    ASSERT_TRUE(machine.SaveProfile());
+    ASSERT_EQ(platform::SeedRegistry(machine), 0u);
+}
+
+void MachineTest::ChangeProfile(const std::function<void(platform::MachineProfile&)>& change) {
+    platform::Machine::Local().ChangeProfile(change);
+}
+
+namespace machinetest {
+
+void ApplyWindows(platform::MachineProfile& profile, const Windows& windows) {
+    profile.platformId = windows.platformId;
+    profile.osMajor = windows.major;
+    profile.osMinor = windows.minor;
+    profile.osBuild = windows.build;
+    profile.servicePack = windows.servicePack;
+    profile.productType = windows.productType;
+    profile.architecture = windows.architecture;
+}
+
+}  // namespace machinetest

@@ -1,0 +1,4 @@
+@echo off
+rem comment
+echo %1>C:\Out\first.txt
+exit /b 4

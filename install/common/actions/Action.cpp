@@ -1,0 +1,32 @@
+#include "actions/Action.h"
+
+#include <algorithm>
+
+#include "uninstalllog/UninstallLog.h"
+
+void Action::LogItem(int kind, const CStdStr& component, const CStdStr& item) {
+    if (!logIt_) {
+        return;
+    }
+    UninstallLog& log = GetUninstallLog();
+    log.AddItem(kind, component, item);
+    for (const CStdStr& sharer : sharers_) {
+        log.AddItem(kind, sharer, item);
+    }
+}
+
+void Action::AddSharer(const CStdStr& component) {
+    if (component.empty()) {
+        return;
+    }
+    bool known = std::any_of(sharers_.begin(), sharers_.end(), [&](const CStdStr& sharer) {
+        return CompareIgnoreCase(sharer.c_str(), component.c_str()) == 0;
+    });
+    if (!known) {
+        sharers_.push_back(component);
+    }
+}
+
+bool Action::IsNotLogIt(const CStdStr& field) {
+    return CompareIgnoreCase(field.c_str(), "NotLogIt") == 0;
+}

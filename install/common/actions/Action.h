@@ -1,0 +1,75 @@
+// Action: one line of a component's action section, able to carry itself out.
+//
+// Each class derived from Action handles one keyword of the action lines. An action knows how
+// much progress it stands for (its weight), whether another action would do the same work
+// (IsEqual), and records what it installed in the uninstall log through LogItem, so that its
+// removal touches only that.
+//
+// An action that was found equal to the action of another component (see
+// ActionSet::RemoveDuplicates) runs only once, in the first component; the components whose
+// copy was dropped are remembered as sharers, and every item the action logs is logged for them
+// too, so that removing one of the components keeps what the others still need.
+//
+// Actions run on the thread that called into Engine; nothing is locked.
+#pragma once
+
+#include <typeinfo>
+#include <vector>
+
+#include "core/CStdStr.h"
+
+class Action {
+  public:
+    Action() = default;
+    virtual ~Action() = default;
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+
+    // Carries the action out; true on success. A failure writes its own debug-log line.
+    virtual bool Perform() = 0;
+    // Asked after Perform: true asks the set to stop after this action and to perform it again
+    // when the set resumes.
+    virtual bool WantsFreeze() { return false; }
+    // Asked only after a failed Perform: true makes the whole set fail at once.
+    virtual bool IsFatal() { return false; }
+    // True when this action would do the same work as the other one: same class and every field
+    // that changes the effect (the log flag among them) equal.
+    virtual bool IsEqual(const Action& other) const = 0;
+
+    // Records an installed item of the kind (an UninstallItemKind) in the engine's uninstall log
+    // when the log flag is set: for the component (empty: the log's current group) and for every
+    // sharer. Not virtual: every class logs through this one body.
+    void LogItem(int kind, const CStdStr& component, const CStdStr& item);
+
+    // Progress steps that this action stands for.
+    int GetWeight() const { return weight_; }
+    // Whether LogItem writes to the uninstall log.
+    bool GetLogFlag() const { return logIt_; }
+    void SetLogFlag(bool logIt) { logIt_ = logIt; }
+
+    // Remembers a component whose equal action was dropped in favour of this one; its items are
+    // logged for that component too. An empty name or one already known is ignored.
+    void AddSharer(const CStdStr& component);
+    const std::vector<CStdStr>& GetSharers() const { return sharers_; }
+
+    // True for the field "NotLogIt" (any case), which turns logging off for a line.
+    static bool IsNotLogIt(const CStdStr& field);
+
+  protected:
+    void SetWeight(int weight) { weight_ = weight; }
+
+    // The other action as this action's own class T when it is of exactly that class and has the
+    // same log flag; null otherwise. The base of every IsEqual.
+    template <class T>
+    const T* SameKind(const Action& other) const {
+        if (typeid(other) != typeid(*this) || other.logIt_ != logIt_) {
+            return nullptr;
+        }
+        return static_cast<const T*>(&other);
+    }
+
+  private:
+    int weight_ = 0;
+    bool logIt_ = true;
+    std::vector<CStdStr> sharers_;
+};

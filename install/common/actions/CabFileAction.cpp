@@ -1,0 +1,204 @@
+#include "actions/CabFileAction.h"
+
+#include <ostream>
+
+#include "actions/Launcher.h"
+#include "core/DebugLog.h"
+#include "core/FileFinder.h"
+#include "core/FileOp.h"
+#include "core/OSInfo.h"
+#include "core/SystemPath.h"
+#include "core/TextFile.h"
+#include "core/Tokenizer.h"
+#include "platform/FileSystem.h"
+#include "platform/MachineProfile.h"
+#include "platform/Process.h"
+#include "platform/SystemInfo.h"
+#include "uninstalllog/UninstallLog.h"
+
+namespace {
+
+constexpr size_t kFieldCount = 6;
+constexpr int kCopyChecks = FileOp::kCopyIfVersionDiffers | FileOp::kCopyIfTimeDiffers;
+
+bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
+    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
+}
+
+}  // namespace
+
+CabFileAction::CabFileAction(std::vector<CStdStr>& fields) {
+    fields.resize(kFieldCount);
+    operation_ = EqualNoCase(fields[0], "Expand") ? kExpand : kInvalid;
+    if (OSInfo().IsVista()) {
+        operation_ = kDriverStoreCopy;
+    } else if (EqualNoCase(fields[1], "DriverCab")) {
+        operation_ = kSystemExpand;
+    } else {
+        cabinet_.SetFullPath(fields[1]);
+    }
+    if (operation_ == kInvalid) {
+        GetDebugLog() << "CabFileAction::ctor: Invalid operation: " << fields[0] << std::endl;
+    }
+    fileName_ = fields[2];
+    destination_.SetFullPath(fields[3]);
+    keepExisting_ = EqualNoCase(fields[4], "KeepExisting") ? 1 : 0;
+    if (IsNotLogIt(fields[5])) {
+        SetLogFlag(false);
+    }
+    fields.clear();
+}
+
+bool CabFileAction::Perform() {
+    switch (operation_) {
+        case kExpand:
+            return doExpand();
+        case kSystemExpand:
+            return doSystemExpand();
+        case kDriverStoreCopy:
+            return doDriverStoreCopy();
+        default:
+            return false;
+    }
+}
+
+bool CabFileAction::IsEqual(const Action& other) const {
+    const auto* that = SameKind<CabFileAction>(other);
+    return that != nullptr && cabinet_ == that->cabinet_ && destination_ == that->destination_ &&
+           EqualNoCase(fileName_, that->fileName_) && operation_ == that->operation_ &&
+           keepExisting_ == that->keepExisting_;
+}
+
+bool CabFileAction::doExpand() {
+    PathObject expand(SystemPath(19));
+    expand.SetName("expand.exe");
+    if (!FileOp::FileExists(expand)) {
+        GetDebugLog() << "CabFileAction::doExpand: Expand program missing from system. Cannot "
+                         "continue. "
+                      << expand.GetFullPath() << std::endl;
+        return false;
+    }
+    if (!FileOp::FileExists(cabinet_)) {
+        GetDebugLog() << "CabFileAction::doExpand: Cab file does not exist; "
+                      << cabinet_.GetFullPath() << std::endl;
+        return false;
+    }
+    PathObject target;
+    target.SetDir(destination_.GetDir());
+    target.SetName(fileName_);
+    const bool existed = FileOp::FileExists(target);
+    if (existed && keepExisting_ != 0) {
+        // The file there is kept, as the line asks.
+        return true;
+    }
+    PathObject folder;
+    folder.SetDir(destination_.GetDir());
+    if (!FileOp::DirExists(folder, true)) {
+        return false;
+    }
+    const CStdStr commandLine = expand.GetFullPath() + " \"" + cabinet_.GetFullPath() +
+                                "\" -F:" + fileName_ + " \"" + destination_.GetDir() + "\"";
+    uint32_t exitCode = static_cast<uint32_t>(-1);
+    Launcher::SpawnAndWait(commandLine.c_str(), true, exitCode, true, platform::kNullTokenHandle,
+                           platform::kSwShowNa, Launcher::kActionCreationFlags, false);
+    // The file counts as produced only when the program succeeded and left it there.
+    const bool produced = exitCode == 0 && FileOp::FileExists(target);
+    if (destination_.HasName()) {
+        if (produced && FileOp::Copy(target, destination_, kCopyChecks)) {
+            LogItem(kItemFile, "", destination_.GetFullPath());
+        }
+        if (produced && !existed && !EqualNoCase(target.GetName(), destination_.GetName())) {
+            FileOp::Remove(target, 0);
+        }
+    } else if (produced && !existed) {
+        LogItem(kItemFile, "", target.GetFullPath());
+    }
+    return exitCode == 0;
+}
+
+bool CabFileAction::doSystemExpand() {
+    PathObject index(SystemPath(20));
+    index.SetName("drvindex.inf");
+    if (!FileOp::FileExists(index)) {
+        GetDebugLog() << "CabFileAction::doSystemExpand: File does not exist: "
+                      << index.GetFullPath() << std::endl;
+        return false;
+    }
+    CStdStr sections;
+    if (!QuickReadIniString(index.GetFullPath(), "Version", "CabFiles", sections) ||
+        sections.empty()) {
+        GetDebugLog() << "CabFileAction::doSystemExpand: drvindex.inf does not contain needed "
+                         "Version section. Failing to copy system driver: "
+                      << fileName_ << std::endl;
+        return false;
+    }
+    CStdStr cabName;
+    Tokenizer tokenizer(sections.c_str(), ',', Tokenizer::kSkipLeadingSpace);
+    CStdStr section;
+    while (cabName.empty() && tokenizer.NextToken(section)) {
+        CStdStr unused;
+        CStdStr cab;
+        if (!section.empty() &&
+            QuickReadIniString(index.GetFullPath(), section, fileName_, unused) &&
+            QuickReadIniString(index.GetFullPath(), "Cabs", section, cab) && !cab.empty()) {
+            cabName = cab;
+        }
+    }
+    if (cabName.empty()) {
+        GetDebugLog() << "CabFileAction::doSystemExpand: System cabs do not contain driver file: "
+                      << fileName_ << std::endl;
+        return false;
+    }
+    PathObject cabinet;
+    if (OSInfo().Is64Bit()) {
+        cabinet = SystemPath(7);
+        cabinet.SetName(cabName);
+        if (!FileOp::FileExists(cabinet)) {
+            cabinet = SystemPath(8);
+            cabinet.SetName(cabName);
+        }
+    } else {
+        cabinet = SystemPath(6);
+        cabinet.SetName(cabName);
+    }
+    cabinet_ = cabinet;
+    return doExpand();
+}
+
+bool CabFileAction::doDriverStoreCopy() {
+    PathObject target;
+    target.SetDir(destination_.GetDir());
+    target.SetName(fileName_);
+    PathObject pattern(SystemPath(19));
+    pattern.AppendDir("DriverStore\\FileRepository");
+    pattern.SetName("ntprint.inf*");
+    FileFinder finder(pattern);
+    PathObject source;
+    if (!finder.HasEntry()) {
+        GetDebugLog() << "Couldn't locate any ntprint.inf** directory in the "
+                         "\\DriverStore\\FileRepository."
+                      << std::endl;
+    } else if (finder.IsDots()) {
+        GetDebugLog() << "Couldn't find any System_dir\\DriverStore\\FileRepository\\ntprint.inf** "
+                         "directory."
+                      << std::endl;
+    } else if ((finder.GetAttributes() & platform::kFileAttributeDirectory) == 0) {
+        GetDebugLog() << "Couldn't locate an ntprint.inf** directory in the DriverStore."
+                      << std::endl;
+    } else {
+        PathObject candidate;
+        candidate.SetDir(finder.GetPath().GetFullPath());
+        platform::SystemInfo info;
+        platform::GetSystemInfo(&info);
+        candidate.AppendDir(info.processorArchitecture == platform::kArchitectureIa64    ? "IA64"
+                            : info.processorArchitecture == platform::kArchitectureAmd64 ? "Amd64"
+                                                                                         : "I386");
+        candidate.SetName(fileName_);
+        if (FileOp::FileExists(candidate)) {
+            source = candidate;
+        } else {
+            GetDebugLog() << "Can't locate system driver Include : " << fileName_ << std::endl;
+        }
+    }
+    return FileOp::Copy(source, target, kCopyChecks);
+}

@@ -1,0 +1,213 @@
+#include "actions/DriverOwnership.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "core/FileFinder.h"
+#include "core/FileOp.h"
+#include "core/NlsFile.h"
+#include "core/OSInfo.h"
+#include "core/PathObject.h"
+#include "core/SystemPath.h"
+#include "core/Tokenizer.h"
+#include "platform/SystemInfo.h"
+#include "platform/TestReset.h"
+#include "script/DriversIni.h"
+#include "uninstalllog/UninstallLog.h"
+
+namespace {
+
+struct OwnershipState {
+    int filterLevel = 0;
+    bool filterSet = false;
+    std::vector<CStdStr> oemDrivers;
+};
+
+OwnershipState& State() {
+    static OwnershipState state;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&DriverOwnership::ResetForTests);
+    return state;
+}
+
+bool Counted(UninstallLog& log, const char* list, const CStdStr& driverName) {
+    return std::atoi(log.GetSpecialValue(list, driverName).c_str()) > 0;
+}
+
+CStdStr Trimmed(CStdStr text) {
+    text.TrimLeft();
+    text.TrimRight();
+    return text;
+}
+
+// One pair of enclosing characters removed from the trimmed text.
+CStdStr Unwrapped(const CStdStr& text, char mark) {
+    CStdStr trimmed = Trimmed(text);
+    if (trimmed.size() >= 2 && trimmed.front() == mark && trimmed.back() == mark) {
+        return trimmed.Mid(1, static_cast<int>(trimmed.size()) - 2);
+    }
+    return trimmed;
+}
+
+bool ContainsNoCase(CStdStr text, CStdStr part) {
+    text.MakeUpper();
+    part.MakeUpper();
+    return text.find(part.c_str()) != std::string::npos;
+}
+
+std::vector<CStdStr> NTDecorations() {
+    platform::SystemInfo info;
+    platform::GetSystemInfo(&info);
+    const char* arch = info.processorArchitecture == platform::kArchitectureIa64    ? "IA64"
+                       : info.processorArchitecture == platform::kArchitectureAmd64 ? "amd64"
+                                                                                    : "x86";
+    const OSInfo os;
+    const unsigned major = os.GetMajorVersion();
+    const unsigned minor = os.GetMinorVersion();
+    std::vector<CStdStr> decorations(5);
+    decorations[0].Format("NT%s.%u.%u", arch, major, minor);
+    decorations[1].Format("NT%s.%u", arch, major);
+    decorations[2].Format("NT%s", arch);
+    decorations[3].Format("NT.%u.%u", major, minor);
+    decorations[4].Format("NT.%u", major);
+    decorations.emplace_back("NT");
+    return decorations;
+}
+
+}  // namespace
+
+bool DriverOwnership::IsDriverListed(const CStdStr& driverName, UninstallLog& log, int mode) {
+    if (mode != 0 && mode != 1 && mode != -1) {
+        return false;
+    }
+    if (mode != 0 && Counted(log, "DriverListNew", driverName)) {
+        return true;
+    }
+    return mode != 1 && Counted(log, "DriverList", driverName);
+}
+
+void DriverOwnership::SetNWLevelFilter(int level) {
+    State().filterLevel = level;
+    State().filterSet = true;
+}
+
+void DriverOwnership::ClearNWLevelFilter() {
+    State().filterLevel = 0;
+    State().filterSet = false;
+}
+
+bool DriverOwnership::passesFilter(int level) {
+    const OwnershipState& state = State();
+    return !state.filterSet || level == state.filterLevel ||
+           (level == 0 && state.filterLevel == -1);
+}
+
+bool DriverOwnership::IsProductDriver(const CStdStr& driverName) {
+    PathObject path(SystemPath(0).GetDir() + "\\Install\\Config\\DriverUnst.ini");
+    if (!FileOp::FileExists(path)) {
+        return false;
+    }
+    const DriversIni list(path.GetFullPath());
+    return list.IsOurDriver(driverName) && passesFilter(list.GetNWLevel(driverName));
+}
+
+bool DriverOwnership::IsOemInfDriver(const CStdStr& driverName) {
+    if (State().oemDrivers.empty()) {
+        scanOemInfs();
+    }
+    for (const CStdStr& driver : State().oemDrivers) {
+        if (driver == driverName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DriverOwnership::scanOemInfs() {
+    const CStdStr oemName = NlsFile::Resolve("%OEM%");
+    PathObject pattern(SystemPath(20).GetDir() + "\\oem*.inf");
+    for (FileFinder finder(pattern); finder.HasEntry(); finder.Next()) {
+        if (finder.IsDots() || (finder.GetAttributes() & platform::kFileAttributeDirectory) != 0) {
+            continue;
+        }
+        IniFile inf(false);
+        if (!inf.Read(finder.GetPath().GetFullPath())) {
+            continue;
+        }
+        const CStdStr provider = inf.GetValue("Version", "Provider");
+        if (inf.GetValue("QK_DRV_DEFAULT", "QK_DRV_TYPE").empty() || provider.empty()) {
+            continue;
+        }
+        const CStdStr providerName = inf.GetValue("Strings", Unwrapped(provider, '%'));
+        if (providerName.empty() || !ContainsNoCase(providerName, oemName)) {
+            continue;
+        }
+        IniSection* manufacturers = inf.GetSection("Manufacturer");
+        if (manufacturers == nullptr || !manufacturers->First()) {
+            continue;
+        }
+        CStdStr key;
+        CStdStr value;
+        for (; manufacturers->GetCurrentValue(key, value); manufacturers->Next()) {
+            CStdStr entry = Trimmed(value);
+            if (entry.empty()) {
+                entry = key;
+            }
+            collectOemModels(inf, GetModelsSection(Unwrapped(entry, '"')));
+        }
+    }
+}
+
+CStdStr DriverOwnership::GetModelsSection(const CStdStr& manufacturerValue) {
+    std::vector<CStdStr> parts;
+    CStdStr rest = manufacturerValue;
+    for (;;) {
+        const int comma = rest.Find(',');
+        if (comma <= 0) {
+            parts.push_back(rest);
+            break;
+        }
+        parts.push_back(rest.Left(comma));
+        rest = rest.Mid(comma + 1);
+    }
+    const std::vector<CStdStr> system = NTDecorations();
+    for (size_t i = parts.size(); i-- > 1;) {
+        for (const CStdStr& decoration : system) {
+            if (parts[i] == decoration) {
+                return parts[0] + "." + parts[i];
+            }
+        }
+    }
+    return parts[0];
+}
+
+void DriverOwnership::collectOemModels(const IniFile& inf, const CStdStr& sectionName) {
+    IniSection* models = inf.GetSection(sectionName);
+    if (models == nullptr || !models->First()) {
+        return;
+    }
+    CStdStr key;
+    CStdStr value;
+    for (; models->GetCurrentValue(key, value); models->Next()) {
+        const CStdStr model = Unwrapped(key, '"');
+        if (!State().filterSet) {
+            State().oemDrivers.push_back(model);
+            continue;
+        }
+        std::vector<CStdStr> fields;
+        Tokenizer(value.c_str(), ',', Tokenizer::kQuotes | Tokenizer::kSkipLeadingSpace)
+            .GetAllTokens(fields);
+        fields.resize(2);
+        if (inf.GetSection(fields[0]) == nullptr) {
+            continue;
+        }
+        const int level = std::atoi(inf.GetValue(fields[0], "QK_DRV_NETSUPPORT").c_str());
+        if (passesFilter(level)) {
+            State().oemDrivers.push_back(model);
+        }
+    }
+}
+
+void DriverOwnership::ResetForTests() {
+    State() = OwnershipState();
+}

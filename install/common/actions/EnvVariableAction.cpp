@@ -1,0 +1,109 @@
+#include "actions/EnvVariableAction.h"
+
+#include <ostream>
+
+#include "actions/RegistryRestore.h"
+#include "core/DebugLog.h"
+#include "platform/AsciiText.h"
+#include "platform/WindowMessages.h"
+
+namespace {
+
+constexpr size_t kFieldCount = 5;
+
+}  // namespace
+
+EnvVariableAction::EnvVariableAction(std::vector<CStdStr>& fields) {
+    SetWeight(1);
+    fields.resize(kFieldCount);
+    static const char* const kOperations[] = {"APPEND", "UPDATE", "CLEAR"};
+    for (int i = 0; i < 3; ++i) {
+        if (platform::EqualIgnoringCase(fields[0], kOperations[i])) {
+            operation_ = i;
+        }
+    }
+    name_ = fields[1];
+    value_ = fields[2];
+    scope_ = fields[3];
+    separator_ = fields[4];
+    fields.clear();
+}
+
+EnvVariableAction::~EnvVariableAction() = default;
+
+bool EnvVariableAction::Perform() {
+    switch (operation_) {
+        case kAppend:
+            return appendVariable();
+        case kUpdate:
+            return updateVariable();
+        case kClear:
+            return clearVariable();
+        default:
+            return false;
+    }
+}
+
+bool EnvVariableAction::IsEqual(const Action& other) const {
+    const EnvVariableAction* that = SameKind<EnvVariableAction>(other);
+    return that != nullptr && that->operation_ == operation_ &&
+           platform::EqualIgnoringCase(that->name_, name_) &&
+           platform::EqualIgnoringCase(that->value_, value_) &&
+           platform::EqualIgnoringCase(that->scope_, scope_);
+}
+
+void EnvVariableAction::load(const char* operation, std::vector<CStdStr> extra) {
+    std::vector<CStdStr> fields;
+    if (platform::EqualIgnoringCase(scope_, "AllUsers")) {
+        fields = {operation, "HKLM",
+                  "System\\CurrentControlSet\\Control\\Session Manager\\Environment"};
+    } else if (platform::EqualIgnoringCase(scope_, "CurrentUser")) {
+        fields = {operation, "HKCU", "Environment"};
+    }
+    if (!fields.empty()) {
+        fields.push_back(name_);
+        fields.insert(fields.end(), extra.begin(), extra.end());
+    }
+    parseFields(fields);
+}
+
+void EnvVariableAction::broadcast() {
+    platform::SendTextMessageTimeout(platform::kHwndBroadcast, platform::kWmSettingChange, 0,
+                                     "Environment", platform::kSmtoAbortIfHung, 100, nullptr);
+}
+
+bool EnvVariableAction::appendVariable() {
+    load("append", {"STRX", value_, separator_});
+    if (!appendKey()) {
+        GetDebugLog() << "Could not append " << value_ << " to the variable " << name_ << "."
+                      << std::endl;
+        return false;
+    }
+    broadcast();
+    return true;
+}
+
+bool EnvVariableAction::updateVariable() {
+    load("add", {"STRX", value_});
+    const CStdStr before = GetRoot().empty()
+                               ? CStdStr()
+                               : RegistryRestore::Capture(GetRoot(), GetKey(), GetValueName());
+    if (!addKey()) {
+        GetDebugLog() << "Could not update the value of the variable " << name_ << "." << std::endl;
+        return false;
+    }
+    if (GetLogFlag()) {
+        std::vector<CStdStr> components = {CStdStr()};
+        components.insert(components.end(), GetSharers().begin(), GetSharers().end());
+        RegistryRestore::Record(components, MakeItem(GetRoot(), GetKey(), GetValueName()), before);
+    }
+    broadcast();
+    return true;
+}
+
+bool EnvVariableAction::clearVariable() {
+    load("delete", {});
+    deleteKey();
+    broadcast();
+    return true;
+}

@@ -1,0 +1,44 @@
+#include "actions/MutexAction.h"
+
+#include <cstdlib>
+#include <ostream>
+
+#include "core/DebugLog.h"
+#include "core/Mutex.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr size_t kFieldCount = 3;
+constexpr uint32_t kWaitMs = 500;
+
+}  // namespace
+
+MutexAction::MutexAction(std::vector<CStdStr>& fields) {
+    fields.resize(kFieldCount);
+    if (CompareIgnoreCase(fields[0].c_str(), "Create") == 0) {
+        operation_ = kCreate;
+    } else {
+        GetDebugLog() << "MutexAction::ctor: Invalid operation: " << fields[0] << std::endl;
+    }
+    name_ = fields[1];
+    holdMs_ = std::atoi(fields[2].c_str());
+    fields.clear();
+}
+
+bool MutexAction::Perform() {
+    if (operation_ != kCreate) {
+        return false;
+    }
+    Mutex mutex(name_);
+    if (mutex.Wait(kWaitMs) && holdMs_ > 0) {
+        platform::Clock::Sleep(static_cast<uint32_t>(holdMs_));
+    }
+    return true;
+}
+
+bool MutexAction::IsEqual(const Action& other) const {
+    const auto* that = SameKind<MutexAction>(other);
+    return that != nullptr && operation_ == that->operation_ &&
+           CompareIgnoreCase(name_.c_str(), that->name_.c_str()) == 0 && holdMs_ == that->holdMs_;
+}

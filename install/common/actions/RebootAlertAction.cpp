@@ -1,0 +1,18 @@
+#include "actions/RebootAlertAction.h"
+
+#include <ostream>
+
+#include "core/DebugLog.h"
+#include "core/RebootFlag.h"
+
+bool RebootAlertAction::Perform() {
+    GetDebugLog() << "! Reboot Required: Forced reboot by component install - Reboot action. "
+                     "Inside RebootAlertAction::Perform."
+                  << std::endl;
+    RebootFlag::Raise();
+    return true;
+}
+
+bool RebootAlertAction::IsEqual(const Action& other) const {
+    return dynamic_cast<const RebootAlertAction*>(&other) != nullptr;
+}

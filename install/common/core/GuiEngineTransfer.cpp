@@ -1,0 +1,3 @@
+#include "core/GuiEngineTransfer.h"
+
+GuiEngineTransfer* GuiTransfer = nullptr;

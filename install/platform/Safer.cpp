@@ -1,0 +1,82 @@
+#include "platform/Safer.h"
+
+#include "platform/HandleTable.h"
+#include "platform/LastError.h"
+
+namespace platform {
+
+namespace {
+
+// Levels and tokens carry their level id.
+HandleTable<SaferLevelHandle, uint32_t>& Levels() {
+    static HandleTable<SaferLevelHandle, uint32_t> levels(4);
+    return levels;
+}
+
+HandleTable<TokenHandle, uint32_t>& Tokens() {
+    static HandleTable<TokenHandle, uint32_t> tokens(4);
+    return tokens;
+}
+
+bool KnownLevel(uint32_t levelId) {
+    return levelId == kSaferLevelIdDisallowed || levelId == kSaferLevelIdUntrusted ||
+           levelId == kSaferLevelIdConstrained || levelId == kSaferLevelIdNormalUser ||
+           levelId == kSaferLevelIdFullyTrusted;
+}
+
+bool Fail(uint32_t code) {
+    SetLastError(code);
+    return false;
+}
+
+}  // namespace
+
+bool SaferCreateLevel(uint32_t scopeId, uint32_t levelId, uint32_t openFlags,
+                      SaferLevelHandle* level, void* reserved) {
+    if ((scopeId != kSaferScopeIdMachine && scopeId != kSaferScopeIdUser) || !KnownLevel(levelId) ||
+        level == nullptr) {
+        return Fail(kErrorInvalidParameter);
+    }
+    *level = Levels().Add(levelId);
+    return true;
+}
+
+bool SaferComputeTokenFromLevel(SaferLevelHandle level, TokenHandle inToken, TokenHandle* outToken,
+                                uint32_t flags, void* reserved) {
+    uint32_t levelId = 0;
+    uint32_t unused = 0;
+    if (!Levels().Get(level, &levelId) ||
+        (inToken != kNullTokenHandle && !Tokens().Get(inToken, &unused))) {
+        return Fail(kErrorInvalidHandle);
+    }
+    if (outToken == nullptr) {
+        return Fail(kErrorInvalidParameter);
+    }
+    *outToken = Tokens().Add(levelId);
+    return true;
+}
+
+bool SaferCloseLevel(SaferLevelHandle level) {
+    return Levels().Remove(level) || Fail(kErrorInvalidHandle);
+}
+
+bool CloseTokenHandle(TokenHandle token) {
+    return Tokens().Remove(token) || Fail(kErrorInvalidHandle);
+}
+
+bool GetTokenLevel(TokenHandle token, uint32_t* level) {
+    return Tokens().Get(token, level) || Fail(kErrorInvalidHandle);
+}
+
+uint32_t OpenTokenCount() {
+    uint32_t count = 0;
+    Tokens().ForEach([&](uint32_t&) { ++count; });
+    return count;
+}
+
+void ResetSaferForTests() {
+    Levels().Clear();
+    Tokens().Clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#include "platform/Winspool.h"
+
+namespace platform {
+
+namespace {
+
+FunctionTable& Table() {
+    static FunctionTable table({
+        {"XcvDataW", reinterpret_cast<ProcAddress>(static_cast<XcvDataFunction>(&XcvData))},
+        {"AddPrinterDriverExA", reinterpret_cast<ProcAddress>(
+                                    static_cast<AddPrinterDriverExFunction>(&AddPrinterDriverEx))},
+    });
+    return table;
+}
+
+}  // namespace
+
+WinspoolLibrary::WinspoolLibrary() : TableLibrary(Table()) {}
+
+void RegisterWinspoolFunction(std::string_view name, ProcAddress function) {
+    Table().Register(name, function);
+}
+
+void SetWinspoolLibraryMissing(bool missing) {
+    Table().SetLibraryMissing(missing);
+}
+
+void SetMissingWinspoolFunction(std::string_view name, bool missing) {
+    Table().SetFunctionMissing(name, missing);
+}
+
+void ResetWinspoolFaults() {
+    Table().ResetFaults();
+}
+
+}  // namespace platform
