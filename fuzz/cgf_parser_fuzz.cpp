@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "CgfSectionInput.h"
 #include "FuzzMachine.h"
 #include "cgf/CGFControl.h"
 #include "core/CStdStr.h"
@@ -55,18 +56,6 @@ bool RegisterFuzzFunctions(ScriptFunctionMap& functions) {
     return true;
 }
 
-std::vector<CStdStr> Lines(const uint8_t* data, size_t size) {
-    std::vector<CStdStr> lines(1);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '\n') {
-            lines.emplace_back();
-        } else {
-            lines.back() += static_cast<char>(data[i]);
-        }
-    }
-    return lines;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -84,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     driver.SetDebugStream(&discard);
     driver.SetDebugLevel(1);
 
-    driver.Parse(Lines(data, size), false);
+    driver.Parse(fuzz::SectionLines(data, size), false);
     fuzz::Require(driver.GetNodeCount() == 0, "a parse frees the nodes it made");
     gDriver = nullptr;
     return 0;

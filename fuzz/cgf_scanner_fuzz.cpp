@@ -7,23 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "CgfSectionInput.h"
 #include "FuzzMachine.h"
 #include "cgf/CGFControl.h"
 #include "core/CStdStr.h"
 
 namespace {
-
-std::vector<CStdStr> Lines(const uint8_t* data, size_t size) {
-    std::vector<CStdStr> lines(1);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '\n') {
-            lines.emplace_back();
-        } else {
-            lines.back() += static_cast<char>(data[i]);
-        }
-    }
-    return lines;
-}
 
 void CheckToken(int token, const ScanValue& value) {
     switch (token) {
@@ -57,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CGFControl driver;
     driver.Initialize({{"Path", "C:\\a"}});
     driver.SetControlNames({"List", "Ok"});
-    driver.scan_begin(Lines(data, size));
+    driver.scan_begin(fuzz::SectionLines(data, size));
     const size_t length = driver.GetScanText().size();
     size_t before = driver.GetScanPosition();
     for (;;) {

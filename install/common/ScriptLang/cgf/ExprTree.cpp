@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cgf/CGFControl.h"
+#include "cgf/NodeChain.h"
 #include "core/DebugLogger.h"
 #include "core/NlsFile.h"
 #include "core/SystemPath.h"
@@ -21,9 +22,7 @@ DebugLogger& Log() {
     return GetDebugLogger();
 }
 
-int DepthOf(const ExprTree* node) {
-    return node == nullptr ? 0 : node->depth;
-}
+using cgfnode::DepthOf;
 
 std::unique_ptr<TokenValue> NewNumber(int number) {
     auto value = std::make_unique<TokenValue>();
@@ -243,16 +242,7 @@ std::unique_ptr<ExprTree> ExprTree::MakeList(ExprTree* firstArgument) {
 }
 
 void ExprTree::Append(ExprTree* argument) {
-    if (first == nullptr) {
-        first = argument;
-    } else {
-        ExprTree* last = first;
-        while (last->next != nullptr) {
-            last = last->next;
-        }
-        last->next = argument;
-    }
-    depth = std::max(depth, 1 + DepthOf(argument));
+    cgfnode::Append(*this, argument);
 }
 
 // ---- Evaluation ----

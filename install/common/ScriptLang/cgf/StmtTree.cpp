@@ -3,16 +3,11 @@
 #include <algorithm>
 
 #include "cgf/CGFControl.h"
+#include "cgf/NodeChain.h"
 
 namespace {
 
-int DepthOf(const StmtTree* node) {
-    return node == nullptr ? 0 : node->depth;
-}
-
-int DepthOf(const ExprTree* node) {
-    return node == nullptr ? 0 : node->depth;
-}
+using cgfnode::DepthOf;
 
 bool IsTrue(const TokenValue& value) {
     return value.GetKind() == kTokenNumVar && value.GetNumber() != 0;
@@ -67,16 +62,7 @@ std::unique_ptr<StmtTree> StmtTree::MakeList(StmtTree* firstStatement) {
 }
 
 void StmtTree::Append(StmtTree* statement) {
-    if (first == nullptr) {
-        first = statement;
-    } else {
-        StmtTree* last = first;
-        while (last->next != nullptr) {
-            last = last->next;
-        }
-        last->next = statement;
-    }
-    depth = std::max(depth, 1 + DepthOf(statement));
+    cgfnode::Append(*this, statement);
 }
 
 // ---- Execution ----
