@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iostream>
+#include <optional>
 #include <utility>
 
+#include "CGFParser.hh"
+#include "cgf/ParserTrace.h"
 #include "core/DebugLogger.h"
 #include "platform/AsciiText.h"
 
@@ -60,10 +64,25 @@ DebugLogger& Log() {
 }  // namespace
 
 CGFControl::CGFControl(std::vector<ScriptRegistrar> registrars)
-    : registrars_(std::move(registrars)) {}
+    : debugStream_(&std::cerr), registrars_(std::move(registrars)) {}
 
-// Members free the entries, the pool and the tables.
+// Members free the nodes, the entries, the pool and the tables.
 CGFControl::~CGFControl() = default;
+
+bool CGFControl::TakeLoopTurn() {
+    if (loopTurnLimit_ <= 0) {
+        return true;
+    }
+    if (loopTurns_ >= loopTurnLimit_) {
+        return false;
+    }
+    ++loopTurns_;
+    return true;
+}
+
+void CGFControl::SetDebugStream(std::ostream* stream) {
+    debugStream_ = stream != nullptr ? stream : &std::cerr;
+}
 
 // ---- ScriptDriver ----
 
@@ -101,11 +120,35 @@ bool CGFControl::Initialize(const std::map<CStdStr, CStdStr>& variables) {
 }
 
 void CGFControl::Parse(const std::vector<CStdStr>& lines, bool keep) {
-    scan_begin(lines);
-    ScanValue value;
-    while (NextToken(value) != kTokenEnd) {
-        value = ScanValue();
+    // A section parsed from inside a running one must leave that one's nodes and input intact.
+    const size_t expressionMark = expressions_.size();
+    const size_t statementMark = statements_.size();
+    CStdStr outerText = std::move(scanText_);
+    const size_t outerPosition = scanPos_;
+
+    if (parseDepth_++ == 0) {
+        loopTurns_ = 0;
     }
+    scan_begin(lines);
+    {
+        std::optional<ParserTrace> trace;
+        yy::CGFParser parser(*this);
+        if (debugLevel_ != 0) {
+            trace.emplace(*debugStream_);
+            parser.set_debug_stream(trace->Stream());
+        }
+        parser.set_debug_level(debugLevel_);
+        parser.parse();
+        if (trace) {
+            trace->Finish();
+        }
+    }
+
+    --parseDepth_;
+    expressions_.resize(expressionMark);
+    statements_.resize(statementMark);
+    scanText_ = std::move(outerText);
+    scanPos_ = outerPosition;
 }
 
 void CGFControl::enterConstants() {
@@ -412,7 +455,38 @@ bool CGFControl::isControlName(std::string_view word) const {
     return !controlKeys_.empty() && controlKeys_.count(SymbolKey(word)) != 0;
 }
 
+// ---- Tree nodes ----
+
+ExprTree* CGFControl::AddExpression(std::unique_ptr<ExprTree> node) {
+    if (!node) {
+        return nullptr;
+    }
+    expressions_.push_back(std::move(node));
+    return expressions_.back().get();
+}
+
+StmtTree* CGFControl::AddStatement(std::unique_ptr<StmtTree> node) {
+    if (!node) {
+        return nullptr;
+    }
+    statements_.push_back(std::move(node));
+    return statements_.back().get();
+}
+
+ExprTree* CGFControl::MakeStringLiteral(std::string_view text) {
+    return AddExpression(ExprTree::MakeString(PoolString(text)));
+}
+
+void CGFControl::scan_end() {
+    expressions_.clear();
+    statements_.clear();
+}
+
 // ---- Diagnostics ----
+
+void CGFControl::ReportNestingTooDeep() {
+    Error("Section nested deeper than 1000 levels; it is not run.");
+}
 
 void CGFControl::Error(const CStdStr& message) {
     Log().SetSource(__LINE__, __FILE__, "CGFControl::Error");

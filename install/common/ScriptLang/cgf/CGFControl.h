@@ -29,12 +29,23 @@
 // own, its code read unsigned (a byte above 127 is 128 to 255, which the parser rejects as
 // unknown). An unclosed comment or literal logs an error and ends the section's input.
 //
+// Parse: scans, parses and runs one section with a new yy::CGFParser. The section's statements run
+// once the whole section has been read; a syntax error logs one message and runs nothing. Every
+// tree node made during a parse is registered here (AddExpression, AddStatement) and freed when
+// that parse returns, whatever keep says, so a section parsed from inside a running one (a script
+// function that runs a section) frees only its own nodes; the running section's scan text and
+// position are restored afterwards. A tree nested deeper than kMaxNesting levels is not run.
+//
+// References: a text beginning with "#" (a control's value, a cell of a list) is resolved by the
+// reference resolver that the window layer sets; without one it resolves to the empty text.
+//
 // Used by the GUI thread only. Parse may be re-entered from a script function that runs a section;
 // the symbol table is shared with the running section.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <set>
@@ -43,8 +54,10 @@
 #include <vector>
 
 #include "cgf/CGFToken.h"
+#include "cgf/ExprTree.h"
 #include "cgf/ScriptDriver.h"
 #include "cgf/ScriptFunction.h"
+#include "cgf/StmtTree.h"
 #include "cgf/TokenValue.h"
 #include "core/CStdStr.h"
 
@@ -70,6 +83,12 @@ class CGFControl : public ScriptDriver {
 
   public:
     using SymbolTable = std::map<CStdStr, std::unique_ptr<TokenValue>>;
+    // Resolves a reference text (beginning with "#") to the value it names; logs its own
+    // problems and gives the empty text for them.
+    using ReferenceResolver = std::function<CStdStr(const CStdStr& reference)>;
+
+    // The deepest tree a section may hold; a deeper one is not run.
+    static constexpr int kMaxNesting = 1000;
 
     // An empty driver. Initialize calls the registrars, in the given order, to learn the script
     // functions; a name that several give keeps the handler of the first.
@@ -89,7 +108,8 @@ class CGFControl : public ScriptDriver {
     // replaces a variable of its name); later calls keep the functions, and a variable named like
     // a function is not entered. Fills the keyword table when it is empty. True.
     bool Initialize(const std::map<CStdStr, CStdStr>& variables) override;
-    // Scans the section (scan_begin and every token to the end), entering its new words.
+    // Parses and runs the section (see the top of this file). keep changes nothing: every parse
+    // frees exactly the nodes it made.
     void Parse(const std::vector<CStdStr>& lines, bool keep) override;
 
     // ---- Symbol table ----
@@ -135,7 +155,28 @@ class CGFControl : public ScriptDriver {
     const CStdStr& GetScanText() const { return scanText_; }
     size_t GetScanPosition() const { return scanPos_; }
 
+    // ---- Tree nodes ----
+
+    // Registers a node made by the parser; the driver owns it until the parse that made it ends.
+    // Returns the node; null is ignored.
+    ExprTree* AddExpression(std::unique_ptr<ExprTree> node);
+    StmtTree* AddStatement(std::unique_ptr<StmtTree> node);
+    // A registered string-literal node of a pooled copy of the text.
+    ExprTree* MakeStringLiteral(std::string_view text);
+    // Frees every registered node. NOTE: never while a section runs; Parse frees its own.
+    void scan_end();
+    // The number of registered nodes, both kinds.
+    size_t GetNodeCount() const { return expressions_.size() + statements_.size(); }
+
+    // ---- References ----
+
+    void SetReferenceResolver(ReferenceResolver resolver) { resolver_ = std::move(resolver); }
+    const ReferenceResolver& GetReferenceResolver() const { return resolver_; }
+
     // ---- Diagnostics ----
+
+    // Logs "Section nested deeper than 1000 levels; it is not run." as Error does.
+    void ReportNestingTooDeep();
 
     // Logs a scanner or parser message unchanged in category 0, from "CGFControl::Error".
     void Error(const CStdStr& message);
@@ -151,8 +192,17 @@ class CGFControl : public ScriptDriver {
     // Set by the script control once Initialize has run; nothing here reads it.
     bool IsInitialized() const { return initialized_; }
     void SetInitialized(bool initialized) { initialized_ = initialized; }
-    // The parser's trace level: 0, so the trace stays off.
+    // The parser's trace level: 0 (off) unless set.
     int GetDebugLevel() const { return debugLevel_; }
+    void SetDebugLevel(int level) { debugLevel_ = level; }
+    // Limits the turns of all `while` loops of a section, with the sections it runs, to the
+    // number (0, the default: no limit); a loop whose turn exceeds it ends. For tests and fuzzing,
+    // where a loop that never ends must not stop the run.
+    void SetLoopTurnLimit(int turns) { loopTurnLimit_ = turns; }
+    // Counts one turn of a loop; false when the limit is reached and the loop must end.
+    bool TakeLoopTurn();
+    // Where the parser's trace goes: standard error unless set. The stream must outlive its use.
+    void SetDebugStream(std::ostream* stream);
 
   private:
     // Puts the entry into the table under its name's key; an entry it replaces is retired.
@@ -182,7 +232,14 @@ class CGFControl : public ScriptDriver {
     Pool secretPool_;
     CStdStr scanText_;
     size_t scanPos_ = 0;
-    unsigned char debugLevel_ = 0;
+    int debugLevel_ = 0;
+    std::ostream* debugStream_;
+    std::vector<std::unique_ptr<ExprTree>> expressions_;
+    std::vector<std::unique_ptr<StmtTree>> statements_;
+    ReferenceResolver resolver_;
+    int loopTurnLimit_ = 0;
+    int loopTurns_ = 0;  // turns taken in the running section, since the outermost parse began
+    int parseDepth_ = 0;
     std::vector<ScriptRegistrar> registrars_;
     bool functionsEntered_ = false;
 };

@@ -490,7 +490,14 @@ TEST_F(CGFControlTest, Log128DumpsTheVariablesAndTracesEveryToken) {
         "    Single Token - Value= <)>",
         "    Single Token - Value= <{>",
     };
-    EXPECT_EQ(LogLines(), expected);
+    // The section is incomplete: the parser's message follows the trace.
+    std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), expected.size() + 1);
+    EXPECT_EQ(lines.back(), Time() + ": CGFControl.cpp:CGFControl::Error(" +
+                                std::to_string(GetDebugLogger().GetLine()) +
+                                "): syntax error, unexpected $end");
+    lines.pop_back();
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(CGFControlTest, TraceLinesOfNumbersLiteralsAndFunctions) {
