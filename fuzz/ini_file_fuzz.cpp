@@ -1,7 +1,8 @@
 // Fuzz target of the INI reader: any bytes as an INI-syntax file (ANSI in the machine's code
 // page, or UTF-16 with its byte-order mark), read into the model with and without value-only
 // lines, walked with the lookups a reader of the model makes, written back and read again; and
-// the quick single-value reader on the same file.
+// the quick single-value reader on the same file. Each is done on a machine whose ANSI code page
+// is UTF-8 (the default) and on one with code page 1252, whose conversions go through iconv.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,6 +11,8 @@
 #include "core/IniFile.h"
 #include "core/IniSection.h"
 #include "core/TextFile.h"
+#include "platform/CodePage.h"
+#include "platform/Machine.h"
 
 namespace {
 
@@ -43,20 +46,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         !fuzz::FuzzMachine::WriteInput(kInputPath, data, size)) {
         return 0;
     }
-    CStdStr firstSection;
-    CStdStr firstName;
-    for (bool valueOnly : {false, true}) {
-        IniFile ini(CStdStr(kInputPath), valueOnly);
-        Walk(ini, firstSection, firstName);
-        if (ini.Write(kCopyPath)) {
-            IniFile copy(CStdStr(kCopyPath), valueOnly);
-            CStdStr section;
-            CStdStr name;
-            Walk(copy, section, name);
+    uint32_t& codePage = platform::Machine::Local().Profile().codePage;
+    for (uint32_t machineCodePage : {platform::kCodePageUtf8, 1252u}) {
+        codePage = machineCodePage;
+        CStdStr firstSection;
+        CStdStr firstName;
+        for (bool valueOnly : {false, true}) {
+            IniFile ini(CStdStr(kInputPath), valueOnly);
+            Walk(ini, firstSection, firstName);
+            if (ini.Write(kCopyPath)) {
+                IniFile copy(CStdStr(kCopyPath), valueOnly);
+                CStdStr section;
+                CStdStr name;
+                Walk(copy, section, name);
+            }
         }
+        CStdStr value;
+        QuickReadIniString(kInputPath, firstSection.empty() ? CStdStr("Section") : firstSection,
+                           firstName.empty() ? CStdStr("Key") : firstName, value);
     }
-    CStdStr value;
-    QuickReadIniString(kInputPath, firstSection.empty() ? CStdStr("Section") : firstSection,
-                       firstName.empty() ? CStdStr("Key") : firstName, value);
+    codePage = platform::kCodePageUtf8;
     return 0;
 }
