@@ -46,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         !fuzz::FuzzMachine::WriteInput(kInputPath, data, size)) {
         return 0;
     }
-    uint32_t& codePage = platform::Machine::Local().Profile().codePage;
+    platform::Machine& machine = platform::Machine::Local();
     for (uint32_t machineCodePage : {platform::kCodePageUtf8, 1252u}) {
-        codePage = machineCodePage;
+        machine.ChangeProfile(
+            [&](platform::MachineProfile& profile) { profile.codePage = machineCodePage; });
         CStdStr firstSection;
         CStdStr firstName;
         for (bool valueOnly : {false, true}) {
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QuickReadIniString(kInputPath, firstSection.empty() ? CStdStr("Section") : firstSection,
                            firstName.empty() ? CStdStr("Key") : firstName, value);
     }
-    codePage = platform::kCodePageUtf8;
+    machine.ChangeProfile(
+        [](platform::MachineProfile& profile) { profile.codePage = platform::kCodePageUtf8; });
     return 0;
 }
