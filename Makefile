@@ -1,10 +1,13 @@
 # Two entry points: `make demo` runs the main job on the example package,
-# `make check` builds everything with sanitizers and runs every test.
+# `make check` builds everything with sanitizers and runs every test (each fuzz target over its
+# corpus included). `make fuzz` runs each fuzz target for FUZZ_SECONDS with clang's libFuzzer.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CHECK_BUILD ?= build-check
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps demo check bench build clean format
+.PHONY: deps demo check bench fuzz build clean format
 
 deps:
 	@scripts/install-deps.sh
@@ -24,8 +27,14 @@ check: deps
 bench: build
 	@scripts/bench.sh $(BUILD)
 
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(CHECK_BUILD)
+	rm -rf $(BUILD) $(CHECK_BUILD) $(FUZZ_BUILD)

@@ -170,8 +170,11 @@ Block Compose() {
         if (value) {
             Put(block, name, *value);
         } else {
-            std::erase_if(block,
-                          [&](const auto& entry) { return EqualIgnoringCase(entry.first, name); });
+            // NOTE: the name is captured through its own reference: clang 14 cannot capture a
+            // structured binding.
+            std::erase_if(block, [&removed = name](const auto& entry) {
+                return EqualIgnoringCase(entry.first, removed);
+            });
         }
     }
     return block;

@@ -188,6 +188,31 @@ TEST_F(RegistryStoreTest, ReplayingAJournalOverASnapshotThatHoldsItChangesNothin
     EXPECT_EQ(Export(*Open()), before);
 }
 
+TEST_F(RegistryStoreTest, JournalRecordsWithLineBreaksInNamesAreSkippedSoTheSnapshotStaysReadable) {
+    // A damaged journal may name a key or value with a line break, which the registry refuses
+    // and a line of the key file cannot hold: replaying it must not make the snapshot unreadable.
+    auto store = Open();
+    ASSERT_EQ(CreateKey(*store, "A"), 0u);
+    ASSERT_EQ(store->Change([](RegistryStore::Writer& w) {
+        w.Record(RegistryRecord{
+            RegistryRecord::kCreateKey, "A\\x\ny", {}, 0, "D:(A;;0x20019;;;S-1-1-0)"});
+        w.Record(RegistryRecord{
+            RegistryRecord::kCreateKey, "A\\x\ry", {}, 0, "D:(A;;0x20019;;;S-1-1-0)"});
+        w.Record(
+            RegistryRecord{RegistryRecord::kSetValue, "A", "v\r\nw", 1, std::string("1\0", 2)});
+        w.Record(RegistryRecord{RegistryRecord::kSetValue, "A", "kept", 1, std::string("2\0", 2)});
+        return 0u;
+    }),
+              0u);
+
+    auto replayed = Open();
+    ASSERT_EQ(replayed->Refresh(), 0u);
+    EXPECT_TRUE(replayed->Tree().Find("A")->SubKeys().empty());
+    ASSERT_EQ(replayed->Compact(), 0u);
+    EXPECT_EQ(Text(*Open(), "A", "kept"), "2");
+    EXPECT_EQ(Export(*Open()), Export(*replayed));
+}
+
 TEST_F(RegistryStoreTest, ACrashBetweenTheTwoSnapshotFilesLosesNothing) {
     auto store = Open();
     ASSERT_EQ(CreateKey(*store, "A"), 0u);

@@ -9,6 +9,11 @@ namespace {
 // Keys with more values than this look them up through an index.
 constexpr size_t kValueIndexThreshold = 8;
 
+// A name that a line of the key file cannot hold.
+bool HasLineBreak(std::string_view name) {
+    return name.find_first_of("\r\n") != std::string_view::npos;
+}
+
 char FoldChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -224,7 +229,8 @@ bool RegistryTree::Apply(const RegistryRecord& record) {
             RegistryKeyNode* parent =
                 Find(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
             std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-            if (parent != nullptr && !name.empty() && parent->FindSubKey(name) == nullptr) {
+            if (parent != nullptr && !name.empty() && !HasLineBreak(name) &&
+                parent->FindSubKey(name) == nullptr) {
                 if (std::shared_ptr<const Acl> acl = ParseAcl(record.data)) {
                     parent->AddSubKey(name, Shared(*parent, std::move(acl)));
                 }
@@ -237,7 +243,7 @@ bool RegistryTree::Apply(const RegistryRecord& record) {
                    node->Parent()->RemoveSubKey(node->Name());
         }
         case RegistryRecord::kSetValue:
-            if (RegistryKeyNode* node = Find(record.path)) {
+            if (RegistryKeyNode* node = HasLineBreak(record.name) ? nullptr : Find(record.path)) {
                 node->SetValue(record.name, record.type, record.data);
             }
             return false;

@@ -112,7 +112,9 @@ class RegistryTree {
     RegistryKeyNode* Find(std::string_view path) const;
 
     // Applies a record. A record whose key (or, for a created key, parent) is missing changes
-    // nothing. Returns true when keys were removed.
+    // nothing; nor does one that creates a key or sets a value whose name holds a line break,
+    // which the registry refuses and the key file cannot hold (a damaged journal could otherwise
+    // make the next snapshot unreadable). Returns true when keys were removed.
     bool Apply(const RegistryRecord& record);
 
   private:

@@ -19,6 +19,8 @@ struct Expansion {
 struct Nesting {
     std::vector<Expansion> expanding;
     int calls = 0;
+    // The references expanded within the outermost running Resolve.
+    int expansions = 0;
     // Whether the outermost running Resolve has logged a reference it left unresolved.
     bool reported = false;
 };
@@ -30,6 +32,7 @@ class CallScope {
     explicit CallScope(Nesting& nesting) : nesting_(nesting) {
         if (nesting_.calls++ == 0) {
             nesting_.reported = false;
+            nesting_.expansions = 0;
         }
     }
     ~CallScope() { --nesting_.calls; }
@@ -54,12 +57,17 @@ class ExpansionScope {
     Nesting& nesting_;
 };
 
-static_assert(Resolver::kMaxDepth == 16, "the log text below names the bound");
+static_assert(Resolver::kMaxDepth == 16 && Resolver::kMaxExpansions == 4096 &&
+                  Resolver::kMaxLength == 65536,
+              "the log texts below name the bounds");
 
 // Why the reference may not be expanded now; null when it may.
 const char* Refusal(const Nesting& nesting, const std::type_info& resolver, const CStdStr& name) {
     if (static_cast<int>(nesting.expanding.size()) >= Resolver::kMaxDepth) {
         return " lies deeper than 16 nested references; left unresolved.";
+    }
+    if (nesting.expansions >= Resolver::kMaxExpansions) {
+        return " is one reference more than 4096 in one text; left unresolved.";
     }
     for (const Expansion& expansion : nesting.expanding) {
         if (*expansion.resolver == resolver &&
@@ -68,6 +76,25 @@ const char* Refusal(const Nesting& nesting, const std::type_info& resolver, cons
         }
     }
     return nullptr;
+}
+
+// The length of the text once every occurrence of the reference is replaced by the value.
+size_t ReplacedLength(const CStdStr& text, const CStdStr& reference, const CStdStr& value) {
+    size_t count = 0;
+    for (size_t at = text.find(reference); at != CStdStr::npos;
+         at = text.find(reference, at + reference.size())) {
+        ++count;
+    }
+    return text.size() - count * reference.size() + count * value.size();
+}
+
+// Writes the log line of the first reference that the outermost running Resolve leaves as
+// written.
+void Report(Nesting& nesting, const CStdStr& reference, const char* refusal) {
+    if (!nesting.reported) {
+        nesting.reported = true;
+        GetDebugLog() << "Resolver::Resolve: " << reference << refusal << std::endl;
+    }
 }
 
 }  // namespace
@@ -93,18 +120,23 @@ CStdStr Resolver::Resolve(const CStdStr& text) {
         const CStdStr reference = "%" + name + "%";
 
         if (const char* refusal = Refusal(nesting, self, name)) {
-            if (!nesting.reported) {
-                nesting.reported = true;
-                GetDebugLog() << "Resolver::Resolve: " << reference << refusal << std::endl;
-            }
+            Report(nesting, reference, refusal);
             continue;
         }
+        ++nesting.expansions;
         const ExpansionScope expansion(nesting, self, name);
         const CStdStr value = Lookup(name);
-        if (!value.empty()) {
-            const CStdStr resolved = Resolve(value);
-            result.Replace(reference.c_str(), resolved.c_str());
+        if (value.empty()) {
+            continue;
         }
+        const CStdStr resolved = Resolve(value);
+        if (ReplacedLength(result, reference, resolved) > kMaxLength) {
+            Report(nesting, reference,
+                   " would make the text longer than 65536 characters; "
+                   "left unresolved.");
+            continue;
+        }
+        result.Replace(reference.c_str(), resolved.c_str());
     }
     return SystemPath::ResolveVariables(result);
 }

@@ -14,6 +14,12 @@
 // stays as written. The first such reference within one outermost Resolve writes one debug-log
 // line "Resolver::Resolve: ...".
 //
+// The work of one outermost Resolve is bounded as well, so that a message file whose values
+// refer to one another many times over cannot make a text grow without end: at most
+// kMaxExpansions references are expanded, and a reference whose value would make the text longer
+// than kMaxLength characters is not replaced. Such a reference stays as written and is reported
+// like the others.
+//
 // The base lookup is NlsFile::GetString (the messages of the loaded language); derived resolvers
 // supply their own (strings of a driver INF). A resolver holds no data. The nesting state is
 // kept per thread, so threads may resolve at the same time as far as their lookups allow.
@@ -37,4 +43,8 @@ class Resolver {
 
     // How deep references inside values are expanded.
     static constexpr int kMaxDepth = 16;
+    // How many references one outermost Resolve expands, at any depth.
+    static constexpr int kMaxExpansions = 4096;
+    // How long a text may grow by replacing references.
+    static constexpr size_t kMaxLength = 65536;
 };

@@ -159,4 +159,40 @@ TEST_F(ResolverTest, DeeperReferencesStayWithOneLogLine) {
     EXPECT_EQ(resolver.Resolve("%K25%"), ChainText(25, 40));
 }
 
+TEST_F(ResolverTest, EachOutermostResolveExpandsAtMost4096References) {
+    TableResolver resolver(Table{{"K", "k"}});
+    std::string text;
+    for (int i = 0; i <= Resolver::kMaxExpansions; ++i) {
+        text += "%K%";
+    }
+    EXPECT_EQ(resolver.Resolve(text), std::string(Resolver::kMaxExpansions + 1, 'k'));
+    EXPECT_EQ(resolver.Lookups().size(), static_cast<size_t>(Resolver::kMaxExpansions));
+    EXPECT_THAT(LogLines(), ElementsAre("Resolver::Resolve: %K% is one reference more than 4096 "
+                                        "in one text; left unresolved."));
+    // The next outermost call has a budget of its own.
+    EXPECT_EQ(resolver.Resolve("%K%"), "k");
+}
+
+TEST_F(ResolverTest, AValueThatWouldMakeTheTextTooLongIsNotPutIn) {
+    TableResolver resolver(Table{{"Big", std::string(40000, 'b')}});
+    EXPECT_EQ(resolver.Resolve("%Big%%Big%"), "%Big%%Big%");
+    EXPECT_THAT(LogLines(), ElementsAre("Resolver::Resolve: %Big% would make the text longer than "
+                                        "65536 characters; left unresolved."));
+    EXPECT_EQ(resolver.Resolve("%Big%"), std::string(40000, 'b'));
+}
+
+TEST_F(ResolverTest, MessagesThatReferToEachOtherManyTimesOverStayWithinTheBounds) {
+    // Each name refers four times to the next: unbounded, the text would have 4^16 parts.
+    Table table;
+    for (int i = 1; i <= Resolver::kMaxDepth; ++i) {
+        const std::string next = "%F" + std::to_string(i + 1) + "%";
+        table["F" + std::to_string(i)] = "f" + next + next + next + next;
+    }
+    TableResolver resolver(table);
+    const CStdStr resolved = resolver.Resolve("%F1%");
+    EXPECT_LE(resolved.size(), Resolver::kMaxLength);
+    EXPECT_LE(resolver.Lookups().size(), static_cast<size_t>(Resolver::kMaxExpansions));
+    EXPECT_EQ(LogLines().size(), 1u);
+}
+
 }  // namespace
