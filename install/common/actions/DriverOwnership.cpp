@@ -131,6 +131,7 @@ void DriverOwnership::scanOemInfs() {
             continue;
         }
         IniFile inf(false);
+        inf.SetInfSyntax(true);
         if (!inf.Read(finder.GetPath().GetFullPath())) {
             continue;
         }

@@ -41,7 +41,10 @@ std::vector<CStdStr> Fields(const CStdStr& value) {
 
 }  // namespace
 
-InfFile::InfFile(CStdStr path) : IniFile(ResolvePath(path), false) {
+InfFile::InfFile(CStdStr path) : IniFile(false) {
+    SetFileName(ResolvePath(path));
+    SetInfSyntax(true);
+    Read(GetFileName());
     BuildStrings();
 }
 

@@ -1,6 +1,7 @@
 // InfFile: a Windows driver INF file, read through the INI model.
 //
-// The file is read once, in the constructor, into the IniFile model without the value-only flag,
+// The file is read once, in the constructor, in INF syntax (end-of-line ";" comments outside
+// double quotes, "\" continuing a line; see IniFile) into the model without the value-only flag,
 // so a line without "=" (file lists, ids) is kept as a name with an empty value. Its string table
 // is gathered once: the values of [Strings], then of [Strings.<low byte of the language id>], then
 // of [Strings.<language id>] (four hex digits each; the id is the number at the start of the
