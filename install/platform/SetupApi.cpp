@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/CompressedFile.h"
+#include "platform/DeviceSetup.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
@@ -174,6 +175,16 @@ FunctionTable& Table() {
          reinterpret_cast<ProcAddress>(&GetFileCompressionInfoEx)},
         {"SetupGetFileCompressionInfoA", reinterpret_cast<ProcAddress>(&GetFileCompressionInfo)},
         {"SetupDecompressOrCopyFileA", reinterpret_cast<ProcAddress>(&DecompressOrCopyFile)},
+        {"SetupCopyOEMInfA", reinterpret_cast<ProcAddress>(&SetupCopyOemInf)},
+        {"SetupUninstallOEMInfA", reinterpret_cast<ProcAddress>(&SetupUninstallOemInf)},
+        {"SetupDiGetClassDevsA", reinterpret_cast<ProcAddress>(&SetupDiGetClassDevs)},
+        {"SetupDiEnumDeviceInfo", reinterpret_cast<ProcAddress>(&SetupDiEnumDeviceInfo)},
+        {"SetupDiGetDeviceRegistryPropertyA",
+         reinterpret_cast<ProcAddress>(&SetupDiGetDeviceRegistryProperty)},
+        {"SetupDiCallClassInstaller", reinterpret_cast<ProcAddress>(&SetupDiCallClassInstaller)},
+        {"SetupDiDestroyDeviceInfoList",
+         reinterpret_cast<ProcAddress>(&SetupDiDestroyDeviceInfoList)},
+        {"SetupDiGetINFClassA", reinterpret_cast<ProcAddress>(&SetupDiGetInfClass)},
     });
     return table;
 }

@@ -16,6 +16,8 @@
 //   type given, the file is taken as of that type. A cabinet of the NT kind, or damaged data,
 //   gives 13 and leaves no target.
 //
+// The device-installation functions of the same library are described in DeviceSetup.h.
+//
 // Paths are Windows paths. All functions may be called from any thread.
 #pragma once
 

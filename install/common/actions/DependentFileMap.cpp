@@ -1,0 +1,47 @@
+#include "actions/DependentFileMap.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/TestReset.h"
+
+namespace {
+
+std::map<std::string, std::vector<CStdStr>>& Map() {
+    static std::map<std::string, std::vector<CStdStr>> map;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&DependentFileMap::Clear);
+    return map;
+}
+
+std::string KeyOf(const CStdStr& file) {
+    CStdStr key = file;
+    key.MakeLower();
+    return key;
+}
+
+}  // namespace
+
+void DependentFileMap::Add(const CStdStr& file, const CStdStr& driver) {
+    std::vector<CStdStr>& drivers = Map()[KeyOf(file)];
+    for (const CStdStr& known : drivers) {
+        if (CompareIgnoreCase(known.c_str(), driver.c_str()) == 0) {
+            return;
+        }
+    }
+    drivers.push_back(driver);
+}
+
+bool DependentFileMap::CanRemove(const CStdStr& file, const CStdStr& driver) {
+    const auto found = Map().find(KeyOf(file));
+    if (found == Map().end() || found->second.empty()) {
+        return true;
+    }
+    return found->second.size() == 1 &&
+           CompareIgnoreCase(found->second.front().c_str(), driver.c_str()) == 0;
+}
+
+void DependentFileMap::Clear() {
+    Map().clear();
+}

@@ -1,0 +1,51 @@
+// ScanAction: the "Scan" line of an action section. With "UNINSTALL" it removes every device,
+// present or only remembered, one of whose hardware ids the driver list (Drivers.ini, section
+// "Scanners") names as a scanner. HasMatchingDevice answers, without removing anything, whether
+// such a device exists. The setup library is loaded when the action is built and kept until it
+// ends.
+//
+// Perform is true when every matching device was removed or none matched, false when a removal
+// failed (or the library is missing, or the word is not "UNINSTALL").
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "actions/Action.h"
+#include "core/CStdStr.h"
+#include "platform/DeviceSetup.h"
+
+namespace platform {
+class SetupApiLibrary;
+}
+
+class ScanAction : public Action {
+  public:
+    explicit ScanAction(std::vector<CStdStr>& fields);
+    ~ScanAction() override;
+
+    bool Perform() override;
+    // Every ScanAction is equal to every other action.
+    bool IsEqual(const Action& other) const override;
+
+    // True when a device with a scanner's hardware id exists; false when none or not ready.
+    virtual bool HasMatchingDevice();
+
+    bool IsReady() const { return ready_; }
+
+  private:
+    // Walks every device: checking only, or removing the matching ones. In checking mode the
+    // result tells whether a device matched; in removing mode whether every removal succeeded.
+    bool enumerateDevices(bool remove);
+    bool isMatchingDevice(platform::DeviceSet set, platform::SpDevInfoData* device);
+
+    bool ready_ = true;
+    int operation_ = -1;
+    std::unique_ptr<platform::SetupApiLibrary> library_;
+    platform::SetupDiGetInfClassFunction getInfClass_ = nullptr;
+    platform::SetupDiEnumDeviceInfoFunction enumDeviceInfo_ = nullptr;
+    platform::SetupDiGetClassDevsFunction getClassDevs_ = nullptr;
+    platform::SetupDiDestroyDeviceInfoListFunction destroyDeviceInfoList_ = nullptr;
+    platform::SetupDiCallClassInstallerFunction callClassInstaller_ = nullptr;
+    platform::SetupDiGetDeviceRegistryPropertyFunction getDeviceRegistryProperty_ = nullptr;
+};

@@ -1,0 +1,169 @@
+#include "actions/ShortcutAction.h"
+
+#include <ostream>
+
+#include "actions/Shortcut.h"
+#include "core/DebugLog.h"
+#include "core/FileFinder.h"
+#include "core/FileOp.h"
+#include "core/OSInfo.h"
+#include "core/SystemPath.h"
+#include "core/Tokenizer.h"
+#include "uninstalllog/UninstallLog.h"
+
+namespace {
+
+constexpr size_t kFieldCount = 8;
+
+bool Same(const CStdStr& a, const char* b) {
+    return CompareIgnoreCase(a.c_str(), b) == 0;
+}
+
+bool SameText(const CStdStr& a, const CStdStr& b) {
+    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
+}
+
+// The system folder of a folder kind and scope; empty for a scope the kind does not know.
+CStdStr SystemFolder(const CStdStr& kind, const CStdStr& scope) {
+    const int code = Same(kind, "STARTMENU") ? 18 : Same(kind, "DESKTOP") ? 3 : 15;
+    if (code == 15) {
+        if (Same(scope, "Allusers") || Same(scope, "ForceAllUsers")) {
+            return SystemPath(15, true).GetDir();
+        }
+        return Same(scope, "CurrentUser") ? SystemPath(15, false).GetDir() : CStdStr();
+    }
+    if (Same(scope, "AllUsers")) {
+        return SystemPath(code, true).GetDir();
+    }
+    return Same(scope, "CurrentUser") ? SystemPath(code, false).GetDir() : CStdStr();
+}
+
+}  // namespace
+
+ShortcutAction::ShortcutAction(std::vector<CStdStr>& fields) {
+    fields.resize(kFieldCount);
+    SetWeight(1);
+    if (Same(fields[0], "ADD")) {
+        operation_ = kAdd;
+    } else if (Same(fields[0], "DELETE")) {
+        operation_ = kDelete;
+    } else {
+        GetDebugLog() << "ShortcutAction::ctor: Invalid operation: " << fields[0] << std::endl;
+    }
+    Tokenizer parts(fields[1].c_str(), '\\', Tokenizer::kSkipLeadingSpace);
+    CStdStr kind;
+    parts.NextToken(kind);
+    if (Same(kind, "STARTMENU") || Same(kind, "DESKTOP") || Same(kind, "SENDTO")) {
+        CStdStr rest = fields[1];
+        rest.Replace(kind.c_str(), "");
+        const CStdStr system = SystemFolder(kind, fields[2]);
+        if (Same(kind, "SENDTO") && Same(fields[2], "ForceAllUsers") && !OSInfo().Is9x()) {
+            allProfiles_ = true;
+            createForceAllUserShortcut(system, rest);
+        }
+        const CStdStr folder = system + rest;
+        if (operation_ == kDelete) {
+            folder_.SetFullPath(folder);
+        } else {
+            folder_.SetDir(folder);
+        }
+        target_ = fields[3];
+        name_ = fields[4];
+        icon_ = fields[5];
+        arguments_ = fields[6];
+        description_ = fields[7];
+    } else {
+        folder_.SetDir(fields[1]);
+        target_ = fields[2];
+        name_ = fields[3];
+        icon_ = fields[4];
+        arguments_ = fields[5];
+        description_ = fields[6];
+    }
+    fileName_ = PathObject(target_).GetName();
+    fields.clear();
+}
+
+bool ShortcutAction::Perform() {
+    switch (operation_) {
+        case kAdd:
+            return addShortcut();
+        case kDelete:
+            return removeShortcut();
+        default:
+            return false;
+    }
+}
+
+bool ShortcutAction::IsEqual(const Action& other) const {
+    const ShortcutAction* same = SameKind<ShortcutAction>(other);
+    return same != nullptr && same->operation_ == operation_ && SameText(same->target_, target_) &&
+           SameText(same->name_, name_) && SameText(same->icon_, icon_) &&
+           SameText(same->arguments_, arguments_) && SameText(same->fileName_, fileName_);
+}
+
+bool ShortcutAction::createForceAllUserShortcut(const CStdStr& sendTo, const CStdStr& rest) {
+    const int cut = sendTo.ReverseFind("\\", static_cast<int>(sendTo.size()));
+    const CStdStr element = cut >= 0 ? sendTo.Mid(cut) : CStdStr();
+    const CStdStr profiles = PathObject::FolderOf(cut >= 0 ? sendTo.Left(cut) : sendTo).GetDir();
+    PathObject pattern;
+    pattern.SetDir(profiles);
+    pattern.SetName("*.*");
+    bool found = false;
+    for (FileFinder finder(pattern); finder.HasEntry(); finder.Next()) {
+        found = true;
+        if (finder.IsDots() || (finder.GetAttributes() & 0x10) == 0) {
+            continue;
+        }
+        const CStdStr candidate = profiles + "\\" + finder.GetName() + element;
+        PathObject candidatePath;
+        candidatePath.SetDir(candidate);
+        if (FileOp::DirExists(candidatePath, false)) {
+            profileFolders_.push_back(candidate + rest);
+        }
+    }
+    if (!found) {
+        GetDebugLog() << "ShortcutAction::createForceAllUserShortcut: Source path is invalid: "
+                      << pattern.GetFullPath() << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool ShortcutAction::addShortcut() {
+    const size_t count = allProfiles_ ? profileFolders_.size() : 1;
+    for (size_t i = 0; i < count; ++i) {
+        PathObject folder = folder_;
+        if (allProfiles_) {
+            folder.SetDir(profileFolders_[i]);
+        }
+        Shortcut link;
+        link.SetLinkPath(folder, name_);
+        link.SetTarget(PathObject(target_));
+        link.SetIcon(PathObject(icon_), 0);
+        link.SetArguments(arguments_);
+        link.SetDescription(description_);
+        if (!link.CreateLink()) {
+            GetDebugLog() << "ShortcutAction::addShortcut: Could not create shortcut for the file "
+                          << fileName_ << "." << std::endl;
+            return false;
+        }
+        LogItem(kItemShortcut, "", link.GetLink().GetFullPath());
+    }
+    return true;
+}
+
+bool ShortcutAction::removeShortcut() {
+    const size_t count = allProfiles_ ? profileFolders_.size() : 1;
+    bool result = true;
+    for (size_t i = 0; i < count; ++i) {
+        PathObject link = folder_;
+        if (allProfiles_) {
+            link.SetFullPath(profileFolders_[i]);
+        }
+        link.SetName(link.GetName() + ".lnk");
+        result = RemoveLink(link);
+        RemoveEmptyFolders(link);
+    }
+    return result;
+}

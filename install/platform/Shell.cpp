@@ -1,0 +1,89 @@
+#include "platform/Shell.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/FileIo.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "platform/TestReset.h"
+
+namespace platform {
+
+namespace {
+
+std::mutex& NoticeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::string>& Notices() {
+    static std::vector<std::string> notices;
+    [[maybe_unused]] static const bool registered = RegisterTestReset(&ResetShChangeNotices);
+    return notices;
+}
+
+// Deletes the path and, for a folder, what it holds; the first error, or 0.
+uint32_t DeleteTree(const std::string& path) {
+    const uint32_t attributes = GetFileAttributes(path);
+    if (attributes == kInvalidFileAttributes) {
+        return GetLastError();
+    }
+    if ((attributes & kFileAttributeDirectory) == 0) {
+        return DeleteFile(path) ? 0 : GetLastError();
+    }
+    uint32_t first = 0;
+    FindData data;
+    std::vector<std::string> entries;
+    const FindHandle find = FindFirstFile(path + "\\*", &data);
+    if (find != kInvalidFindHandle) {
+        do {
+            if (data.name != "." && data.name != "..") {
+                entries.push_back(path + "\\" + data.name);
+            }
+        } while (FindNextFile(find, &data));
+        FindClose(find);
+    }
+    for (const std::string& entry : entries) {
+        const uint32_t code = DeleteTree(entry);
+        if (first == 0) {
+            first = code;
+        }
+    }
+    if (!RemoveDirectory(path) && first == 0) {
+        first = GetLastError();
+    }
+    return first;
+}
+
+}  // namespace
+
+int ShFileOperation(uint32_t operation, std::string_view path, uint32_t /*flags*/) {
+    if (operation != kFoDelete || path.empty()) {
+        return static_cast<int>(kErrorInvalidParameter);
+    }
+    std::string full = GetFullPathName(path);
+    while (full.size() > 3 && full.back() == '\\') {
+        full.pop_back();
+    }
+    return static_cast<int>(DeleteTree(full));
+}
+
+void ShChangeNotify(uint32_t event, uint32_t /*flags*/, std::string_view path) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%X", event);
+    std::lock_guard<std::mutex> lock(NoticeMutex());
+    Notices().push_back(std::string(code) + ":" + std::string(path));
+}
+
+std::vector<std::string> ShChangeNotices() {
+    std::lock_guard<std::mutex> lock(NoticeMutex());
+    return Notices();
+}
+
+void ResetShChangeNotices() {
+    std::lock_guard<std::mutex> lock(NoticeMutex());
+    Notices().clear();
+}
+
+}  // namespace platform
