@@ -1,6 +1,9 @@
 #include "printing/DriverInfCatalog.h"
 
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/FileFinder.h"
 #include "core/InfFile.h"
@@ -407,7 +410,14 @@ void RefreshModels(IniFile& list, const InfList& infs) {
     }
 }
 
-void AddModel(IniFile& list, const DriverModelRecord& record, int position, int& counter) {
+namespace {
+
+// The model names (lowered) each manufacturer section (lowered name) lists, filled from the
+// section when a build first files a model of that manufacturer and kept up to date after.
+using ListedModels = std::unordered_map<std::string, std::unordered_set<std::string>>;
+
+void FileModel(IniFile& list, const DriverModelRecord& record, int position, int& counter,
+               ListedModels& listed) {
     CStdStr key;
     key.Format("%s%d", "NewPrinter", position);
     const CStdStr& manufacturer = record.GetManufacturer();
@@ -424,18 +434,29 @@ void AddModel(IniFile& list, const DriverModelRecord& record, int position, int&
                       entry, manufacturer);
         ++counter;
     }
-    bool listed = false;
-    CStdStr name;
-    CStdStr value;
-    for (bool more = section->First(); more && section->GetCurrentValue(name, value) && !listed;
-         section->Next()) {
-        listed = EqualNoCase(value, model);
+    const std::string sectionKey = ModelRecordList::LowerKey(manufacturer);
+    auto models = listed.find(sectionKey);
+    if (models == listed.end()) {
+        models = listed.emplace(sectionKey, std::unordered_set<std::string>()).first;
+        CStdStr name;
+        CStdStr value;
+        for (bool more = section->First(); more && section->GetCurrentValue(name, value);
+             section->Next()) {
+            models->second.insert(ModelRecordList::LowerKey(value));
+        }
     }
-    if (!listed) {
+    if (models->second.insert(ModelRecordList::LowerKey(model)).second) {
         section->SetValue(key, model);
     }
     list.RemoveSection(model);
     list.AddSection(record.MakeSection());
+}
+
+}  // namespace
+
+void AddModel(IniFile& list, const DriverModelRecord& record, int position, int& counter) {
+    ListedModels listed;
+    FileModel(list, record, position, counter, listed);
 }
 
 void Build(const InfList& infs, const CStdStr& listPath, IniFile& list) {
@@ -452,8 +473,9 @@ void Build(const InfList& infs, const CStdStr& listPath, IniFile& list) {
     RefreshModels(list, infs);
     int counter = 1;
     int position = 0;
+    ListedModels listed;
     for (const auto& record : records.GetRecords()) {
-        AddModel(list, *record, position++, counter);
+        FileModel(list, *record, position++, counter, listed);
     }
 }
 

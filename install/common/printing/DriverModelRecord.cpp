@@ -86,12 +86,25 @@ std::unique_ptr<IniSection> DriverModelRecord::MakeSection() const {
     return section;
 }
 
+std::string ModelRecordList::LowerKey(const CStdStr& text) {
+    std::string key(text.c_str());  // up to the first NUL, as CompareIgnoreCase reads it
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return key;
+}
+
 DriverModelRecord* ModelRecordList::Find(const CStdStr& model, const CStdStr& manufacturer) const {
-    for (const auto& record : records_) {
-        if (CompareIgnoreCase(record->GetModelName().c_str(), model.c_str()) == 0 &&
-            (manufacturer.empty() ||
-             CompareIgnoreCase(record->GetManufacturer().c_str(), manufacturer.c_str()) == 0)) {
-            return record.get();
+    const auto found = byModel_.find(LowerKey(model));
+    if (found == byModel_.end()) {
+        return nullptr;
+    }
+    for (DriverModelRecord* record : found->second) {
+        if (manufacturer.empty() ||
+            CompareIgnoreCase(record->GetManufacturer().c_str(), manufacturer.c_str()) == 0) {
+            return record;
         }
     }
     return nullptr;
@@ -99,5 +112,6 @@ DriverModelRecord* ModelRecordList::Find(const CStdStr& model, const CStdStr& ma
 
 DriverModelRecord& ModelRecordList::Append(const CStdStr& model, const CStdStr& manufacturer) {
     records_.push_back(std::make_unique<DriverModelRecord>(model, manufacturer));
+    byModel_[LowerKey(model)].push_back(records_.back().get());
     return *records_.back();
 }

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/CStdStr.h"
@@ -62,6 +64,12 @@ class ModelRecordList {
 
     const std::vector<std::unique_ptr<DriverModelRecord>>& GetRecords() const { return records_; }
 
+    // The text lowered as CompareIgnoreCase compares it (A-Z only), for keys of lookups that
+    // ignore case.
+    static std::string LowerKey(const CStdStr& text);
+
   private:
     std::vector<std::unique_ptr<DriverModelRecord>> records_;
+    // The records of each model name (lowered), in list order.
+    std::unordered_map<std::string, std::vector<DriverModelRecord*>> byModel_;
 };
