@@ -22,6 +22,8 @@
 // - EnumJobs (level 1 only, else 124): the jobs from position firstJob on, at most `count`,
 //   each taking kJobInfo1Size bytes plus its texts with their NULs; 122 as EnumPrinters.
 //
+// - GetPrinter (level 2 only, else 124) reads the printer's record, sized as EnumPrinters (122
+//   with *needed when the buffer is short; 87 for a server handle). Any access will do.
 // - SetPrinter level 2 writes the printer's record from a PrinterInfo2 (command 0; the key keeps
 //   its name; 87 for a printer connection or a server handle).
 // - PRINTER_ENUM_CONNECTIONS lists the current user's printer connections (HKCU
@@ -116,6 +118,7 @@ inline constexpr uint32_t kPrinterAttributeShared = 0x0008;
 inline constexpr uint32_t kPrinterAttributeNetwork = 0x0010;
 inline constexpr uint32_t kPrinterAttributeHidden = 0x0020;
 inline constexpr uint32_t kPrinterAttributeLocal = 0x0040;
+inline constexpr uint32_t kPrinterAttributeWorkOffline = 0x0400;
 inline constexpr uint32_t kPrinterAttributeEnableBidi = 0x0800;
 inline constexpr uint32_t kPrinterAttributeRawOnly = 0x1000;
 inline constexpr uint32_t kPrinterAttributePublished = 0x2000;
@@ -267,6 +270,9 @@ bool EnumPrinters(uint32_t flags, std::string_view name, uint32_t level,
 bool OpenPrinter(std::string_view printerName, PrinterHandle* handle,
                  const PrinterDefaults* defaults);
 bool ClosePrinter(PrinterHandle handle);
+// info may be null when bufferSize is 0.
+bool GetPrinter(PrinterHandle handle, uint32_t level, PrinterInfo2* info, uint32_t bufferSize,
+                uint32_t* needed);
 // info: null at level 0, a PrinterInfo2 at level 2.
 bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t command);
 // jobs may be null when bufferSize is 0.

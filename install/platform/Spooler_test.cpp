@@ -539,5 +539,24 @@ TEST_F(SpoolerPortTest, SetPrinterLevelTwoAndConnections) {
     EXPECT_EQ(GetLastError(), kErrorAccessDenied);
 }
 
+TEST_F(SpoolerPortTest, GetPrinterLevelTwo) {
+    ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+    const PrinterHandle laser = Open("Laser", kPrinterAccessUse);
+    // GetPrinter with a short buffer fails with ERROR_INSUFFICIENT_BUFFER and reports the size.
+    uint32_t needed = 0xdeadbeef;
+    EXPECT_FALSE(GetPrinter(laser, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), kErrorInsufficientBuffer);
+    EXPECT_GT(needed, kPrinterInfo2Size);
+    PrinterInfo2 info;
+    ASSERT_TRUE(GetPrinter(laser, 2, &info, needed, &needed));
+    EXPECT_EQ(info.printerName, "Laser");
+    EXPECT_EQ(info.attributes, List()[0].attributes);
+    EXPECT_FALSE(GetPrinter(laser, 1, &info, needed, &needed));
+    EXPECT_EQ(GetLastError(), kErrorInvalidLevel);
+    InjectSpoolerFault("GetPrinter", "Laser", kErrorAccessDenied);
+    EXPECT_FALSE(GetPrinter(laser, 2, &info, needed, &needed));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+}
+
 }  // namespace
 }  // namespace platform
