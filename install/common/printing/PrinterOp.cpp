@@ -2,13 +2,17 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
+#include <string>
 
 #include "actions/DriverOwnership.h"
 #include "core/DebugLog.h"
 #include "core/NlsFile.h"
 #include "core/OSInfo.h"
 #include "platform/LastError.h"
+#include "platform/Registry.h"
+#include "platform/WindowMessages.h"
 
 namespace PrinterOp {
 
@@ -210,6 +214,60 @@ bool SetPrinterPort(platform::PrinterHandle handle, const CStdStr& printerName,
         platform::ClosePrinter(opened);
     }
     return result;
+}
+
+void SetDefaultPrinterAllUsers(const CStdStr& printerName) {
+    platform::RegKeyInfo users;
+    if (platform::QueryRegKeyInfo(platform::kHKeyUsers, &users) != platform::kErrorSuccess ||
+        users.subKeys == 0) {
+        return;
+    }
+    std::vector<char> name(users.maxSubKeyLength + 1);
+    for (uint32_t index = 0; index < users.subKeys; ++index) {
+        uint32_t nameSize = static_cast<uint32_t>(name.size());
+        const uint32_t enumerated =
+            platform::EnumRegKey(platform::kHKeyUsers, index, name.data(), &nameSize);
+        if (enumerated != platform::kErrorSuccess && enumerated != platform::kErrorMoreData) {
+            continue;
+        }
+        platform::RegKey hive = platform::kNullRegKey;
+        if (platform::OpenRegKey(platform::kHKeyUsers, std::string(name.data(), nameSize),
+                                 platform::kKeyRead, &hive) != platform::kErrorSuccess) {
+            continue;
+        }
+        CStdStr device;
+        platform::RegKey devices = platform::kNullRegKey;
+        if (platform::OpenRegKey(hive, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Devices",
+                                 platform::kKeyRead, &devices) == platform::kErrorSuccess) {
+            uint32_t type = 0;
+            uint32_t size = 0;
+            if (platform::QueryRegValue(devices, printerName, &type, nullptr, &size) ==
+                    platform::kErrorSuccess &&
+                type == platform::kRegSz && size > 0) {
+                std::vector<uint8_t> data(size);
+                if (platform::QueryRegValue(devices, printerName, &type, data.data(), &size) ==
+                    platform::kErrorSuccess) {
+                    device = CStdStr(reinterpret_cast<const char*>(data.data()),
+                                     strnlen(reinterpret_cast<const char*>(data.data()), size));
+                }
+            }
+            platform::CloseRegKey(devices);
+        }
+        platform::RegKey windows = platform::kNullRegKey;
+        if (!device.empty() &&
+            platform::OpenRegKey(hive, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows",
+                                 platform::kKeyAllAccess, &windows) == platform::kErrorSuccess) {
+            CStdStr text;
+            text.Format("%s,%s", printerName.c_str(), device.c_str());
+            platform::SetRegValue(windows, "Device", platform::kRegSz,
+                                  reinterpret_cast<const uint8_t*>(text.c_str()),
+                                  static_cast<uint32_t>(text.size() + 1));
+            platform::CloseRegKey(windows);
+        }
+        platform::CloseRegKey(hive);
+    }
+    platform::SendMessageTimeout(platform::kHwndBroadcast, platform::kWmWinIniChange, 0, 0,
+                                 platform::kSmtoNormal, 500, nullptr);
 }
 
 void SetNWLevelFilter(int level) {

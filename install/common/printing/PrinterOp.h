@@ -40,6 +40,12 @@ bool sharePrinter(const CStdStr& printerName, const CStdStr& shareName);
 bool SetPrinterPort(platform::PrinterHandle handle, const CStdStr& printerName,
                     const CStdStr& portName);
 
+// Makes the printer the default printer of every user hive (HKEY_USERS\<hive>) whose Devices key
+// lists it: "Device" under Windows becomes "<printer>,<Devices value>" ("winspool,<port>"). Hives
+// and keys that do not open are passed over. Broadcasts WM_WININICHANGE afterwards, unless
+// HKEY_USERS cannot be read or has no hives.
+void SetDefaultPrinterAllUsers(const CStdStr& printerName);
+
 // The NWLevel filter and the driver-ownership questions of DriverOwnership.
 void SetNWLevelFilter(int level);
 void ClearNWLevelFilter();

@@ -8,6 +8,8 @@
 
 #include "actions/PrintActionTestSupport.h"
 #include "platform/LastError.h"
+#include "platform/Registry.h"
+#include "platform/WindowMessages.h"
 
 namespace {
 
@@ -181,6 +183,56 @@ TEST_F(PrinterOpTest, SetPrinterPortClearsOnlyTheOfflineBit) {
     EXPECT_THAT(
         LogLines(),
         ::testing::Contains("PrinterOp::SetPrinterPort:Could not get handle to printer Missing"));
+}
+
+// Writes a text value under HKEY_USERS\<path>.
+void SetUserText(const std::string& path, const std::string& name, const std::string& text) {
+    platform::RegKey key = platform::kNullRegKey;
+    ASSERT_EQ(platform::CreateRegKey(platform::kHKeyUsers, path, 0, platform::kKeyAllAccess,
+                                     nullptr, &key, nullptr),
+              0u);
+    ASSERT_EQ(platform::SetRegValue(key, name, platform::kRegSz,
+                                    reinterpret_cast<const uint8_t*>(text.c_str()),
+                                    static_cast<uint32_t>(text.size() + 1)),
+              0u);
+    platform::CloseRegKey(key);
+}
+
+// The text value under HKEY_USERS\<path>, or "(none)".
+std::string UserText(const std::string& path, const std::string& name) {
+    platform::RegKey key = platform::kNullRegKey;
+    if (platform::OpenRegKey(platform::kHKeyUsers, path, platform::kKeyRead, &key) != 0) {
+        return "(none)";
+    }
+    char data[512] = {};
+    uint32_t size = sizeof data;
+    uint32_t type = 0;
+    const uint32_t error =
+        platform::QueryRegValue(key, name, &type, reinterpret_cast<uint8_t*>(data), &size);
+    platform::CloseRegKey(key);
+    return error == 0 ? std::string(data) : "(none)";
+}
+
+TEST_F(PrinterOpTest, TheDefaultPrinterOfEveryUserWhoseDevicesListIt) {
+    const std::string kDevices = "\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Devices";
+    const std::string kWindows = "\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+    SetUserText("S-1-5-21-1" + kDevices, "Laser", "winspool,Ne01:");
+    SetUserText("S-1-5-21-1" + kWindows, "Device", "Old,winspool,LPT1:");
+    SetUserText("S-1-5-21-2" + kDevices, "Other", "winspool,LPT1:");
+    SetUserText("S-1-5-21-2" + kWindows, "Device", "Other,winspool,LPT1:");
+    SetUserText("S-1-5-21-3" + kDevices, "Laser", "winspool,LPT2:");
+    const size_t sentBefore = platform::GetSentMessages().size();
+
+    PrinterOp::SetDefaultPrinterAllUsers("Laser");
+    EXPECT_EQ(UserText("S-1-5-21-1" + kWindows, "Device"), "Laser,winspool,Ne01:");
+    EXPECT_EQ(UserText("S-1-5-21-2" + kWindows, "Device"), "Other,winspool,LPT1:");
+    // A hive without its Windows key is passed over.
+    EXPECT_EQ(UserText("S-1-5-21-3" + kWindows, "Device"), "(none)");
+    const std::vector<platform::SentMessage> sent = platform::GetSentMessages();
+    ASSERT_EQ(sent.size(), sentBefore + 1);
+    EXPECT_EQ(sent.back().window, platform::kHwndBroadcast);
+    EXPECT_EQ(sent.back().message, platform::kWmWinIniChange);
+    EXPECT_EQ(sent.back().timeoutMs, 500u);
 }
 
 }  // namespace
