@@ -843,6 +843,29 @@ bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const Drive
     return error == kErrorSuccess || Fail(error);
 }
 
+bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
+                         std::string_view driverName) {
+    if (const uint32_t error = ServerGate("DeletePrinterDriver", driverName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (!KnownEnvironment(environment)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    for (const PrinterInfo2& printer : db.Printers()) {
+        if (SpoolerDatabase::Fold(printer.driverName) == SpoolerDatabase::Fold(driverName)) {
+            return Fail(kErrorPrinterDriverInUse);
+        }
+    }
+    Record("DeletePrinterDriver " + std::string(driverName));
+    const uint32_t error = db.DeleteDriver(LocalPrintEnvironment(), driverName);
+    return error == kErrorSuccess || Fail(error);
+}
+
 uint32_t SeedPrinter(const PrinterInfo2& info) {
     SpoolerDatabase db;
     if (!db.Ok()) {

@@ -59,6 +59,10 @@
 //   name and version; 3000 when it names a monitor that is not installed, 1805 for an unknown
 //   environment. The files are not looked at.
 //
+// - DeletePrinterDriver removes every version of the driver (name ignoring case): 1797 for an
+//   unknown driver, 3001 while a local printer uses it, 1805 for an unknown environment. Its
+//   files stay.
+//
 // Every function of the spooler fails with 1722 while the service "Spooler" is not running, and
 // can be made to fail by InjectSpoolerFault (an injected 122 on an enumeration reports the size
 // that the data needs).
@@ -304,6 +308,8 @@ bool EnumPrinterDrivers(std::string_view serverName, std::string_view environmen
                         std::vector<DriverInfo6>* drivers, uint32_t bufferSize, uint32_t* needed,
                         uint32_t* returned);
 // info.environment empty: the machine's. copyFlags are accepted and not looked at.
+bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
+                         std::string_view driverName);
 bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const DriverInfo6& info,
                         uint32_t copyFlags);
 
