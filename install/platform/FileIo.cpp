@@ -615,6 +615,33 @@ bool SetFileTimes(std::string_view path, const uint64_t* creation, const uint64_
     return true;
 }
 
+bool SystemTimeToFileTime(const SystemTime& time, uint64_t* fileTime) {
+    static constexpr uint16_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int64_t year = time.year;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const bool valid = fileTime != nullptr && year >= 1601 && year <= 30827 && time.month >= 1 &&
+                       time.month <= 12 && time.day >= 1 &&
+                       time.day <= kDays[time.month - 1] + (time.month == 2 && leap ? 1 : 0) &&
+                       time.hour < 24 && time.minute < 60 && time.second < 60 &&
+                       time.milliseconds < 1000;
+    if (!valid) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    // Days since 1601-01-01 (a proleptic Gregorian count from a year that starts a 400-year cycle).
+    const int64_t y = year - 1601;
+    int64_t days = y * 365 + y / 4 - y / 100 + y / 400;
+    for (int m = 1; m < time.month; ++m) {
+        days += kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+    }
+    days += time.day - 1;
+    const uint64_t ms =
+        ((static_cast<uint64_t>(days) * 24 + time.hour) * 60 + time.minute) * 60000ull +
+        time.second * 1000ull + time.milliseconds;
+    *fileTime = ms * 10000ull;
+    return true;
+}
+
 uint64_t FileTimeFromUnix(std::time_t seconds) {
     return FromTimespec(seconds, 0);
 }

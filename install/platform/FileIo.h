@@ -108,6 +108,23 @@ bool GetFileTimes(std::string_view path, FileTimes* times);
 bool SetFileTimes(std::string_view path, const uint64_t* creation, const uint64_t* lastAccess,
                   const uint64_t* lastWrite);
 
+// SYSTEMTIME (day of week not used).
+struct SystemTime {
+    uint16_t year = 0;
+    uint16_t month = 0;
+    uint16_t dayOfWeek = 0;
+    uint16_t day = 0;
+    uint16_t hour = 0;
+    uint16_t minute = 0;
+    uint16_t second = 0;
+    uint16_t milliseconds = 0;
+};
+
+// SystemTimeToFileTime: the 100-nanosecond units since 1601-01-01 of a date from 1601 to 30827;
+// a field out of its range (month 0, 31 February, hour 24, ...) fails with 87 and leaves
+// *fileTime untouched.
+bool SystemTimeToFileTime(const SystemTime& time, uint64_t* fileTime);
+
 // Conversions between Windows file times and seconds since 1970 (whole seconds, rounded down).
 uint64_t FileTimeFromUnix(std::time_t seconds);
 std::time_t UnixFromFileTime(uint64_t fileTime);

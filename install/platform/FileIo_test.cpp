@@ -440,6 +440,23 @@ TEST_F(FileIoTest, FileTimesRoundTrip) {
 
 TEST(FileTimeConversionTest, UnixSeconds) {
     EXPECT_EQ(FileTimeFromUnix(0), 116444736000000000ull);
+    // SystemTimeToFileTime counts from 1601-01-01; invalid fields fail with 87.
+    uint64_t fileTime = 0xdeadbeef;
+    EXPECT_TRUE(SystemTimeToFileTime({1970, 1, 0, 1}, &fileTime));
+    EXPECT_EQ(fileTime, 116444736000000000ull);
+    EXPECT_TRUE(SystemTimeToFileTime({1601, 1, 0, 1}, &fileTime));
+    EXPECT_EQ(fileTime, 0u);
+    EXPECT_TRUE(SystemTimeToFileTime({2007, 7, 0, 23}, &fileTime));
+    EXPECT_EQ(UnixFromFileTime(fileTime), 1185148800);
+    EXPECT_TRUE(SystemTimeToFileTime({2000, 2, 0, 29}, &fileTime));
+    fileTime = 0xdeadbeef;
+    for (const SystemTime bad :
+         {SystemTime{0, 0, 0, 0}, SystemTime{2003, 2, 0, 29}, SystemTime{1600, 12, 0, 31},
+          SystemTime{2003, 13, 0, 1}, SystemTime{1900, 2, 0, 29}}) {
+        EXPECT_FALSE(SystemTimeToFileTime(bad, &fileTime));
+        EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+    }
+    EXPECT_EQ(fileTime, 0xdeadbeefu);
     EXPECT_EQ(FileTimeFromUnix(1), 116444736010000000ull);
     EXPECT_EQ(UnixFromFileTime(116444736019999999ull), 1);
     EXPECT_EQ(UnixFromFileTime(116444735990000000ull), -1);

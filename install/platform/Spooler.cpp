@@ -418,6 +418,40 @@ bool ClosePrinter(PrinterHandle handle) {
     return Handles().Remove(handle) || Fail(kErrorInvalidHandle);
 }
 
+bool GetPrinter(PrinterHandle handle, uint32_t level, PrinterInfo2* info, uint32_t bufferSize,
+                uint32_t* needed) {
+    PrinterObject object;
+    if (!LookupPrinter(handle, &object)) {
+        return false;
+    }
+    if (const uint32_t error = Gate("GetPrinter", object.printer); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (level != 2) {
+        return Fail(kErrorInvalidLevel);
+    }
+    if (needed == nullptr || (info == nullptr && bufferSize != 0) || object.isServer) {
+        return Fail(kErrorInvalidParameter);
+    }
+    SpoolerDatabase db;
+    PrinterInfo2 printer;
+    if (!db.Ok()) {
+        return false;
+    }
+    if (const uint32_t error = db.ReadPrinter(object.printer, &printer); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    std::vector<PrinterInfo2> found;
+    found.push_back(std::move(printer));
+    std::vector<PrinterInfo2> out;
+    uint32_t returned = 0;
+    if (!Deliver(std::move(found), PrinterBytes, false, &out, bufferSize, needed, &returned)) {
+        return false;
+    }
+    *info = std::move(out.front());
+    return true;
+}
+
 bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t command) {
     PrinterObject object;
     if (!LookupPrinter(handle, &object)) {
@@ -806,6 +840,29 @@ bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const Drive
     }
     Record("AddPrinterDriverEx " + info.name);
     const uint32_t error = db.WriteDriver(record);
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
+                         std::string_view driverName) {
+    if (const uint32_t error = ServerGate("DeletePrinterDriver", driverName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (!KnownEnvironment(environment)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    for (const PrinterInfo2& printer : db.Printers()) {
+        if (SpoolerDatabase::Fold(printer.driverName) == SpoolerDatabase::Fold(driverName)) {
+            return Fail(kErrorPrinterDriverInUse);
+        }
+    }
+    Record("DeletePrinterDriver " + std::string(driverName));
+    const uint32_t error = db.DeleteDriver(LocalPrintEnvironment(), driverName);
     return error == kErrorSuccess || Fail(error);
 }
 

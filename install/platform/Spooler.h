@@ -22,6 +22,8 @@
 // - EnumJobs (level 1 only, else 124): the jobs from position firstJob on, at most `count`,
 //   each taking kJobInfo1Size bytes plus its texts with their NULs; 122 as EnumPrinters.
 //
+// - GetPrinter (level 2 only, else 124) reads the printer's record, sized as EnumPrinters (122
+//   with *needed when the buffer is short; 87 for a server handle). Any access will do.
 // - SetPrinter level 2 writes the printer's record from a PrinterInfo2 (command 0; the key keeps
 //   its name; 87 for a printer connection or a server handle).
 // - PRINTER_ENUM_CONNECTIONS lists the current user's printer connections (HKCU
@@ -56,6 +58,10 @@
 // - AddPrinterDriverEx (level 3 or 6) writes the driver's record, replacing the one of the same
 //   name and version; 3000 when it names a monitor that is not installed, 1805 for an unknown
 //   environment. The files are not looked at.
+//
+// - DeletePrinterDriver removes every version of the driver (name ignoring case): 1797 for an
+//   unknown driver, 3001 while a local printer uses it, 1805 for an unknown environment. Its
+//   files stay.
 //
 // Every function of the spooler fails with 1722 while the service "Spooler" is not running, and
 // can be made to fail by InjectSpoolerFault (an injected 122 on an enumeration reports the size
@@ -116,6 +122,7 @@ inline constexpr uint32_t kPrinterAttributeShared = 0x0008;
 inline constexpr uint32_t kPrinterAttributeNetwork = 0x0010;
 inline constexpr uint32_t kPrinterAttributeHidden = 0x0020;
 inline constexpr uint32_t kPrinterAttributeLocal = 0x0040;
+inline constexpr uint32_t kPrinterAttributeWorkOffline = 0x0400;
 inline constexpr uint32_t kPrinterAttributeEnableBidi = 0x0800;
 inline constexpr uint32_t kPrinterAttributeRawOnly = 0x1000;
 inline constexpr uint32_t kPrinterAttributePublished = 0x2000;
@@ -267,6 +274,9 @@ bool EnumPrinters(uint32_t flags, std::string_view name, uint32_t level,
 bool OpenPrinter(std::string_view printerName, PrinterHandle* handle,
                  const PrinterDefaults* defaults);
 bool ClosePrinter(PrinterHandle handle);
+// info may be null when bufferSize is 0.
+bool GetPrinter(PrinterHandle handle, uint32_t level, PrinterInfo2* info, uint32_t bufferSize,
+                uint32_t* needed);
 // info: null at level 0, a PrinterInfo2 at level 2.
 bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t command);
 // jobs may be null when bufferSize is 0.
@@ -298,6 +308,8 @@ bool EnumPrinterDrivers(std::string_view serverName, std::string_view environmen
                         std::vector<DriverInfo6>* drivers, uint32_t bufferSize, uint32_t* needed,
                         uint32_t* returned);
 // info.environment empty: the machine's. copyFlags are accepted and not looked at.
+bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
+                         std::string_view driverName);
 bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const DriverInfo6& info,
                         uint32_t copyFlags);
 

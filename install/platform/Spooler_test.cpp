@@ -539,5 +539,57 @@ TEST_F(SpoolerPortTest, SetPrinterLevelTwoAndConnections) {
     EXPECT_EQ(GetLastError(), kErrorAccessDenied);
 }
 
+TEST_F(SpoolerPortTest, DeletePrinterDriver) {
+    DriverInfo6 driver;
+    driver.name = "Generic Driver";
+    driver.driverPath = "generic.dll";
+    ASSERT_EQ(SeedPrinterDriver(driver), kErrorSuccess);
+    driver.version = 2;
+    ASSERT_EQ(SeedPrinterDriver(driver), kErrorSuccess);
+    ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+
+    // DeletePrinterDriver of a driver a printer uses fails with ERROR_PRINTER_DRIVER_IN_USE.
+    EXPECT_FALSE(DeletePrinterDriver("", "", "generic driver"));
+    EXPECT_EQ(GetLastError(), kErrorPrinterDriverInUse);
+    EXPECT_FALSE(DeletePrinterDriver("", "Windows 4.0", "Generic Driver"));
+    EXPECT_EQ(GetLastError(), kErrorInvalidEnvironment);
+
+    // Every version of a driver no printer uses goes.
+    driver.name = "Other Driver";
+    ASSERT_EQ(SeedPrinterDriver(driver), kErrorSuccess);
+    driver.version = 3;
+    ASSERT_EQ(SeedPrinterDriver(driver), kErrorSuccess);
+    ASSERT_TRUE(DeletePrinterDriver("", "", "OTHER DRIVER")) << GetLastError();
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    std::vector<DriverInfo6> drivers;
+    EnumPrinterDrivers("", "", 6, nullptr, 0, &needed, &returned);
+    ASSERT_TRUE(EnumPrinterDrivers("", "", 6, &drivers, needed, &needed, &returned));
+    ASSERT_EQ(drivers.size(), 2u);
+    EXPECT_EQ(drivers[0].name, "Generic Driver");
+    EXPECT_EQ(drivers[1].name, "Generic Driver");
+    EXPECT_FALSE(DeletePrinterDriver("", "", "Other Driver"));
+    EXPECT_EQ(GetLastError(), kErrorUnknownPrinterDriver);
+}
+
+TEST_F(SpoolerPortTest, GetPrinterLevelTwo) {
+    ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+    const PrinterHandle laser = Open("Laser", kPrinterAccessUse);
+    // GetPrinter with a short buffer fails with ERROR_INSUFFICIENT_BUFFER and reports the size.
+    uint32_t needed = 0xdeadbeef;
+    EXPECT_FALSE(GetPrinter(laser, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), kErrorInsufficientBuffer);
+    EXPECT_GT(needed, kPrinterInfo2Size);
+    PrinterInfo2 info;
+    ASSERT_TRUE(GetPrinter(laser, 2, &info, needed, &needed));
+    EXPECT_EQ(info.printerName, "Laser");
+    EXPECT_EQ(info.attributes, List()[0].attributes);
+    EXPECT_FALSE(GetPrinter(laser, 1, &info, needed, &needed));
+    EXPECT_EQ(GetLastError(), kErrorInvalidLevel);
+    InjectSpoolerFault("GetPrinter", "Laser", kErrorAccessDenied);
+    EXPECT_FALSE(GetPrinter(laser, 2, &info, needed, &needed));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+}
+
 }  // namespace
 }  // namespace platform

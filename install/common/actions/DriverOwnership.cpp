@@ -17,10 +17,18 @@
 
 namespace {
 
+// A driver of the maker's OEM INF files with the network support level of its install section;
+// a model whose install section is missing has no level and passes only while no filter is set.
+struct OemDriver {
+    CStdStr name;
+    int level = 0;
+    bool hasLevel = false;
+};
+
 struct OwnershipState {
     int filterLevel = 0;
     bool filterSet = false;
-    std::vector<CStdStr> oemDrivers;
+    std::vector<OemDriver> oemDrivers;
 };
 
 OwnershipState& State() {
@@ -115,8 +123,11 @@ bool DriverOwnership::IsOemInfDriver(const CStdStr& driverName) {
     if (State().oemDrivers.empty()) {
         scanOemInfs();
     }
-    for (const CStdStr& driver : State().oemDrivers) {
-        if (driver == driverName) {
+    // The list holds every driver of the scan with its level and is filtered here, so that a
+    // filter set after the scan is applied.
+    for (const OemDriver& driver : State().oemDrivers) {
+        if (driver.name == driverName &&
+            (!State().filterSet || (driver.hasLevel && passesFilter(driver.level)))) {
             return true;
         }
     }
@@ -131,6 +142,7 @@ void DriverOwnership::scanOemInfs() {
             continue;
         }
         IniFile inf(false);
+        inf.SetInfSyntax(true);
         if (!inf.Read(finder.GetPath().GetFullPath())) {
             continue;
         }
@@ -189,22 +201,17 @@ void DriverOwnership::collectOemModels(const IniFile& inf, const CStdStr& sectio
     CStdStr key;
     CStdStr value;
     for (; models->GetCurrentValue(key, value); models->Next()) {
-        const CStdStr model = Unwrapped(key, '"');
-        if (!State().filterSet) {
-            State().oemDrivers.push_back(model);
-            continue;
-        }
+        OemDriver driver;
+        driver.name = Unwrapped(key, '"');
         std::vector<CStdStr> fields;
         Tokenizer(value.c_str(), ',', Tokenizer::kQuotes | Tokenizer::kSkipLeadingSpace)
             .GetAllTokens(fields);
         fields.resize(2);
-        if (inf.GetSection(fields[0]) == nullptr) {
-            continue;
+        if (inf.GetSection(fields[0]) != nullptr) {
+            driver.hasLevel = true;
+            driver.level = std::atoi(inf.GetValue(fields[0], "QK_DRV_NETSUPPORT").c_str());
         }
-        const int level = std::atoi(inf.GetValue(fields[0], "QK_DRV_NETSUPPORT").c_str());
-        if (passesFilter(level)) {
-            State().oemDrivers.push_back(model);
-        }
+        State().oemDrivers.push_back(driver);
     }
 }
 

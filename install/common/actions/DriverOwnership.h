@@ -11,8 +11,10 @@
 //   text of "%OEM%" ignoring case. The drivers found are kept for the library's life; a scan that
 //   finds none runs again on the next question.
 //
-// The NWLevel filter (a level and a set flag) narrows IsProductDriver and a running OEM INF scan
-// to the drivers of one driver group: a driver passes when its level equals the filter's, or when
+// The NWLevel filter (a level and a set flag) narrows IsProductDriver and IsOemInfDriver to the
+// drivers of one driver group (the OEM drivers are kept with their levels, unfiltered, and the
+// filter of the moment of each question applies; a model without its install section passes only
+// while no filter is set): a driver passes when its level equals the filter's, or when
 // its level is 0 and the filter's is -1. It stays as it was left until the next Set or Clear.
 //
 // The process-wide state is used on the engine caller's thread only and has no lock.

@@ -17,8 +17,9 @@ bool IsAbsolute(const CStdStr& path) {
            (!path.empty() && (path[0] == '\\' || path[0] == '/'));
 }
 
-// The platform word of INF decorations for the processor architecture.
-CStdStr ArchitectureWord() {
+}  // namespace
+
+CStdStr InfFile::GetArchitectureWord() {
     platform::SystemInfo info;
     platform::GetSystemInfo(&info);
     switch (info.processorArchitecture) {
@@ -31,17 +32,50 @@ CStdStr ArchitectureWord() {
     }
 }
 
-// The fields of a line of a [Manufacturer] or models section.
-std::vector<CStdStr> Fields(const CStdStr& value) {
+std::vector<CStdStr> InfFile::SplitFields(const CStdStr& value) {
     std::vector<CStdStr> fields;
     Tokenizer(value.c_str(), ',', Tokenizer::kQuotes | Tokenizer::kSkipLeadingSpace)
         .GetAllTokens(fields);
     return fields;
 }
 
-}  // namespace
+std::vector<CStdStr> InfFile::GetDecorations() {
+    const OSInfo os;
+    if (!os.IsXPOrLater()) {
+        return {};
+    }
+    const CStdStr arch = GetArchitectureWord();
+    const unsigned major = os.GetMajorVersion();
+    const unsigned minor = os.GetMinorVersion();
+    std::vector<CStdStr> decorations(6);
+    decorations[0].Format("NT%s.%u.%u", arch.c_str(), major, minor);
+    decorations[1].Format("NT%s.%u", arch.c_str(), major);
+    decorations[2].Format("NT%s", arch.c_str());
+    decorations[3].Format("NT.%u.%u", major, minor);
+    decorations[4].Format("NT.%u", major);
+    decorations[5] = "NT";
+    return decorations;
+}
 
-InfFile::InfFile(CStdStr path) : IniFile(ResolvePath(path), false) {
+CStdStr InfFile::ModelsSectionOf(const std::vector<CStdStr>& fields,
+                                 const std::vector<CStdStr>& decorations) {
+    if (fields.empty()) {
+        return CStdStr();
+    }
+    for (const CStdStr& decoration : decorations) {
+        for (size_t i = 1; i < fields.size(); ++i) {
+            if (CompareIgnoreCase(fields[i].c_str(), decoration.c_str()) == 0) {
+                return fields[0] + "." + decoration;
+            }
+        }
+    }
+    return fields[0];
+}
+
+InfFile::InfFile(CStdStr path) : IniFile(false) {
+    SetFileName(ResolvePath(path));
+    SetInfSyntax(true);
+    Read(GetFileName());
     BuildStrings();
 }
 
@@ -109,24 +143,12 @@ CStdStr InfFile::GetResolvedString(CStdStr text) const {
 }
 
 CStdStr InfFile::GetDecoratedSection(CStdStr model) const {
-    const CStdStr arch = ArchitectureWord();
-    const OSInfo os;
-    const unsigned major = os.GetMajorVersion();
-    const unsigned minor = os.GetMinorVersion();
-    std::vector<CStdStr> decorations(6);
-    decorations[0].Format("NT%s.%u.%u", arch.c_str(), major, minor);
-    decorations[1].Format("NT%s.%u", arch.c_str(), major);
-    decorations[2].Format("NT%s", arch.c_str());
-    decorations[3].Format("NT.%u.%u", major, minor);
-    decorations[4].Format("NT.%u", major);
-    decorations[5] = "NT";
     model.MakeUpper();
-    return SearchManufacturers(model, arch,
-                               os.IsXPOrLater() ? decorations : std::vector<CStdStr>());
+    return SearchManufacturers(model, GetArchitectureWord());
 }
 
-CStdStr InfFile::SearchManufacturers(const CStdStr& upperModel, const CStdStr& arch,
-                                     const std::vector<CStdStr>& decorations) const {
+CStdStr InfFile::SearchManufacturers(const CStdStr& upperModel, const CStdStr& arch) const {
+    const std::vector<CStdStr> decorations = GetDecorations();
     IniSection* manufacturers = GetSection("Manufacturer");
     if (manufacturers == nullptr || !manufacturers->First()) {
         return CStdStr();
@@ -134,23 +156,11 @@ CStdStr InfFile::SearchManufacturers(const CStdStr& upperModel, const CStdStr& a
     CStdStr name;
     CStdStr value;
     for (; manufacturers->GetCurrentValue(name, value); manufacturers->Next()) {
-        const std::vector<CStdStr> fields = Fields(value);
+        const std::vector<CStdStr> fields = SplitFields(value);
         if (fields.empty()) {
             continue;
         }
-        CStdStr modelsSection = fields[0];
-        bool decorated = false;
-        for (const CStdStr& decoration : decorations) {
-            for (size_t i = 1; i < fields.size() && !decorated; ++i) {
-                if (CompareIgnoreCase(fields[i].c_str(), decoration.c_str()) == 0) {
-                    modelsSection += "." + decoration;
-                    decorated = true;
-                }
-            }
-            if (decorated) {
-                break;
-            }
-        }
+        const CStdStr modelsSection = ModelsSectionOf(fields, decorations);
         const CStdStr installSection = SearchModels(modelsSection, upperModel, arch);
         if (!installSection.empty()) {
             return installSection;
@@ -168,7 +178,7 @@ CStdStr InfFile::SearchModels(const CStdStr& sectionName, const CStdStr& upperMo
     CStdStr name;
     CStdStr value;
     for (; models->GetCurrentValueWithDups(name, value); models->Next()) {
-        const std::vector<CStdStr> fields = Fields(value);
+        const std::vector<CStdStr> fields = SplitFields(value);
         for (size_t i = 1; i < fields.size(); ++i) {
             CStdStr id = fields[i];
             const int backslash = id.ReverseFind('\\');

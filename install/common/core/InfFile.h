@@ -1,6 +1,7 @@
 // InfFile: a Windows driver INF file, read through the INI model.
 //
-// The file is read once, in the constructor, into the IniFile model without the value-only flag,
+// The file is read once, in the constructor, in INF syntax (end-of-line ";" comments outside
+// double quotes, "\" continuing a line; see IniFile) into the model without the value-only flag,
 // so a line without "=" (file lists, ids) is kept as a name with an empty value. Its string table
 // is gathered once: the values of [Strings], then of [Strings.<low byte of the language id>], then
 // of [Strings.<language id>] (four hex digits each; the id is the number at the start of the
@@ -57,6 +58,21 @@ class InfFile : public IniFile {
     // The path as read: unchanged, or relative to the working directory (see above).
     static CStdStr ResolvePath(const CStdStr& path);
 
+    // The platform word of INF decorations for the processor architecture: "IA64", "amd64" or
+    // "x86".
+    static CStdStr GetArchitectureWord();
+    // The decoration list of the running platform (step 1 of GetDecoratedSection), empty before
+    // Windows XP, where models sections are not decorated.
+    static std::vector<CStdStr> GetDecorations();
+    // The fields of a line of a [Manufacturer] or models section: split at ",", quoted fields kept
+    // whole and unquoted, leading blanks skipped, fields right-trimmed.
+    static std::vector<CStdStr> SplitFields(const CStdStr& value);
+    // The models section that the fields of a [Manufacturer] line name: the first field, decorated
+    // with the first entry of decorations that one of the other fields names (ignoring case).
+    // Empty for no fields.
+    static CStdStr ModelsSectionOf(const std::vector<CStdStr>& fields,
+                                   const std::vector<CStdStr>& decorations);
+
   private:
     // Fills the string table from the [Strings] sections for the current language.
     void BuildStrings();
@@ -64,8 +80,7 @@ class InfFile : public IniFile {
     // name; a name already there takes the new value.
     void AddStrings(const CStdStr& sectionName);
     // The install section of the first matching line of any manufacturer's models section.
-    CStdStr SearchManufacturers(const CStdStr& upperModel, const CStdStr& arch,
-                                const std::vector<CStdStr>& decorations) const;
+    CStdStr SearchManufacturers(const CStdStr& upperModel, const CStdStr& arch) const;
     // The install section of the first line of the models section that matches the model.
     CStdStr SearchModels(const CStdStr& sectionName, const CStdStr& upperModel,
                          const CStdStr& arch) const;

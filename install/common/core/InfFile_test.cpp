@@ -251,7 +251,8 @@ TEST_F(InfFileTest, EmptyIdsAndIdsEndingInABackslashMatchNoModel) {
                           "A=Mfg\r\n"
                           "[Mfg]\r\n"
                           "Empty=Empty.Install,,USBPRINT\\Other\r\n"
-                          "Slash=Slash.Install,USBPRINT\\\r\n"
+                          // A "\" ending the line would continue it: the id is not last.
+                          "Slash=Slash.Install,USBPRINT\\,\r\n"
                           "Real=Real.Install,USBPRINT\\M1100\r\n"));
     const InfFile inf(kInfPath);
     const struct {
@@ -277,3 +278,13 @@ TEST_F(InfFileTest, WithoutManufacturersNothingIsInstalled) {
 }
 
 }  // namespace
+
+TEST_F(InfFileTest, IsReadWithInfComments) {
+    ASSERT_TRUE(WriteFile(kInfPath,
+                          "[Version]\r\nClass=Printer   ; printers\r\n[Strings]\r\n"
+                          "Disk1=\"Setup ; Disk\"\r\nModel=\"Vantrel \\\r\nM1100\"\r\n"));
+    const InfFile inf(kInfPath);
+    EXPECT_EQ(inf.GetClass(), "Printer");
+    EXPECT_EQ(inf.GetResolvedString("%Disk1%"), "Setup ; Disk");
+    EXPECT_EQ(inf.GetResolvedString("%Model%"), "Vantrel M1100");
+}

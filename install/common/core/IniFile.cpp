@@ -17,7 +17,9 @@ constexpr size_t kWriteChunk = 64 * 1024;
 
 using inisyntax::CType;
 using inisyntax::SplitNameValue;
+using inisyntax::StripInfComment;
 using inisyntax::Trim;
+using inisyntax::TrimRight;
 
 // The text up to its first NUL, as C-string comparisons see it.
 std::string_view UpToNul(std::string_view text) {
@@ -75,10 +77,25 @@ bool IniFile::Read(const CStdStr& path) {
 
     IniSection* current = nullptr;
     CStdStr line;
+    CStdStr joined;
     int lineNumber = 0;
     while (file.ReadString(line)) {
         ++lineNumber;
-        const std::string_view text = Trim(line, ct);
+        std::string_view text = Trim(line, ct);
+        if (infSyntax_) {
+            // NOTE: the comment is cut from each physical line before its "\" is looked at, so a
+            // "\" inside a comment continues nothing.
+            joined.assign(TrimRight(StripInfComment(line), ct));
+            while (!joined.empty() && joined.back() == '\\' && file.ReadString(line)) {
+                ++lineNumber;
+                joined.pop_back();
+                joined.append(TrimRight(StripInfComment(line), ct));
+            }
+            if (!joined.empty() && joined.back() == '\\') {
+                joined.pop_back();  // a "\" on the last line joins nothing
+            }
+            text = Trim(joined, ct);
+        }
         if (text.empty() || text.front() == '#' || text.front() == ';') {
             continue;
         }
@@ -211,6 +228,14 @@ CStdStr IniFile::GetValue(const CStdStr& section, const CStdStr& name) const {
         found->GetValue(name, value);
     }
     return value;
+}
+
+std::vector<CStdStr> IniFile::GetAllValues(const CStdStr& section, const CStdStr& name) const {
+    std::vector<CStdStr> values;
+    if (const IniSection* found = GetSection(section)) {
+        found->GetAllValues(name, values);
+    }
+    return values;
 }
 
 void IniFile::SetValue(const CStdStr& section, const CStdStr& name, const CStdStr& value) {

@@ -9,6 +9,10 @@
 // - any other line is a value line of the current section, split at its first "=": the name is
 //   right-trimmed, the value trimmed and stripped of one pair of enclosing double quotes. A line
 //   without "=" is a name with an empty value; a line that begins with "=" is an error.
+// A model in INF syntax (SetInfSyntax, which InfFile and every reader of driver and device INFs
+// turn on) reads two more rules: a ";" outside double quotes starts a comment that runs to the end
+// of the line, and a "\" ending a line (after its comment is cut) joins the next line to it, so
+// "CopyFiles=@A.PPD   ; PPD file" gives "@A.PPD" and "Disk1=\"Setup ; Disk\"" keeps its ";".
 // In a model with the value-only flag, a value line with an empty value is stored under a
 // generated name "KEY#001", "KEY#002", ... (numbered per section header) with the line as its
 // value, and every name containing "#" is written back as its value alone.
@@ -48,6 +52,10 @@ class IniFile {
     // when absent. The reader and SetValue create every section through this call.
     virtual IniSection* GetOrCreateSection(const CStdStr& name);
 
+    // Selects the INF syntax for the next Read (true) or the INI syntax (false, the default).
+    void SetInfSyntax(bool inf) { infSyntax_ = inf; }
+    bool IsInfSyntax() const { return infSyntax_; }
+
     // Reads the file into the model, merging it with what the model holds (a section met again is
     // continued, a name met again takes the new value). Malformed lines are logged with their line
     // number and skipped. The model's encoding becomes the file's. False, with the model
@@ -75,6 +83,9 @@ class IniFile {
 
     // The value through the section's GetValue; empty when the section or the name is absent.
     CStdStr GetValue(const CStdStr& section, const CStdStr& name) const;
+    // Every value the name was given in the section, in line order (IniSection::GetAllValues);
+    // empty when the section or the name is absent.
+    std::vector<CStdStr> GetAllValues(const CStdStr& section, const CStdStr& name) const;
     // Sets the value, creating the section through GetOrCreateSection when absent. An empty
     // section or value name is logged and nothing is set.
     void SetValue(const CStdStr& section, const CStdStr& name, const CStdStr& value);
@@ -123,6 +134,7 @@ class IniFile {
     std::vector<std::unique_ptr<IniSection>> sections_;
     int32_t encoding_;
     bool valueOnly_;
+    bool infSyntax_ = false;
     int32_t valueOnlyCounter_ = 0;
     // The first section of each name; keys view the sections' own names.
     std::unordered_map<std::string_view, IniSection*, NameHash, NameEqual> index_;

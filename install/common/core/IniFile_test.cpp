@@ -129,6 +129,52 @@ TEST_P(IniFileReadTest, ReadsTheModelAndLogsBadLines) {
 
 INSTANTIATE_TEST_SUITE_P(Syntax, IniFileReadTest, ::testing::ValuesIn(kReadCases));
 
+// INF syntax: a file's text and the model it reads into.
+struct InfReadCase {
+    const char* title;
+    const char* text;
+    const char* model;
+};
+
+const InfReadCase kInfReadCases[] = {
+    {"a ';' after a value starts a comment",
+     "[PSCRIPT]\r\nDataSection=PSCRIPT_DATA    ; PSCRIPT Data Section\r\n"
+     "CopyFiles=@ABC100.ppd       ; PPD file.\r\n",
+     "[PSCRIPT]\nDataSection=PSCRIPT_DATA\nCopyFiles=@ABC100.ppd\n"
+     "lines: DataSection=PSCRIPT_DATA CopyFiles=@ABC100.ppd\n"},
+    {"a ';' inside double quotes belongs to the value",
+     "[SourceDisksNames]\r\nDisk1=\"Setup ; Disk\"   ; the disk\r\n"
+     "Two=\"a;b\",\"c;d\";x\r\n",
+     "[SourceDisksNames]\nDisk1=Setup ; Disk\nTwo=a;b\",\"c;d\nlines: Disk1=Setup ; Disk "
+     "Two=a;b\",\"c;d\n"},
+    {"a '\\' ending a line joins the next one",
+     "[Files]\r\nCopyFiles=A.DLL,\\\r\nB.DLL,\\   ; more\r\nC.DLL\r\nNext=1\r\n",
+     "[Files]\nCopyFiles=A.DLL,B.DLL,C.DLL\nNext=1\nlines: CopyFiles=A.DLL,B.DLL,C.DLL Next=1\n"},
+    {"a '\\' inside a comment or on the last line joins nothing",
+     "[S]\r\nA=1 ; not joined \\\r\nB=2\r\nC=3\\", "[S]\nA=1\nB=2\nC=3\nlines: A=1 B=2 C=3\n"},
+    {"comment lines and a header with a comment",
+     "; whole line\r\n[Version]   ; header\r\n  ;indented\r\nClass=Printer\r\n",
+     "[Version]\nClass=Printer\nlines: Class=Printer\n"},
+};
+
+void PrintTo(const InfReadCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class IniFileInfReadTest : public IniTest, public ::testing::WithParamInterface<InfReadCase> {};
+
+TEST_P(IniFileInfReadTest, ReadsCommentsAndContinuedLines) {
+    const InfReadCase& c = GetParam();
+    ASSERT_TRUE(WriteFile(kIniPath, c.text));
+    IniFile file(false);
+    file.SetInfSyntax(true);
+    ASSERT_TRUE(file.Read(kIniPath)) << c.title;
+    EXPECT_EQ(Dump(file), c.model) << c.title;
+    EXPECT_TRUE(LogLines().empty()) << c.title;
+}
+
+INSTANTIATE_TEST_SUITE_P(InfSyntax, IniFileInfReadTest, ::testing::ValuesIn(kInfReadCases));
+
 class IniFileTest : public IniTest {};
 
 TEST_F(IniFileTest, ReadWriteReadGivesTheSameModel) {
@@ -602,3 +648,33 @@ TEST_F(IniFileTest, SubclassSectionsServeReadingLookupAndWriting) {
 }
 
 }  // namespace
+
+TEST_F(IniFileTest, AnIniFileKeepsItsSemicolonsAndBackslashes) {
+    ASSERT_TRUE(WriteFile(kIniPath,
+                          "[S]\r\nA=PSCRIPT_DATA    ; PSCRIPT Data Section\r\nB=C:\\\r\nC=1\r\n"));
+    IniFile file(false);
+    EXPECT_FALSE(file.IsInfSyntax());
+    ASSERT_TRUE(file.Read(kIniPath));
+    EXPECT_EQ(file.GetValue("S", "A"), "PSCRIPT_DATA    ; PSCRIPT Data Section");
+    EXPECT_EQ(file.GetValue("S", "B"), "C:\\");
+    EXPECT_EQ(file.GetValue("S", "C"), "1");
+}
+
+TEST_F(IniFileTest, EveryValueOfARepeatedName) {
+    ASSERT_TRUE(WriteFile(kIniPath,
+                          "[Install]\r\nCopyFiles=@OEM.PPD\r\nDataFile=OEM.PPD\r\n"
+                          "copyfiles=@UI.INI\r\nCopyFiles=UIFILES\r\n[Other]\r\nCopyFiles=X\r\n"));
+    IniFile file(false);
+    file.SetInfSyntax(true);
+    ASSERT_TRUE(file.Read(kIniPath));
+    EXPECT_EQ(file.GetAllValues("install", "CopyFiles"),
+              (std::vector<CStdStr>{"@OEM.PPD", "@UI.INI", "UIFILES"}));
+    // A lookup still answers the last value.
+    EXPECT_EQ(file.GetValue("Install", "CopyFiles"), "UIFILES");
+    EXPECT_TRUE(file.GetAllValues("Install", "Missing").empty());
+    EXPECT_TRUE(file.GetAllValues("Missing", "CopyFiles").empty());
+
+    // A removed name yields nothing although the line index keeps its lines.
+    file.GetSection("Install")->RemoveValue("COPYFILES");
+    EXPECT_TRUE(file.GetAllValues("Install", "CopyFiles").empty());
+}

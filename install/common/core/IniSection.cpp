@@ -65,6 +65,19 @@ void IniSection::setValue(CStdStr&& name, CStdStr&& value) {
     lines_.emplace_back(std::move(name), std::move(value));
 }
 
+bool IniSection::GetAllValues(const CStdStr& name, std::vector<CStdStr>& values) const {
+    // A removed name keeps its lines in the index but has no values any more.
+    if (values_.find(name) == values_.end()) {
+        return false;
+    }
+    for (const auto& [lineName, lineValue] : lines_) {
+        if (CompareIgnoreCase(lineName.c_str(), name.c_str()) == 0) {
+            values.push_back(lineValue);
+        }
+    }
+    return true;
+}
+
 void IniSection::RemoveValue(const CStdStr& name) {
     touch();
     values_.erase(name);

@@ -45,6 +45,11 @@ class IniSection {
     // True and the latest value of the name (ignoring case) when present; value is untouched
     // otherwise.
     virtual bool GetValue(const CStdStr& name, CStdStr& value) const;
+    // Every value the name (ignoring case) was given, in line-index order, appended to values;
+    // false, values untouched, when the section has no value of the name (a removed name
+    // keeps its index lines but yields none). A name given several
+    // lines (an INF install section's "CopyFiles" lines) yields each.
+    bool GetAllValues(const CStdStr& name, std::vector<CStdStr>& values) const;
     // The entry at the value cursor: its name as first written and its latest value. False past
     // the end of the name order, and (logged) when the name there has no value any more.
     virtual bool GetCurrentValue(CStdStr& name, CStdStr& value) const;

@@ -70,4 +70,16 @@ bool SplitNameValue(const CStdStr& line, CStdStr& name, CStdStr& value) {
     return ok;
 }
 
+std::string_view StripInfComment(std::string_view line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (line[i] == ';' && !quoted) {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
 }  // namespace inisyntax

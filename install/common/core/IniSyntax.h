@@ -37,4 +37,10 @@ bool SplitNameValue(std::string_view line, const CType& ct, std::string_view& na
 // outputs.
 bool SplitNameValue(const CStdStr& line, CStdStr& name, CStdStr& value);
 
+// INF files (driver and device INFs) add two rules to the INI line rules: a ";" outside double
+// quotes starts a comment that runs to the end of the line, and a "\" that ends a line (after its
+// comment is cut and white space at its end is stripped) joins the next line to it.
+// The line up to its first ";" outside double quotes; the whole line when it has none.
+std::string_view StripInfComment(std::string_view line);
+
 }  // namespace inisyntax

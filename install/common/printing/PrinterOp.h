@@ -1,0 +1,55 @@
+// PrinterOp: printer operations without an object: a new printer's unique name, a unique share
+// name Windows accepts, the local printers and their shares, sharing a printer, a printer's port,
+// and whether a driver belongs to the product or to the maker's OEM INF files (DriverOwnership,
+// whose NWLevel filter and OEM driver list are the process-wide state here).
+//
+// Runs on the caller's thread; nothing is locked. Spooler failures write one debug-log line with
+// the Windows error code.
+#pragma once
+
+#include <vector>
+
+#include "core/CStdStr.h"
+#include "platform/Spooler.h"
+
+namespace PrinterOp {
+
+// Appends the local printers' names, and their share names that are not empty, in the spooler's
+// order; false (lists untouched) when the spooler does not list them.
+bool GetInstalledPrinters(std::vector<CStdStr>& names, std::vector<CStdStr>& shares);
+
+// A printer name that no existing name equals ignoring case: the requested name without a copy
+// suffix (" (<copy word> n)", the copy word being the message "Printer.CopyString"), then with
+// copy numbers from 1 (Server 2003, XP, Vista) or 2 (other systems). Always true.
+bool MakePrinterName(const std::vector<CStdStr>& existing, CStdStr requested, CStdStr& out);
+// The base trimmed plus the suffix of copy n (none for n <= 0); on Windows 9x the whole name is
+// kept within 31 characters (30 with a suffix) by cutting the base.
+void makeNameCandidate(CStdStr base, int n, CStdStr& out);
+
+// A share name that no existing share equals ignoring case: a taken name gets ".2", or its
+// number after the last dot raised by one; a name over 80 characters starts again from the first
+// 76 characters of the requested one (logged); a name over 12 characters is reported. Always
+// true.
+bool ValidateShareName(const std::vector<CStdStr>& existing, CStdStr requested, CStdStr& out);
+
+// Shares the printer under the share name. A printer whose record cannot be read is left as it
+// is (true); false when it does not open or the record cannot be written.
+bool sharePrinter(const CStdStr& printerName, const CStdStr& shareName);
+// Sets the printer's port and clears its work-offline bit only. A handle of 0 opens the printer
+// by name (closed again at the end); a handle given stays open.
+bool SetPrinterPort(platform::PrinterHandle handle, const CStdStr& printerName,
+                    const CStdStr& portName);
+
+// Makes the printer the default printer of every user hive (HKEY_USERS\<hive>) whose Devices key
+// lists it: "Device" under Windows becomes "<printer>,<Devices value>" ("winspool,<port>"). Hives
+// and keys that do not open are passed over. Broadcasts WM_WININICHANGE afterwards, unless
+// HKEY_USERS cannot be read or has no hives.
+void SetDefaultPrinterAllUsers(const CStdStr& printerName);
+
+// The NWLevel filter and the driver-ownership questions of DriverOwnership.
+void SetNWLevelFilter(int level);
+void ClearNWLevelFilter();
+bool IsProductDriver(const CStdStr& driverName);
+bool IsOemInfDriver(const CStdStr& driverName);
+
+}  // namespace PrinterOp

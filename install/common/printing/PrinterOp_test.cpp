@@ -1,0 +1,238 @@
+#include "printing/PrinterOp.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actions/PrintActionTestSupport.h"
+#include "platform/LastError.h"
+#include "platform/Registry.h"
+#include "platform/WindowMessages.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+class PrinterOpTest : public printactiontest::PrintActionTest {
+  protected:
+    void SetUp() override {
+        PrintActionTest::SetUp();
+        UseMessages("[Printer]\nCopyString=Copy\n");
+    }
+
+    static void AddPrinter(const std::string& name, const std::string& share, uint32_t attributes) {
+        platform::PrinterInfo2 info;
+        info.printerName = name;
+        info.shareName = share;
+        info.portName = "LPT1:";
+        info.driverName = "Vantrel Driver";
+        info.printProcessor = "WinPrint";
+        info.datatype = "RAW";
+        info.attributes = platform::kPrinterAttributeLocal | attributes;
+        ASSERT_EQ(platform::SeedPrinter(info), 0u);
+    }
+    static platform::PrinterInfo2 Printer(const std::string& name) {
+        std::vector<platform::PrinterInfo2> printers;
+        uint32_t needed = 0;
+        uint32_t returned = 0;
+        platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, nullptr, 0, &needed, &returned);
+        platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, &printers, needed, &needed,
+                               &returned);
+        for (const platform::PrinterInfo2& printer : printers) {
+            if (printer.printerName == name) {
+                return printer;
+            }
+        }
+        return {};
+    }
+};
+
+TEST_F(PrinterOpTest, PrinterNamesPerSystem) {
+    const std::string forty(40, 'M');
+    const struct {
+        const char* title;
+        machinetest::Windows windows;
+        std::vector<CStdStr> existing;
+        std::string requested;
+        std::string expected;
+    } cases[] = {
+        {"free name, trimmed", machinetest::kXP, {"Other"}, "  Model  ", "Model"},
+        {"XP starts at copy 1", machinetest::kXP, {"model"}, "Model", "Model (Copy 1)"},
+        {"Server 2003 starts at copy 1", machinetest::k2003, {"Model"}, "Model", "Model (Copy 1)"},
+        {"Vista starts at copy 1", machinetest::kVista, {"Model"}, "Model", "Model (Copy 1)"},
+        {"2000 starts at copy 2", machinetest::kWin2000, {"Model"}, "Model", "Model (Copy 2)"},
+        {"copies taken",
+         machinetest::kXP,
+         {"Model", "Model (Copy 1)", "MODEL (COPY 2)"},
+         "Model",
+         "Model (Copy 3)"},
+        {"a copy suffix starts again from the base",
+         machinetest::kXP,
+         {"Model"},
+         "Model (Copy 4)",
+         "Model (Copy 1)"},
+        {"9x: 31 characters without a suffix",
+         machinetest::kWin98,
+         {},
+         forty,
+         std::string(31, 'M')},
+        {"9x: 30 characters with a suffix",
+         machinetest::kWin98,
+         {std::string(31, 'M')},
+         forty,
+         std::string(21, 'M') + " (Copy 2)"},
+    };
+    for (const auto& c : cases) {
+        UseWindows(c.windows);
+        CStdStr out;
+        EXPECT_TRUE(PrinterOp::MakePrinterName(c.existing, c.requested, out));
+        EXPECT_EQ(out, c.expected) << c.title;
+    }
+}
+
+TEST_F(PrinterOpTest, ShareNames) {
+    const std::string ninety(90, 'S');
+    const struct {
+        std::vector<CStdStr> existing;
+        std::string requested;
+        std::string expected;
+    } cases[] = {
+        {{}, "SHARE", "SHARE"},
+        {{"share"}, "SHARE", "SHARE.2"},
+        {{"SHARE", "SHARE.2"}, "SHARE", "SHARE.3"},
+        {{"A.B"}, "A.B", "A.B.2"},
+        {{"NAME."}, "NAME.", "NAME.2"},
+        {{".X"}, ".X", ".X.2"},
+        {{"P.9x"}, "P.9x", "P.10"},
+        {{}, ninety, std::string(76, 'S')},
+    };
+    for (const auto& c : cases) {
+        CStdStr out;
+        EXPECT_TRUE(PrinterOp::ValidateShareName(c.existing, c.requested, out));
+        EXPECT_EQ(out, c.expected) << c.requested;
+    }
+}
+
+TEST_F(PrinterOpTest, LongShareNamesAreLogged) {
+    CStdStr out;
+    PrinterOp::ValidateShareName({}, std::string(90, 'S'), out);
+    const std::string cut(76, 'S');
+    EXPECT_THAT(LogLines(),
+                ElementsAre("PrinterOp::ValidateShareName(): The share name exceeds 80 characters. "
+                            "Truncating to accomodate Microsoft restrictions.",
+                            "PrinterOp::ValidateShareName(): New Share name : " + cut,
+                            "PrinterOp::ValidateShareName(): This sharename " + cut +
+                                " is over 12 characters and may not be accessible from some MS-DOS "
+                                "workstations."));
+}
+
+TEST_F(PrinterOpTest, ATakenShareNameAtTheLimitEnds) {
+    // Every name the walk could reach is taken: the walk ends with the shortened name.
+    std::vector<CStdStr> existing = {std::string(76, 'S')};
+    for (int i = 2; i <= 1000; ++i) {
+        existing.push_back(std::string(76, 'S') + "." + std::to_string(i));
+    }
+    CStdStr out;
+    EXPECT_TRUE(PrinterOp::ValidateShareName(existing, std::string(76, 'S'), out));
+    EXPECT_EQ(out, std::string(76, 'S'));
+}
+
+TEST_F(PrinterOpTest, InstalledPrintersAndSharing) {
+    AddPrinter("Laser", "", 0);
+    AddPrinter("Ink", "INK", platform::kPrinterAttributeShared);
+    std::vector<CStdStr> names = {"kept"};
+    std::vector<CStdStr> shares;
+    ASSERT_TRUE(PrinterOp::GetInstalledPrinters(names, shares));
+    // The spooler lists its printers in registry order.
+    EXPECT_THAT(names, ElementsAre("kept", "Ink", "Laser"));
+    EXPECT_THAT(shares, ElementsAre("INK"));
+
+    EXPECT_TRUE(PrinterOp::sharePrinter("Laser", "LASER"));
+    EXPECT_EQ(Printer("Laser").shareName, "LASER");
+    EXPECT_NE(Printer("Laser").attributes & platform::kPrinterAttributeShared, 0u);
+    EXPECT_FALSE(PrinterOp::sharePrinter("Missing", "X"));
+
+    // A record that cannot be read leaves the printer as it is.
+    platform::InjectSpoolerFault("GetPrinter", "Ink", platform::kErrorAccessDenied);
+    EXPECT_TRUE(PrinterOp::sharePrinter("Ink", "OTHER"));
+    EXPECT_EQ(Printer("Ink").shareName, "INK");
+}
+
+TEST_F(PrinterOpTest, SetPrinterPortClearsOnlyTheOfflineBit) {
+    AddPrinter("Laser", "",
+               platform::kPrinterAttributeWorkOffline | platform::kPrinterAttributeShared |
+                   platform::kPrinterAttributeEnableBidi);
+    const uint32_t before = Printer("Laser").attributes;
+    ASSERT_TRUE(PrinterOp::SetPrinterPort(0, "Laser", "IP_10.0.0.1"));
+    const platform::PrinterInfo2 after = Printer("Laser");
+    EXPECT_EQ(after.portName, "IP_10.0.0.1");
+    EXPECT_EQ(after.attributes, before & ~platform::kPrinterAttributeWorkOffline);
+
+    // A handle given stays open and is used.
+    platform::PrinterDefaults defaults;
+    defaults.desiredAccess = platform::kPrinterAllAccess;
+    platform::PrinterHandle handle = 0;
+    ASSERT_TRUE(platform::OpenPrinter("Laser", &handle, &defaults));
+    EXPECT_TRUE(PrinterOp::SetPrinterPort(handle, "ignored", "LPT2:"));
+    EXPECT_EQ(Printer("Laser").portName, "LPT2:");
+    EXPECT_TRUE(platform::ClosePrinter(handle));
+
+    EXPECT_FALSE(PrinterOp::SetPrinterPort(0, "Missing", "LPT1:"));
+    EXPECT_THAT(
+        LogLines(),
+        ::testing::Contains("PrinterOp::SetPrinterPort:Could not get handle to printer Missing"));
+}
+
+// Writes a text value under HKEY_USERS\<path>.
+void SetUserText(const std::string& path, const std::string& name, const std::string& text) {
+    platform::RegKey key = platform::kNullRegKey;
+    ASSERT_EQ(platform::CreateRegKey(platform::kHKeyUsers, path, 0, platform::kKeyAllAccess,
+                                     nullptr, &key, nullptr),
+              0u);
+    ASSERT_EQ(platform::SetRegValue(key, name, platform::kRegSz,
+                                    reinterpret_cast<const uint8_t*>(text.c_str()),
+                                    static_cast<uint32_t>(text.size() + 1)),
+              0u);
+    platform::CloseRegKey(key);
+}
+
+// The text value under HKEY_USERS\<path>, or "(none)".
+std::string UserText(const std::string& path, const std::string& name) {
+    platform::RegKey key = platform::kNullRegKey;
+    if (platform::OpenRegKey(platform::kHKeyUsers, path, platform::kKeyRead, &key) != 0) {
+        return "(none)";
+    }
+    char data[512] = {};
+    uint32_t size = sizeof data;
+    uint32_t type = 0;
+    const uint32_t error =
+        platform::QueryRegValue(key, name, &type, reinterpret_cast<uint8_t*>(data), &size);
+    platform::CloseRegKey(key);
+    return error == 0 ? std::string(data) : "(none)";
+}
+
+TEST_F(PrinterOpTest, TheDefaultPrinterOfEveryUserWhoseDevicesListIt) {
+    const std::string kDevices = "\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Devices";
+    const std::string kWindows = "\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+    SetUserText("S-1-5-21-1" + kDevices, "Laser", "winspool,Ne01:");
+    SetUserText("S-1-5-21-1" + kWindows, "Device", "Old,winspool,LPT1:");
+    SetUserText("S-1-5-21-2" + kDevices, "Other", "winspool,LPT1:");
+    SetUserText("S-1-5-21-2" + kWindows, "Device", "Other,winspool,LPT1:");
+    SetUserText("S-1-5-21-3" + kDevices, "Laser", "winspool,LPT2:");
+    const size_t sentBefore = platform::GetSentMessages().size();
+
+    PrinterOp::SetDefaultPrinterAllUsers("Laser");
+    EXPECT_EQ(UserText("S-1-5-21-1" + kWindows, "Device"), "Laser,winspool,Ne01:");
+    EXPECT_EQ(UserText("S-1-5-21-2" + kWindows, "Device"), "Other,winspool,LPT1:");
+    // A hive without its Windows key is passed over.
+    EXPECT_EQ(UserText("S-1-5-21-3" + kWindows, "Device"), "(none)");
+    const std::vector<platform::SentMessage> sent = platform::GetSentMessages();
+    ASSERT_EQ(sent.size(), sentBefore + 1);
+    EXPECT_EQ(sent.back().window, platform::kHwndBroadcast);
+    EXPECT_EQ(sent.back().message, platform::kWmWinIniChange);
+    EXPECT_EQ(sent.back().timeoutMs, 500u);
+}
+
+}  // namespace
