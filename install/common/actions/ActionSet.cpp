@@ -107,3 +107,13 @@ int ActionSet::Thaw(const CStdStr& component, bool resume) {
     }
     return status_;
 }
+
+int ActionSet::GetWeight() const {
+    int weight = 0;
+    for (const Action* action : actions_) {
+        if (action != nullptr) {
+            weight += action->GetWeight();
+        }
+    }
+    return weight;
+}

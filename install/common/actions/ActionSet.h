@@ -52,6 +52,8 @@ class ActionSet {
     int Thaw(const CStdStr& component, bool resume);
 
     int GetCount() const { return static_cast<int>(actions_.size()); }
+    // The sum of the weights of the actions; 0 for an empty set.
+    int GetWeight() const;
     // The action at the index; null when the index is out of range.
     Action* GetAt(int index) const;
     int GetStatus() const { return status_; }

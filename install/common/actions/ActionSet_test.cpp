@@ -137,6 +137,15 @@ TEST_F(ActionSetTest, EmptySetIsDoneAndSetsTheCurrentGroup) {
     EXPECT_EQ(GetUninstallLog().GetCurrentGroup(), "Printer Tools");
 }
 
+TEST_F(ActionSetTest, TheWeightIsTheSumOfTheActionsWeights) {
+    ActionSet set;
+    EXPECT_EQ(set.GetWeight(), 0);
+    AddScripted(set, "a", 2);
+    AddScripted(set, "b", 0);
+    AddScripted(set, "c", 5);
+    EXPECT_EQ(set.GetWeight(), 7);
+}
+
 TEST_F(ActionSetTest, ResumeBeyondTheEndPerformsNothing) {
     ActionSet set;
     AddScripted(set, "a");

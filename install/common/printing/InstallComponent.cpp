@@ -1,0 +1,6 @@
+#include "printing/InstallComponent.h"
+
+InstallComponent::~InstallComponent() {
+    installSet_.Clear();
+    uninstallSet_.Clear();
+}
