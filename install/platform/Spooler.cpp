@@ -11,6 +11,7 @@
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/Security.h"
 #include "platform/ServiceManager.h"
 #include "platform/SpoolerDatabase.h"
 #include "platform/Winspool.h"
@@ -416,6 +417,120 @@ bool OpenPrinter(std::string_view printerName, PrinterHandle* handle,
 
 bool ClosePrinter(PrinterHandle handle) {
     return Handles().Remove(handle) || Fail(kErrorInvalidHandle);
+}
+
+bool AddPrinter(std::string_view serverName, uint32_t level, const PrinterInfo2& info,
+                PrinterHandle* handle) {
+    if (const uint32_t error = ServerGate("AddPrinter", info.printerName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (level != 2) {
+        return Fail(kErrorInvalidLevel);
+    }
+    if (handle == nullptr || info.printerName.empty() || info.portName.empty() ||
+        info.driverName.empty()) {
+        return Fail(kErrorInvalidParameter);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    PrinterInfo2 existing;
+    if (db.ReadPrinter(info.printerName, &existing) == kErrorSuccess) {
+        return Fail(kErrorPrinterAlreadyExists);
+    }
+    bool driverFound = false;
+    for (const DriverInfo6& driver : db.Drivers(LocalPrintEnvironment())) {
+        driverFound = driverFound ||
+                      SpoolerDatabase::Fold(driver.name) == SpoolerDatabase::Fold(info.driverName);
+    }
+    if (!driverFound) {
+        return Fail(kErrorUnknownPrinterDriver);
+    }
+    size_t start = 0;
+    while (start <= info.portName.size()) {
+        size_t end = info.portName.find(',', start);
+        if (end == std::string::npos) {
+            end = info.portName.size();
+        }
+        PortInfo2 port;
+        if (!db.FindPort(info.portName.substr(start, end - start), &port)) {
+            return Fail(kErrorUnknownPort);
+        }
+        start = end + 1;
+    }
+    if ((info.attributes & kPrinterAttributeShared) != 0) {
+        if (info.shareName.empty()) {
+            return Fail(kErrorInvalidParameter);
+        }
+        for (const PrinterInfo2& other : db.Printers()) {
+            if ((other.attributes & kPrinterAttributeShared) != 0 &&
+                SpoolerDatabase::Fold(other.shareName) == SpoolerDatabase::Fold(info.shareName)) {
+                return Fail(kErrorDuplicateShare);
+            }
+        }
+    }
+    PrinterInfo2 record = info;
+    record.serverName.clear();
+    record.attributes |= kPrinterAttributeLocal;
+    record.status = 0;
+    Record("AddPrinter " + record.printerName);
+    if (const uint32_t error = db.WritePrinter(record); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    PrinterObject object;
+    object.access = kPrinterAllAccess;
+    object.printer = record.printerName;
+    *handle = Handles().Add(std::move(object));
+    return true;
+}
+
+bool DeletePrinter(PrinterHandle handle) {
+    PrinterObject object;
+    if (!LookupPrinter(handle, &object)) {
+        return false;
+    }
+    if (const uint32_t error = Gate("DeletePrinter", object.printer); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (object.isServer) {
+        return Fail(kErrorInvalidParameter);
+    }
+    if ((object.access & (kPrinterAccessAdminister | kDelete)) == 0) {
+        return Fail(kErrorAccessDenied);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    if (!db.Jobs(object.printer).empty()) {
+        return Fail(kErrorPrinterHasJobsQueued);
+    }
+    Record("DeletePrinter " + object.printer);
+    const uint32_t error = db.DeletePrinter(object.printer);
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool DeletePrinterConnection(std::string_view name) {
+    if (const uint32_t error = Gate("DeletePrinterConnection", name); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (!name.starts_with("\\\\")) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    const std::string_view rest = name.substr(2);
+    const size_t slash = rest.find('\\');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size()) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    Record("DeletePrinterConnection " + std::string(name));
+    const uint32_t error = db.DeleteConnection(rest.substr(0, slash), rest.substr(slash + 1));
+    return error == kErrorSuccess || Fail(error);
 }
 
 bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t command) {

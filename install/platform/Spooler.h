@@ -28,6 +28,16 @@
 //   "Printers\Connections\,,<server>,<printer>"), named "\\<server>\<printer>" with the server
 //   name set and PRINTER_ATTRIBUTE_NETWORK; OpenPrinter of a connection fails with 1801 here.
 //
+// - AddPrinter (level 2 only, else 124) writes a local printer and opens it with
+//   PRINTER_ALL_ACCESS: 1802 when a printer of the name exists (ignoring case), 1797 for a driver
+//   not installed in the machine's environment, 1796 for a port that no monitor has (each port of
+//   a comma list), 2118 for a share name another printer has while PRINTER_ATTRIBUTE_SHARED is
+//   set, 87 for an empty name, port or driver. The printer gets PRINTER_ATTRIBUTE_LOCAL.
+// - DeletePrinter removes the printer and its record; 3009 (jobs queued) while its queue holds
+//   jobs, 5 without DELETE or PRINTER_ACCESS_ADMINISTER on the handle. The handle stays open.
+// - DeletePrinterConnection ("\\server\printer") removes the current user's connection; 1801
+//   for a name that is no connection.
+//
 // Port monitors and ports (HKLM ...\Control\Print\Monitors\<monitor> with its "Driver" DLL; each
 // port a value of its "Ports" sub-key, as a local port's name may hold a backslash; a Standard
 // TCP/IP port has a key of its name there too, with the values of its configuration):
@@ -186,6 +196,8 @@ inline constexpr uint32_t kErrorUnknownPrintMonitor = 3000;
 inline constexpr uint32_t kErrorPrinterDriverInUse = 3001;
 inline constexpr uint32_t kErrorPrintMonitorAlreadyInstalled = 3006;
 inline constexpr uint32_t kErrorPrintMonitorInUse = 3008;
+inline constexpr uint32_t kErrorPrinterHasJobsQueued = 3009;
+inline constexpr uint32_t kErrorDuplicateShare = 2118;
 
 // The fixed parts of PORT_INFO_2, MONITOR_INFO_1/2 and DRIVER_INFO_3/6 (64-bit layout).
 inline constexpr uint32_t kPortInfo1Size = 8;
@@ -267,6 +279,10 @@ bool EnumPrinters(uint32_t flags, std::string_view name, uint32_t level,
 bool OpenPrinter(std::string_view printerName, PrinterHandle* handle,
                  const PrinterDefaults* defaults);
 bool ClosePrinter(PrinterHandle handle);
+bool AddPrinter(std::string_view serverName, uint32_t level, const PrinterInfo2& info,
+                PrinterHandle* handle);
+bool DeletePrinter(PrinterHandle handle);
+bool DeletePrinterConnection(std::string_view name);
 // info: null at level 0, a PrinterInfo2 at level 2.
 bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t command);
 // jobs may be null when bufferSize is 0.

@@ -317,6 +317,29 @@ std::vector<PrinterInfo2> SpoolerDatabase::Connections() const {
     return all;
 }
 
+uint32_t SpoolerDatabase::DeletePrinter(const std::string& name) {
+    PrinterInfo2 info;
+    if (const uint32_t error = ReadPrinter(name, &info); error != kErrorSuccess) {
+        return error;
+    }
+    ConfigKey printers;
+    const uint32_t error = printers.OpenMachinePath("", kPrintersKey, kKeyAllAccess);
+    return error == kErrorSuccess ? printers.DeleteTree(info.printerName) : error;
+}
+
+uint32_t SpoolerDatabase::DeleteConnection(std::string_view server, std::string_view printer) {
+    ConfigKey connections;
+    if (connections.OpenPath(kHKeyCurrentUser, kConnectionsKey, kKeyAllAccess) != kErrorSuccess) {
+        return kErrorInvalidPrinterName;
+    }
+    const std::string name = ",," + std::string(server) + "," + std::string(printer);
+    ConfigKey key;
+    if (key.Open(connections, name, kKeyRead) != kErrorSuccess) {
+        return kErrorInvalidPrinterName;
+    }
+    return connections.DeleteTree(name);
+}
+
 uint32_t SpoolerDatabase::WriteConnection(std::string_view server, std::string_view printer,
                                           std::string_view driverName) {
     ConfigKey key;

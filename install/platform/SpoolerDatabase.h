@@ -67,9 +67,13 @@ class SpoolerDatabase {
     uint32_t WritePrinter(const PrinterInfo2& info);
     // Sets the "Status" value.
     uint32_t SetPrinterStatus(const std::string& name, uint32_t status);
+    // Deletes the printer's record (the name matched ignoring case); 1801 when there is none.
+    uint32_t DeletePrinter(const std::string& name);
 
     // The printer connections of the current user, as EnumPrinters lists them.
     std::vector<PrinterInfo2> Connections() const;
+    // Deletes the current user's connection to the printer of the server; 1801 when there is none.
+    uint32_t DeleteConnection(std::string_view server, std::string_view printer);
     uint32_t WriteConnection(std::string_view server, std::string_view printer,
                              std::string_view driverName);
 

@@ -539,5 +539,86 @@ TEST_F(SpoolerPortTest, SetPrinterLevelTwoAndConnections) {
     EXPECT_EQ(GetLastError(), kErrorAccessDenied);
 }
 
+TEST_F(SpoolerPortTest, PrintersAreAddedMovedAndDeleted) {
+    DriverInfo6 driver;
+    driver.name = "Vendor Laser";
+    driver.driverPath = "vlaser.dll";
+    ASSERT_EQ(SeedPrinterDriver(driver), kErrorSuccess);
+    PrinterInfo2 info;
+    info.printerName = "Office";
+    info.shareName = "office";
+    info.portName = "LPT1:";
+    info.driverName = "vendor laser";
+    info.printProcessor = "winprint";
+    info.datatype = "RAW";
+    info.attributes = kPrinterAttributeShared | kPrinterAttributeEnableBidi;
+    PrinterHandle handle = kNullPrinterHandle;
+    ASSERT_TRUE(AddPrinter("", 2, info, &handle)) << GetLastError();
+    ASSERT_EQ(List().size(), 1u);
+    EXPECT_EQ(List()[0].attributes,
+              kPrinterAttributeShared | kPrinterAttributeEnableBidi | kPrinterAttributeLocal);
+    EXPECT_EQ(List()[0].printProcessor, "winprint");
+
+    struct Case {
+        const char* name;
+        const char* port;
+        const char* driver;
+        const char* share;
+        uint32_t error;
+    };
+    const Case cases[] = {
+        {"OFFICE", "LPT1:", "Vendor Laser", "other", kErrorPrinterAlreadyExists},
+        {"Second", "LPT9:", "Vendor Laser", "other", kErrorUnknownPort},
+        {"Second", "LPT1:,NUL9:", "Vendor Laser", "other", kErrorUnknownPort},
+        {"Second", "LPT1:", "Other Driver", "other", kErrorUnknownPrinterDriver},
+        {"Second", "LPT1:", "Vendor Laser", "OFFICE", kErrorDuplicateShare},
+        {"", "LPT1:", "Vendor Laser", "other", kErrorInvalidParameter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::string(" ") + c.port);
+        PrinterInfo2 bad = info;
+        bad.printerName = c.name;
+        bad.portName = c.port;
+        bad.driverName = c.driver;
+        bad.shareName = c.share;
+        PrinterHandle unused = kNullPrinterHandle;
+        EXPECT_FALSE(AddPrinter("", 2, bad, &unused));
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+
+    // Moved to another port, then refused deletion while a job is queued.
+    PrinterInfo2 moved = List()[0];
+    moved.portName = "FILE:";
+    ASSERT_TRUE(SetPrinter(handle, 2, &moved, 0));
+    EXPECT_EQ(List()[0].portName, "FILE:");
+    PrintJobScript job;
+    job.document = "report";
+    ASSERT_NE(AddPrintJob("Office", job), 0u);
+    EXPECT_FALSE(DeletePrinter(handle));
+    EXPECT_EQ(GetLastError(), kErrorPrinterHasJobsQueued);
+    ASSERT_TRUE(SetPrinter(handle, 0, nullptr, kPrinterControlPurge));
+    const PrinterHandle user = Open("Office", kPrinterAccessUse);
+    EXPECT_FALSE(DeletePrinter(user));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_TRUE(DeletePrinter(handle));
+    EXPECT_TRUE(List().empty());
+    EXPECT_TRUE(ClosePrinter(handle));
+}
+
+TEST_F(SpoolerPortTest, ConnectionsAreDeletedByTheirFullName) {
+    ASSERT_EQ(SeedPrinterConnection("FARAWAY", "Shared", "Vendor Laser"), kErrorSuccess);
+    for (const char* name : {"Shared", "\\\\FARAWAY\\", "\\\\FARAWAY\\Other"}) {
+        EXPECT_FALSE(DeletePrinterConnection(name));
+        EXPECT_EQ(GetLastError(), kErrorInvalidPrinterName);
+    }
+    EXPECT_TRUE(DeletePrinterConnection("\\\\FARAWAY\\Shared"));
+    uint32_t needed = 0;
+    uint32_t returned = 5;
+    std::vector<PrinterInfo2> printers;
+    EXPECT_TRUE(
+        EnumPrinters(kPrinterEnumConnections, "", 2, &printers, 100000, &needed, &returned));
+    EXPECT_EQ(returned, 0u);
+}
+
 }  // namespace
 }  // namespace platform
