@@ -533,6 +533,42 @@ bool DeletePrinterConnection(std::string_view name) {
     return error == kErrorSuccess || Fail(error);
 }
 
+bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
+                         std::string_view driverName) {
+    if (const uint32_t error = ServerGate("DeletePrinterDriver", driverName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    std::string target = environment.empty() ? LocalPrintEnvironment() : std::string(environment);
+    bool known = false;
+    for (const char* name : {"Windows NT x86", "Windows x64", "Windows 4.0"}) {
+        if (SpoolerDatabase::Fold(target) == SpoolerDatabase::Fold(name)) {
+            target = name;
+            known = true;
+        }
+    }
+    if (!known) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    if (driverName.empty()) {
+        return Fail(kErrorInvalidParameter);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    if (target == LocalPrintEnvironment()) {
+        for (const PrinterInfo2& printer : db.Printers()) {
+            if (SpoolerDatabase::Fold(printer.driverName) == SpoolerDatabase::Fold(driverName)) {
+                return Fail(kErrorPrinterDriverInUse);
+            }
+        }
+    }
+    Record("DeletePrinterDriver " + target + " " + std::string(driverName));
+    const uint32_t error = db.DeleteDriver(target, std::string(driverName));
+    return error == kErrorSuccess || Fail(error);
+}
+
 bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t command) {
     PrinterObject object;
     if (!LookupPrinter(handle, &object)) {

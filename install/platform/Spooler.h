@@ -66,6 +66,9 @@
 // - AddPrinterDriverEx (level 3 or 6) writes the driver's record, replacing the one of the same
 //   name and version; 3000 when it names a monitor that is not installed, 1805 for an unknown
 //   environment. The files are not looked at.
+// - DeletePrinterDriver (environment "Windows NT x86", "Windows x64" or "Windows 4.0"; empty: the
+//   machine's; another gives 1805) deletes every version of the driver there: 1797 when the
+//   environment has no such driver, 3001 while a local printer uses it. The files stay.
 //
 // Every function of the spooler fails with 1722 while the service "Spooler" is not running, and
 // can be made to fail by InjectSpoolerFault (an injected 122 on an enumeration reports the size
@@ -283,6 +286,8 @@ bool AddPrinter(std::string_view serverName, uint32_t level, const PrinterInfo2&
                 PrinterHandle* handle);
 bool DeletePrinter(PrinterHandle handle);
 bool DeletePrinterConnection(std::string_view name);
+bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
+                         std::string_view driverName);
 // info: null at level 0, a PrinterInfo2 at level 2.
 bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t command);
 // jobs may be null when bufferSize is 0.
@@ -381,8 +386,8 @@ uint32_t AddPrintJob(std::string_view printerName, const PrintJobScript& job);
 // "DeleteMonitor", "AddPort", "DeletePort", "XcvData", "EnumPrinterDrivers",
 // "AddPrinterDriverEx") on the local machine fail with the error, for the object named (ignoring
 // case; empty: any): the printer, the monitor (XcvData: the handle's monitor), the port of
-// DeletePort, the driver of AddPrinterDriverEx. Faults belong to this process and are
-// checked after the spooler's own state (a stopped spooler still answers 1722).
+// DeletePort, the driver of AddPrinterDriverEx and DeletePrinterDriver. Faults belong to this
+// process and are checked after the spooler's own state (a stopped spooler still answers 1722).
 void InjectSpoolerFault(std::string_view function, std::string_view printerName, uint32_t error,
                         int times = -1);
 void ClearSpoolerFaults();

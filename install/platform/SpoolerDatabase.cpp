@@ -503,6 +503,33 @@ std::vector<DriverInfo6> SpoolerDatabase::Drivers(const std::string& environment
     return all;
 }
 
+uint32_t SpoolerDatabase::DeleteDriver(const std::string& environment, const std::string& name) {
+    ConfigKey drivers;
+    if (drivers.OpenMachinePath("",
+                                std::string(kEnvironmentsKey) + "\\" + environment + "\\Drivers",
+                                kKeyAllAccess) != kErrorSuccess) {
+        return kErrorUnknownPrinterDriver;
+    }
+    uint32_t result = kErrorUnknownPrinterDriver;
+    for (const std::string& versionKey : drivers.SubKeyNames()) {
+        ConfigKey version;
+        if (version.Open(drivers, versionKey, kKeyAllAccess) != kErrorSuccess) {
+            continue;
+        }
+        for (const std::string& driver : version.SubKeyNames()) {
+            if (Fold(driver) != Fold(name)) {
+                continue;
+            }
+            const uint32_t error = version.DeleteTree(driver);
+            if (error != kErrorSuccess) {
+                return error;
+            }
+            result = kErrorSuccess;
+        }
+    }
+    return result;
+}
+
 uint32_t SpoolerDatabase::WriteDriver(const DriverInfo6& info) {
     ConfigKey key;
     uint32_t error = key.CreateMachinePath("",

@@ -104,6 +104,9 @@ class SpoolerDatabase {
     // The drivers of an environment in registry order (every version).
     std::vector<DriverInfo6> Drivers(const std::string& environment) const;
     uint32_t WriteDriver(const DriverInfo6& info);
+    // Deletes every version of the driver in the environment (the name matched ignoring case);
+    // 1797 when it has none.
+    uint32_t DeleteDriver(const std::string& environment, const std::string& name);
 
     // Pausing a queue notes the tick; resuming forgets it. The changes below wait for Commit.
     void SetPaused(const std::string& printer, bool paused);

@@ -620,5 +620,31 @@ TEST_F(SpoolerPortTest, ConnectionsAreDeletedByTheirFullName) {
     EXPECT_EQ(returned, 0u);
 }
 
+TEST_F(SpoolerPortTest, DriversAreDeletedWhenNoPrinterUsesThem) {
+    DriverInfo6 driver;
+    driver.name = "Vendor Laser";
+    driver.driverPath = "vlaser.dll";
+    ASSERT_EQ(SeedPrinterDriver(driver), kErrorSuccess);
+    ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+    PrinterInfo2 info = List()[0];
+    info.driverName = "vendor LASER";
+    const PrinterHandle laser = Open("Laser");
+    ASSERT_TRUE(SetPrinter(laser, 2, &info, 0));
+
+    EXPECT_FALSE(DeletePrinterDriver("", "", "Vendor Laser"));
+    EXPECT_EQ(GetLastError(), kErrorPrinterDriverInUse);
+    EXPECT_FALSE(DeletePrinterDriver("", "Windows 4.0", "Vendor Laser"));
+    EXPECT_EQ(GetLastError(), kErrorUnknownPrinterDriver);
+    EXPECT_FALSE(DeletePrinterDriver("", "Windows 3.1", "Vendor Laser"));
+    EXPECT_EQ(GetLastError(), kErrorInvalidEnvironment);
+    ASSERT_TRUE(DeletePrinter(laser));
+    InjectSpoolerFault("DeletePrinterDriver", "vendor laser", kErrorPrinterDriverInUse, 1);
+    EXPECT_FALSE(DeletePrinterDriver("", "", "Vendor Laser"));
+    EXPECT_EQ(GetLastError(), kErrorPrinterDriverInUse);
+    EXPECT_TRUE(DeletePrinterDriver("", "Windows x64", "VENDOR LASER"));
+    EXPECT_FALSE(DeletePrinterDriver("", "", "Vendor Laser"));
+    EXPECT_EQ(GetLastError(), kErrorUnknownPrinterDriver);
+}
+
 }  // namespace
 }  // namespace platform
