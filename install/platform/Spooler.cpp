@@ -8,9 +8,11 @@
 #include "platform/AsciiText.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
+#include "platform/ConfigKey.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/Registry.h"
 #include "platform/Security.h"
 #include "platform/ServiceManager.h"
 #include "platform/SpoolerDatabase.h"
@@ -569,6 +571,63 @@ bool DeletePrinterDriver(std::string_view serverName, std::string_view environme
     return error == kErrorSuccess || Fail(error);
 }
 
+namespace {
+
+// The printer's data key of an open printer handle; the Windows error otherwise.
+uint32_t OpenPrinterData(PrinterHandle handle, bool forWriting, ConfigKey* key) {
+    PrinterObject object;
+    if (!LookupPrinter(handle, &object)) {
+        return GetLastError();
+    }
+    if (const uint32_t error =
+            Gate(forWriting ? "SetPrinterData" : "GetPrinterData", object.printer);
+        error != kErrorSuccess) {
+        return error;
+    }
+    if (object.isServer) {
+        return kErrorInvalidParameter;
+    }
+    if (forWriting && (object.access & kPrinterAccessAdminister) == 0) {
+        return kErrorAccessDenied;
+    }
+    const std::string path = std::string("SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\") +
+                             object.printer + "\\PrinterDriverData";
+    return forWriting ? key->CreateMachinePath("", path, kKeyAllAccess)
+                      : key->OpenMachinePath("", path, kKeyRead);
+}
+
+}  // namespace
+
+uint32_t SetPrinterData(PrinterHandle handle, std::string_view valueName, uint32_t type,
+                        const uint8_t* data, uint32_t size) {
+    ConfigKey key;
+    if (const uint32_t error = OpenPrinterData(handle, true, &key); error != kErrorSuccess) {
+        return error;
+    }
+    return SetRegValue(key.Get(), valueName, type, data, size);
+}
+
+uint32_t GetPrinterData(PrinterHandle handle, std::string_view valueName, uint32_t* type,
+                        uint8_t* data, uint32_t size, uint32_t* needed) {
+    if (needed == nullptr) {
+        return kErrorInvalidParameter;
+    }
+    ConfigKey key;
+    if (const uint32_t error = OpenPrinterData(handle, false, &key); error != kErrorSuccess) {
+        return error == kErrorPathNotFound ? kErrorFileNotFound : error;
+    }
+    uint32_t length = 0;
+    if (const uint32_t error = QueryRegValue(key.Get(), valueName, type, nullptr, &length)) {
+        return error;
+    }
+    *needed = length;
+    if (data == nullptr || size < length) {
+        return kErrorMoreData;
+    }
+    length = size;
+    return QueryRegValue(key.Get(), valueName, type, data, &length);
+}
+
 bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t command) {
     PrinterObject object;
     if (!LookupPrinter(handle, &object)) {
@@ -577,7 +636,7 @@ bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t
     if (const uint32_t error = Gate("SetPrinter", object.printer); error != kErrorSuccess) {
         return Fail(error);
     }
-    if (level != 0 && level != 2) {
+    if (level != 0 && level != 2 && level != 7) {
         return Fail(kErrorInvalidLevel);
     }
     if ((level == 0) != (info == nullptr) || object.isServer) {
@@ -593,6 +652,21 @@ bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t
     }
     if (const uint32_t error = db.ReadPrinter(object.printer, &printer); error != kErrorSuccess) {
         return Fail(error);
+    }
+    if (level == 7) {
+        const uint32_t action = static_cast<const PrinterInfo7*>(info)->action;
+        uint32_t attributes = printer.attributes;
+        if (action == kDsPrintPublish) {
+            attributes |= kPrinterAttributePublished;
+        } else if (action == kDsPrintUnpublish) {
+            attributes &= ~kPrinterAttributePublished;
+        } else if (action != kDsPrintUpdate || (attributes & kPrinterAttributePublished) == 0) {
+            return Fail(kErrorInvalidParameter);
+        }
+        printer.attributes = attributes;
+        Record("SetPrinter 7 " + printer.printerName);
+        const uint32_t error = db.WritePrinter(printer);
+        return error == kErrorSuccess || Fail(error);
     }
     if (level == 2) {
         if (command != 0) {

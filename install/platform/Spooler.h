@@ -38,6 +38,14 @@
 // - DeletePrinterConnection ("\\server\printer") removes the current user's connection; 1801
 //   for a name that is no connection.
 //
+// - SetPrinter level 7 publishes the printer in the directory (DSPRINT_PUBLISH 1: attribute
+//   PRINTER_ATTRIBUTE_PUBLISHED set; DSPRINT_UPDATE 2 on a published printer; DSPRINT_UNPUBLISH 4:
+//   the attribute cleared); another action gives 87.
+// - SetPrinterData / GetPrinterData keep the printer's data as values of its key's sub-key
+//   "PrinterDriverData" and return the Windows error code: setting needs
+//   PRINTER_ACCESS_ADMINISTER (else 5); getting gives 2 for a missing value and 234 (more data)
+//   with *needed when the buffer is short.
+//
 // Port monitors and ports (HKLM ...\Control\Print\Monitors\<monitor> with its "Driver" DLL; each
 // port a value of its "Ports" sub-key, as a local port's name may hold a backslash; a Standard
 // TCP/IP port has a key of its name there too, with the values of its configuration):
@@ -110,6 +118,14 @@ inline constexpr uint32_t kPrinterAccessAdminister = 0x04;
 inline constexpr uint32_t kPrinterAccessUse = 0x08;
 inline constexpr uint32_t kPrinterAllAccess = 0xF000C;
 
+// PRINTER_INFO_7 actions (SetPrinter level 7).
+inline constexpr uint32_t kDsPrintPublish = 1;
+inline constexpr uint32_t kDsPrintUpdate = 2;
+inline constexpr uint32_t kDsPrintUnpublish = 4;
+struct PrinterInfo7 {
+    std::string objectGuid;
+    uint32_t action = kDsPrintPublish;
+};
 // SetPrinter commands.
 inline constexpr uint32_t kPrinterControlPause = 1;
 inline constexpr uint32_t kPrinterControlResume = 2;
@@ -286,6 +302,10 @@ bool AddPrinter(std::string_view serverName, uint32_t level, const PrinterInfo2&
                 PrinterHandle* handle);
 bool DeletePrinter(PrinterHandle handle);
 bool DeletePrinterConnection(std::string_view name);
+uint32_t SetPrinterData(PrinterHandle handle, std::string_view valueName, uint32_t type,
+                        const uint8_t* data, uint32_t size);
+uint32_t GetPrinterData(PrinterHandle handle, std::string_view valueName, uint32_t* type,
+                        uint8_t* data, uint32_t size, uint32_t* needed);
 bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
                          std::string_view driverName);
 // info: null at level 0, a PrinterInfo2 at level 2.

@@ -646,5 +646,38 @@ TEST_F(SpoolerPortTest, DriversAreDeletedWhenNoPrinterUsesThem) {
     EXPECT_EQ(GetLastError(), kErrorUnknownPrinterDriver);
 }
 
+TEST_F(SpoolerTest, PrinterDataAndPublishing) {
+    ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+    const PrinterHandle laser = Open("Laser");
+    const uint32_t value = 7;
+    EXPECT_EQ(SetPrinterData(laser, "DrvCfg", 4, reinterpret_cast<const uint8_t*>(&value), 4),
+              kErrorSuccess);
+    uint32_t type = 0;
+    uint32_t needed = 0;
+    uint8_t small[2];
+    EXPECT_EQ(GetPrinterData(laser, "DrvCfg", &type, small, sizeof small, &needed), kErrorMoreData);
+    EXPECT_EQ(needed, 4u);
+    uint32_t read = 0;
+    EXPECT_EQ(GetPrinterData(laser, "DrvCfg", &type, reinterpret_cast<uint8_t*>(&read), 4, &needed),
+              kErrorSuccess);
+    EXPECT_EQ(read, 7u);
+    EXPECT_EQ(type, 4u);
+    EXPECT_EQ(GetPrinterData(laser, "Missing", &type, nullptr, 0, &needed), kErrorFileNotFound);
+    const PrinterHandle user = Open("Laser", kPrinterAccessUse);
+    EXPECT_EQ(SetPrinterData(user, "DrvCfg", 4, reinterpret_cast<const uint8_t*>(&value), 4),
+              kErrorAccessDenied);
+
+    PrinterInfo7 publish;
+    publish.action = kDsPrintUpdate;
+    EXPECT_FALSE(SetPrinter(laser, 7, &publish, 0));
+    EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+    publish.action = kDsPrintPublish;
+    ASSERT_TRUE(SetPrinter(laser, 7, &publish, 0));
+    EXPECT_NE(List()[0].attributes & kPrinterAttributePublished, 0u);
+    publish.action = kDsPrintUnpublish;
+    ASSERT_TRUE(SetPrinter(laser, 7, &publish, 0));
+    EXPECT_EQ(List()[0].attributes & kPrinterAttributePublished, 0u);
+}
+
 }  // namespace
 }  // namespace platform
