@@ -6,6 +6,8 @@
 
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/Registry.h"
+#include "platform/SetupApi.h"
 #include "platform/SystemFolders.h"
 #include "platform/testsupport/MachineTest.h"
 
@@ -86,6 +88,181 @@ TEST_F(DeviceSetupTest, DeviceSetsAndProperties) {
     ASSERT_TRUE(SetupDiCallClassInstaller(kDifRemove, all, &device));
     EXPECT_EQ(ListDevices(), std::vector<std::string>{"USB\\VID_1\\2"});
     EXPECT_TRUE(SetupDiDestroyDeviceInfoList(all));
+}
+
+// A text property of a record; empty when the call fails.
+std::string Property(DeviceSet set, SpDevInfoData* device, uint32_t property) {
+    uint8_t buffer[256];
+    uint32_t required = 0;
+    if (!SetupDiGetDeviceRegistryProperty(set, device, property, nullptr, buffer, sizeof buffer,
+                                          &required)) {
+        return {};
+    }
+    return std::string(reinterpret_cast<char*>(buffer), required);
+}
+
+TEST_F(DeviceSetupTest, RootDeviceIsCreatedRegisteredAndRemoved) {
+    ASSERT_TRUE(WriteFile("C:\\Drv\\p.inf",
+                          "[Version]\nClass=Printer\nClassGUID={4D36E979-E325-11CE-BFC1-"
+                          "08002BE10318}\n"));
+    uint8_t guid[16];
+    char className[32];
+    uint32_t required = 0;
+    ASSERT_TRUE(SetupDiGetInfClass("C:\\Drv\\p.inf", guid, className, sizeof className, &required));
+    EXPECT_STREQ(className, "Printer");
+    EXPECT_EQ(guid[0], 0x79);
+    EXPECT_EQ(guid[3], 0x4D);
+
+    const DeviceSet set = SetupDiCreateDeviceInfoList(guid, nullptr);
+    SpDevInfoData device;
+    ASSERT_TRUE(
+        SetupDiCreateDeviceInfo(set, "Printer", guid, nullptr, nullptr, kDicdGenerateId, &device));
+    EXPECT_FALSE(
+        SetupDiCreateDeviceInfo(set, "A\\B", guid, nullptr, nullptr, kDicdGenerateId, &device));
+    EXPECT_EQ(GetLastError(), kErrorInvalidDevinstName);
+    const std::string ids("PRN\\X1\0\0", 8);
+    ASSERT_TRUE(SetupDiSetDeviceRegistryProperty(set, &device, kSpdrpHardwareId,
+                                                 reinterpret_cast<const uint8_t*>(ids.data()),
+                                                 static_cast<uint32_t>(ids.size())));
+    const uint32_t flags = kConfigFlagManualInstall;
+    EXPECT_TRUE(SetupDiSetDeviceRegistryProperty(set, &device, kSpdrpConfigFlags,
+                                                 reinterpret_cast<const uint8_t*>(&flags), 4));
+    EXPECT_TRUE(ListDevices().empty());
+    ASSERT_TRUE(SetupDiCallClassInstaller(kDifRegisterDevice, set, &device));
+    EXPECT_EQ(ListDevices(), std::vector<std::string>{"ROOT\\PRINTER\\0000"});
+    EXPECT_TRUE(HasHardwareId("ROOT\\PRINTER\\0000", "prn\\x1"));
+    EXPECT_EQ(Property(set, &device, kSpdrpClass), std::string("Printer\0", 8));
+    EXPECT_EQ(Property(set, &device, kSpdrpEnumeratorName), std::string("ROOT\0", 5));
+    EXPECT_FALSE(SetupDiGetDeviceRegistryProperty(set, &device, 99, nullptr, nullptr, 0, nullptr));
+    EXPECT_EQ(GetLastError(), kErrorInvalidRegProperty);
+
+    // A second root device of the class takes the next number.
+    SpDevInfoData second;
+    ASSERT_TRUE(
+        SetupDiCreateDeviceInfo(set, "printer", guid, nullptr, nullptr, kDicdGenerateId, &second));
+    EXPECT_FALSE(
+        SetupDiCreateDeviceInfo(set, "ROOT\\PRINTER\\0000", guid, nullptr, nullptr, 0, &second));
+    EXPECT_EQ(GetLastError(), kErrorDevinstAlreadyExists);
+
+    ASSERT_TRUE(SetupDiCallClassInstaller(kDifRemove, set, &device));
+    EXPECT_TRUE(ListDevices().empty());
+    EXPECT_FALSE(SetupDiCallClassInstaller(kDifRemove, set, &device));
+    EXPECT_EQ(GetLastError(), kErrorNoSuchDevinst);
+    EXPECT_TRUE(SetupDiDestroyDeviceInfoList(set));
+}
+
+TEST_F(DeviceSetupTest, EnumKeysRefuseDeletionUntilTheirListChanges) {
+    ASSERT_TRUE(AddDevice("USBPRINT\\MODELA\\7&1", {"USBPRINT\\MODELA"}, true, "Printer"));
+    const std::string path = "SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\MODELA\\7&1";
+    EXPECT_EQ(DeleteRegKey(kHKeyLocalMachine, path), kErrorAccessDenied);
+    RegKey key = kNullRegKey;
+    ASSERT_EQ(OpenRegKey(kHKeyLocalMachine, path, kWriteDac, &key), 0u);
+    SecurityDescriptor descriptor;
+    Acl acl;
+    InitializeSecurityDescriptor(&descriptor, kSecurityDescriptorRevision);
+    ASSERT_TRUE(SddlToAcl("D:(A;CI;0xf003f;;;S-1-5-32-544)(A;CI;0xf003f;;;S-1-5-18)", &acl));
+    SetSecurityDescriptorDacl(&descriptor, true, &acl, false);
+    ASSERT_EQ(SetRegKeySecurity(key, kDaclSecurityInformation, descriptor), 0u);
+    CloseRegKey(key);
+    EXPECT_EQ(DeleteRegKey(kHKeyLocalMachine, path), 0u);
+    EXPECT_TRUE(ListDevices().empty());
+}
+
+TEST_F(DeviceSetupTest, DriverUpdateAndNodeStatus) {
+    ASSERT_TRUE(WriteFile("C:\\Drv\\p.inf", "[Version]\nClass=Printer\n"));
+    ASSERT_TRUE(AddDevice("USBPRINT\\MODELA\\1", {"USBPRINT\\MODELA"}, true, "Unknown"));
+    ASSERT_TRUE(AddDevice("LPTENUM\\MODELA\\1", {"USBPRINT\\MODELA"}, false));
+    const DeviceSet set = SetupDiGetClassDevs(nullptr, nullptr, nullptr, kDigcfAllClasses);
+    SpDevInfoData lpt;
+    SpDevInfoData usb;
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 0, &lpt));
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 1, &usb));
+    EXPECT_EQ(Property(set, &usb, kSpdrpEnumeratorName), std::string("USBPRINT\0", 9));
+    uint32_t status = 0;
+    uint32_t problem = 0;
+    EXPECT_EQ(CmGetDevNodeStatus(&status, &problem, usb.devInst, 0), 0u);
+    EXPECT_EQ(problem, kCmProbFailedInstall);
+    EXPECT_EQ(CmGetDevNodeStatus(&status, &problem, lpt.devInst, 0), kCrNoSuchDevnode);
+
+    int reboot = -1;
+    EXPECT_FALSE(UpdateDriverForPlugAndPlayDevices(nullptr, "OTHER", "C:\\Drv\\p.inf", 0, &reboot));
+    EXPECT_EQ(GetLastError(), kErrorNoSuchDevinst);
+    EXPECT_FALSE(UpdateDriverForPlugAndPlayDevices(nullptr, "usbprint\\modela", "C:\\Drv\\no.inf",
+                                                   0, &reboot));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    for (const uint32_t code : {kErrorCancelled, kErrorUnknownPort}) {
+        SetDriverUpdateResult(code, false);
+        EXPECT_FALSE(UpdateDriverForPlugAndPlayDevices(nullptr, "usbprint\\modela",
+                                                       "C:\\Drv\\p.inf", 0, &reboot));
+        EXPECT_EQ(GetLastError(), code);
+    }
+    SetDriverUpdateResult(0, true);
+    ASSERT_TRUE(UpdateDriverForPlugAndPlayDevices(nullptr, "usbprint\\modela", "C:\\Drv\\p.inf", 0,
+                                                  &reboot));
+    EXPECT_EQ(reboot, 1);
+    EXPECT_EQ(Property(set, &usb, kSpdrpClass), std::string("Printer\0", 8));
+    EXPECT_EQ(CmGetDevNodeStatus(&status, &problem, usb.devInst, 0), 0u);
+    EXPECT_EQ(status, kDnDriverLoaded | kDnStarted);
+    EXPECT_EQ(CmGetDevNodeStatus(nullptr, &problem, usb.devInst, 0), kCrInvalidPointer);
+    EXPECT_TRUE(SetupDiDestroyDeviceInfoList(set));
+}
+
+TEST_F(DeviceSetupTest, EntryPointsCanBeMissing) {
+    const char* const names[] = {"SetupDiEnumDeviceInfo",
+                                 "SetupDiGetINFClassA",
+                                 "SetupDiGetClassDevsA",
+                                 "SetupDiDestroyDeviceInfoList",
+                                 "SetupDiCallClassInstaller",
+                                 "SetupDiGetDeviceRegistryPropertyA",
+                                 "SetupDiCreateDeviceInfoA",
+                                 "SetupDiCreateDeviceInfoList",
+                                 "SetupDiSetDeviceRegistryPropertyA",
+                                 "SetupOpenInfFileA",
+                                 "SetupCloseInfFile",
+                                 "SetupDiOpenDevRegKey",
+                                 "CMP_WaitNoPendingInstallEvents"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        SetupApiLibrary library;
+        EXPECT_NE(library.GetProc(name), nullptr);
+        SetMissingSetupApiFunction(name);
+        EXPECT_EQ(library.GetProc(name), nullptr);
+        EXPECT_EQ(GetLastError(), 127u);
+        SetMissingSetupApiFunction(name, false);
+    }
+    SetMissingNewDevFunction("UpdateDriverForPlugAndPlayDevicesA");
+    EXPECT_EQ(NewDevLibrary().GetProc("UpdateDriverForPlugAndPlayDevicesA"), nullptr);
+    SetCfgMgrLibraryMissing(true);
+    EXPECT_FALSE(CfgMgrLibrary().IsLoaded());
+    EXPECT_EQ(GetLastError(), 126u);
+}
+
+TEST_F(DeviceSetupTest, InfFilesOpenAndDeviceParameters) {
+    uint32_t line = 9;
+    EXPECT_EQ(SetupOpenInfFile("C:\\none.inf", nullptr, 2, &line), kInvalidInfHandle);
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    ASSERT_TRUE(WriteFile("C:\\Drv\\p.inf", "[Version]\n"));
+    const InfHandle inf = SetupOpenInfFile("C:\\Drv\\p.inf", nullptr, 2, &line);
+    EXPECT_NE(inf, kInvalidInfHandle);
+    SetupCloseInfFile(inf);
+
+    ASSERT_TRUE(AddDevice("ROOT\\IMAGE\\0000", {"X"}));
+    const DeviceSet set = SetupDiGetClassDevs(nullptr, nullptr, nullptr, kDigcfAllClasses);
+    SpDevInfoData device;
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 0, &device));
+    EXPECT_EQ(SetupDiOpenDevRegKey(set, &device, 1, 0, 2, kKeyRead), kInvalidDevRegKey);
+    const RegKey key = SetupDiOpenDevRegKey(set, &device, 1, 0, kDiregDev, kKeyAllAccess);
+    ASSERT_NE(key, kInvalidDevRegKey);
+    CloseRegKey(key);
+    // The removal takes the instance's sub-keys and the emptied device key with it.
+    ASSERT_TRUE(SetupDiCallClassInstaller(kDifRemove, set, &device));
+    EXPECT_TRUE(ListDevices().empty());
+    RegKey image = kNullRegKey;
+    EXPECT_EQ(OpenRegKey(kHKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Enum\\ROOT\\IMAGE",
+                         kKeyRead, &image),
+              kErrorFileNotFound);
+    EXPECT_EQ(CmpWaitNoPendingInstallEvents(1000), 0u);
+    EXPECT_TRUE(SetupDiDestroyDeviceInfoList(set));
 }
 
 }  // namespace

@@ -186,8 +186,17 @@ uint32_t MissingKey(const Target& target) {
     return target.entry != nullptr ? kErrorKeyDeleted : kErrorFileNotFound;
 }
 
-// This process's token (CurrentTokenSids), made again when the profile's user or groups change.
+thread_local int systemScopes = 0;
+
+// This process's token (CurrentTokenSids), made again when the profile's user or groups change;
+// the token of Local System inside a SystemRegistryScope.
 const std::vector<Sid>& Token() {
+    if (systemScopes > 0) {
+        static const std::vector<Sid> system = {
+            MakeWellKnownSid(WellKnownSid::kLocalSystem),
+            MakeWellKnownSid(WellKnownSid::kBuiltinAdministrators)};
+        return system;
+    }
     RegistryState& state = State();
     const MachineProfile profile = Machine::Local().Profile();
     if (!state.tokenValid || state.tokenUser != profile.userName ||
@@ -928,6 +937,14 @@ void ResetRegistryForTests() {
     state.machines.clear();
     state.localRoot.clear();
     state.tokenValid = false;
+}
+
+SystemRegistryScope::SystemRegistryScope() {
+    ++systemScopes;
+}
+
+SystemRegistryScope::~SystemRegistryScope() {
+    --systemScopes;
 }
 
 }  // namespace platform

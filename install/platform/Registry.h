@@ -176,6 +176,18 @@ uint32_t SetRegKeySecurity(RegKey key, uint32_t information, const SecurityDescr
 // again; everything else is kept. 0 or the error of the first write that failed.
 uint32_t SeedRegistry(Machine& machine);
 
+// While the object lives, the calling thread's registry calls check access lists against the token
+// of Local System: the system services of this layer that write protected keys on a caller's
+// behalf (the device installer under HKLM\SYSTEM\CurrentControlSet\Enum) hold one. Handles
+// opened inside keep their rights after it.
+class SystemRegistryScope {
+  public:
+    SystemRegistryScope();
+    ~SystemRegistryScope();
+    SystemRegistryScope(const SystemRegistryScope&) = delete;
+    SystemRegistryScope& operator=(const SystemRegistryScope&) = delete;
+};
+
 // Closes every handle and forgets every store (tests: the next call reads the files again).
 void ResetRegistryForTests();
 

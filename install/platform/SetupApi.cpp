@@ -185,6 +185,16 @@ FunctionTable& Table() {
         {"SetupDiDestroyDeviceInfoList",
          reinterpret_cast<ProcAddress>(&SetupDiDestroyDeviceInfoList)},
         {"SetupDiGetINFClassA", reinterpret_cast<ProcAddress>(&SetupDiGetInfClass)},
+        {"SetupDiCreateDeviceInfoList",
+         reinterpret_cast<ProcAddress>(&SetupDiCreateDeviceInfoList)},
+        {"SetupDiCreateDeviceInfoA", reinterpret_cast<ProcAddress>(&SetupDiCreateDeviceInfo)},
+        {"SetupDiSetDeviceRegistryPropertyA",
+         reinterpret_cast<ProcAddress>(&SetupDiSetDeviceRegistryProperty)},
+        {"SetupOpenInfFileA", reinterpret_cast<ProcAddress>(&SetupOpenInfFile)},
+        {"SetupCloseInfFile", reinterpret_cast<ProcAddress>(&SetupCloseInfFile)},
+        {"SetupDiOpenDevRegKey", reinterpret_cast<ProcAddress>(&SetupDiOpenDevRegKey)},
+        {"CMP_WaitNoPendingInstallEvents",
+         reinterpret_cast<ProcAddress>(&CmpWaitNoPendingInstallEvents)},
     });
     return table;
 }

@@ -8,9 +8,12 @@
 #include "platform/AsciiText.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
+#include "platform/ConfigKey.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/Registry.h"
+#include "platform/Security.h"
 #include "platform/ServiceManager.h"
 #include "platform/SpoolerDatabase.h"
 #include "platform/Winspool.h"
@@ -452,6 +455,213 @@ bool GetPrinter(PrinterHandle handle, uint32_t level, PrinterInfo2* info, uint32
     return true;
 }
 
+bool AddPrinter(std::string_view serverName, uint32_t level, const PrinterInfo2& info,
+                PrinterHandle* handle) {
+    if (const uint32_t error = ServerGate("AddPrinter", info.printerName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (level != 2) {
+        return Fail(kErrorInvalidLevel);
+    }
+    if (handle == nullptr || info.printerName.empty() || info.portName.empty() ||
+        info.driverName.empty()) {
+        return Fail(kErrorInvalidParameter);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    PrinterInfo2 existing;
+    if (db.ReadPrinter(info.printerName, &existing) == kErrorSuccess) {
+        return Fail(kErrorPrinterAlreadyExists);
+    }
+    bool driverFound = false;
+    for (const DriverInfo6& driver : db.Drivers(LocalPrintEnvironment())) {
+        driverFound = driverFound ||
+                      SpoolerDatabase::Fold(driver.name) == SpoolerDatabase::Fold(info.driverName);
+    }
+    if (!driverFound) {
+        return Fail(kErrorUnknownPrinterDriver);
+    }
+    size_t start = 0;
+    while (start <= info.portName.size()) {
+        size_t end = info.portName.find(',', start);
+        if (end == std::string::npos) {
+            end = info.portName.size();
+        }
+        PortInfo2 port;
+        if (!db.FindPort(info.portName.substr(start, end - start), &port)) {
+            return Fail(kErrorUnknownPort);
+        }
+        start = end + 1;
+    }
+    if ((info.attributes & kPrinterAttributeShared) != 0) {
+        if (info.shareName.empty()) {
+            return Fail(kErrorInvalidParameter);
+        }
+        for (const PrinterInfo2& other : db.Printers()) {
+            if ((other.attributes & kPrinterAttributeShared) != 0 &&
+                SpoolerDatabase::Fold(other.shareName) == SpoolerDatabase::Fold(info.shareName)) {
+                return Fail(kErrorDuplicateShare);
+            }
+        }
+    }
+    PrinterInfo2 record = info;
+    record.serverName.clear();
+    record.attributes |= kPrinterAttributeLocal;
+    record.status = 0;
+    Record("AddPrinter " + record.printerName);
+    if (const uint32_t error = db.WritePrinter(record); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    PrinterObject object;
+    object.access = kPrinterAllAccess;
+    object.printer = record.printerName;
+    *handle = Handles().Add(std::move(object));
+    return true;
+}
+
+bool DeletePrinter(PrinterHandle handle) {
+    PrinterObject object;
+    if (!LookupPrinter(handle, &object)) {
+        return false;
+    }
+    if (const uint32_t error = Gate("DeletePrinter", object.printer); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (object.isServer) {
+        return Fail(kErrorInvalidParameter);
+    }
+    if ((object.access & (kPrinterAccessAdminister | kDelete)) == 0) {
+        return Fail(kErrorAccessDenied);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    if (!db.Jobs(object.printer).empty()) {
+        return Fail(kErrorPrinterHasJobsQueued);
+    }
+    Record("DeletePrinter " + object.printer);
+    const uint32_t error = db.DeletePrinter(object.printer);
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool DeletePrinterConnection(std::string_view name) {
+    if (const uint32_t error = Gate("DeletePrinterConnection", name); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (!name.starts_with("\\\\")) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    const std::string_view rest = name.substr(2);
+    const size_t slash = rest.find('\\');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size()) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    Record("DeletePrinterConnection " + std::string(name));
+    const uint32_t error = db.DeleteConnection(rest.substr(0, slash), rest.substr(slash + 1));
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
+                         std::string_view driverName) {
+    if (const uint32_t error = ServerGate("DeletePrinterDriver", driverName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    std::string target = environment.empty() ? LocalPrintEnvironment() : std::string(environment);
+    bool known = false;
+    for (const char* name : {"Windows NT x86", "Windows x64", "Windows 4.0"}) {
+        if (SpoolerDatabase::Fold(target) == SpoolerDatabase::Fold(name)) {
+            target = name;
+            known = true;
+        }
+    }
+    if (!known) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    if (driverName.empty()) {
+        return Fail(kErrorInvalidParameter);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    if (target == LocalPrintEnvironment()) {
+        for (const PrinterInfo2& printer : db.Printers()) {
+            if (SpoolerDatabase::Fold(printer.driverName) == SpoolerDatabase::Fold(driverName)) {
+                return Fail(kErrorPrinterDriverInUse);
+            }
+        }
+    }
+    Record("DeletePrinterDriver " + target + " " + std::string(driverName));
+    const uint32_t error = db.DeleteDriver(target, std::string(driverName));
+    return error == kErrorSuccess || Fail(error);
+}
+
+namespace {
+
+// The printer's data key of an open printer handle; the Windows error otherwise.
+uint32_t OpenPrinterData(PrinterHandle handle, bool forWriting, ConfigKey* key) {
+    PrinterObject object;
+    if (!LookupPrinter(handle, &object)) {
+        return GetLastError();
+    }
+    if (const uint32_t error =
+            Gate(forWriting ? "SetPrinterData" : "GetPrinterData", object.printer);
+        error != kErrorSuccess) {
+        return error;
+    }
+    if (object.isServer) {
+        return kErrorInvalidParameter;
+    }
+    if (forWriting && (object.access & kPrinterAccessAdminister) == 0) {
+        return kErrorAccessDenied;
+    }
+    const std::string path = std::string("SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\") +
+                             object.printer + "\\PrinterDriverData";
+    return forWriting ? key->CreateMachinePath("", path, kKeyAllAccess)
+                      : key->OpenMachinePath("", path, kKeyRead);
+}
+
+}  // namespace
+
+uint32_t SetPrinterData(PrinterHandle handle, std::string_view valueName, uint32_t type,
+                        const uint8_t* data, uint32_t size) {
+    ConfigKey key;
+    if (const uint32_t error = OpenPrinterData(handle, true, &key); error != kErrorSuccess) {
+        return error;
+    }
+    return SetRegValue(key.Get(), valueName, type, data, size);
+}
+
+uint32_t GetPrinterData(PrinterHandle handle, std::string_view valueName, uint32_t* type,
+                        uint8_t* data, uint32_t size, uint32_t* needed) {
+    if (needed == nullptr) {
+        return kErrorInvalidParameter;
+    }
+    ConfigKey key;
+    if (const uint32_t error = OpenPrinterData(handle, false, &key); error != kErrorSuccess) {
+        return error == kErrorPathNotFound ? kErrorFileNotFound : error;
+    }
+    uint32_t length = 0;
+    if (const uint32_t error = QueryRegValue(key.Get(), valueName, type, nullptr, &length)) {
+        return error;
+    }
+    *needed = length;
+    if (data == nullptr || size < length) {
+        return kErrorMoreData;
+    }
+    length = size;
+    return QueryRegValue(key.Get(), valueName, type, data, &length);
+}
+
 bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t command) {
     PrinterObject object;
     if (!LookupPrinter(handle, &object)) {
@@ -460,7 +670,7 @@ bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t
     if (const uint32_t error = Gate("SetPrinter", object.printer); error != kErrorSuccess) {
         return Fail(error);
     }
-    if (level != 0 && level != 2) {
+    if (level != 0 && level != 2 && level != 7) {
         return Fail(kErrorInvalidLevel);
     }
     if ((level == 0) != (info == nullptr) || object.isServer) {
@@ -476,6 +686,21 @@ bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t
     }
     if (const uint32_t error = db.ReadPrinter(object.printer, &printer); error != kErrorSuccess) {
         return Fail(error);
+    }
+    if (level == 7) {
+        const uint32_t action = static_cast<const PrinterInfo7*>(info)->action;
+        uint32_t attributes = printer.attributes;
+        if (action == kDsPrintPublish) {
+            attributes |= kPrinterAttributePublished;
+        } else if (action == kDsPrintUnpublish) {
+            attributes &= ~kPrinterAttributePublished;
+        } else if (action != kDsPrintUpdate || (attributes & kPrinterAttributePublished) == 0) {
+            return Fail(kErrorInvalidParameter);
+        }
+        printer.attributes = attributes;
+        Record("SetPrinter 7 " + printer.printerName);
+        const uint32_t error = db.WritePrinter(printer);
+        return error == kErrorSuccess || Fail(error);
     }
     if (level == 2) {
         if (command != 0) {
@@ -840,29 +1065,6 @@ bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const Drive
     }
     Record("AddPrinterDriverEx " + info.name);
     const uint32_t error = db.WriteDriver(record);
-    return error == kErrorSuccess || Fail(error);
-}
-
-bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
-                         std::string_view driverName) {
-    if (const uint32_t error = ServerGate("DeletePrinterDriver", driverName, serverName);
-        error != kErrorSuccess) {
-        return Fail(error);
-    }
-    if (!KnownEnvironment(environment)) {
-        return Fail(kErrorInvalidEnvironment);
-    }
-    SpoolerDatabase db;
-    if (!db.Ok()) {
-        return false;
-    }
-    for (const PrinterInfo2& printer : db.Printers()) {
-        if (SpoolerDatabase::Fold(printer.driverName) == SpoolerDatabase::Fold(driverName)) {
-            return Fail(kErrorPrinterDriverInUse);
-        }
-    }
-    Record("DeletePrinterDriver " + std::string(driverName));
-    const uint32_t error = db.DeleteDriver(LocalPrintEnvironment(), driverName);
     return error == kErrorSuccess || Fail(error);
 }
 

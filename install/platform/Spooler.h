@@ -30,6 +30,24 @@
 //   "Printers\Connections\,,<server>,<printer>"), named "\\<server>\<printer>" with the server
 //   name set and PRINTER_ATTRIBUTE_NETWORK; OpenPrinter of a connection fails with 1801 here.
 //
+// - AddPrinter (level 2 only, else 124) writes a local printer and opens it with
+//   PRINTER_ALL_ACCESS: 1802 when a printer of the name exists (ignoring case), 1797 for a driver
+//   not installed in the machine's environment, 1796 for a port that no monitor has (each port of
+//   a comma list), 2118 for a share name another printer has while PRINTER_ATTRIBUTE_SHARED is
+//   set, 87 for an empty name, port or driver. The printer gets PRINTER_ATTRIBUTE_LOCAL.
+// - DeletePrinter removes the printer and its record; 3009 (jobs queued) while its queue holds
+//   jobs, 5 without DELETE or PRINTER_ACCESS_ADMINISTER on the handle. The handle stays open.
+// - DeletePrinterConnection ("\\server\printer") removes the current user's connection; 1801
+//   for a name that is no connection.
+//
+// - SetPrinter level 7 publishes the printer in the directory (DSPRINT_PUBLISH 1: attribute
+//   PRINTER_ATTRIBUTE_PUBLISHED set; DSPRINT_UPDATE 2 on a published printer; DSPRINT_UNPUBLISH 4:
+//   the attribute cleared); another action gives 87.
+// - SetPrinterData / GetPrinterData keep the printer's data as values of its key's sub-key
+//   "PrinterDriverData" and return the Windows error code: setting needs
+//   PRINTER_ACCESS_ADMINISTER (else 5); getting gives 2 for a missing value and 234 (more data)
+//   with *needed when the buffer is short.
+//
 // Port monitors and ports (HKLM ...\Control\Print\Monitors\<monitor> with its "Driver" DLL; each
 // port a value of its "Ports" sub-key, as a local port's name may hold a backslash; a Standard
 // TCP/IP port has a key of its name there too, with the values of its configuration):
@@ -58,10 +76,9 @@
 // - AddPrinterDriverEx (level 3 or 6) writes the driver's record, replacing the one of the same
 //   name and version; 3000 when it names a monitor that is not installed, 1805 for an unknown
 //   environment. The files are not looked at.
-//
-// - DeletePrinterDriver removes every version of the driver (name ignoring case): 1797 for an
-//   unknown driver, 3001 while a local printer uses it, 1805 for an unknown environment. Its
-//   files stay.
+// - DeletePrinterDriver (environment "Windows NT x86", "Windows x64" or "Windows 4.0"; empty: the
+//   machine's; another gives 1805) deletes every version of the driver there: 1797 when the
+//   environment has no such driver, 3001 while a local printer uses it. The files stay.
 //
 // Every function of the spooler fails with 1722 while the service "Spooler" is not running, and
 // can be made to fail by InjectSpoolerFault (an injected 122 on an enumeration reports the size
@@ -103,6 +120,14 @@ inline constexpr uint32_t kPrinterAccessAdminister = 0x04;
 inline constexpr uint32_t kPrinterAccessUse = 0x08;
 inline constexpr uint32_t kPrinterAllAccess = 0xF000C;
 
+// PRINTER_INFO_7 actions (SetPrinter level 7).
+inline constexpr uint32_t kDsPrintPublish = 1;
+inline constexpr uint32_t kDsPrintUpdate = 2;
+inline constexpr uint32_t kDsPrintUnpublish = 4;
+struct PrinterInfo7 {
+    std::string objectGuid;
+    uint32_t action = kDsPrintPublish;
+};
 // SetPrinter commands.
 inline constexpr uint32_t kPrinterControlPause = 1;
 inline constexpr uint32_t kPrinterControlResume = 2;
@@ -193,6 +218,8 @@ inline constexpr uint32_t kErrorUnknownPrintMonitor = 3000;
 inline constexpr uint32_t kErrorPrinterDriverInUse = 3001;
 inline constexpr uint32_t kErrorPrintMonitorAlreadyInstalled = 3006;
 inline constexpr uint32_t kErrorPrintMonitorInUse = 3008;
+inline constexpr uint32_t kErrorPrinterHasJobsQueued = 3009;
+inline constexpr uint32_t kErrorDuplicateShare = 2118;
 
 // The fixed parts of PORT_INFO_2, MONITOR_INFO_1/2 and DRIVER_INFO_3/6 (64-bit layout).
 inline constexpr uint32_t kPortInfo1Size = 8;
@@ -277,6 +304,16 @@ bool ClosePrinter(PrinterHandle handle);
 // info may be null when bufferSize is 0.
 bool GetPrinter(PrinterHandle handle, uint32_t level, PrinterInfo2* info, uint32_t bufferSize,
                 uint32_t* needed);
+bool AddPrinter(std::string_view serverName, uint32_t level, const PrinterInfo2& info,
+                PrinterHandle* handle);
+bool DeletePrinter(PrinterHandle handle);
+bool DeletePrinterConnection(std::string_view name);
+uint32_t SetPrinterData(PrinterHandle handle, std::string_view valueName, uint32_t type,
+                        const uint8_t* data, uint32_t size);
+uint32_t GetPrinterData(PrinterHandle handle, std::string_view valueName, uint32_t* type,
+                        uint8_t* data, uint32_t size, uint32_t* needed);
+bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
+                         std::string_view driverName);
 // info: null at level 0, a PrinterInfo2 at level 2.
 bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t command);
 // jobs may be null when bufferSize is 0.
@@ -308,8 +345,6 @@ bool EnumPrinterDrivers(std::string_view serverName, std::string_view environmen
                         std::vector<DriverInfo6>* drivers, uint32_t bufferSize, uint32_t* needed,
                         uint32_t* returned);
 // info.environment empty: the machine's. copyFlags are accepted and not looked at.
-bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
-                         std::string_view driverName);
 bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const DriverInfo6& info,
                         uint32_t copyFlags);
 
@@ -377,8 +412,8 @@ uint32_t AddPrintJob(std::string_view printerName, const PrintJobScript& job);
 // "DeleteMonitor", "AddPort", "DeletePort", "XcvData", "EnumPrinterDrivers",
 // "AddPrinterDriverEx") on the local machine fail with the error, for the object named (ignoring
 // case; empty: any): the printer, the monitor (XcvData: the handle's monitor), the port of
-// DeletePort, the driver of AddPrinterDriverEx. Faults belong to this process and are
-// checked after the spooler's own state (a stopped spooler still answers 1722).
+// DeletePort, the driver of AddPrinterDriverEx and DeletePrinterDriver. Faults belong to this
+// process and are checked after the spooler's own state (a stopped spooler still answers 1722).
 void InjectSpoolerFault(std::string_view function, std::string_view printerName, uint32_t error,
                         int times = -1);
 void ClearSpoolerFaults();

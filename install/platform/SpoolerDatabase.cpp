@@ -317,6 +317,29 @@ std::vector<PrinterInfo2> SpoolerDatabase::Connections() const {
     return all;
 }
 
+uint32_t SpoolerDatabase::DeletePrinter(const std::string& name) {
+    PrinterInfo2 info;
+    if (const uint32_t error = ReadPrinter(name, &info); error != kErrorSuccess) {
+        return error;
+    }
+    ConfigKey printers;
+    const uint32_t error = printers.OpenMachinePath("", kPrintersKey, kKeyAllAccess);
+    return error == kErrorSuccess ? printers.DeleteTree(info.printerName) : error;
+}
+
+uint32_t SpoolerDatabase::DeleteConnection(std::string_view server, std::string_view printer) {
+    ConfigKey connections;
+    if (connections.OpenPath(kHKeyCurrentUser, kConnectionsKey, kKeyAllAccess) != kErrorSuccess) {
+        return kErrorInvalidPrinterName;
+    }
+    const std::string name = ",," + std::string(server) + "," + std::string(printer);
+    ConfigKey key;
+    if (key.Open(connections, name, kKeyRead) != kErrorSuccess) {
+        return kErrorInvalidPrinterName;
+    }
+    return connections.DeleteTree(name);
+}
+
 uint32_t SpoolerDatabase::WriteConnection(std::string_view server, std::string_view printer,
                                           std::string_view driverName) {
     ConfigKey key;
@@ -480,14 +503,14 @@ std::vector<DriverInfo6> SpoolerDatabase::Drivers(const std::string& environment
     return all;
 }
 
-uint32_t SpoolerDatabase::DeleteDriver(const std::string& environment, std::string_view name) {
+uint32_t SpoolerDatabase::DeleteDriver(const std::string& environment, const std::string& name) {
     ConfigKey drivers;
     if (drivers.OpenMachinePath("",
                                 std::string(kEnvironmentsKey) + "\\" + environment + "\\Drivers",
                                 kKeyAllAccess) != kErrorSuccess) {
         return kErrorUnknownPrinterDriver;
     }
-    bool found = false;
+    uint32_t result = kErrorUnknownPrinterDriver;
     for (const std::string& versionKey : drivers.SubKeyNames()) {
         ConfigKey version;
         if (version.Open(drivers, versionKey, kKeyAllAccess) != kErrorSuccess) {
@@ -501,10 +524,10 @@ uint32_t SpoolerDatabase::DeleteDriver(const std::string& environment, std::stri
             if (error != kErrorSuccess) {
                 return error;
             }
-            found = true;
+            result = kErrorSuccess;
         }
     }
-    return found ? kErrorSuccess : kErrorUnknownPrinterDriver;
+    return result;
 }
 
 uint32_t SpoolerDatabase::WriteDriver(const DriverInfo6& info) {

@@ -67,9 +67,13 @@ class SpoolerDatabase {
     uint32_t WritePrinter(const PrinterInfo2& info);
     // Sets the "Status" value.
     uint32_t SetPrinterStatus(const std::string& name, uint32_t status);
+    // Deletes the printer's record (the name matched ignoring case); 1801 when there is none.
+    uint32_t DeletePrinter(const std::string& name);
 
     // The printer connections of the current user, as EnumPrinters lists them.
     std::vector<PrinterInfo2> Connections() const;
+    // Deletes the current user's connection to the printer of the server; 1801 when there is none.
+    uint32_t DeleteConnection(std::string_view server, std::string_view printer);
     uint32_t WriteConnection(std::string_view server, std::string_view printer,
                              std::string_view driverName);
 
@@ -100,8 +104,9 @@ class SpoolerDatabase {
     // The drivers of an environment in registry order (every version).
     std::vector<DriverInfo6> Drivers(const std::string& environment) const;
     uint32_t WriteDriver(const DriverInfo6& info);
-    // Removes every version of the driver in the environment: 1797 when it has none.
-    uint32_t DeleteDriver(const std::string& environment, std::string_view name);
+    // Deletes every version of the driver in the environment (the name matched ignoring case);
+    // 1797 when it has none.
+    uint32_t DeleteDriver(const std::string& environment, const std::string& name);
 
     // Pausing a queue notes the tick; resuming forgets it. The changes below wait for Commit.
     void SetPaused(const std::string& printer, bool paused);

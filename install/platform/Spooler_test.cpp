@@ -539,37 +539,144 @@ TEST_F(SpoolerPortTest, SetPrinterLevelTwoAndConnections) {
     EXPECT_EQ(GetLastError(), kErrorAccessDenied);
 }
 
-TEST_F(SpoolerPortTest, DeletePrinterDriver) {
+TEST_F(SpoolerPortTest, PrintersAreAddedMovedAndDeleted) {
     DriverInfo6 driver;
-    driver.name = "Generic Driver";
-    driver.driverPath = "generic.dll";
+    driver.name = "Vendor Laser";
+    driver.driverPath = "vlaser.dll";
     ASSERT_EQ(SeedPrinterDriver(driver), kErrorSuccess);
-    driver.version = 2;
+    PrinterInfo2 info;
+    info.printerName = "Office";
+    info.shareName = "office";
+    info.portName = "LPT1:";
+    info.driverName = "vendor laser";
+    info.printProcessor = "winprint";
+    info.datatype = "RAW";
+    info.attributes = kPrinterAttributeShared | kPrinterAttributeEnableBidi;
+    PrinterHandle handle = kNullPrinterHandle;
+    ASSERT_TRUE(AddPrinter("", 2, info, &handle)) << GetLastError();
+    ASSERT_EQ(List().size(), 1u);
+    EXPECT_EQ(List()[0].attributes,
+              kPrinterAttributeShared | kPrinterAttributeEnableBidi | kPrinterAttributeLocal);
+    EXPECT_EQ(List()[0].printProcessor, "winprint");
+
+    struct Case {
+        const char* name;
+        const char* port;
+        const char* driver;
+        const char* share;
+        uint32_t error;
+    };
+    const Case cases[] = {
+        {"OFFICE", "LPT1:", "Vendor Laser", "other", kErrorPrinterAlreadyExists},
+        {"Second", "LPT9:", "Vendor Laser", "other", kErrorUnknownPort},
+        {"Second", "LPT1:,NUL9:", "Vendor Laser", "other", kErrorUnknownPort},
+        {"Second", "LPT1:", "Other Driver", "other", kErrorUnknownPrinterDriver},
+        {"Second", "LPT1:", "Vendor Laser", "OFFICE", kErrorDuplicateShare},
+        {"", "LPT1:", "Vendor Laser", "other", kErrorInvalidParameter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::string(" ") + c.port);
+        PrinterInfo2 bad = info;
+        bad.printerName = c.name;
+        bad.portName = c.port;
+        bad.driverName = c.driver;
+        bad.shareName = c.share;
+        PrinterHandle unused = kNullPrinterHandle;
+        EXPECT_FALSE(AddPrinter("", 2, bad, &unused));
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+
+    // Moved to another port, then refused deletion while a job is queued.
+    PrinterInfo2 moved = List()[0];
+    moved.portName = "FILE:";
+    ASSERT_TRUE(SetPrinter(handle, 2, &moved, 0));
+    EXPECT_EQ(List()[0].portName, "FILE:");
+    PrintJobScript job;
+    job.document = "report";
+    ASSERT_NE(AddPrintJob("Office", job), 0u);
+    EXPECT_FALSE(DeletePrinter(handle));
+    EXPECT_EQ(GetLastError(), kErrorPrinterHasJobsQueued);
+    ASSERT_TRUE(SetPrinter(handle, 0, nullptr, kPrinterControlPurge));
+    const PrinterHandle user = Open("Office", kPrinterAccessUse);
+    EXPECT_FALSE(DeletePrinter(user));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_TRUE(DeletePrinter(handle));
+    EXPECT_TRUE(List().empty());
+    EXPECT_TRUE(ClosePrinter(handle));
+}
+
+TEST_F(SpoolerPortTest, ConnectionsAreDeletedByTheirFullName) {
+    ASSERT_EQ(SeedPrinterConnection("FARAWAY", "Shared", "Vendor Laser"), kErrorSuccess);
+    for (const char* name : {"Shared", "\\\\FARAWAY\\", "\\\\FARAWAY\\Other"}) {
+        EXPECT_FALSE(DeletePrinterConnection(name));
+        EXPECT_EQ(GetLastError(), kErrorInvalidPrinterName);
+    }
+    EXPECT_TRUE(DeletePrinterConnection("\\\\FARAWAY\\Shared"));
+    uint32_t needed = 0;
+    uint32_t returned = 5;
+    std::vector<PrinterInfo2> printers;
+    EXPECT_TRUE(
+        EnumPrinters(kPrinterEnumConnections, "", 2, &printers, 100000, &needed, &returned));
+    EXPECT_EQ(returned, 0u);
+}
+
+TEST_F(SpoolerPortTest, DriversAreDeletedWhenNoPrinterUsesThem) {
+    DriverInfo6 driver;
+    driver.name = "Vendor Laser";
+    driver.driverPath = "vlaser.dll";
     ASSERT_EQ(SeedPrinterDriver(driver), kErrorSuccess);
     ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+    PrinterInfo2 info = List()[0];
+    info.driverName = "vendor LASER";
+    const PrinterHandle laser = Open("Laser");
+    ASSERT_TRUE(SetPrinter(laser, 2, &info, 0));
 
-    // DeletePrinterDriver of a driver a printer uses fails with ERROR_PRINTER_DRIVER_IN_USE.
-    EXPECT_FALSE(DeletePrinterDriver("", "", "generic driver"));
+    EXPECT_FALSE(DeletePrinterDriver("", "", "Vendor Laser"));
     EXPECT_EQ(GetLastError(), kErrorPrinterDriverInUse);
-    EXPECT_FALSE(DeletePrinterDriver("", "Windows 4.0", "Generic Driver"));
-    EXPECT_EQ(GetLastError(), kErrorInvalidEnvironment);
-
-    // Every version of a driver no printer uses goes.
-    driver.name = "Other Driver";
-    ASSERT_EQ(SeedPrinterDriver(driver), kErrorSuccess);
-    driver.version = 3;
-    ASSERT_EQ(SeedPrinterDriver(driver), kErrorSuccess);
-    ASSERT_TRUE(DeletePrinterDriver("", "", "OTHER DRIVER")) << GetLastError();
-    uint32_t needed = 0;
-    uint32_t returned = 0;
-    std::vector<DriverInfo6> drivers;
-    EnumPrinterDrivers("", "", 6, nullptr, 0, &needed, &returned);
-    ASSERT_TRUE(EnumPrinterDrivers("", "", 6, &drivers, needed, &needed, &returned));
-    ASSERT_EQ(drivers.size(), 2u);
-    EXPECT_EQ(drivers[0].name, "Generic Driver");
-    EXPECT_EQ(drivers[1].name, "Generic Driver");
-    EXPECT_FALSE(DeletePrinterDriver("", "", "Other Driver"));
+    EXPECT_FALSE(DeletePrinterDriver("", "Windows 4.0", "Vendor Laser"));
     EXPECT_EQ(GetLastError(), kErrorUnknownPrinterDriver);
+    EXPECT_FALSE(DeletePrinterDriver("", "Windows 3.1", "Vendor Laser"));
+    EXPECT_EQ(GetLastError(), kErrorInvalidEnvironment);
+    ASSERT_TRUE(DeletePrinter(laser));
+    InjectSpoolerFault("DeletePrinterDriver", "vendor laser", kErrorPrinterDriverInUse, 1);
+    EXPECT_FALSE(DeletePrinterDriver("", "", "Vendor Laser"));
+    EXPECT_EQ(GetLastError(), kErrorPrinterDriverInUse);
+    EXPECT_TRUE(DeletePrinterDriver("", "Windows x64", "VENDOR LASER"));
+    EXPECT_FALSE(DeletePrinterDriver("", "", "Vendor Laser"));
+    EXPECT_EQ(GetLastError(), kErrorUnknownPrinterDriver);
+}
+
+TEST_F(SpoolerTest, PrinterDataAndPublishing) {
+    ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+    const PrinterHandle laser = Open("Laser");
+    const uint32_t value = 7;
+    EXPECT_EQ(SetPrinterData(laser, "DrvCfg", 4, reinterpret_cast<const uint8_t*>(&value), 4),
+              kErrorSuccess);
+    uint32_t type = 0;
+    uint32_t needed = 0;
+    uint8_t small[2];
+    EXPECT_EQ(GetPrinterData(laser, "DrvCfg", &type, small, sizeof small, &needed), kErrorMoreData);
+    EXPECT_EQ(needed, 4u);
+    uint32_t read = 0;
+    EXPECT_EQ(GetPrinterData(laser, "DrvCfg", &type, reinterpret_cast<uint8_t*>(&read), 4, &needed),
+              kErrorSuccess);
+    EXPECT_EQ(read, 7u);
+    EXPECT_EQ(type, 4u);
+    EXPECT_EQ(GetPrinterData(laser, "Missing", &type, nullptr, 0, &needed), kErrorFileNotFound);
+    const PrinterHandle user = Open("Laser", kPrinterAccessUse);
+    EXPECT_EQ(SetPrinterData(user, "DrvCfg", 4, reinterpret_cast<const uint8_t*>(&value), 4),
+              kErrorAccessDenied);
+
+    PrinterInfo7 publish;
+    publish.action = kDsPrintUpdate;
+    EXPECT_FALSE(SetPrinter(laser, 7, &publish, 0));
+    EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+    publish.action = kDsPrintPublish;
+    ASSERT_TRUE(SetPrinter(laser, 7, &publish, 0));
+    EXPECT_NE(List()[0].attributes & kPrinterAttributePublished, 0u);
+    publish.action = kDsPrintUnpublish;
+    ASSERT_TRUE(SetPrinter(laser, 7, &publish, 0));
+    EXPECT_EQ(List()[0].attributes & kPrinterAttributePublished, 0u);
 }
 
 TEST_F(SpoolerPortTest, GetPrinterLevelTwo) {
