@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include <cstdlib>
 #include <map>
 
 #include "core/ConfigFolder.h"
@@ -9,9 +10,13 @@
 #include "core/IniSection.h"
 #include "core/LanguageTable.h"
 #include "core/NlsFile.h"
+#include "core/OSInfo.h"
+#include "core/SortedList.h"
 #include "core/SystemPath.h"
 #include "core/Tokenizer.h"
 #include "engine/OwnedTransfer.h"
+#include "printing/CustomFactory.h"
+#include "printing/GenericComponent.h"
 #include "script/ProductIni.h"
 #include "script/ScriptUpgrader.h"
 #include "uninstalllog/UninstallLog.h"
@@ -211,6 +216,202 @@ void Engine::applyDefines() {
         replacements["$" + fields[0] + "$"] = fields[1];
     }
     script_->ReplaceAll(replacements, false);
+}
+
+void Engine::callDriverMakers(const char* what,
+                              const std::function<void(DriverObjectMakers&, Engine&)>& maker) {
+    if (!driverMakers_) {
+        GetDebugLog() << "Engine::getInstallObjects: no maker of driver and device objects for "
+                      << what << std::endl;
+        return;
+    }
+    maker(*driverMakers_, *this);
+}
+
+void Engine::getInstallObjects(IniSection* section, bool uninstall, bool remote) {
+    if (section == nullptr) {
+        return;
+    }
+    CustomFactory factory(script_.get());
+    factory.SetSkipRequirements(remote);
+    if (!section->First()) {
+        return;
+    }
+    const bool vista = OSInfo().IsVista();
+    CStdStr name;
+    CStdStr value;
+    for (; section->GetCurrentValue(name, value); section->Next()) {
+        const int count = std::atoi(value.c_str());
+        using Makers = DriverObjectMakers;
+        if (CompareIgnoreCase(name.c_str(), "Drivers") == 0) {
+            if (count <= 0) {
+                continue;
+            }
+            if (vista) {
+                callDriverMakers("Drivers", [uninstall](Makers& makers, Engine& engine) {
+                    uninstall ? makers.readDevices(engine, true)
+                              : makers.makeSwitchedDeviceObjects(engine);
+                });
+            } else {
+                callDriverMakers("Drivers", [uninstall](Makers& makers, Engine& engine) {
+                    uninstall ? makers.readDriverNames(engine) : makers.makeDriverObjects(engine);
+                });
+            }
+            continue;
+        }
+        if (CompareIgnoreCase(name.c_str(), "Devices") == 0) {
+            if (count > 0) {
+                callDriverMakers("Devices", [uninstall](Makers& makers, Engine& engine) {
+                    uninstall ? makers.readDevices(engine, false)
+                              : makers.makeDeviceObjects(engine);
+                });
+            }
+            continue;
+        }
+        if (uninstall && CompareIgnoreCase(name.c_str(), "Printers") == 0) {
+            if (count > 0) {
+                callDriverMakers("Printers", [](Makers& makers, Engine& engine) {
+                    makers.readPrinters(engine);
+                });
+            }
+            continue;
+        }
+        if (uninstall && CompareIgnoreCase(name.c_str(), "Scanner") != 0 &&
+            !GetUninstallLog().IsComponentLogged(name, false)) {
+            GetDebugLog() << "Engine::getInstallObjects: component " << name << " is not installed."
+                          << std::endl;
+            continue;
+        }
+        if (installMap_ && installMap_->GetCif(name) != nullptr && count > 0) {
+            makeCustomComponent(name, &factory, count, uninstall, nullptr);
+        }
+    }
+    makeCustomComponent("Uninstaller", &factory, 1, uninstall, nullptr);
+}
+
+InstallComponent* Engine::makeCustomComponent(CStdStr name, CustomFactory* factory, int count,
+                                              bool uninstall, InstallComponent* parent) {
+    if (uninstall) {
+        const CStdStr mold = GetUninstallLog().GetSpecialValue(name, "TemplateMold");
+        if (!mold.empty()) {
+            name = mold;
+        }
+    }
+    const size_t dot = name.rfind('.');
+    const CStdStr shortName = dot == CStdStr::npos ? name : CStdStr(name.substr(dot + 1));
+    if (dot != CStdStr::npos && parent == nullptr) {
+        parent = makeCustomComponent(CStdStr(name.substr(0, dot)), factory, 1, uninstall, nullptr);
+        if (parent == nullptr) {
+            // A child is never filed in place of its parent.
+            GetDebugLog() << "Engine::makeCustomComponent: Failed to create component " << name
+                          << std::endl;
+            return nullptr;
+        }
+    }
+    if (parent != nullptr) {
+        if (InstallComponent* child = parent->FindComponent(shortName, false)) {
+            return child;
+        }
+    } else {
+        for (const auto& component : components_) {
+            if (CompareIgnoreCase(component->GetName().c_str(), shortName.c_str()) == 0) {
+                return component.get();
+            }
+        }
+    }
+    // A name asked for again while it is being made is a circular requirement.
+    if (making_.count(name) != 0) {
+        GetDebugLog() << "Engine::makeCustomComponent: Circular requirement for component " << name
+                      << std::endl;
+        return nullptr;
+    }
+    making_.insert(name);
+    InstallComponent* made = makeNewComponent(name, shortName, factory, count, uninstall, parent);
+    making_.erase(name);
+    return made;
+}
+
+InstallComponent* Engine::makeNewComponent(const CStdStr& name, const CStdStr& shortName,
+                                           CustomFactory* factory, int count, bool uninstall,
+                                           InstallComponent* parent) {
+    const size_t hash = name.rfind('#');
+    const CStdStr cifName =
+        hash == CStdStr::npos || hash == 0 ? name : CStdStr(name.substr(0, hash));
+    CifFile* cif = installMap_ ? installMap_->GetCif(cifName) : nullptr;
+    if (cif == nullptr ||
+        (!cif->GetFileName().empty() && !FileOp::FileExists(PathObject(cif->GetFileName())))) {
+        GetDebugLog() << "Engine::makeCustomComponent: cif does not exist for component " << name
+                      << std::endl;
+        return nullptr;
+    }
+    std::unique_ptr<GenericComponent> component = factory->makeComponent(name, *cif);
+    if (!component) {
+        return nullptr;
+    }
+    if (!uninstall) {
+        SortedList<CStdStr> required(SortedList<CStdStr>::kNoDuplicates);
+        component->GetRequiredComponents(required);
+        for (const CStdStr& requiredName : required) {
+            if (makeCustomComponent(requiredName, factory, 1, false, nullptr) == nullptr) {
+                GetDebugLog() << "Engine::makeCustomComponent: Unable to create required component "
+                              << requiredName << " for component " << name << std::endl;
+                GetDebugLog() << "Engine::makeCustomComponent: Failed to create component " << name
+                              << std::endl;
+                return nullptr;
+            }
+        }
+    }
+    const std::vector<CStdStr> subComponents = component->GetSubComponents();
+    if (uninstall && count == 1 && !subComponents.empty()) {
+        component->SetContainerOnly(true);
+    }
+    IniSection* own = script_ ? script_->GetSection(shortName) : nullptr;
+    for (const CStdStr& sub : subComponents) {
+        if (uninstall && !GetUninstallLog().IsComponentLogged(sub, false)) {
+            continue;
+        }
+        int subCount = 2;
+        if (count != 2) {
+            CStdStr value;
+            if (own == nullptr || !own->GetValue(sub, value)) {
+                continue;
+            }
+            subCount = std::atoi(value.c_str());
+            if (subCount <= 0) {
+                continue;
+            }
+        }
+        makeCustomComponent(name + "." + sub, factory, subCount, uninstall, component.get());
+    }
+    if (own != nullptr) {
+        for (const CStdStr& templateName : component->GetTemplates()) {
+            CStdStr key;
+            CStdStr value;
+            for (own->First(); own->GetCurrentValue(key, value); own->Next()) {
+                if (CompareIgnoreCase(value.c_str(), templateName.c_str()) == 0) {
+                    makeCustomComponent(name + "." + value + "#" + key, factory, 0, uninstall,
+                                        component.get());
+                }
+            }
+        }
+    }
+    InstallComponent* filed = component.get();
+    const std::vector<CStdStr> groups = component->GetGroupComponents();
+    if (parent != nullptr) {
+        parent->Add(std::move(component));
+    } else {
+        components_.push_back(std::move(component));
+    }
+    if (own != nullptr) {
+        for (const CStdStr& group : groups) {
+            CStdStr value;
+            const int groupCount = own->GetValue(group, value) ? std::atoi(value.c_str()) : 0;
+            if (groupCount > 0) {
+                makeCustomComponent(group, factory, groupCount, uninstall, nullptr);
+            }
+        }
+    }
+    return filed;
 }
 
 bool LoadLanguage(const CStdStr& language) {

@@ -17,6 +17,7 @@
 // Used on the calling thread of one export call; the library state it touches is not guarded.
 #pragma once
 
+#include <functional>
 #include <locale>
 #include <memory>
 #include <optional>
@@ -32,7 +33,27 @@
 #include "printing/InstallComponent.h"
 
 class CustomFactory;
+class Engine;
 class IniSection;
+
+// The makers of driver and device objects: they read the script's "Drivers", "Devices" and
+// "Printers" sections and fill the Engine's lists of drivers, devices and alternate drivers
+// through the driver, device and printer factories. The Engine hands the special entries of the
+// Install or Uninstall section to the makers it is given (SetDriverMakers); without makers those
+// entries are logged and make nothing.
+class DriverObjectMakers {
+  public:
+    virtual ~DriverObjectMakers() = default;
+    // Install: the "Drivers" section (not Vista), "Devices", and "Drivers" on Vista.
+    virtual void makeDriverObjects(Engine& engine) = 0;
+    virtual void makeDeviceObjects(Engine& engine) = 0;
+    virtual void makeSwitchedDeviceObjects(Engine& engine) = 0;
+    // Uninstall: the driver names of "Drivers", the printers of the marked drivers, and the
+    // devices of "Devices" (switched: "Drivers" on Vista).
+    virtual void readDriverNames(Engine& engine) = 0;
+    virtual void readPrinters(Engine& engine) = 0;
+    virtual void readDevices(Engine& engine, bool switched) = 0;
+};
 
 class Engine {
   public:
@@ -65,6 +86,21 @@ class Engine {
     // template instances and group components) or found; null on failure.
     InstallComponent* makeCustomComponent(CStdStr name, CustomFactory* factory, int count,
                                           bool uninstall, InstallComponent* parent);
+
+    // The makers of driver and device objects (owned); null leaves those entries unmade.
+    void SetDriverMakers(std::unique_ptr<DriverObjectMakers> makers) {
+        driverMakers_ = std::move(makers);
+    }
+    // Append made objects to the lists (the makers of driver and device objects).
+    void AddDriver(std::unique_ptr<InstallComponent> driver) {
+        drivers_.push_back(std::move(driver));
+    }
+    void AddDevice(std::unique_ptr<InstallComponent> device) {
+        devices_.push_back(std::move(device));
+    }
+    void AddAlternateDriver(std::unique_ptr<InstallComponent> driver) {
+        alternateDrivers_.push_back(std::move(driver));
+    }
 
     IniFile* GetScript() const { return script_.get(); }
     InstallMap* GetInstallMap() const { return installMap_.get(); }
@@ -101,6 +137,15 @@ class Engine {
     std::locale locale_;
     // The deferred-removal mode an uninstall's Initialize found, restored by the destructor.
     std::optional<bool> savedDeferral_;
+    // Makes a component that is neither filed nor in the making: steps from the CIF lookup on.
+    InstallComponent* makeNewComponent(const CStdStr& name, const CStdStr& shortName,
+                                       CustomFactory* factory, int count, bool uninstall,
+                                       InstallComponent* parent);
+    // Hands a special entry to the driver makers; logs and makes nothing without them.
+    void callDriverMakers(const char* what,
+                          const std::function<void(DriverObjectMakers&, Engine&)>& maker);
+
+    std::unique_ptr<DriverObjectMakers> driverMakers_;
     // The names of the components in the making, to refuse a circular requirement.
     std::set<CStdStr, CollateLess> making_;
 };

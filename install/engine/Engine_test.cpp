@@ -13,7 +13,10 @@
 #include "core/NlsFile.h"
 #include "core/SystemPath.h"
 #include "engine/OwnedTransfer.h"
+#include "printing/CustomFactory.h"
+#include "printing/GenericComponent.h"
 #include "script/ProductTestSupport.h"
+#include "uninstalllog/UninstallLog.h"
 
 namespace {
 
@@ -21,6 +24,7 @@ using producttest::kConfigDir;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr char kScript[] = "C:\\Pkg\\setup.isf";
 constexpr char kRunLog[] = "C:\\Logs\\run.log";
@@ -316,6 +320,135 @@ TEST_F(EngineTest, AnUninstallDefersRemovalUntilTheEngineEnds) {
         EXPECT_TRUE(FileOp::IsRemovalDeferred());
     }
     EXPECT_FALSE(FileOp::IsRemovalDeferred());
+}
+
+}  // namespace
+
+// ---- Component objects ----
+
+namespace {
+
+class EngineComponentTest : public EngineTest {
+  protected:
+    // Initialises an install (or uninstall) engine of the script with the map and CIF texts.
+    std::unique_ptr<Engine> Start(const std::string& script, const std::string& map,
+                                  const std::vector<std::pair<std::string, std::string>>& cifs,
+                                  bool uninstall = false) {
+        WritePackage(script, "[GENERAL]\nProductKey=Vnt\nConvertOldLog=0\n");
+        WriteConfig("install.map", map);
+        for (const auto& [name, text] : cifs) {
+            WriteConfig(name, text);
+        }
+        auto engine = std::make_unique<Engine>(kScript, "", kRunLog);
+        EXPECT_TRUE(engine->Initialize(uninstall));
+        return engine;
+    }
+    static std::vector<std::string> Names(const Engine& engine) {
+        std::vector<std::string> names;
+        for (const auto& component : engine.GetComponents()) {
+            names.push_back(component->GetName());
+        }
+        return names;
+    }
+    static std::vector<std::string> EngineLines() {
+        std::vector<std::string> lines;
+        for (const std::string& line : logtest::SplitLogLines(ReadFile(kRunLog))) {
+            if (line.find("Engine::") == 0) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+};
+
+const std::pair<std::string, std::string> kUninstallerCif{"uninst.cif", "[Uninstaller]\n"};
+
+TEST_F(EngineComponentTest, ADottedNameMakesItsParentFirstAndIsFoundAgain) {
+    auto engine = Start("[Install]\nBase=1\n",
+                        "[Components]\nBase=base.cif\nBase.Sub=base.cif\nUninstaller=uninst.cif\n",
+                        {{"base.cif", "[Base]\n[Sub]\n"}, kUninstallerCif});
+    CustomFactory factory(engine->GetScript());
+    InstallComponent* sub = engine->makeCustomComponent("Base.Sub", &factory, 1, false, nullptr);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->GetName(), "Sub");
+    EXPECT_THAT(Names(*engine), ElementsAre("Base"));
+    EXPECT_EQ(engine->GetComponents()[0]->FindComponent("Sub", false), sub);
+    EXPECT_EQ(engine->makeCustomComponent("Base.Sub", &factory, 1, false, nullptr), sub);
+}
+
+TEST_F(EngineComponentTest, ATemplateLineMakesAnInstanceOnTheTemplatesCif) {
+    auto engine =
+        Start("[Install]\nComp=1\n[Comp]\nPort1=LPR\n",
+              "[Components]\nComp=comp.cif\nComp.LPR=lpr.cif\nUninstaller=uninst.cif\n",
+              {{"comp.cif", "[Comp]\nTemplates=LPR\n"}, {"lpr.cif", "[LPR]\n"}, kUninstallerCif});
+    engine->getInstallObjects(engine->GetScript()->GetSection("Install"), false, false);
+    EXPECT_THAT(Names(*engine), ElementsAre("Comp", "Uninstaller"));
+    auto* comp = dynamic_cast<GenericComponent*>(engine->GetComponents()[0].get());
+    ASSERT_NE(comp, nullptr);
+    EXPECT_EQ(comp->GetChildCount(), 1);
+    EXPECT_NE(comp->FindComponent("Port1", false), nullptr);
+    EXPECT_THAT(EngineLines(), Not(Contains(HasSubstr("cif does not exist"))));
+}
+
+TEST_F(EngineComponentTest, TheInstallSectionDecidesWhatIsMade) {
+    struct Case {
+        const char* script;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"[Install]\nPrinters=1\n", {"Printers", "Uninstaller"}},
+        {"[Install]\nPrinters=0\nOther=1\n", {"Uninstaller"}},
+        {"[Install]\n", {}},
+    };
+    for (const Case& c : cases) {
+        auto engine = Start("[Install]\nPrinters=1\n",
+                            "[Components]\nPrinters=prn.cif\nUninstaller=uninst.cif\n",
+                            {{"prn.cif", "[Printers]\n"}, kUninstallerCif});
+        IniFile script(false);
+        ASSERT_TRUE(WriteFile("C:\\Pkg\\case.isf", c.script));
+        ASSERT_TRUE(script.Read("C:\\Pkg\\case.isf"));
+        engine->getInstallObjects(script.GetOrCreateSection("Install"), false, false);
+        EXPECT_EQ(Names(*engine), c.names) << c.script;
+    }
+}
+
+TEST_F(EngineComponentTest, AnUninstallOfATemplateInstanceUsesTheTemplatesCif) {
+    GetUninstallLog().SetInstaller("Vnt");
+    GetUninstallLog().SetCurrentGroup("Install");
+    GetUninstallLog().AddComponent("Port1", "Install", false);
+    GetUninstallLog().SetSpecialValue("Port1", "TemplateMold", "LPR#Port1");
+    ASSERT_TRUE(GetUninstallLog().Save());
+    auto engine =
+        Start("[Install]\nA=1\n[Uninstall]\nPort1=1\n", "[Components]\nA=a.cif\n", {}, true);
+    ASSERT_TRUE(GetUninstallLog().IsComponentLogged("Port1", false));
+    WriteConfig("Uninstall.cif", "[LPR]\n[Uninstaller]\n");  // read when first used
+    engine->getInstallObjects(engine->GetScript()->GetSection("Uninstall"), true, false);
+    EXPECT_THAT(Names(*engine), ElementsAre("Port1", "Uninstaller")) << ReadFile(kRunLog);
+}
+
+TEST_F(EngineComponentTest, ACircularRequirementFailsEveryComponentOnThePath) {
+    auto engine = Start("[Install]\nA=1\n", "[Components]\nA=a.cif\nB=b.cif\n",
+                        {{"a.cif", "[A]\nRequires=B\n"}, {"b.cif", "[B]\nRequires=A\n"}});
+    CustomFactory factory(engine->GetScript());
+    EXPECT_EQ(engine->makeCustomComponent("A", &factory, 1, false, nullptr), nullptr);
+    EXPECT_TRUE(engine->GetComponents().empty());
+    EXPECT_THAT(EngineLines(),
+                ElementsAre("Engine::makeCustomComponent: Circular requirement for component A",
+                            "Engine::makeCustomComponent: Unable to create required component A "
+                            "for component B",
+                            "Engine::makeCustomComponent: Failed to create component B",
+                            "Engine::makeCustomComponent: Unable to create required component B "
+                            "for component A",
+                            "Engine::makeCustomComponent: Failed to create component A"));
+}
+
+TEST_F(EngineComponentTest, DriverEntriesWithoutMakersAreLoggedAndMakeNothing) {
+    auto engine = Start("[Install]\nDrivers=1\nDevices=0\n", "[Components]\nA=a.cif\n", {});
+    engine->getInstallObjects(engine->GetScript()->GetSection("Install"), false, false);
+    EXPECT_TRUE(engine->GetDrivers().empty());
+    EXPECT_THAT(EngineLines(),
+                Contains("Engine::getInstallObjects: no maker of driver and device objects for "
+                         "Drivers"));
 }
 
 }  // namespace
