@@ -235,6 +235,11 @@ TEST_F(EngineTest, LanguageOfTheInstallSectionIsLoadedAlsoForAnUninstall) {
     EXPECT_EQ(std::locale().name(), cppBefore.name());
 }
 
+TEST(EngineLocaleTest, AnUnknownLocaleCodeGivesTheClassicLocale) {
+    EXPECT_EQ(MakeUserLocale("xx_XX"), std::locale::classic());
+    EXPECT_EQ(MakeUserLocale(""), std::locale::classic());
+}
+
 TEST_F(EngineTest, LogFileByLogPathLogNameOrInstallLog) {
     struct Case {
         const char* logPath;
