@@ -287,6 +287,25 @@ TEST_F(EngineTest, DefinesReplaceDollarNamesInValuesOnly) {
     }
 }
 
+// Without ConvertOldLog the uninstall log is loaded with conversion and saved after loading (the
+// file then exists); ConvertOldLog=0 does neither. The product key becomes the installer.
+TEST_F(EngineTest, ConvertOldLogDecidesConversionAndSaving) {
+    struct Case {
+        const char* product;
+        bool saved;
+    };
+    for (const Case& c : {Case{"[GENERAL]\nProductKey=Vnt\n", true},
+                          Case{"[GENERAL]\nProductKey=Vnt\nConvertOldLog=0\n", false}}) {
+        UninstallLog::ResetForTests();
+        FileOp::Remove(UninstallLog::GetLogPath(), 0);
+        WritePackage("[Install]\nBase=1\n", c.product);
+        Engine engine(kScript, "", kRunLog);
+        ASSERT_TRUE(engine.Initialize(false)) << c.product;
+        EXPECT_EQ(FileOp::FileExists(UninstallLog::GetLogPath()), c.saved) << c.product;
+        EXPECT_EQ(GetUninstallLog().GetInstaller(), "Vnt");
+    }
+}
+
 TEST_F(EngineTest, TheSinkIsTheDoNothingSinkUntilSet) {
     WritePackage("[Install]\nBase=1\n");
     Engine engine(kScript, "", kRunLog);
