@@ -88,6 +88,22 @@ DebugBufLog::~DebugBufLog() = default;
 void DebugBufLog::SetFileName(const CStdStr& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     path_ = path;
+    if (holding_) {
+        holding_ = false;
+        for (const std::string& line : std::exchange(held_, {})) {
+            appendToFile(line);
+        }
+    }
+}
+
+void DebugBufLog::StartHolding() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = true;
+}
+
+bool DebugBufLog::IsHolding() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return holding_;
 }
 
 CStdStr DebugBufLog::GetFileName() const {
@@ -122,6 +138,12 @@ int DebugBufLog::sync() {
 
 void DebugBufLog::writeLine(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (holding_) {
+        if (held_.size() < kHoldLimit) {
+            held_.push_back(text);
+        }
+        return;
+    }
     // Text finished while no path is set is discarded here as well.
     appendToFile(text);
 }
@@ -147,6 +169,8 @@ void DebugBufLog::FlushAll() {
 void DebugBufLog::Reset() {
     std::lock_guard<std::mutex> lock(mutex_);
     path_.clear();
+    holding_ = false;
+    held_.clear();
     for (auto& [id, line] : threads_) {
         line->TakeText();
         line->ResetFormat();

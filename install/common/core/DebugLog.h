@@ -31,6 +31,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "core/CStdStr.h"
 
@@ -52,6 +53,13 @@ class DebugBufLog : public std::streambuf {
     // its format and partly written line, for the life of the buffer. Only the calling thread
     // may use it.
     std::ostream& ThreadStream();
+
+    // Holds finished lines instead of writing them, until the next SetFileName, which appends
+    // the held lines to its file ahead of anything written later. At most kHoldLimit lines are
+    // held; later ones are dropped. Holding again keeps what is held.
+    void StartHolding();
+    bool IsHolding() const;
+    static constexpr size_t kHoldLimit = 1000;
 
     // Appends every pending partly written line: other threads' texts first, each ended by a line
     // feed, then the calling thread's text as it stands. No other thread may be writing.
@@ -78,6 +86,8 @@ class DebugBufLog : public std::streambuf {
 
     mutable std::mutex mutex_;
     std::string path_;
+    bool holding_ = false;
+    std::vector<std::string> held_;
     // The writing threads' streams, each written by its own thread only.
     std::unordered_map<std::thread::id, std::unique_ptr<ThreadLine>> threads_;
 };
@@ -117,6 +127,12 @@ class DebugLog : public std::ostream {
     void SetFileName(const CStdStr& path);
     // A copy of the path set last; empty when none.
     CStdStr GetFileName() const;
+
+    // Holds the lines finished from now on until the next SetFileName, which writes them to the
+    // file it sets before any later line (at most DebugBufLog::kHoldLimit lines are kept). Used
+    // while a run has not yet chosen its log file, so that the run's first lines reach it.
+    void StartHolding() { buf_.StartHolding(); }
+    bool IsHolding() const { return buf_.IsHolding(); }
 
     // Writes the eight-line header box of a run: borders, the current time, name, version and
     // two description lines.

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <ctime>
@@ -123,6 +124,35 @@ TEST_F(DebugLogTest, TextWrittenBeforeThePathJoinsTheFirstFinishedLine) {
     EXPECT_FALSE(LogExists());
     log << "late" << std::endl;
     EXPECT_EQ(ReadFile(kLogPath), "early late\r\n");
+}
+
+// Lines held while a run has not chosen its file reach the file chosen next, ahead of later
+// lines, also when an earlier file was set; the hold is bounded and ends with that choice.
+TEST_F(DebugLogTest, HeldLinesGoToTheNextFileAheadOfLaterLines) {
+    DebugLog log;
+    log.SetFileName("C:\\Logs\\earlier.log");
+    log.StartHolding();
+    EXPECT_TRUE(log.IsHolding());
+    log << "held one" << std::endl;
+    log << "held two" << std::endl;
+    EXPECT_FALSE(LogExists("C:\\Logs\\earlier.log"));
+    log.SetFileName(kLogPath);
+    EXPECT_FALSE(log.IsHolding());
+    log << "later" << std::endl;
+    EXPECT_EQ(ReadFile(kLogPath), "held one\r\nheld two\r\nlater\r\n");
+}
+
+TEST_F(DebugLogTest, TheHoldKeepsAtMostItsLimitOfLines) {
+    DebugLog log;
+    log.StartHolding();
+    for (size_t i = 0; i < DebugBufLog::kHoldLimit + 5; ++i) {
+        log << i << std::endl;
+    }
+    log.SetFileName(kLogPath);
+    const std::string text = ReadFile(kLogPath);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+              static_cast<std::ptrdiff_t>(DebugBufLog::kHoldLimit));
+    EXPECT_EQ(text.substr(text.size() - 5), "999\r\n");
 }
 
 TEST_F(DebugLogTest, AppendsToAnExistingFile) {

@@ -1,0 +1,159 @@
+// Engine: one install or uninstall run.
+//
+// The engine's exports make an Engine from the script path, the defines text and the log path,
+// call Initialize, give it the progress sink (SetTransfer), run it and destroy it. Initialize
+// checks and loads the script (upgrading an old one in memory), loads the language, reads
+// product.ini and the driver list, chooses the debug log file and writes its header, checks the
+// running system, builds the install map, applies the defines and loads the uninstall log.
+//
+// The Engine owns the script, the install map and the component objects of its four lists, in
+// the order of making: general components, printer drivers, Plug-and-Play devices and alternate
+// drivers. It keeps a locale of its own, made from the user's locale code, for the names of the
+// map; the process's global locale is never changed.
+//
+// An uninstall switches the deferred-removal mode of the file operations on; the Engine gives
+// the mode back to what it was when it is destroyed, also after an Initialize that failed.
+//
+// Used on the calling thread of one export call; the library state it touches is not guarded.
+#pragma once
+
+#include <functional>
+#include <locale>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "core/CStdStr.h"
+#include "core/CollateLess.h"
+#include "core/GuiEngineTransfer.h"
+#include "core/IniFile.h"
+#include "core/PathObject.h"
+#include "engine/InstallMap.h"
+#include "printing/InstallComponent.h"
+
+class CustomFactory;
+class Engine;
+class IniSection;
+
+// The makers of driver and device objects: they read the script's "Drivers", "Devices" and
+// "Printers" sections and fill the Engine's lists of drivers, devices and alternate drivers
+// through the driver, device and printer factories. The Engine hands the special entries of the
+// Install or Uninstall section to the makers it is given (SetDriverMakers); without makers those
+// entries are logged and make nothing.
+class DriverObjectMakers {
+  public:
+    virtual ~DriverObjectMakers() = default;
+    // Install: the "Drivers" section (not Vista), "Devices", and "Drivers" on Vista.
+    virtual void makeDriverObjects(Engine& engine) = 0;
+    virtual void makeDeviceObjects(Engine& engine) = 0;
+    virtual void makeSwitchedDeviceObjects(Engine& engine) = 0;
+    // Uninstall: the driver names of "Drivers", the printers of the marked drivers, and the
+    // devices of "Devices" (switched: "Drivers" on Vista).
+    virtual void readDriverNames(Engine& engine) = 0;
+    virtual void readPrinters(Engine& engine) = 0;
+    virtual void readDevices(Engine& engine, bool switched) = 0;
+};
+
+class Engine {
+  public:
+    Engine(const CStdStr& scriptPath, const CStdStr& defines, const CStdStr& logPath);
+    // Deletes the components of the four lists, then the map, then the script; restores the
+    // deferred-removal mode that an uninstall's Initialize found.
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Stores the sink (null: the library's do-nothing sink) here and in GuiTransfer.
+    void SetTransfer(GuiEngineTransfer* sink);
+    GuiEngineTransfer* GetTransfer() const { return transfer_; }
+
+    // True when the file exists, reads as an INI file and its "Uninstall" (uninstall) or
+    // "Install" section holds at least one value.
+    static bool IsScriptValid(const CStdStr& path, bool uninstall);
+
+    // Prepares the run; false, with the failing step's log line, on the first failing step.
+    bool Initialize(bool uninstall);
+
+    // Builds the install map: for an install from "install.map" of the configuration folder, for
+    // an uninstall one common uninstall CIF. Does nothing when the map exists. Leaves the map
+    // null, with one log line, when its file is missing or unreadable.
+    void makeInstallMap(bool uninstall);
+
+    // Fills the four lists from the section (null: nothing).
+    void getInstallObjects(IniSection* section, bool uninstall, bool remote);
+    // The general component of that name, made (with its parent, required components, children,
+    // template instances and group components) or found; null on failure.
+    InstallComponent* makeCustomComponent(CStdStr name, CustomFactory* factory, int count,
+                                          bool uninstall, InstallComponent* parent);
+
+    // The makers of driver and device objects (owned); null leaves those entries unmade.
+    void SetDriverMakers(std::unique_ptr<DriverObjectMakers> makers) {
+        driverMakers_ = std::move(makers);
+    }
+    // Append made objects to the lists (the makers of driver and device objects).
+    void AddDriver(std::unique_ptr<InstallComponent> driver) {
+        drivers_.push_back(std::move(driver));
+    }
+    void AddDevice(std::unique_ptr<InstallComponent> device) {
+        devices_.push_back(std::move(device));
+    }
+    void AddAlternateDriver(std::unique_ptr<InstallComponent> driver) {
+        alternateDrivers_.push_back(std::move(driver));
+    }
+
+    IniFile* GetScript() const { return script_.get(); }
+    InstallMap* GetInstallMap() const { return installMap_.get(); }
+    const std::vector<std::unique_ptr<InstallComponent>>& GetComponents() const {
+        return components_;
+    }
+    const std::vector<std::unique_ptr<InstallComponent>>& GetDrivers() const { return drivers_; }
+    const std::vector<std::unique_ptr<InstallComponent>>& GetDevices() const { return devices_; }
+    const std::vector<std::unique_ptr<InstallComponent>>& GetAlternateDrivers() const {
+        return alternateDrivers_;
+    }
+    const std::locale& GetLocale() const { return locale_; }
+    CStdStr GetReason() const { return reason_; }
+    void SetReason(const CStdStr& reason) { reason_ = reason; }
+
+  private:
+    // Sets the debug log file by the log path, else LogName of product.ini, else "install.log"
+    // in the temporary folder; the lines held since Initialize began go there first.
+    void chooseLogFile();
+    // Replaces the $name$ references of the defines in every value of the script.
+    void applyDefines();
+
+    std::unique_ptr<InstallMap> installMap_;
+    std::unique_ptr<IniFile> script_;
+    CStdStr scriptPath_;
+    CStdStr defines_;
+    CStdStr logPath_;
+    GuiEngineTransfer* transfer_ = nullptr;
+    std::vector<std::unique_ptr<InstallComponent>> components_;
+    std::vector<std::unique_ptr<InstallComponent>> drivers_;
+    std::vector<std::unique_ptr<InstallComponent>> devices_;
+    std::vector<std::unique_ptr<InstallComponent>> alternateDrivers_;
+    CStdStr reason_;
+    std::locale locale_;
+    // The deferred-removal mode an uninstall's Initialize found, restored by the destructor.
+    std::optional<bool> savedDeferral_;
+    // Makes a component that is neither filed nor in the making: steps from the CIF lookup on.
+    InstallComponent* makeNewComponent(const CStdStr& name, const CStdStr& shortName,
+                                       CustomFactory* factory, int count, bool uninstall,
+                                       InstallComponent* parent);
+    // Hands a special entry to the driver makers; logs and makes nothing without them.
+    void callDriverMakers(const char* what,
+                          const std::function<void(DriverObjectMakers&, Engine&)>& maker);
+
+    std::unique_ptr<DriverObjectMakers> driverMakers_;
+    // The names of the components in the making, to refuse a circular requirement.
+    std::set<CStdStr, CollateLess> making_;
+};
+
+// Loads the message files of the language from the "nls" folder of the configuration folder;
+// the process's locale is not touched. Returns the loader's result.
+bool LoadLanguage(const CStdStr& language);
+
+// A locale of the user's locale code ("de_DE" and the like), the classic locale when the host
+// has none of that name.
+std::locale MakeUserLocale(const CStdStr& localeCode);
