@@ -19,8 +19,14 @@ namespace platform {
 
 namespace {
 
-constexpr char kAttributeName[] = "user.vantrel.attributes";
-constexpr char kStoreFile[] = "attributes.txt";
+// Where one kind of data is kept: its extended attribute and its store file.
+struct Kind {
+    const char* attributeName;
+    const char* storeFile;
+};
+constexpr Kind kAttributes = {"user.vantrel.attributes", "attributes.txt"};
+constexpr Kind kAccessLists = {"user.vantrel.acl", "acls.txt"};
+constexpr Kind kKinds[] = {kAttributes, kAccessLists};
 constexpr char kLockFile[] = "attributes.lock";
 
 std::atomic<bool> forceStoreFile{false};
@@ -31,7 +37,7 @@ bool NoExtendedAttributes(int error) {
 }
 
 struct Record {
-    uint32_t attributes = 0;
+    std::string value;
     uint64_t device = 0;
     uint64_t inode = 0;
     std::string path;
@@ -64,10 +70,10 @@ bool ParseNumber(std::string_view text, T* value) {
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-// Lines "attributes<TAB>device<TAB>inode<TAB>path"; lines that do not parse are dropped.
-std::vector<Record> LoadRecords() {
+// Lines "value<TAB>device<TAB>inode<TAB>path"; lines that do not parse are dropped.
+std::vector<Record> LoadRecords(const Kind& kind) {
     std::vector<Record> records;
-    const std::filesystem::path file = Machine::Local().Root() / kStoreFile;
+    const std::filesystem::path file = Machine::Local().Root() / kind.storeFile;
     std::FILE* stream = std::fopen(file.c_str(), "rb");
     if (stream == nullptr) {
         return records;
@@ -96,9 +102,9 @@ std::vector<Record> LoadRecords() {
             field = line.substr(0, tab);
             line.remove_prefix(tab + 1);
         }
-        if (valid && ParseNumber(fields[0], &record.attributes) &&
-            ParseNumber(fields[1], &record.device) && ParseNumber(fields[2], &record.inode) &&
-            !line.empty()) {
+        if (valid && !fields[0].empty() && ParseNumber(fields[1], &record.device) &&
+            ParseNumber(fields[2], &record.inode) && !line.empty()) {
+            record.value = std::string(fields[0]);
             record.path = std::string(line);
             records.push_back(std::move(record));
         }
@@ -106,13 +112,13 @@ std::vector<Record> LoadRecords() {
     return records;
 }
 
-bool SaveRecords(const std::vector<Record>& records) {
+bool SaveRecords(const Kind& kind, const std::vector<Record>& records) {
     std::string text;
     for (const Record& record : records) {
-        text += std::to_string(record.attributes) + '\t' + std::to_string(record.device) + '\t' +
+        text += record.value + '\t' + std::to_string(record.device) + '\t' +
                 std::to_string(record.inode) + '\t' + record.path + '\n';
     }
-    const std::filesystem::path file = Machine::Local().Root() / kStoreFile;
+    const std::filesystem::path file = Machine::Local().Root() / kind.storeFile;
     std::filesystem::path temporary = file;
     temporary += ".tmp" + std::to_string(::getpid());
     std::FILE* stream = std::fopen(temporary.c_str(), "wb");
@@ -134,98 +140,130 @@ bool IsUnder(const std::string& path, const std::string& folder) {
            path[folder.size()] == '/';
 }
 
-bool ReadFromStoreFile(const std::string& hostPath, const struct stat& fileStat,
-                       uint32_t* attributes) {
+bool ReadFromStoreFile(const Kind& kind, const std::string& hostPath, const struct stat& fileStat,
+                       std::string* value) {
     StoreLock lock(false);
     if (!lock.Ok()) {
         return false;
     }
-    for (const Record& record : LoadRecords()) {
+    for (const Record& record : LoadRecords(kind)) {
         if (record.path == hostPath && record.device == fileStat.st_dev &&
             record.inode == fileStat.st_ino) {
-            *attributes = record.attributes;
+            *value = record.value;
             return true;
         }
     }
     return false;
 }
 
-bool WriteToStoreFile(const std::string& hostPath, const struct stat& fileStat,
-                      uint32_t attributes) {
+// An empty value removes the file's record.
+bool WriteToStoreFile(const Kind& kind, const std::string& hostPath, const struct stat& fileStat,
+                      const std::string& value) {
     StoreLock lock(true);
     if (!lock.Ok()) {
         return false;
     }
-    std::vector<Record> records = LoadRecords();
+    std::vector<Record> records = LoadRecords(kind);
     std::erase_if(records, [&](const Record& record) { return record.path == hostPath; });
-    records.push_back({attributes, static_cast<uint64_t>(fileStat.st_dev),
-                       static_cast<uint64_t>(fileStat.st_ino), hostPath});
-    return SaveRecords(records);
+    if (!value.empty()) {
+        records.push_back({value, static_cast<uint64_t>(fileStat.st_dev),
+                           static_cast<uint64_t>(fileStat.st_ino), hostPath});
+    }
+    return SaveRecords(kind, records);
 }
 
-bool StoreFileExists() {
+bool StoreFileExists(const Kind& kind) {
     struct stat storeStat {};
-    return ::stat((Machine::Local().Root() / kStoreFile).c_str(), &storeStat) == 0;
+    return ::stat((Machine::Local().Root() / kind.storeFile).c_str(), &storeStat) == 0;
 }
 
-}  // namespace
-
-bool AttributeStore::Read(const std::string& hostPath, const struct stat& fileStat,
-                          uint32_t* attributes) {
+bool ReadValue(const Kind& kind, const std::string& hostPath, const struct stat& fileStat,
+               std::string* value) {
     if (!forceStoreFile) {
-        char value[16];
-        const ssize_t length = ::getxattr(hostPath.c_str(), kAttributeName, value, sizeof(value));
+        std::string buffer(4096, '\0');
+        const ssize_t length =
+            ::getxattr(hostPath.c_str(), kind.attributeName, buffer.data(), buffer.size());
         if (length > 0) {
-            return ParseNumber(std::string_view(value, static_cast<std::size_t>(length)),
-                               attributes);
+            buffer.resize(static_cast<std::size_t>(length));
+            *value = std::move(buffer);
+            return true;
         }
         if (length == 0 || !NoExtendedAttributes(errno)) {
             return false;
         }
     }
-    return ReadFromStoreFile(hostPath, fileStat, attributes);
+    return ReadFromStoreFile(kind, hostPath, fileStat, value);
 }
 
-bool AttributeStore::Write(const std::string& hostPath, const struct stat& fileStat,
-                           uint32_t attributes) {
+bool WriteValue(const Kind& kind, const std::string& hostPath, const struct stat& fileStat,
+                const std::string& value) {
     if (!forceStoreFile) {
-        const std::string value = std::to_string(attributes);
-        if (::setxattr(hostPath.c_str(), kAttributeName, value.data(), value.size(), 0) == 0) {
+        const int result = value.empty() ? ::removexattr(hostPath.c_str(), kind.attributeName)
+                                         : ::setxattr(hostPath.c_str(), kind.attributeName,
+                                                      value.data(), value.size(), 0);
+        if (result == 0 || (value.empty() && errno == ENODATA)) {
             return true;
         }
         if (!NoExtendedAttributes(errno)) {
             return false;
         }
     }
-    return WriteToStoreFile(hostPath, fileStat, attributes);
+    return WriteToStoreFile(kind, hostPath, fileStat, value);
+}
+
+}  // namespace
+
+bool AttributeStore::Read(const std::string& hostPath, const struct stat& fileStat,
+                          uint32_t* attributes) {
+    std::string value;
+    return ReadValue(kAttributes, hostPath, fileStat, &value) && ParseNumber(value, attributes);
+}
+
+bool AttributeStore::Write(const std::string& hostPath, const struct stat& fileStat,
+                           uint32_t attributes) {
+    return WriteValue(kAttributes, hostPath, fileStat, std::to_string(attributes));
+}
+
+bool AttributeStore::ReadAccessList(const std::string& hostPath, const struct stat& fileStat,
+                                    std::string* sddl) {
+    return ReadValue(kAccessLists, hostPath, fileStat, sddl);
+}
+
+bool AttributeStore::WriteAccessList(const std::string& hostPath, const struct stat& fileStat,
+                                     const std::string& sddl) {
+    return WriteValue(kAccessLists, hostPath, fileStat, sddl);
 }
 
 void AttributeStore::Forget(const std::string& hostPath) {
-    if (!StoreFileExists()) {
-        return;
-    }
-    StoreLock lock(true);
-    if (!lock.Ok()) {
-        return;
-    }
-    std::vector<Record> records = LoadRecords();
-    const std::size_t removed = std::erase_if(records, [&](const Record& record) {
-        return record.path == hostPath || IsUnder(record.path, hostPath);
-    });
-    if (removed > 0) {
-        SaveRecords(records);
+    for (const Kind& kind : kKinds) {
+        if (!StoreFileExists(kind)) {
+            continue;
+        }
+        StoreLock lock(true);
+        if (!lock.Ok()) {
+            return;
+        }
+        std::vector<Record> records = LoadRecords(kind);
+        const std::size_t removed = std::erase_if(records, [&](const Record& record) {
+            return record.path == hostPath || IsUnder(record.path, hostPath);
+        });
+        if (removed > 0) {
+            SaveRecords(kind, records);
+        }
     }
 }
 
-void AttributeStore::Moved(const std::string& from, const std::string& to) {
-    if (!StoreFileExists()) {
+namespace {
+
+void MovedInStore(const Kind& kind, const std::string& from, const std::string& to) {
+    if (!StoreFileExists(kind)) {
         return;
     }
     StoreLock lock(true);
     if (!lock.Ok()) {
         return;
     }
-    std::vector<Record> records = LoadRecords();
+    std::vector<Record> records = LoadRecords(kind);
     bool changed = std::erase_if(records, [&](const Record& record) {
                        return record.path == to || IsUnder(record.path, to);
                    }) > 0;
@@ -236,7 +274,15 @@ void AttributeStore::Moved(const std::string& from, const std::string& to) {
         }
     }
     if (changed) {
-        SaveRecords(records);
+        SaveRecords(kind, records);
+    }
+}
+
+}  // namespace
+
+void AttributeStore::Moved(const std::string& from, const std::string& to) {
+    for (const Kind& kind : kKinds) {
+        MovedInStore(kind, from, to);
     }
 }
 

@@ -1,4 +1,4 @@
-// Where the layer keeps the Windows attributes of files (internal to the layer).
+// Where the layer keeps the Windows attributes and access lists of files (internal to the layer).
 //
 // Windows files carry attribute bits (read-only, hidden, system, archive, ...) that a Linux file
 // lacks, and as root the permission bits could not stand for read-only anyway. The bits are kept
@@ -7,6 +7,9 @@
 // they are kept in the store file "attributes.txt" of the local machine folder instead, keyed by
 // the file's path and checked against its device and inode, so that a file deleted and created
 // again under the same name does not inherit them.
+//
+// Access lists are kept the same way, as SDDL text in "user.vantrel.acl" or the store file
+// "acls.txt".
 //
 // Thread-safe; the store file is locked against other processes.
 #pragma once
@@ -26,6 +29,13 @@ class AttributeStore {
     // Stores the attribute bits; false with errno set when they cannot be stored.
     static bool Write(const std::string& hostPath, const struct stat& fileStat,
                       uint32_t attributes);
+    // The access list of the file as SDDL text (Security.h); false when none is stored.
+    static bool ReadAccessList(const std::string& hostPath, const struct stat& fileStat,
+                               std::string* sddl);
+    // Stores the access list; an empty text drops it. False with errno set when it cannot be
+    // stored.
+    static bool WriteAccessList(const std::string& hostPath, const struct stat& fileStat,
+                                const std::string& sddl);
     // After the layer deleted the file or folder: drops what the store file holds for it (and,
     // for a folder, for everything under it).
     static void Forget(const std::string& hostPath);

@@ -70,8 +70,12 @@ constexpr ErrorTextEntry kTexts[] = {
     {1072, "The specified service has been marked for deletion."},
     {1073, "The specified service already exists."},
     {1168, "Element not found."},
+    {1219,
+     "Multiple connections to a server or shared resource by the same user, using more than one "
+     "user name, are not allowed."},
     {1223, "The operation was canceled by the user."},
     {1314, "A required privilege is not held by the client."},
+    {1326, "The user name or password is incorrect."},
     {1359, "An internal error occurred."},
     {1460, "This operation returned because the timeout period expired."},
     {1722, "The RPC server is unavailable."},
@@ -81,6 +85,7 @@ constexpr ErrorTextEntry kTexts[] = {
     {1801, "The printer name is invalid."},
     {1802, "The printer already exists."},
     {1805, "The environment specified is invalid."},
+    {2250, "This network connection does not exist."},
     {3010,
      "The requested operation is successful. Changes will not be effective until the system is "
      "rebooted."},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSecurity.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
 #include "platform/LastError.h"
@@ -332,6 +333,12 @@ void ClearInjectedFileErrors() {
 }
 
 uint32_t CheckFileAccess(std::string_view path, FileAccess access) {
+    const uint32_t rights = access == FileAccess::kRead    ? kFileReadData
+                            : access == FileAccess::kWrite ? kFileWriteData
+                                                           : kDelete;
+    if (const uint32_t refused = CheckFileSecurity(path, rights)) {
+        return refused;
+    }
     const std::string host = HostPath(path);
     FileUse use;
     if (!host.empty() && FindUse(host, &use)) {

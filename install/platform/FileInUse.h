@@ -74,7 +74,8 @@ void InjectFileError(std::string_view pattern, FileAccess access, uint32_t error
 void ClearInjectedFileErrors();
 
 // The check that a file function makes before it touches a path: 0 when the access is free,
-// else the code to fail with: the hold's code, else an injected failure of that kind (which the
+// else the code to fail with: 5 when the file's access list refuses the calling thread
+// (FileSecurity.h), the hold's code, else an injected failure of that kind (which the
 // check consumes). A path without a hold and without an injection is free whether it exists or
 // not.
 uint32_t CheckFileAccess(std::string_view path, FileAccess access);

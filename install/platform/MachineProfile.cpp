@@ -179,6 +179,9 @@ const std::vector<Field>& Fields() {
          }},
         NumberField("DiskFreeBytes", &MachineProfile::diskFreeBytes),
         NumberField("WmiAvailable", &MachineProfile::wmiAvailable),
+        NumberField("LogonRequired", &MachineProfile::logonRequired),
+        TextField("LogonUser", &MachineProfile::logonUser),
+        TextField("LogonPassword", &MachineProfile::logonPassword),
     };
     return fields;
 }

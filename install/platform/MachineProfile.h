@@ -69,6 +69,13 @@ struct MachineProfile {
     uint64_t diskFreeBytes = 20ull * 1024 * 1024 * 1024;
     // 0: the WMI service does not answer, so every WMI query fails (Wmi.h).
     uint32_t wmiAvailable = 1;
+    // 1: other computers must log on (WNetAddConnection2 to \\NAME, Network.h) before they
+    // reach this computer's shares, registry and service manager; until then they get 5.
+    uint32_t logonRequired = 0;
+    // The account that a connection to this computer is checked against (Network.h); an empty
+    // user name accepts any account.
+    std::string logonUser;
+    std::string logonPassword;
 
     bool operator==(const MachineProfile&) const = default;
 

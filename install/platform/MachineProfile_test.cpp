@@ -30,7 +30,10 @@ constexpr char kDefaultText[] =
     "Dpi=96\n"
     "Groups=Everyone,Administrators,Users\n"
     "DiskFreeBytes=21474836480\n"
-    "WmiAvailable=1\n";
+    "WmiAvailable=1\n"
+    "LogonRequired=0\n"
+    "LogonUser=\n"
+    "LogonPassword=\n";
 
 TEST(MachineProfileTest, DefaultsDescribeAnEnglishXpX64Sp2Workstation) {
     EXPECT_EQ(MachineProfile().ToText(), kDefaultText);

@@ -8,6 +8,7 @@
 
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/Network.h"
 #include "platform/NameCache.h"
 
 namespace platform {
@@ -136,6 +137,10 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat) 
         }
         if (share.size() != 2 || !IsLetter(share[0]) || share[1] != '$') {
             result.error = kErrorBadNetName;
+            return result;
+        }
+        if (!RemoteAccessAllowed(*machine)) {
+            result.error = kErrorAccessDenied;
             return result;
         }
         base = machine->DriveFolder(share[0]).string();

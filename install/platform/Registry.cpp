@@ -14,6 +14,7 @@
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/Network.h"
 #include "platform/RegistryStore.h"
 
 namespace platform {
@@ -874,6 +875,9 @@ uint32_t ConnectRegistry(std::string_view computerName, RegKey predefined, RegKe
     Machine* machine = computerName.empty() ? &Machine::Local() : Machine::Remote(computerName);
     if (machine == nullptr) {
         return kErrorBadNetPath;
+    }
+    if (!RemoteAccessAllowed(*machine)) {
+        return kErrorAccessDenied;
     }
     std::lock_guard lock(State().mutex);
     LocalStores();

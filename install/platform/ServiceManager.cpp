@@ -9,6 +9,7 @@
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/Network.h"
 #include "platform/ServiceDatabase.h"
 #include "platform/StateFile.h"
 
@@ -265,6 +266,10 @@ ScHandle OpenSCManager(std::string_view machineName, std::string_view databaseNa
         Machine* machine = Machine::Remote(name);
         if (machine == nullptr) {
             SetLastError(kErrorRpcServerUnavailable);
+            return kNullScHandle;
+        }
+        if (!RemoteAccessAllowed(*machine)) {
+            SetLastError(kErrorAccessDenied);
             return kNullScHandle;
         }
         object.info.root = machine->Root();

@@ -17,6 +17,7 @@
 #include "platform/Machine.h"
 #include "platform/MessageQueue.h"
 #include "platform/NameCache.h"
+#include "platform/Network.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/Safer.h"
@@ -80,6 +81,7 @@ void ResetForTests() {
     ResetKernelObjectsForTests();
     ResetProcessesForTests();
     ResetSaferForTests();
+    ResetNetworkForTests();
     ResetMessageQueuesForTests();
     ResetEnvironmentForTests();
     ResetFontsForTests();
