@@ -69,6 +69,8 @@ struct MachineProfile {
     uint64_t diskFreeBytes = 20ull * 1024 * 1024 * 1024;
     // 0: the WMI service does not answer, so every WMI query fails (Wmi.h).
     uint32_t wmiAvailable = 1;
+    // The IPv4 addresses of the local host, in the resolver's order (Sockets.h).
+    std::vector<std::string> ipv4Addresses = {"192.168.0.10"};
 
     bool operator==(const MachineProfile&) const = default;
 

@@ -30,7 +30,8 @@ constexpr char kDefaultText[] =
     "Dpi=96\n"
     "Groups=Everyone,Administrators,Users\n"
     "DiskFreeBytes=21474836480\n"
-    "WmiAvailable=1\n";
+    "WmiAvailable=1\n"
+    "Ipv4Addresses=192.168.0.10\n";
 
 TEST(MachineProfileTest, DefaultsDescribeAnEnglishXpX64Sp2Workstation) {
     EXPECT_EQ(MachineProfile().ToText(), kDefaultText);
