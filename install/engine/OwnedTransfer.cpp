@@ -4,34 +4,40 @@
 
 namespace {
 
-std::unique_ptr<GuiEngineTransfer>& Owned() {
+// The owned sink. A plain pointer, so that nothing frees the sink at exit: it is freed by the
+// library's detach while what it uses (the platform's handle tables) still lives, and at process
+// exit it is left to the end of the process.
+GuiEngineTransfer*& Owned() {
     [[maybe_unused]] static const bool registered =
         platform::RegisterTestReset(&OwnedTransfer::ResetForTests);
-    static std::unique_ptr<GuiEngineTransfer> owned;
+    static GuiEngineTransfer* owned = nullptr;
     return owned;
 }
 
 }  // namespace
 
 GuiEngineTransfer* OwnedTransfer::Get() {
-    return Owned().get();
+    return Owned();
 }
 
 void OwnedTransfer::Replace(std::unique_ptr<GuiEngineTransfer> sink) {
-    std::unique_ptr<GuiEngineTransfer>& owned = Owned();
-    if (owned != nullptr && GuiTransfer == owned.get()) {
+    GuiEngineTransfer*& owned = Owned();
+    if (owned != nullptr && GuiTransfer == owned) {
         GuiTransfer = NullSink();
     }
-    owned.reset();
-    owned = std::move(sink);
+    // Destroyed before the new sink is taken, as the one channel or window passes over.
+    std::unique_ptr<GuiEngineTransfer> old(owned);
+    owned = nullptr;
+    old.reset();
+    owned = sink.release();
 }
 
 GuiEngineTransfer* OwnedTransfer::GetOrCreateDefault() {
-    std::unique_ptr<GuiEngineTransfer>& owned = Owned();
+    GuiEngineTransfer*& owned = Owned();
     if (owned == nullptr) {
-        owned = std::make_unique<GuiEngineTransfer>();
+        owned = std::make_unique<GuiEngineTransfer>().release();
     }
-    return owned.get();
+    return owned;
 }
 
 GuiEngineTransfer* OwnedTransfer::NullSink() {

@@ -85,6 +85,15 @@ class HandleTable {
         }
     }
 
+    // Runs each(handle) on every handle, in ascending order.
+    template <class Each>
+    void ForEachHandle(Each&& each) {
+        std::lock_guard lock(mutex_);
+        for (const auto& entry : objects_) {
+            each(entry.first);
+        }
+    }
+
     // Closes every handle; the values go on counting.
     void Clear() {
         std::lock_guard lock(mutex_);

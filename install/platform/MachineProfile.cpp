@@ -115,7 +115,7 @@ bool ParseDrives(std::string_view text, std::vector<MachineDrive>* drives) {
     return true;
 }
 
-std::string GroupsToText(const std::vector<std::string>& groups) {
+std::string ListToText(const std::vector<std::string>& groups) {
     std::string text;
     for (const std::string& group : groups) {
         if (!text.empty()) {
@@ -148,6 +148,18 @@ Field TextField(const char* key, std::string MachineProfile::*member) {
             }};
 }
 
+// A comma-separated list of texts.
+Field ListField(const char* key, std::vector<std::string> MachineProfile::*member) {
+    return {key, [member](const MachineProfile& p) { return ListToText(p.*member); },
+            [member](MachineProfile& p, std::string_view v) {
+                (p.*member).clear();
+                for (std::string_view item : SplitList(v)) {
+                    (p.*member).emplace_back(item);
+                }
+                return true;
+            }};
+}
+
 // The fields in the order of the file.
 const std::vector<Field>& Fields() {
     static const std::vector<Field> fields = {
@@ -169,19 +181,13 @@ const std::vector<Field>& Fields() {
         {"Drives", [](const MachineProfile& p) { return DrivesToText(p.drives); },
          [](MachineProfile& p, std::string_view v) { return ParseDrives(v, &p.drives); }},
         NumberField("Dpi", &MachineProfile::dpi),
-        {"Groups", [](const MachineProfile& p) { return GroupsToText(p.groups); },
-         [](MachineProfile& p, std::string_view v) {
-             p.groups.clear();
-             for (std::string_view group : SplitList(v)) {
-                 p.groups.emplace_back(group);
-             }
-             return true;
-         }},
+        ListField("Groups", &MachineProfile::groups),
         NumberField("DiskFreeBytes", &MachineProfile::diskFreeBytes),
         NumberField("WmiAvailable", &MachineProfile::wmiAvailable),
         NumberField("LogonRequired", &MachineProfile::logonRequired),
         TextField("LogonUser", &MachineProfile::logonUser),
         TextField("LogonPassword", &MachineProfile::logonPassword),
+        ListField("Ipv4Addresses", &MachineProfile::ipv4Addresses),
     };
     return fields;
 }

@@ -76,6 +76,8 @@ struct MachineProfile {
     // user name accepts any account.
     std::string logonUser;
     std::string logonPassword;
+    // The IPv4 addresses of the local host, in the resolver's order (Sockets.h).
+    std::vector<std::string> ipv4Addresses = {"192.168.0.10"};
 
     bool operator==(const MachineProfile&) const = default;
 

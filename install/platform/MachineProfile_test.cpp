@@ -33,7 +33,8 @@ constexpr char kDefaultText[] =
     "WmiAvailable=1\n"
     "LogonRequired=0\n"
     "LogonUser=\n"
-    "LogonPassword=\n";
+    "LogonPassword=\n"
+    "Ipv4Addresses=192.168.0.10\n";
 
 TEST(MachineProfileTest, DefaultsDescribeAnEnglishXpX64Sp2Workstation) {
     EXPECT_EQ(MachineProfile().ToText(), kDefaultText);

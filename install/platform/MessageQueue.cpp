@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <future>
@@ -18,6 +19,7 @@
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/StateFile.h"
+#include "platform/Toolhelp.h"
 
 namespace platform {
 
@@ -70,28 +72,124 @@ uint32_t GetCurrentThreadId() {
     return static_cast<uint32_t>(::gettid());
 }
 
-WindowHandle CreateMessageWindow(WindowProcedure procedure) {
+namespace detail {
+
+WindowHandle NewWindowHandle() {
     // The handle is counted in the machine folder, so no two processes of the machine give out
-    // the same one; when the counter cannot be kept, the process's own numbering serves.
+    // the same one; 0 when the counter cannot be kept.
     const std::filesystem::path folder = Machine::Local().Root() / "windows";
-    WindowHandle handle = kNullWindow;
-    {
-        const FolderLock lock(folder / "lock");
-        std::string text;
-        if (lock.Ok() && StateFile::Load(folder / "next", &text)) {
-            WindowHandle next = kFirstWindow;
-            std::istringstream(text) >> next;
-            next = std::max(next, kFirstWindow);
-            if (StateFile::Save(folder / "next", std::to_string(next + 2) + "\n") == 0) {
-                handle = next;
-            }
+    const FolderLock lock(folder / "lock");
+    std::string text;
+    if (lock.Ok() && StateFile::Load(folder / "next", &text)) {
+        WindowHandle next = kFirstWindow;
+        std::istringstream(text) >> next;
+        next = std::max(next, kFirstWindow);
+        if (StateFile::Save(folder / "next", std::to_string(next + 2) + "\n") == 0) {
+            return next;
         }
     }
+    return kNullWindow;
+}
+
+}  // namespace detail
+
+WindowHandle CreateMessageWindow(WindowProcedure procedure) {
+    // When the machine's counter cannot be kept, the process's own numbering serves.
+    const WindowHandle handle = detail::NewWindowHandle();
     Window window{GetCurrentThreadId(), std::move(procedure)};
     if (handle != kNullWindow && Windows().Insert(handle, window)) {
         return handle;
     }
     return Windows().Add(std::move(window));
+}
+
+bool EnumWindows(const std::function<bool(WindowHandle)>& visit) {
+    std::vector<WindowHandle> handles;
+    Windows().ForEachHandle([&handles](WindowHandle handle) { handles.push_back(handle); });
+    for (const RunningProgram& program : GetRunningPrograms()) {
+        handles.insert(handles.end(), program.windowHandles.begin(), program.windowHandles.end());
+    }
+    for (WindowHandle handle : handles) {
+        if (!visit(handle)) {
+            break;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The declared program's window: its process id and window; false when none has the handle.
+bool FindProgramWindow(WindowHandle handle, uint32_t* processId, ProgramWindow* window) {
+    for (const RunningProgram& program : GetRunningPrograms()) {
+        for (size_t i = 0; i < program.windowHandles.size() && i < program.windows.size(); ++i) {
+            if (program.windowHandles[i] == handle) {
+                *processId = program.processId;
+                *window = program.windows[i];
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+uint32_t GetWindowThreadProcessId(WindowHandle window, uint32_t* processId) {
+    uint32_t threadId = 0;
+    if (Windows().Visit(window, [&threadId](Window& own) { threadId = own.threadId; })) {
+        if (processId != nullptr) {
+            *processId = static_cast<uint32_t>(::getpid());
+        }
+        return threadId;
+    }
+    uint32_t owner = 0;
+    ProgramWindow found;
+    if (FindProgramWindow(window, &owner, &found)) {
+        if (processId != nullptr) {
+            *processId = owner;
+        }
+        return owner + 1;
+    }
+    SetLastError(kErrorInvalidWindowHandle);
+    return 0;
+}
+
+bool GetWindowInfo(WindowHandle window, WindowInfo* info) {
+    if (info == nullptr) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    if (IsWindow(window)) {
+        info->style = 0;
+        return true;
+    }
+    uint32_t owner = 0;
+    ProgramWindow found;
+    if (!FindProgramWindow(window, &owner, &found)) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return false;
+    }
+    info->style = found.visible ? kWsVisible : 0;
+    return true;
+}
+
+int GetWindowTextA(WindowHandle window, char* text, int maxCount) {
+    uint32_t owner = 0;
+    ProgramWindow found;
+    std::string title;
+    if (FindProgramWindow(window, &owner, &found)) {
+        title = found.title;
+    } else if (!IsWindow(window)) {
+        SetLastError(kErrorInvalidWindowHandle);
+    }
+    if (text == nullptr || maxCount <= 0) {
+        return 0;
+    }
+    const size_t length = std::min(title.size(), static_cast<size_t>(maxCount - 1));
+    std::memcpy(text, title.data(), length);
+    text[length] = '\0';
+    return static_cast<int>(length);
 }
 
 bool DestroyWindow(WindowHandle window) {

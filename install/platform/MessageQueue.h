@@ -85,6 +85,28 @@ bool TranslateMessage(const Message& message);
 // The window's procedure's answer; 0 for a message without a window of this process.
 int64_t DispatchMessage(const Message& message);
 
+// ---- Top-level windows ----
+// EnumWindows calls visit with every top-level window: those of this process, then those of the
+// running programs (Toolhelp.h), until visit returns false. GetWindowThreadProcessId gives the
+// window's thread id and its process id, 0 with 1400 for an unknown handle. GetWindowInfo gives
+// the window's style (WS_VISIBLE for a visible window); false with 1400 for an unknown handle.
+// GetWindowTextA copies at most maxCount - 1 characters of the title and a NUL, returning the
+// number copied; 0 for a window without a title and for an unknown handle (last error 1400).
+// The windows of this process are invisible and have no title.
+
+inline constexpr uint32_t kWsVisible = 0x10000000;
+
+// WINDOWINFO: the members the callers read.
+struct WindowInfo {
+    uint32_t size = 60;
+    uint32_t style = 0;
+};
+
+bool EnumWindows(const std::function<bool(WindowHandle)>& visit);
+uint32_t GetWindowThreadProcessId(WindowHandle window, uint32_t* processId);
+bool GetWindowInfo(WindowHandle window, WindowInfo* info);
+int GetWindowTextA(WindowHandle window, char* text, int maxCount);
+
 // A message posted to another program's window or broadcast, as recorded.
 struct PostedMessage {
     WindowHandle window = kNullWindow;
@@ -100,5 +122,10 @@ std::vector<PostedMessage> GetPostedMessages();
 
 // Drops the windows, queues and records of this process (tests).
 void ResetMessageQueuesForTests();
+
+namespace detail {
+// A new window handle from the machine's counter; kNullWindow when the counter cannot be kept.
+WindowHandle NewWindowHandle();
+}  // namespace detail
 
 }  // namespace platform

@@ -28,6 +28,7 @@
 #include "platform/StandInPrograms.h"
 #include "platform/StateFile.h"
 #include "platform/SystemFolders.h"
+#include "platform/Toolhelp.h"
 
 extern char** environ;
 
@@ -436,6 +437,16 @@ bool CreateProcessWithLevel(uint32_t tokenLevel, std::string_view applicationNam
         entry->id = state.nextId;
         state.nextId += 4;
     }
+    detail::AddStartedProgram(
+        entry->id, LeafOf(program), [weak = std::weak_ptr<ProcessEntry>(entry)] {
+            const EntryPtr running = weak.lock();
+            if (!running) {
+                return false;
+            }
+            std::lock_guard lock(State().mutex);
+            Refresh(*running);
+            return !running->programEnded || Clock::TickCount() < running->endTick;
+        });
     info->process = Handles().Add(entry);
     info->thread = Handles().Add(entry);
     info->processId = entry->id;

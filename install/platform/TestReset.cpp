@@ -23,8 +23,11 @@
 #include "platform/Safer.h"
 #include "platform/ServiceManager.h"
 #include "platform/SetupApi.h"
+#include "platform/Sockets.h"
 #include "platform/Spooler.h"
 #include "platform/SystemFolders.h"
+#include "platform/SystemLibraries.h"
+#include "platform/Toolhelp.h"
 #include "platform/WindowMessages.h"
 
 namespace platform {
@@ -86,6 +89,9 @@ void ResetForTests() {
     ResetEnvironmentForTests();
     ResetFontsForTests();
     ResetWindowMessagesForTests();
+    ResetToolhelpForTests();
+    ResetSystemLibraryFaults();
+    ResetSocketsForTests();
     SetModuleFileNameForTests("");
     AttributeStore::UseStoreFileForTests(false);
     Clock::Reset();

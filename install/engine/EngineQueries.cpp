@@ -1,0 +1,227 @@
+#include "engine/EngineQueries.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "core/ConfigFolder.h"
+#include "core/DebugLog.h"
+#include "core/OSInfo.h"
+#include "platform/Sockets.h"
+#include "platform/Spooler.h"
+#include "platform/SystemLibraries.h"
+#include "platform/TestReset.h"
+#include "script/ProductIni.h"
+
+namespace EngineQueries {
+
+namespace {
+
+struct Lists {
+    std::vector<CStdStr> addresses;
+    std::vector<CStdStr> busy;
+    std::vector<CStdStr> drivers;
+    std::vector<CStdStr> printers;
+};
+
+Lists& State() {
+    [[maybe_unused]] static const bool registered = platform::RegisterTestReset(&ResetForTests);
+    static Lists lists;
+    return lists;
+}
+
+constexpr int kWindowTextSize = 1024;
+constexpr char kLogPrefix[] = "EngineAPI::GetPrinterBusyAppList:";
+
+bool IsListBoundary(const std::string& list, size_t position) {
+    if (position >= list.size()) {
+        return true;
+    }
+    const char c = list[position];
+    return c == ',' || c == ';' || c == ' ' || c == '\t';
+}
+
+// True when name (upper case) is one whole name of list (upper case).
+bool IsWholeName(const std::string& list, const std::string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (size_t at = list.find(name); at != std::string::npos; at = list.find(name, at + 1)) {
+        if ((at == 0 || IsListBoundary(list, at - 1)) && IsListBoundary(list, at + name.size())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Adds the title of the first visible, titled top-level window of the process.
+void AddWindowTitle(uint32_t processId, std::vector<CStdStr>& list) {
+    platform::User32Library enumerator;
+    auto enumWindows = enumerator.Get<platform::EnumWindowsFunction>("EnumWindows");
+    auto windowProcess =
+        enumerator.Get<platform::GetWindowThreadProcessIdFunction>("GetWindowThreadProcessId");
+    if (enumWindows == nullptr || windowProcess == nullptr) {
+        return;
+    }
+    enumWindows([&](platform::WindowHandle window) {
+        uint32_t owner = 0;
+        windowProcess(window, &owner);
+        if (owner != processId) {
+            return true;
+        }
+        const platform::User32Library user;
+        if (!user.IsLoaded()) {
+            return false;
+        }
+        auto windowInfo = user.Get<platform::GetWindowInfoFunction>("GetWindowInfo");
+        auto windowText = user.Get<platform::GetWindowTextFunction>("GetWindowTextA");
+        platform::WindowInfo info;
+        if (windowInfo == nullptr || windowText == nullptr || !windowInfo(window, &info) ||
+            (info.style & platform::kWsVisible) == 0) {
+            return true;
+        }
+        char title[kWindowTextSize] = {};
+        if (windowText(window, title, kWindowTextSize) <= 0) {
+            return true;
+        }
+        list.emplace_back(title);
+        return false;
+    });
+}
+
+// Strips a full path (the 9x snapshot's form) to its file name.
+std::string FileNameOf(const char* exeFile) {
+    const std::string_view path(exeFile);
+    const size_t slash = path.find_last_of('\\');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+const std::vector<CStdStr>* FindIPAddresses() {
+    std::vector<CStdStr>& list = State().addresses;
+    list.clear();
+    if (platform::WsaStartup(0x0202) != 0) {
+        return &list;
+    }
+    std::vector<platform::Ipv4Address> addresses;
+    if (platform::GetHostByName("", &addresses)) {
+        for (const platform::Ipv4Address& address : addresses) {
+            CStdStr text;
+            text.Format("%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
+            list.push_back(text);
+        }
+    }
+    platform::WsaCleanup();
+    return &list;
+}
+
+const std::vector<CStdStr>* FindBusyPrinterApps(const std::vector<CStdStr>* arguments) {
+    std::vector<CStdStr>& list = State().busy;
+    list.clear();
+    if (arguments == nullptr) {
+        return nullptr;
+    }
+    if (arguments->empty()) {
+        return &list;
+    }
+    PathObject productIni = GetConfigFolder();
+    productIni.SetName("product.ini");
+    ProductIni::Read(productIni.GetFullPath());
+    CStdStr programs;
+    ProductIni::GetBusyProgramList((*arguments)[0], programs);
+    programs.MakeUpper();
+
+    const platform::KernelLibrary kernel;
+    auto snapshotOf =
+        kernel.Get<platform::CreateToolhelp32SnapshotFunction>("CreateToolhelp32Snapshot");
+    if (snapshotOf == nullptr) {
+        GetDebugLog() << kLogPrefix << "Failed to load CreateToolhelp32Snapshot" << std::endl;
+        return &list;
+    }
+    const platform::SnapshotHandle snapshot = snapshotOf(platform::kTh32csSnapProcess, 0);
+    auto first = kernel.Get<platform::Process32Function>("Process32First");
+    auto next = kernel.Get<platform::Process32Function>("Process32Next");
+    const char* missing = first == nullptr  ? "Process32First"
+                          : next == nullptr ? "Process32Next"
+                                            : nullptr;
+    if (missing != nullptr || snapshot == platform::kInvalidSnapshot) {
+        if (missing != nullptr) {
+            GetDebugLog() << kLogPrefix << "Failed to load " << missing << std::endl;
+        } else {
+            GetDebugLog() << kLogPrefix << "Failed to retrieve process snapshot" << std::endl;
+        }
+        if (snapshot != platform::kInvalidSnapshot) {
+            platform::CloseSnapshot(snapshot);
+        }
+        return &list;
+    }
+
+    const bool stripPath = OSInfo().Is9x();
+    platform::ProcessEntry32 entry;
+    entry.size = sizeof(entry);
+    for (bool more = first(snapshot, &entry); more; more = next(snapshot, &entry)) {
+        CStdStr name(stripPath ? FileNameOf(entry.exeFile) : std::string(entry.exeFile));
+        name.MakeUpper();
+        if (!IsWholeName(programs, name)) {
+            continue;
+        }
+        if (arguments->size() == 1) {
+            AddWindowTitle(entry.processId, list);
+        } else if (CompareIgnoreCase((*arguments)[1].c_str(), "NoWindowCheck") == 0) {
+            list.push_back(name);
+        }
+    }
+    platform::CloseSnapshot(snapshot);
+    return &list;
+}
+
+const std::vector<CStdStr>* ListInstalledDrivers() {
+    std::vector<CStdStr>& list = State().drivers;
+    list.clear();
+    // The spooler's level-3 record holds the name the list needs.
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    const std::string environment = platform::LocalPrintEnvironment();
+    platform::EnumPrinterDrivers("", environment, 3, nullptr, 0, &needed, &returned);
+    if (needed == 0) {
+        return &list;
+    }
+    std::vector<platform::DriverInfo6> drivers;
+    if (platform::EnumPrinterDrivers("", environment, 3, &drivers, needed, &needed, &returned)) {
+        for (const platform::DriverInfo6& driver : drivers) {
+            list.emplace_back(driver.name);
+        }
+    }
+    return &list;
+}
+
+const std::vector<CStdStr>* ListPrinters() {
+    std::vector<CStdStr>& list = State().printers;
+    list.clear();
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, nullptr, 0, &needed, &returned);
+    if (needed == 0) {
+        return &list;
+    }
+    std::vector<platform::PrinterInfo2> printers;
+    if (platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, &printers, needed, &needed,
+                               &returned)) {
+        for (const platform::PrinterInfo2& printer : printers) {
+            list.emplace_back(printer.printerName + "|" + printer.portName + "|" +
+                              printer.driverName);
+        }
+    }
+    return &list;
+}
+
+void ResetForTests() {
+    Lists& lists = State();
+    lists.addresses.clear();
+    lists.busy.clear();
+    lists.drivers.clear();
+    lists.printers.clear();
+}
+
+}  // namespace EngineQueries
