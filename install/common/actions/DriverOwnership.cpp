@@ -5,12 +5,11 @@
 
 #include "core/FileFinder.h"
 #include "core/FileOp.h"
+#include "core/InfFile.h"
 #include "core/NlsFile.h"
-#include "core/OSInfo.h"
 #include "core/PathObject.h"
 #include "core/SystemPath.h"
 #include "core/Tokenizer.h"
-#include "platform/SystemInfo.h"
 #include "platform/TestReset.h"
 #include "script/DriversIni.h"
 #include "uninstalllog/UninstallLog.h"
@@ -61,25 +60,6 @@ bool ContainsNoCase(CStdStr text, CStdStr part) {
     text.MakeUpper();
     part.MakeUpper();
     return text.find(part.c_str()) != std::string::npos;
-}
-
-std::vector<CStdStr> NTDecorations() {
-    platform::SystemInfo info;
-    platform::GetSystemInfo(&info);
-    const char* arch = info.processorArchitecture == platform::kArchitectureIa64    ? "IA64"
-                       : info.processorArchitecture == platform::kArchitectureAmd64 ? "amd64"
-                                                                                    : "x86";
-    const OSInfo os;
-    const unsigned major = os.GetMajorVersion();
-    const unsigned minor = os.GetMinorVersion();
-    std::vector<CStdStr> decorations(5);
-    decorations[0].Format("NT%s.%u.%u", arch, major, minor);
-    decorations[1].Format("NT%s.%u", arch, major);
-    decorations[2].Format("NT%s", arch);
-    decorations[3].Format("NT.%u.%u", major, minor);
-    decorations[4].Format("NT.%u", major);
-    decorations.emplace_back("NT");
-    return decorations;
 }
 
 }  // namespace
@@ -182,7 +162,7 @@ CStdStr DriverOwnership::GetModelsSection(const CStdStr& manufacturerValue) {
         parts.push_back(rest.Left(comma));
         rest = rest.Mid(comma + 1);
     }
-    const std::vector<CStdStr> system = NTDecorations();
+    const std::vector<CStdStr> system = InfFile::GetNtDecorations();
     for (size_t i = parts.size(); i-- > 1;) {
         for (const CStdStr& decoration : system) {
             if (parts[i] == decoration) {

@@ -40,10 +40,11 @@ std::vector<CStdStr> InfFile::SplitFields(const CStdStr& value) {
 }
 
 std::vector<CStdStr> InfFile::GetDecorations() {
+    return OSInfo().IsXPOrLater() ? GetNtDecorations() : std::vector<CStdStr>();
+}
+
+std::vector<CStdStr> InfFile::GetNtDecorations() {
     const OSInfo os;
-    if (!os.IsXPOrLater()) {
-        return {};
-    }
     const CStdStr arch = GetArchitectureWord();
     const unsigned major = os.GetMajorVersion();
     const unsigned minor = os.GetMinorVersion();

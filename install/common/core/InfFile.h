@@ -64,6 +64,9 @@ class InfFile : public IniFile {
     // The decoration list of the running platform (step 1 of GetDecoratedSection), empty before
     // Windows XP, where models sections are not decorated.
     static std::vector<CStdStr> GetDecorations();
+    // The same list on any NT-family version, also before Windows XP (for readers that match
+    // decorations rather than choose a section by them).
+    static std::vector<CStdStr> GetNtDecorations();
     // The fields of a line of a [Manufacturer] or models section: split at ",", quoted fields kept
     // whole and unquoted, leading blanks skipped, fields right-trimmed.
     static std::vector<CStdStr> SplitFields(const CStdStr& value);
