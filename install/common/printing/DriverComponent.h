@@ -1,0 +1,72 @@
+// DriverComponent: one printer driver with the spooler record the driver factory filled, the
+// file actions that stage its files and the printers that use it. Install copies the INF and the
+// staged files, adds the driver and installs its printers; a stopped spooler freezes it until the
+// engine has started the spooler again. Uninstall removes its printers and then the driver unless
+// other printers still use it. The empty form (an already installed driver) installs only its
+// printers. One thread.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "actions/ActionSet.h"
+#include "core/CStdStr.h"
+#include "core/PathObject.h"
+#include "platform/Spooler.h"
+#include "printing/InstallComponent.h"
+
+class DriverComponent : public InstallComponent {
+  public:
+    // Install states.
+    static constexpr int kReady = 0;
+    static constexpr int kFinished = 1;
+    static constexpr int kFrozen = 3;
+
+    // The empty form: an installed driver; only the attached printers are installed.
+    explicit DriverComponent(const CStdStr& driverName);
+    // The record form (removal of an installed driver). Takes over the set's actions.
+    DriverComponent(std::unique_ptr<platform::DriverInfo6> record, int level, ActionSet& actions);
+    // The INF form. Takes over the set's actions.
+    DriverComponent(std::unique_ptr<platform::DriverInfo6> record, int level, ActionSet& actions,
+                    const CStdStr& infPath, int monitorGroup, const CStdStr& printProcessor);
+    ~DriverComponent() override;
+
+    void SetTransfer(GuiEngineTransfer* transfer) override;
+    unsigned int GetInstallWeight() override;
+    unsigned int GetUninstallWeight() override;
+    bool Install() override;
+    bool Uninstall() override;
+    bool IsReady() override { return true; }
+    // Attaches a printer (not to an alternate driver: then logged, and the child is dropped).
+    void Add(std::unique_ptr<InstallComponent> child) override;
+    InstallComponent* FindComponent(const CStdStr&, bool) override { return nullptr; }
+    CStdStr GetName() override { return name_; }
+    void LogComponent() override {}
+
+    // True when the record is for another Windows version than the running one.
+    bool IsAlternateDriver() const;
+    void SetMonitorName(const CStdStr& monitor);
+    int GetInstallState() const { return installState_; }
+    const platform::DriverInfo6* GetRecord() const { return record_.get(); }
+    int GetLevel() const { return level_; }
+    ActionSet& GetFileActions() { return fileActions_; }
+    const std::vector<std::unique_ptr<InstallComponent>>& GetPrintObjects() const {
+        return printObjects_;
+    }
+
+    // Re-adds an installed driver from its record (a changed monitor).
+    static bool UpdatePrinterDriver(const platform::DriverInfo6& record, int level);
+
+  private:
+    std::unique_ptr<platform::DriverInfo6> record_;
+    int level_ = 0;
+    ActionSet fileActions_;
+    CStdStr name_;
+    PathObject inf_;
+    int installState_ = kFinished;
+    bool staged_ = true;
+    int monitorGroup_ = -1;
+    CStdStr printProcessor_;
+    bool printersInstalled_ = false;
+    std::vector<std::unique_ptr<InstallComponent>> printObjects_;
+};

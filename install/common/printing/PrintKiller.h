@@ -1,0 +1,61 @@
+// PrintKiller: removes printers, print processors, printer drivers and the drivers' own files,
+// each only when nothing else on the machine still uses it.
+//
+// Three process-wide maps describe the machine: which printers each driver serves (with the
+// driver's uninstall mark), which drivers use each driver file, and which printers use each
+// print processor that is not a system one. CreateDriverMap fills them from the spooler at the
+// start of an uninstall; the removals keep them up to date.
+//
+// Removals answer 0 or the Windows error code of the spooler call that failed. Runs on the thread
+// that called into Engine; nothing is locked.
+#pragma once
+
+#include <vector>
+
+#include "core/CStdStr.h"
+#include "core/PathObject.h"
+#include "platform/Spooler.h"
+
+class UninstallLog;
+
+namespace PrintKiller {
+
+// One driver of the driver map: the printers that use it and its uninstall mark.
+struct DriverUsage {
+    std::vector<CStdStr> printers;
+    bool markedForUninstall = false;
+};
+
+// Empties the three maps and reads the drivers of every environment of this system and the
+// local printers and connections.
+void CreateDriverMap();
+// Records the driver's dependent, help, configuration, data and driver files.
+void AddDependentFiles(const platform::DriverInfo6& record);
+void MarkDriverForUninstall(const CStdStr& driverName);
+// True when the driver's record lists at least one printer (a missing record is created).
+bool IsDriverInUse(const CStdStr& driverName);
+// Takes the printer off the driver's printer list (names compared ignoring case).
+void DetachPrinter(const CStdStr& driverName, const CStdStr& printerName);
+// True when any driver of the map carries the uninstall mark.
+bool IsAnyDriverMarkedForUninstall();
+// The drivers of the map in map order, with their printers and marks.
+std::vector<std::pair<CStdStr, DriverUsage>> GetDriverMap();
+
+bool isConnection(const CStdStr& printerName);
+// Deletes the printer (a connection, or a local printer moved to "FILE:" first) and what the
+// uninstall log records for it.
+unsigned int RemovePrinter(const CStdStr& printerName);
+bool isSystemProcessor(const CStdStr& processorName);
+// Deletes the printer's print processor once no other printer uses it.
+unsigned int RemovePrintProcessor(const CStdStr& printerName);
+// Deletes the driver in this system's environment and "Windows 4.0", its files that no other
+// driver uses, its Plug-and-Play entries and what the uninstall log records for it.
+unsigned int RemoveDriver(const CStdStr& driverName);
+void removeDepFiles(const CStdStr& driverName);
+// False while another driver than the named one lists the file.
+bool canRemoveDepFile(const CStdStr& path, const CStdStr& driverName);
+
+// Empties the maps.
+void ResetForTests();
+
+}  // namespace PrintKiller

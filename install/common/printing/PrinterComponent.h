@@ -1,0 +1,65 @@
+// PrinterComponent: one printer queue. Install creates the printer from a prepared level-2
+// record (unique printer and share names, the port created through the monitor's dialog when
+// asked, the print processor installed when one is named, bidirectional when a monitor is
+// associated with the driver group), then applies the default printer, directory publishing and
+// the post-install utility's configuration. In move mode it only moves an existing printer to the
+// record's port. Uninstall deletes the printer when its queue is empty.
+//
+// Also the system's default-printer functions and the queue test. One thread.
+#pragma once
+
+#include <memory>
+
+#include "core/CStdStr.h"
+#include "platform/Spooler.h"
+#include "printing/InstallComponent.h"
+
+struct PrinterOptions {
+    int NWLevel = -1;
+    bool defaultPrinter = false;
+    bool createPort = false;
+    CStdStr monitor;
+    CStdStr configFile;
+    CStdStr configEntry;
+    bool published = false;
+    CStdStr printProcessor;
+    CStdStr printProcessorFile;
+    bool moveExisting = false;
+};
+
+class PrinterComponent : public InstallComponent {
+  public:
+    // A component without a record, for Uninstall.
+    explicit PrinterComponent(const CStdStr& printerName);
+    PrinterComponent(std::unique_ptr<platform::PrinterInfo2> record, const PrinterOptions& options);
+    ~PrinterComponent() override;
+
+    unsigned int GetInstallWeight() override { return 5; }
+    unsigned int GetUninstallWeight() override { return 5; }
+    bool Install() override;
+    bool Uninstall() override;
+    bool IsReady() override { return true; }
+    void Add(std::unique_ptr<InstallComponent>) override {}
+    InstallComponent* FindComponent(const CStdStr&, bool) override { return nullptr; }
+    // After Install: the name the printer was created under.
+    CStdStr GetName() override { return printerName_; }
+    void LogComponent() override {}
+
+    // "<processor>,<file>": the print processor to install and use.
+    void SetPrintProcessor(const CStdStr& text);
+
+    const platform::PrinterInfo2* GetRecord() const { return record_.get(); }
+    const PrinterOptions& GetOptions() const { return options_; }
+
+    static bool IsQueueEmpty(const CStdStr& printerName);
+    // Empty when there is none.
+    static CStdStr GetDefaultPrinter();
+    static bool SetDefaultPrinter(platform::PrinterHandle handle, const CStdStr& printerName);
+    // Makes the first listed printer the default when the default printer is gone.
+    static void ResetDefaultPrinter();
+
+  private:
+    std::unique_ptr<platform::PrinterInfo2> record_;
+    CStdStr printerName_;
+    PrinterOptions options_;
+};
