@@ -5,8 +5,10 @@
 // machine is the folder named by VANTREL_MACHINE. Options set the library up before the command:
 //   --workdir <windows folder>   SetWorkingDirA
 //   --lang <code>                SetLanguageA
-//   --define <name=value>        a define of an install or uninstall run (repeatable)
-//   --log <windows path>         the debug log of an install or uninstall run
+//   --define <name=value>        a define of an install or uninstall run (repeatable; the
+//                                defines are passed joined by line feeds)
+//   --log <windows path>         the debug log of an install or uninstall run (default: the
+//                                product's log in the temporary folder)
 //   --progress none|window|channel
 //                                the progress sink: none, a window of this program, or the
 //                                shared-memory channel with this program as the front end; what
@@ -46,6 +48,8 @@ struct Library {
     void (*setTestMode)(bool) = nullptr;
     bool (*getRebootAlert)() = nullptr;
     int (*getErrorCode)() = nullptr;
+    bool (*doInstallA)(const char*, const char*, const char*) = nullptr;
+    bool (*doUninstallA)(const char*, const char*, const char*) = nullptr;
     ListFunction findIPAddresses = nullptr;
     BusyFunction findBusyPrinterApps = nullptr;
     ListFunction listInstalledDrivers = nullptr;
@@ -88,6 +92,8 @@ bool Load(const std::string& path, Library* library) {
            Resolve(h, "SetTestMode", &library->setTestMode) &&
            Resolve(h, "GetRebootAlert", &library->getRebootAlert) &&
            Resolve(h, "GetErrorCode", &library->getErrorCode) &&
+           Resolve(h, "DoInstallA", &library->doInstallA) &&
+           Resolve(h, "DoUninstallA", &library->doUninstallA) &&
            Resolve(h, "FindIPAddresses", &library->findIPAddresses) &&
            Resolve(h, "FindBusyPrinterApps", &library->findBusyPrinterApps) &&
            Resolve(h, "ListInstalledDrivers", &library->listInstalledDrivers) &&
@@ -135,7 +141,9 @@ int Usage() {
                  "  busy-apps <key> [second] FindBusyPrinterApps\n"
                  "  drivers                  ListInstalledDrivers\n"
                  "  printers                 ListPrinters\n"
-                 "  reboot-alert             GetRebootAlert\n");
+                 "  reboot-alert             GetRebootAlert\n"
+                 "  install <script>         DoInstallA with the defines and the log path\n"
+                 "  uninstall <script>       DoUninstallA with the defines and the log path\n");
     return 2;
 }
 
@@ -218,6 +226,16 @@ int main(int argc, char** argv) {
     } else if (command == "printers" && arguments.empty()) {
         result = PrintList(library.listPrinters());
     } else if (command == "reboot-alert" && arguments.empty()) {
+    } else if ((command == "install" || command == "uninstall") && arguments.size() == 1) {
+        std::string defineText;
+        for (const std::string& define : defines) {
+            defineText += (defineText.empty() ? "" : "\n") + define;
+        }
+        const auto run = command == "install" ? library.doInstallA : library.doUninstallA;
+        const bool ok = run(arguments[0].c_str(), defineText.c_str(), log.c_str());
+        std::printf("%s: %s\n", command == "install" ? "DoInstallA" : "DoUninstallA",
+                    ok ? "true" : "false");
+        result = ok ? 0 : 1;
     } else {
         return Usage();
     }
