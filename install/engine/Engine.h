@@ -188,10 +188,12 @@ class Engine {
     void installDrivers();
     // Default printer, printer and port deletions of the Install (or Uninstall) section.
     void deletePrintersAndPorts(bool uninstall);
-    // Installs the script on each remote computer instead of this one.
-    void handleRemoteInstall(NetComputerList& computers);
-    // On a computer that a remote install prepared: removes the install service and folder.
-    void removeRemoteInstall();
+    // The remote install (EngineRemotePending.cpp until it is built): installs the script on
+    // each listed computer instead of this one; true when every computer was handed its install.
+    bool handleRemoteInstall(NetComputerList& computers);
+    // The end of an install that a remote install prepared here: removes the install service and
+    // folder.
+    void cleanupRemoteInstall();
     // Writes or removes the three install-state values.
     void writeInstallState();
     void removeInstallState();

@@ -184,7 +184,7 @@ bool Engine::install() {
     SendStatus(transfer_, "INSTALL_DONE");
     removeInstallState();
     deletePrintersAndPorts(false);
-    removeRemoteInstall();
+    cleanupRemoteInstall();
     platform::SendMessageTimeout(platform::kHwndBroadcast, platform::kWmWinIniChange, 0, 0,
                                  platform::kSmtoNormal, kBroadcastTimeoutMs, nullptr);
     if (OSInfo().Is9x()) {
@@ -496,13 +496,3 @@ bool Engine::uninstall() {
     }
     return reportFailures("uninstall");
 }
-
-// ---- Remote install --------------------------------------------------------------------------
-// The remote install and its clean-up on the prepared computer are built apart from the local
-// runs; until then a script that names remote computers installs nowhere.
-
-void Engine::handleRemoteInstall(NetComputerList& /*computers*/) {
-    GetDebugLog() << "Engine::handleRemoteInstall: remote install is not available" << std::endl;
-}
-
-void Engine::removeRemoteInstall() {}
