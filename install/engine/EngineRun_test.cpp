@@ -338,6 +338,15 @@ TEST_F(EngineRunTest, WithoutAnInstallSectionNothingRuns) {
     EXPECT_THAT(sink_.events, IsEmpty());
 }
 
+// A script that names remote computers is installed there, not here.
+TEST_F(EngineRunTest, ARemoteInstallInstallsNothingHere) {
+    WriteFixture("[Computer]\nPC1=1\n[PC1]\nComputerName=OTHER\n");
+    ASSERT_TRUE(Run(false));
+    EXPECT_THAT(Frames(), IsEmpty());
+    EXPECT_THAT(sink_.events, IsEmpty());
+    EXPECT_FALSE(FileOp::FileExists(PathObject("C:\\Program Files\\Vnt\\tool.txt")));
+}
+
 // What the clean-up cannot remove now is removed at the next start of Windows.
 TEST_F(EngineRunTest, AFileInUseThatTheCleanupRemovesIsGoneAfterTheReboot) {
     WritePackage("[Install]\nLanguage=en\nTools=1\n", "Tools=tools.cif\n",
