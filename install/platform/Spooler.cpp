@@ -174,6 +174,23 @@ std::string LocalPrinterName(std::string_view name) {
     return std::string(rest.substr(slash + 1));
 }
 
+// The server and printer parts of a connection's name "\\server\printer"; false for a name of
+// another form.
+bool SplitConnectionName(std::string_view name, std::string_view* server,
+                         std::string_view* printer) {
+    if (!name.starts_with("\\\\")) {
+        return false;
+    }
+    const std::string_view rest = name.substr(2);
+    const size_t slash = rest.find('\\');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size()) {
+        return false;
+    }
+    *server = rest.substr(0, slash);
+    *printer = rest.substr(slash + 1);
+    return true;
+}
+
 // The answer of a sized enumeration: *needed is the size of everything found; when that does not
 // fit the buffer, or a fault asks for it (forceShort), 122 and nothing returned.
 template <typename T, typename SizeOf>
@@ -552,12 +569,9 @@ bool DeletePrinterConnection(std::string_view name) {
     if (const uint32_t error = Gate("DeletePrinterConnection", name); error != kErrorSuccess) {
         return Fail(error);
     }
-    if (!name.starts_with("\\\\")) {
-        return Fail(kErrorInvalidPrinterName);
-    }
-    const std::string_view rest = name.substr(2);
-    const size_t slash = rest.find('\\');
-    if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size()) {
+    std::string_view server;
+    std::string_view printer;
+    if (!SplitConnectionName(name, &server, &printer)) {
         return Fail(kErrorInvalidPrinterName);
     }
     SpoolerDatabase db;
@@ -565,8 +579,146 @@ bool DeletePrinterConnection(std::string_view name) {
         return false;
     }
     Record("DeletePrinterConnection " + std::string(name));
-    const uint32_t error = db.DeleteConnection(rest.substr(0, slash), rest.substr(slash + 1));
+    const uint32_t error = db.DeleteConnection(server, printer);
     return error == kErrorSuccess || Fail(error);
+}
+
+// ---- The default printer and printer connections ----
+
+namespace {
+
+constexpr char kUserWindowsKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+constexpr char kDeviceValue[] = "Device";
+// The port Windows names a connection's entry with.
+constexpr char kConnectionPort[] = "Ne00:";
+
+// The "Device" text of the printer: "<printer>,winspool,<port>".
+std::string DeviceText(const PrinterInfo2& printer) {
+    const bool connection = !printer.serverName.empty();
+    return printer.printerName + ",winspool," + (connection ? kConnectionPort : printer.portName);
+}
+
+// The local printers, then the connections, as EnumPrinters lists them.
+std::vector<PrinterInfo2> PrintersAndConnections(const SpoolerDatabase& db) {
+    std::vector<PrinterInfo2> all = db.Printers();
+    for (PrinterInfo2& connection : db.Connections()) {
+        all.push_back(std::move(connection));
+    }
+    return all;
+}
+
+std::string CurrentDefaultPrinter() {
+    ConfigKey key;
+    if (key.OpenPath(kHKeyCurrentUser, kUserWindowsKey, kKeyRead) != kErrorSuccess) {
+        return {};
+    }
+    const std::string device = key.ReadText(kDeviceValue);
+    return device.substr(0, device.find(','));
+}
+
+}  // namespace
+
+bool GetDefaultPrinter(char* buffer, uint32_t* size) {
+    if (const uint32_t error = TakeFault("GetDefaultPrinter", ""); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (size == nullptr) {
+        return Fail(kErrorInvalidParameter);
+    }
+    const std::string name = CurrentDefaultPrinter();
+    if (name.empty()) {
+        return Fail(kErrorFileNotFound);
+    }
+    const uint32_t needed = static_cast<uint32_t>(name.size() + 1);
+    if (buffer == nullptr || *size < needed) {
+        *size = needed;
+        return Fail(kErrorInsufficientBuffer);
+    }
+    name.copy(buffer, name.size());
+    buffer[name.size()] = '\0';
+    *size = needed;
+    return true;
+}
+
+bool SetDefaultPrinter(const char* printerName) {
+    const std::string_view wanted = printerName != nullptr ? printerName : "";
+    if (const uint32_t error = Gate("SetDefaultPrinter", wanted); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    const std::vector<PrinterInfo2> printers = PrintersAndConnections(db);
+    const PrinterInfo2* chosen = nullptr;
+    if (wanted.empty()) {
+        const std::string current = SpoolerDatabase::Fold(CurrentDefaultPrinter());
+        for (const PrinterInfo2& printer : printers) {
+            if (SpoolerDatabase::Fold(printer.printerName) == current) {
+                return true;
+            }
+        }
+        if (printers.empty()) {
+            return true;
+        }
+        chosen = &printers.front();
+    } else {
+        for (const PrinterInfo2& printer : printers) {
+            if (chosen == nullptr &&
+                SpoolerDatabase::Fold(printer.printerName) == SpoolerDatabase::Fold(wanted)) {
+                chosen = &printer;
+            }
+        }
+        if (chosen == nullptr) {
+            return Fail(kErrorInvalidPrinterName);
+        }
+    }
+    ConfigKey key;
+    uint32_t error = key.CreatePath(kHKeyCurrentUser, kUserWindowsKey, kKeyAllAccess);
+    if (error == kErrorSuccess) {
+        Record("SetDefaultPrinter " + chosen->printerName);
+        error = key.WriteText(kDeviceValue, DeviceText(*chosen));
+    }
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool AddPrinterConnection(std::string_view name) {
+    if (const uint32_t error = Gate("AddPrinterConnection", name); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    std::string_view serverPart;
+    std::string_view printerPart;
+    if (!SplitConnectionName(name, &serverPart, &printerPart)) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    const std::string server(serverPart);
+    const std::string wanted = SpoolerDatabase::Fold(printerPart);
+    if (Machine::Remote(server) == nullptr) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    ConfigKey printers;
+    if (printers.OpenMachinePath(server, "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers",
+                                 kKeyRead) != kErrorSuccess) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    for (const std::string& printer : printers.SubKeyNames()) {
+        ConfigKey key;
+        if (key.Open(printers, printer, kKeyRead) != kErrorSuccess) {
+            continue;
+        }
+        if (SpoolerDatabase::Fold(printer) != wanted &&
+            SpoolerDatabase::Fold(key.ReadText("Share Name")) != wanted) {
+            continue;
+        }
+        SpoolerDatabase db;
+        if (!db.Ok()) {
+            return false;
+        }
+        Record("AddPrinterConnection " + std::string(name));
+        const uint32_t error = db.WriteConnection(server, printer, key.ReadText("Printer Driver"));
+        return error == kErrorSuccess || Fail(error);
+    }
+    return Fail(kErrorInvalidPrinterName);
 }
 
 bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,

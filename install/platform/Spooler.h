@@ -308,6 +308,26 @@ bool AddPrinter(std::string_view serverName, uint32_t level, const PrinterInfo2&
                 PrinterHandle* handle);
 bool DeletePrinter(PrinterHandle handle);
 bool DeletePrinterConnection(std::string_view name);
+
+// ---- The default printer and printer connections ----
+// Windows 2000 and later keep the current user's default printer in the value "Device" of
+// HKCU\Software\Microsoft\Windows NT\CurrentVersion\Windows as "<printer>,winspool,<port>".
+// - GetDefaultPrinter: the text before the first comma of "Device", with *size the buffer's size
+//   in characters; the printer is not looked up, so a default printer deleted since is still
+//   named. 2 (file not found) when there is no default printer, 122 with *size set to the
+//   characters needed (the NUL included) when the buffer is short or null, 87 for a null size.
+// - SetDefaultPrinter: makes the local printer or connection ("\\server\printer") of the name
+//   (ignoring case) the default; 1801 for an unknown printer. A null or empty name keeps the
+//   default printer there is, else makes the first printer listed (local printers, then
+//   connections) the default; with no printer at all nothing changes (true).
+// - AddPrinterConnection ("\\server\printer"): connects the current user to the printer of
+//   another computer, named by its printer name or share name (ignoring case); the connection
+//   is named after the server's printer and uses its driver. 1801 for a name of another form
+//   and for a computer that cannot be reached or has no such printer; a connection that exists
+//   stays as it is (true).
+bool GetDefaultPrinter(char* buffer, uint32_t* size);
+bool SetDefaultPrinter(const char* printerName);
+bool AddPrinterConnection(std::string_view name);
 uint32_t SetPrinterData(PrinterHandle handle, std::string_view valueName, uint32_t type,
                         const uint8_t* data, uint32_t size);
 uint32_t GetPrinterData(PrinterHandle handle, std::string_view valueName, uint32_t* type,
@@ -353,6 +373,9 @@ using XcvDataFunction = bool (*)(PrinterHandle, std::string_view, const uint8_t*
                                  uint8_t*, uint32_t, uint32_t*, uint32_t*);
 using AddPrinterDriverExFunction = bool (*)(std::string_view, uint32_t, const DriverInfo6&,
                                             uint32_t);
+// The signatures behind "GetDefaultPrinterA" and "SetDefaultPrinterA".
+using GetDefaultPrinterFunction = bool (*)(char*, uint32_t*);
+using SetDefaultPrinterFunction = bool (*)(const char*);
 
 // ---- Scripted state (tests, machine tool) ----
 

@@ -2,18 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/ConfigKey.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/ServiceManager.h"
+#include "platform/Winspool.h"
 #include "platform/testsupport/MachineTest.h"
 
 namespace platform {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr uint32_t kSentinel = 0xdeadbeef;
 constexpr char kPrintersKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\";
@@ -618,6 +623,92 @@ TEST_F(SpoolerPortTest, ConnectionsAreDeletedByTheirFullName) {
     EXPECT_TRUE(
         EnumPrinters(kPrinterEnumConnections, "", 2, &printers, 100000, &needed, &returned));
     EXPECT_EQ(returned, 0u);
+}
+
+// ---- The default printer and printer connections ----
+
+std::string DefaultPrinter() {
+    char name[64] = "sentinel";
+    uint32_t size = sizeof name;
+    return GetDefaultPrinter(name, &size) ? std::string(name)
+                                          : "<none " + std::to_string(GetLastError()) + ">";
+}
+
+TEST_F(SpoolerPortTest, DefaultPrinterIsTheUsersDeviceValue) {
+    // GetDefaultPrinter without a default printer fails with ERROR_FILE_NOT_FOUND.
+    EXPECT_EQ(DefaultPrinter(), "<none 2>");
+    ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+    ASSERT_EQ(SeedPrinterConnection("FARAWAY", "Shared", "Vendor Laser"), kErrorSuccess);
+    // SetDefaultPrinter of an unknown printer fails with ERROR_INVALID_PRINTER_NAME.
+    EXPECT_FALSE(SetDefaultPrinter("Other"));
+    EXPECT_EQ(GetLastError(), kErrorInvalidPrinterName);
+    ASSERT_TRUE(SetDefaultPrinter("laser"));
+    ConfigKey windows;
+    ASSERT_EQ(
+        windows.OpenPath(kHKeyCurrentUser,
+                         "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows", kKeyRead),
+        kErrorSuccess);
+    EXPECT_EQ(windows.ReadText("Device"), "Laser,winspool,LPT1:");
+    EXPECT_EQ(DefaultPrinter(), "Laser");
+    // A short buffer gives ERROR_INSUFFICIENT_BUFFER and the characters needed with the NUL.
+    char shortBuffer[3] = "xy";
+    uint32_t size = sizeof shortBuffer;
+    EXPECT_FALSE(GetDefaultPrinter(shortBuffer, &size));
+    EXPECT_EQ(GetLastError(), kErrorInsufficientBuffer);
+    EXPECT_EQ(size, 6u);
+    EXPECT_STREQ(shortBuffer, "xy");
+    EXPECT_FALSE(GetDefaultPrinter(shortBuffer, nullptr));
+    EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+
+    ASSERT_TRUE(SetDefaultPrinter("\\\\faraway\\shared"));
+    EXPECT_EQ(windows.ReadText("Device"), "\\\\FARAWAY\\Shared,winspool,Ne00:");
+    // An empty name keeps a default printer that exists.
+    ASSERT_TRUE(SetDefaultPrinter(""));
+    EXPECT_EQ(DefaultPrinter(), "\\\\FARAWAY\\Shared");
+    // A deleted default printer is still named; an empty name then takes the first printer.
+    ASSERT_TRUE(DeletePrinterConnection("\\\\FARAWAY\\Shared"));
+    EXPECT_EQ(DefaultPrinter(), "\\\\FARAWAY\\Shared");
+    ASSERT_TRUE(SetDefaultPrinter(nullptr));
+    EXPECT_EQ(DefaultPrinter(), "Laser");
+
+    // Both are functions of WINSPOOL.DRV that can be missing.
+    WinspoolLibrary library;
+    EXPECT_EQ(library.Get<GetDefaultPrinterFunction>("GetDefaultPrinterA"), &GetDefaultPrinter);
+    EXPECT_EQ(library.Get<SetDefaultPrinterFunction>("SetDefaultPrinterA"), &SetDefaultPrinter);
+    SetMissingWinspoolFunction("SetDefaultPrinterA");
+    EXPECT_EQ(library.Get<SetDefaultPrinterFunction>("SetDefaultPrinterA"), nullptr);
+    EXPECT_EQ(GetLastError(), 127u);
+}
+
+TEST_F(SpoolerPortTest, ConnectionsAreMadeToPrintersOfOtherComputers) {
+    fs::create_directories(Root() / "network" / "PrintSrv" / "drive_c");
+    {
+        ConfigKey printer;
+        ASSERT_EQ(printer.CreateMachinePath(
+                      "PrintSrv", "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Laser",
+                      kKeyAllAccess),
+                  kErrorSuccess);
+        ASSERT_EQ(printer.WriteText("Printer Driver", "Vendor Laser"), kErrorSuccess);
+        ASSERT_EQ(printer.WriteText("Share Name", "LaserShare"), kErrorSuccess);
+    }
+    // AddPrinterConnection of a name that is no "\\server\printer", of an absent computer or
+    // of a printer the computer does not have fails with ERROR_INVALID_PRINTER_NAME.
+    for (const char* name :
+         {"Laser", "\\\\PrintSrv\\", "\\\\Absent\\Laser", "\\\\PrintSrv\\Other"}) {
+        EXPECT_FALSE(AddPrinterConnection(name)) << name;
+        EXPECT_EQ(GetLastError(), kErrorInvalidPrinterName) << name;
+    }
+    ASSERT_TRUE(AddPrinterConnection("\\\\PrintSrv\\lasershare"));
+    ASSERT_TRUE(AddPrinterConnection("\\\\PrintSrv\\LASER"));
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    std::vector<PrinterInfo2> printers;
+    ASSERT_TRUE(
+        EnumPrinters(kPrinterEnumConnections, "", 2, &printers, 100000, &needed, &returned));
+    ASSERT_EQ(printers.size(), 1u);
+    EXPECT_EQ(printers[0].printerName, "\\\\PrintSrv\\Laser");
+    EXPECT_EQ(printers[0].driverName, "Vendor Laser");
+    EXPECT_TRUE(DeletePrinterConnection("\\\\PrintSrv\\Laser"));
 }
 
 TEST_F(SpoolerPortTest, DriversAreDeletedWhenNoPrinterUsesThem) {
