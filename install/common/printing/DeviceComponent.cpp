@@ -10,6 +10,7 @@
 #include "core/SystemPath.h"
 #include "core/Tokenizer.h"
 #include "platform/FileIo.h"
+#include "platform/Winspool.h"
 #include "printing/PrinterComponent.h"
 #include "printing/PrinterOp.h"
 #include "script/ProductIni.h"
@@ -126,7 +127,11 @@ bool DeviceComponent::Install() {
         }
     }
     if (!switched_ && !created.empty() && IsPrinterDevice()) {
-        PrinterComponent::SetDefaultPrinter(0, created);
+        const platform::WinspoolLibrary winspool;
+        if (const auto setDefault =
+                winspool.Get<platform::SetDefaultPrinterFunction>("SetDefaultPrinterA")) {
+            setDefault(created.c_str());
+        }
     }
     if (transfer_ != nullptr) {
         transfer_->AdvanceProgress(static_cast<int>(kOwnWeight));

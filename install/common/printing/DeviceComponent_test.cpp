@@ -12,6 +12,7 @@
 #include "platform/DeviceSetup.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemFolders.h"
+#include "platform/Winspool.h"
 #include "printing/PrinterComponent.h"
 
 namespace {
@@ -199,6 +200,47 @@ TEST_F(DeviceComponentTest, DefaultAndShareGoToThePrinterReallyCreated) {
                                     "install Third"));
     EXPECT_EQ(Printer("Vantrel Model A (Copy 1)").shareName, "VNTA");
     EXPECT_EQ(Printer("Third").shareName, "");
+    EXPECT_EQ(PrinterComponent::GetDefaultPrinter(), "Vantrel Model A (Copy 1)");
+}
+
+// The whole road: the printer made from the INF's "Printer" text gets a copy number beside a
+// printer of that name, and that copy becomes the default and is shared.
+TEST_F(DeviceComponentTest, ThePrinterFromTheInfIsCreatedSharedAndMadeTheDefault) {
+    UseMessages("[Printer]\nCopyString=Copy\n");
+    ASSERT_TRUE(WriteFile("C:\\Drv\\winprint.inf",
+                          "[Version]\nClass=Printer\n[Manufacturer]\nVantrel=Models,NTamd64\n"
+                          "[Models.NTamd64]\n\"Vantrel Model A\"=ModelA,USBPRINT\\VantrelModelA\n"
+                          "[ModelA]\nPrintProcessor=winprint,localspl.dll\n"
+                          "[Strings]\nPrinter=\"Vantrel Model A PCL\"\n"));
+    platform::DriverInfo6 driver;
+    driver.name = "Vantrel Model A PCL";
+    ASSERT_EQ(platform::SeedPrinterDriver(driver), 0u);
+    AddPrinter("Vantrel Model A PCL", "LPT2:", "Vantrel Model A PCL");
+    auto device = MakeDevice("C:\\Drv\\winprint.inf");
+    ASSERT_TRUE(device->SetShareName("VNTA"));
+    ASSERT_TRUE(device->addPrinter("LPT1:"));
+    EXPECT_TRUE(device->Install());
+    const platform::PrinterInfo2 created = Printer("Vantrel Model A PCL (Copy 1)");
+    EXPECT_EQ(created.portName, "LPT1:");
+    EXPECT_EQ(created.shareName, "VNTA");
+    EXPECT_NE(created.attributes & platform::kPrinterAttributeShared, 0u);
+    EXPECT_EQ(Printer("Vantrel Model A PCL").shareName, "");
+    EXPECT_EQ(PrinterComponent::GetDefaultPrinter(), "Vantrel Model A PCL (Copy 1)");
+}
+
+TEST_F(DeviceComponentTest, OnlyAPrinterDeviceThatIsNotSwitchedSetsTheDefault) {
+    ASSERT_TRUE(WriteFile("C:\\Drv\\image.inf", "[Version]\nClass=Image\n"));
+    const struct {
+        const char* inf;
+        bool switched;
+    } cases[] = {{"C:\\Drv\\image.inf", false}, {kInf, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inf);
+        auto device = MakeDevice(c.inf, c.switched);
+        device->Add(std::make_unique<RecordingPrinter>(std::string("P ") + c.inf, &trace_));
+        ASSERT_TRUE(device->Install());
+        EXPECT_EQ(PrinterComponent::GetDefaultPrinter(), "");
+    }
 }
 
 TEST_F(DeviceComponentTest, ASwitchedDeviceSharesNothingItself) {
@@ -207,6 +249,25 @@ TEST_F(DeviceComponentTest, ASwitchedDeviceSharesNothingItself) {
     device->Add(std::make_unique<RecordingPrinter>("P", &trace_));
     ASSERT_TRUE(device->Install());
     EXPECT_EQ(Printer("P").shareName, "");
+}
+
+// A switched device hands its print processor to each attached printer before installing it; a
+// device that is not switched never does.
+TEST_F(DeviceComponentTest, OnlyASwitchedDeviceHandsOnItsPrintProcessor) {
+    for (const bool switched : {true, false}) {
+        SCOPED_TRACE(switched);
+        auto device = MakeDevice(kInf, switched, "VntProc,vntproc.dll");
+        auto record = std::make_unique<platform::PrinterInfo2>();
+        record->printerName = "P";
+        record->driverName = "Missing Driver";
+        record->portName = "LPT1:";
+        auto printer = std::make_unique<PrinterComponent>(std::move(record), PrinterOptions{});
+        PrinterComponent* attached = printer.get();
+        device->Add(std::move(printer));
+        device->Install();
+        EXPECT_EQ(attached->GetOptions().printProcessor, switched ? "VntProc" : "");
+        EXPECT_EQ(attached->GetOptions().printProcessorFile, switched ? "vntproc.dll" : "");
+    }
 }
 
 TEST_F(DeviceComponentTest, AddPrinterBuildsTheRecordFromTheDeviceInf) {
