@@ -327,6 +327,30 @@ TEST_F(DriverObjectsTest, SwitchedDevicesOnVista) {
                     "Engine::makeSwitchedDeviceObjects: Inf not found for driver: Model B"));
 }
 
+// The engine's own makers with the real factories: on Vista the entry becomes a switched device
+// with its printer from the entry's printer section.
+TEST_F(DriverObjectsTest, TheEngineMakesSwitchedDevicesWithTheirPrintersOnVista) {
+    UseWindows(machinetest::kVista);
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Drivers\\X64\\a_pcl.inf", kPrinterInf));
+    auto engine = Start(
+        "[Install]\nDrivers=1\n[Drivers]\nA=1\n"
+        "[A]\nModel=Model A\nName=Office Printer\nPort=USB001\nShare=1\nShareName=OFFICE\n");
+    engine->getInstallObjects(engine->GetScript()->GetSection("Install"), false, false);
+    ASSERT_THAT(Names(engine->GetDevices()), ElementsAre("Vantrel A PCL"));
+    auto* device = dynamic_cast<DeviceComponent*>(engine->GetDevices()[0].get());
+    EXPECT_TRUE(device->IsSwitched());
+    EXPECT_TRUE(device->IsPrinterDevice());
+    EXPECT_EQ(device->GetHardwareId(), "USBPRINT\\VantrelA_PCL");
+    EXPECT_THAT(engine->GetDrivers(), IsEmpty());
+    ASSERT_EQ(device->GetPrinters().size(), 1u);
+    const auto* record =
+        dynamic_cast<PrinterComponent*>(device->GetPrinters()[0].get())->GetRecord();
+    EXPECT_EQ(record->printerName, "Office Printer");
+    EXPECT_EQ(record->driverName, "Vantrel A PCL");
+    EXPECT_EQ(record->portName, "USB001");
+    EXPECT_EQ(record->shareName, "OFFICE");
+}
+
 TEST_F(DriverObjectsTest, DeviceEntriesMakeDevicesWithShareAndPrinter) {
     ASSERT_TRUE(WriteFile("C:\\Pkg\\Drivers\\dev_a.inf", kPrinterInf));
     ASSERT_TRUE(WriteFile("C:\\Pkg\\Drivers\\scan.inf", "[Version]\nClass=Image\n"));

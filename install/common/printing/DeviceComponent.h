@@ -58,6 +58,7 @@ class DeviceComponent : public InstallComponent {
     // The OEM INF that Install's copy created (full path); empty before or after a failed copy.
     CStdStr GetOemInfName() const { return oemInfName_; }
     CStdStr GetShareName() const { return shareName_; }
+    CStdStr GetHardwareId() const { return hardwareId_; }
 
     // The INF path with its "." and ".." folded: a relative path is taken against the package
     // root (the folder two levels above the working directory), an absolute one against its own
