@@ -453,8 +453,8 @@ struct XcvCall {
 std::vector<XcvCall> XcvCalls();
 // Names of the changing spooler calls since the last reset, in order, each as
 // "<function> <object>": AddPort, DeletePort, AddMonitor, DeleteMonitor, AddPrinterDriverEx,
-// SetPrinter (level 2), XcvData ("XcvData <command> <monitor>"), AddPrintProcessor and
-// DeletePrintProcessor.
+// SetPrinter (level 2), XcvData ("XcvData <command> <monitor>"), AddPrintProcessor,
+// DeletePrintProcessor, SetDefaultPrinter and AddPrinterConnection.
 std::vector<std::string> SpoolerCalls();
 
 // Writes the key of a local printer of the local machine from the fields of info that Windows
