@@ -13,6 +13,14 @@ FunctionTable& Table() {
          reinterpret_cast<ProcAddress>(static_cast<GetDefaultPrinterFunction>(&GetDefaultPrinter))},
         {"SetDefaultPrinterA",
          reinterpret_cast<ProcAddress>(static_cast<SetDefaultPrinterFunction>(&SetDefaultPrinter))},
+        {"EnumPrintProcessorsA",
+         reinterpret_cast<ProcAddress>(
+             static_cast<EnumPrintProcessorsFunction>(&EnumPrintProcessors))},
+        {"AddPrintProcessorA",
+         reinterpret_cast<ProcAddress>(static_cast<AddPrintProcessorFunction>(&AddPrintProcessor))},
+        {"DeletePrintProcessorA",
+         reinterpret_cast<ProcAddress>(
+             static_cast<DeletePrintProcessorFunction>(&DeletePrintProcessor))},
     });
     return table;
 }

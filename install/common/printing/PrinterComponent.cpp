@@ -254,7 +254,14 @@ bool PrinterComponent::installPrintProcessor() {
     source.SetName(options_.printProcessorFile);
     PathObject destination = SystemPath(13, false);
     destination.SetName(options_.printProcessorFile);
-    FileOp::Copy(source, destination, 12);
+    if (FileOp::Copy(source, destination, 12)) {
+        const OSInfo os;
+        const char* environment = os.Is64Bit() ? "Windows x64"
+                                  : os.IsNT()  ? "Windows NT x86"
+                                               : "Windows 4.0";
+        platform::AddPrintProcessor("", environment, options_.printProcessorFile,
+                                    options_.printProcessor);
+    }
     if (!isPrintProcessorInstalled(options_.printProcessor)) {
         return false;
     }
@@ -262,7 +269,20 @@ bool PrinterComponent::installPrintProcessor() {
     return true;
 }
 
-bool PrinterComponent::isPrintProcessorInstalled(const CStdStr&) {
+bool PrinterComponent::isPrintProcessorInstalled(const CStdStr& name) {
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    platform::EnumPrintProcessors("", "", 1, nullptr, 0, &needed, &returned);
+    std::vector<platform::PrintProcessorInfo1> processors;
+    if (needed == 0 ||
+        !platform::EnumPrintProcessors("", "", 1, &processors, needed, &needed, &returned)) {
+        return false;
+    }
+    for (const platform::PrintProcessorInfo1& processor : processors) {
+        if (CompareIgnoreCase(processor.name.c_str(), name.c_str()) == 0) {
+            return true;
+        }
+    }
     return false;
 }
 

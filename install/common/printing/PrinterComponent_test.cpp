@@ -11,6 +11,7 @@
 
 #include "actions/PrintActionTestSupport.h"
 #include "core/Registry.h"
+#include "core/SystemPath.h"
 #include "platform/Clock.h"
 #include "platform/ConfigKey.h"
 #include "platform/KernelObjects.h"
@@ -290,6 +291,60 @@ TEST_F(PrinterComponentTest, TheMonitorsDialogMakesThePort) {
     EXPECT_TRUE(Logged("PrinterComponent::createPort: Call to AddPort() failed. Error Code: 1223"));
 }
 
+// ---- Print processors ----
+
+// On a 64-bit machine, as the engine always runs as a 64-bit program.
+class PrinterComponentProcessorTest : public PrinterComponentTest {
+  protected:
+    void SetUp() override {
+        PrinterComponentTest::SetUp();
+        UseWindows(machinetest::kVista);
+        SeedDriver();
+    }
+
+    static PrinterOptions WithProcessor() {
+        PrinterOptions options;
+        options.printProcessor = "VntProc";
+        options.printProcessorFile = "vntproc.dll";
+        return options;
+    }
+    static std::string DriverFolderFile() {
+        return std::string(SystemPath(12).GetFullPath().c_str()) + "\\vntproc.dll";
+    }
+    static std::string ProcessorFolderFile() {
+        return std::string(SystemPath(13).GetFullPath().c_str()) + "\\vntproc.dll";
+    }
+};
+
+TEST_F(PrinterComponentProcessorTest, TheProcessorIsCopiedRegisteredAndUsed) {
+    ASSERT_TRUE(WriteFile(DriverFolderFile(), "processor"));
+    auto component = Make(Record("Laser"), WithProcessor());
+    ASSERT_TRUE(component->Install());
+    EXPECT_EQ(ReadFile(ProcessorFolderFile()), "processor");
+    EXPECT_EQ(component->GetRecord()->printProcessor, "VntProc");
+    EXPECT_EQ(Find("Laser").printProcessor, "VntProc");
+}
+
+TEST_F(PrinterComponentProcessorTest, AnInstalledProcessorIsUsedWhenItsFileCannotBeCopied) {
+    ASSERT_EQ(platform::SeedPrintProcessor("", "vntproc", "vntproc.dll"), 0u);
+    auto component = Make(Record("Laser"), WithProcessor());
+    ASSERT_TRUE(component->Install());
+    EXPECT_EQ(ReadFile(ProcessorFolderFile()), "");
+    EXPECT_EQ(Find("Laser").printProcessor, "VntProc");
+}
+
+TEST_F(PrinterComponentProcessorTest, WithoutTheProcessorThePrinterKeepsItsOwn) {
+    auto component = Make(Record("Laser"), WithProcessor());
+    ASSERT_TRUE(component->Install());
+    EXPECT_EQ(Find("Laser").printProcessor, "winprint");
+    // Only a name without a file: nothing is tried.
+    PrinterOptions nameOnly;
+    nameOnly.printProcessor = "winprint";
+    auto other = Make(Record("Other"), nameOnly);
+    ASSERT_TRUE(other->Install());
+    EXPECT_EQ(Find("Other").printProcessor, "winprint");
+}
+
 // ---- Options on the new printer ----
 
 TEST_F(PrinterComponentTest, TheDefaultOptionMakesTheNewPrinterTheDefault) {
@@ -423,6 +478,15 @@ TEST_F(PrinterComponentTest, APrinterWithQueuedJobsStays) {
     EXPECT_THAT(sink_.texts, ElementsAre("Removing Laser"));
     EXPECT_THAT(sink_.steps, ElementsAre(5));
     EXPECT_EQ(LocalPrinters().size(), 1u);
+}
+
+TEST_F(PrinterComponentTest, AnEmptyQueueLetsThePrinterBeRemoved) {
+    AddPrinter("Laser", "LPT1:", kDriver);
+    PrinterComponent component("Laser");
+    component.SetTransfer(&sink_);
+    EXPECT_TRUE(component.Uninstall());
+    EXPECT_THAT(sink_.texts, ElementsAre("Removing Laser"));
+    EXPECT_THAT(sink_.steps, ElementsAre(5));
 }
 
 TEST_F(PrinterComponentTest, QueueTest) {
