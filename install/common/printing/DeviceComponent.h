@@ -49,6 +49,8 @@ class DeviceComponent : public InstallComponent {
     // True when there is a device and its INF's class is "Printer" (letter case ignored).
     bool IsPrinterDevice() const;
     bool IsSwitched() const { return switched_; }
+    // True for the existing-driver form.
+    bool IsExistingDriver() const { return existingDriver_; }
     // Attaches a printer on that port made from the device INF. Always true.
     bool addPrinter(const CStdStr& portName);
 

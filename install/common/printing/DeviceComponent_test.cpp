@@ -171,6 +171,7 @@ TEST_F(DeviceComponentTest, UninstallRemovesTheOemInfThisInstallCreated) {
 
 TEST_F(DeviceComponentTest, TheExistingDriverFormOnlyInstallsItsPrintersOnce) {
     DeviceComponent empty("Some Driver", false);
+    EXPECT_TRUE(empty.IsExistingDriver());
     EXPECT_EQ(empty.GetName(), "");
     EXPECT_FALSE(empty.IsPrinterDevice());
     EXPECT_TRUE(empty.Install());
