@@ -242,6 +242,27 @@ TEST_F(DriverObjectsTest, DriverEntriesMakeDriversWithTheirPrintersOnce) {
                     "Engine::makeDriverObjects: Inf not found for driver: Model B"));
 }
 
+// The engine's own makers with the real factories: two entries of one model and stream share one
+// driver, which gets both printers.
+TEST_F(DriverObjectsTest, TheEngineMakesOneDriverForTwoEntriesOfOneModel) {
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Drivers\\X64\\a_pcl.inf",
+                          "[Version]\nSignature=\"$Windows NT$\"\nClass=Printer\n"
+                          "[Manufacturer]\nVantrel=Vantrel,NTamd64\n"
+                          "[Vantrel.NTamd64]\n\"Vantrel A PCL\"=ModelA,USBPRINT\\VantrelA_PCL\n"
+                          "[ModelA]\nDataSection=ModelData\n"
+                          "[ModelData]\nDriverFile=unidrv.dll\nConfigFile=unidrvui.dll\n"
+                          "DataFile=a.gpd\n"));
+    auto engine = Start(
+        "[Install]\nDrivers=1\n[Drivers]\nFirst=1\nSecond=1\n"
+        "[First]\nModel=Model A\nStream=PCL\nName=Front Desk\nPort=LPT1:\n"
+        "[Second]\nModel=Model A\nStream=PCL\nName=Back Office\nPort=LPT2:\n");
+    engine->getInstallObjects(engine->GetScript()->GetSection("Install"), false, false);
+    ASSERT_THAT(Names(engine->GetDrivers()), ElementsAre("Vantrel A PCL")) << ReadFile(kRunLog);
+    EXPECT_THAT(Printers(engine->GetDrivers()[0].get()), ElementsAre("Front Desk", "Back Office"));
+    EXPECT_THAT(EngineLines(),
+                Contains("Engine::makeDriverObjects: duplicate driver: Vantrel A PCL").Times(1));
+}
+
 // On Windows 2000 an entry asking for the NT 4.0 and the 98 driver gets both, the 98 one first,
 // from the product's driver folders of those systems, never from the pre-installed folder.
 TEST_F(DriverObjectsTest, AlternateDriversOnWindows2000) {
