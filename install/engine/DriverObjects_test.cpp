@@ -10,10 +10,12 @@
 #include "core/DebugLog.h"
 #include "core/InfFile.h"
 #include "platform/Registry.h"
+#include "platform/Spooler.h"
 #include "printing/DeviceComponent.h"
 #include "printing/DeviceFactory.h"
 #include "printing/DriverComponent.h"
 #include "printing/DriverFactory.h"
+#include "printing/PrintKiller.h"
 #include "printing/PrinterComponent.h"
 #include "printing/PrinterFactory.h"
 #include "script/ProductTestSupport.h"
@@ -434,6 +436,70 @@ TEST_F(DriverObjectsTest, UninstallDriverNamesAreMadeOnce) {
     makers.readDriverNames(*engine);
     makers.readDriverNames(*engine);
     EXPECT_THAT(Names(engine->GetDrivers()), ElementsAre("Vantrel A PCL", "Other"));
+}
+
+}  // namespace
+
+namespace {
+
+class DriverObjectsUninstallTest : public DriverObjectsTest {
+  protected:
+    void SetUp() override {
+        DriverObjectsTest::SetUp();
+        PrintKiller::ResetForTests();
+        for (const char* driver : {"Vantrel A PCL", "Other Driver"}) {
+            platform::DriverInfo6 info;
+            info.name = driver;
+            info.driverPath = "unidrv.dll";
+            ASSERT_EQ(platform::SeedPrinterDriver(info), 0u);
+        }
+        for (const auto& [printer, driver] :
+             {std::pair<const char*, const char*>{"Front", "Vantrel A PCL"},
+              {"Back", "Vantrel A PCL"},
+              {"Lobby", "Vantrel A PCL"},
+              {"Other", "Other Driver"}}) {
+            platform::PrinterInfo2 info;
+            info.printerName = printer;
+            info.portName = "LPT1:";
+            info.driverName = driver;
+            info.printProcessor = "winprint";
+            info.attributes = platform::kPrinterAttributeLocal;
+            ASSERT_EQ(platform::SeedPrinter(info), 0u);
+        }
+    }
+    void TearDown() override {
+        PrintKiller::ResetForTests();
+        DriverObjectsTest::TearDown();
+    }
+};
+
+// A driver marked for removal gets the printers of it that the script's "Printers" section
+// counts above 0; a driver not marked is left alone.
+TEST_F(DriverObjectsUninstallTest, AMarkedDriverGetsTheCountedPrinters) {
+    auto engine = Start("[Uninstall]\nPrinters=1\n[Printers]\nFront=1\nBack=0\nOther=1\n", true);
+    PrintKiller::CreateDriverMap();
+    PrintKiller::MarkDriverForUninstall("VANTREL A PCL");
+    DriverObjects makers;
+    makers.readPrinters(*engine);
+    ASSERT_THAT(Names(engine->GetDrivers()), ElementsAre("Vantrel A PCL"));
+    auto* driver = dynamic_cast<DriverComponent*>(engine->GetDrivers()[0].get());
+    EXPECT_EQ(driver->GetRecord()->version, static_cast<uint32_t>(OSInfo().GetDriverVersion()));
+    EXPECT_THAT(Printers(driver), ElementsAre("Front"));
+}
+
+// A driver that the "Drivers" entry already made takes the printers: it is removed once.
+TEST_F(DriverObjectsUninstallTest, ADriverNamedInDriversIsNotMadeTwice) {
+    auto engine = Start(
+        "[Uninstall]\nDrivers=1\nPrinters=1\n[Drivers]\nVantrel A PCL=1\n"
+        "[Printers]\nFront=1\nLobby=2\n",
+        true);
+    PrintKiller::CreateDriverMap();
+    PrintKiller::MarkDriverForUninstall("Vantrel A PCL");
+    DriverObjects makers;
+    makers.readDriverNames(*engine);
+    makers.readPrinters(*engine);
+    ASSERT_THAT(Names(engine->GetDrivers()), ElementsAre("Vantrel A PCL"));
+    EXPECT_THAT(Printers(engine->GetDrivers()[0].get()), ElementsAre("Front", "Lobby"));
 }
 
 }  // namespace
