@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "actions/CopyInfAction.h"
+#include "core/CStdStringList.h"
 #include "core/DebugLog.h"
 #include "core/GuiEngineTransfer.h"
 #include "core/InfFile.h"
@@ -14,6 +15,7 @@
 #include "printing/PrinterComponent.h"
 #include "printing/PrinterOp.h"
 #include "script/ProductIni.h"
+#include "uninstalllog/UninstallLog.h"
 
 namespace {
 
@@ -148,12 +150,29 @@ bool DeviceComponent::Uninstall() {
         transfer_->StartSubProgress(static_cast<int>(GetUninstallWeight()));
     }
     if (device_) {
+        if (oemInfName_.empty()) {
+            // A component of a later run: the copy this install made is in the uninstall log.
+            device_->SetInstalledInf(loggedOemInf());
+        }
         device_->removeOemInf();
     }
     if (transfer_ != nullptr) {
         transfer_->AdvanceProgress(static_cast<int>(kOwnWeight));
     }
     return true;
+}
+
+CStdStr DeviceComponent::loggedOemInf() const {
+    CStdStringList files(CStdStringList::kNoDuplicates);
+    GetUninstallLog().GetItems(kItemFile, name_, files);
+    for (const CStdStr& file : files) {
+        const CStdStr fileName = PathObject(file).GetName();
+        if (fileName.size() > 7 && CompareIgnoreCase(fileName.Left(3).c_str(), "oem") == 0 &&
+            CompareIgnoreCase(fileName.Right(4).c_str(), ".inf") == 0) {
+            return file;
+        }
+    }
+    return CStdStr();
 }
 
 CStdStr DeviceComponent::CanonicalInfPath(const CStdStr& path) {

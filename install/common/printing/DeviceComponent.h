@@ -71,6 +71,9 @@ class DeviceComponent : public InstallComponent {
     // Copies the device INF into the system (replacing an older copy of it), records the copy's
     // name here and in the device, and points the device at the copied source path.
     void copyInf();
+    // The OEM INF that the uninstall log records among this component's files (an oem*.inf);
+    // empty when none.
+    CStdStr loggedOemInf() const;
 
     bool installed_ = false;
     ActionSet fileActions_;

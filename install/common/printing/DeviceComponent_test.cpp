@@ -169,6 +169,23 @@ TEST_F(DeviceComponentTest, UninstallRemovesTheOemInfThisInstallCreated) {
     EXPECT_THAT(sink_.steps, ElementsAre(10));
 }
 
+// An uninstall in a later run finds the OEM INF of the install in the uninstall log.
+TEST_F(DeviceComponentTest, ALaterUninstallRemovesTheOemInfTheLogRecords) {
+    ASSERT_TRUE(
+        WriteFile("C:\\Other\\other.inf", std::string(kInfText) + "[Extra]\nKey=other package\n"));
+    char name[260];
+    ASSERT_TRUE(platform::SetupCopyOemInf("C:\\Other\\other.inf", nullptr, 1, 0, name, sizeof name,
+                                          nullptr, nullptr));
+    ASSERT_TRUE(MakeDevice()->Install());
+    ASSERT_TRUE(InInfFolder("oem1.inf"));
+
+    auto later = MakeDevice();
+    EXPECT_TRUE(later->Uninstall());
+    EXPECT_FALSE(InInfFolder("oem1.inf"));
+    EXPECT_FALSE(InInfFolder("oem1.PNF"));
+    EXPECT_TRUE(InInfFolder("oem0.inf"));
+}
+
 TEST_F(DeviceComponentTest, TheExistingDriverFormOnlyInstallsItsPrintersOnce) {
     DeviceComponent empty("Some Driver", false);
     EXPECT_TRUE(empty.IsExistingDriver());
