@@ -460,7 +460,16 @@ TEST_F(PrinterComponent9xTest, TheDefaultPrinterIsMarkedInItsRecord) {
     options.defaultPrinter = true;
     ASSERT_TRUE(Make(Record("Laser"), options)->Install());
     EXPECT_NE(Find("Laser").attributes & platform::kPrinterAttributeDefault, 0u);
+    EXPECT_EQ(PrinterComponent::GetDefaultPrinter(), "Laser");
     EXPECT_THAT(IniChanges(), ElementsAre("1000:windows"));
+}
+
+TEST_F(PrinterComponent9xTest, ResettingTheDefaultPrinterTakesTheFirst) {
+    AddPrinter("First", "LPT1:", kDriver);
+    ASSERT_TRUE(WriteFile("C:\\WINDOWS\\WIN.INI", "[windows]\r\ndevice=Gone,GONE,LPT1:\r\n"));
+    PrinterComponent::ResetDefaultPrinter();
+    EXPECT_EQ(PrinterComponent::GetDefaultPrinter(), "First");
+    EXPECT_NE(Find("First").attributes & platform::kPrinterAttributeDefault, 0u);
 }
 
 // ---- Uninstall ----
