@@ -215,11 +215,6 @@ TEST_F(PrintKillerTest, DriverFilesWithoutAFolderLieInTheFolderOfTheirSystemAndV
 TEST_F(PrintKillerTest, AFileOfTwoDriversGoesWithTheSecond) {
     AddDriver("Vendor Laser", "vlaser.dll", {"vshared.dll"});
     AddDriver("Vendor Ink", "vink.dll", {"vshared.dll"});
-    // Files of the same names in the folder above and in the system folder are not the drivers'.
-    const std::string above = SystemPath(11).GetDir() + "\\vshared.dll";
-    const std::string system = SystemPath(19).GetDir() + "\\vlaser.dll";
-    ASSERT_TRUE(WriteFile(above, "other"));
-    ASSERT_TRUE(WriteFile(system, "other"));
     PrintKiller::CreateDriverMap();
 
     EXPECT_EQ(PrintKiller::RemoveDriver("Vendor Laser"), 0u);
@@ -231,6 +226,20 @@ TEST_F(PrintKillerTest, AFileOfTwoDriversGoesWithTheSecond) {
     EXPECT_FALSE(Exists(DriverFile("vink.dll")));
     EXPECT_FALSE(Exists(DriverFile("vshared.dll")));
     EXPECT_THAT(DriverNames(), IsEmpty());
+}
+
+// Only the files the spooler lists go: files of the same names in the folder above the driver's
+// folder and in the system folder belong to someone else.
+TEST_F(PrintKillerTest, ASameNamedFileAboveTheDriverFolderOrInTheSystemFolderIsNeverTouched) {
+    AddDriver("Vendor Laser", "vlaser.dll", {"vres.dll"});
+    const std::string above = SystemPath(11).GetDir() + "\\vres.dll";
+    const std::string system = SystemPath(19).GetDir() + "\\vlaser.dll";
+    ASSERT_TRUE(WriteFile(above, "other"));
+    ASSERT_TRUE(WriteFile(system, "other"));
+    PrintKiller::CreateDriverMap();
+    EXPECT_EQ(PrintKiller::RemoveDriver("Vendor Laser"), 0u);
+    EXPECT_FALSE(Exists(DriverFile("vlaser.dll")));
+    EXPECT_FALSE(Exists(DriverFile("vres.dll")));
     EXPECT_EQ(ReadFile(above), "other");
     EXPECT_EQ(ReadFile(system), "other");
 }
@@ -257,17 +266,13 @@ TEST_F(PrintKillerTest, AFileALoggedComponentHoldsStaysButLeavesTheMap) {
 TEST_F(PrintKillerTest, AZipArchiveTakesTheFilesItHoldsAlong) {
     AddDriver("Vendor Laser", "vlaser.dll", {"vpack.zip"});
     AddDriver("Vendor Ink", "vink.dll", {"vkept.dat"});
-    ASSERT_TRUE(ziptest::WriteZip(HostPath(DriverFile("vpack.zip")), {{"vone.dat", "1"},
-                                                                      {"VTWO.DAT", "2"},
-                                                                      {"vkept.dat", "3"},
-                                                                      {"sub/", ""},
-                                                                      {"../vlaser.ini", "4"}}));
+    ASSERT_TRUE(ziptest::WriteZip(
+        HostPath(DriverFile("vpack.zip")),
+        {{"vone.dat", "1"}, {"VTWO.DAT", "2"}, {"vkept.dat", "3"}, {"sub/", ""}}));
     for (const char* file : {"vone.dat", "vtwo.dat", "vkept.dat", "other.dat"}) {
         ASSERT_TRUE(WriteFile(DriverFile(file), file));
     }
     ASSERT_TRUE(MakeDirs(DriverFile("sub")));
-    const std::string outside = SystemPath(11).GetDir() + "\\vlaser.ini";
-    ASSERT_TRUE(WriteFile(outside, "keep"));
     GetUninstallLog().AddComponent("Tools", "Install", false);
     GetUninstallLog().AddItem(kItemFile, "Tools", DriverFile("vtwo.dat"));
     PrintKiller::CreateDriverMap();
@@ -276,12 +281,28 @@ TEST_F(PrintKillerTest, AZipArchiveTakesTheFilesItHoldsAlong) {
     EXPECT_FALSE(Exists(DriverFile("vpack.zip")));
     EXPECT_FALSE(Exists(DriverFile("vone.dat")));
     // Each file of the archive passes the same tests: logged by a component, listed by another
-    // driver, a folder, or a name leading out of the folder: it stays.
+    // driver, or a folder: it stays.
     EXPECT_TRUE(Exists(DriverFile("vtwo.dat")));
     EXPECT_TRUE(Exists(DriverFile("vkept.dat")));
     EXPECT_TRUE(Exists(DriverFile("sub")));
-    EXPECT_EQ(ReadFile(outside), "keep");
     EXPECT_TRUE(Exists(DriverFile("other.dat")));
+}
+
+// An archive is a package's file: an entry name that leads out of the archive's folder names no
+// companion of it.
+TEST_F(PrintKillerTest, AZipEntryLeadingOutOfTheArchivesFolderIsNeverDeleted) {
+    AddDriver("Vendor Laser", "vlaser.dll", {"vpack.zip"});
+    ASSERT_TRUE(ziptest::WriteZip(HostPath(DriverFile("vpack.zip")),
+                                  {{"../vlaser.ini", "1"}, {"..\\..\\vlaser.ini", "2"}}));
+    const std::string above = SystemPath(11).GetDir() + "\\vlaser.ini";
+    const std::string twoAbove = SystemPath(16).GetDir() + "\\vlaser.ini";
+    ASSERT_TRUE(WriteFile(above, "keep"));
+    ASSERT_TRUE(WriteFile(twoAbove, "keep"));
+    PrintKiller::CreateDriverMap();
+    EXPECT_EQ(PrintKiller::RemoveDriver("Vendor Laser"), 0u);
+    EXPECT_FALSE(Exists(DriverFile("vpack.zip")));
+    EXPECT_EQ(ReadFile(above), "keep");
+    EXPECT_EQ(ReadFile(twoAbove), "keep");
 }
 
 TEST_F(PrintKillerTest, APpdFileTakesItsCompiledFormAlong) {
