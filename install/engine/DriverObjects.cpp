@@ -313,16 +313,12 @@ void DriverObjects::readPrinters(Engine& engine) {
         if (!usage.markedForUninstall) {
             continue;
         }
-        // A driver the "Drivers" entry already made takes the printers; it is removed once.
-        InstallComponent* driver = Find(engine.GetDrivers(), driverName);
-        if (driver == nullptr) {
-            std::unique_ptr<DriverComponent> made = factory->MakeExisting(driverName, version);
-            if (!made) {
-                continue;
-            }
-            driver = made.get();
-            engine.AddDriver(std::move(made));
+        std::unique_ptr<DriverComponent> made = factory->MakeExisting(driverName, version);
+        if (!made) {
+            continue;
         }
+        InstallComponent* driver = made.get();
+        engine.AddDriver(std::move(made));
         for (const CStdStr& printerName : usage.printers) {
             if (std::atoi(script->GetValue("Printers", printerName).c_str()) <= 0) {
                 continue;

@@ -487,18 +487,18 @@ TEST_F(DriverObjectsUninstallTest, AMarkedDriverGetsTheCountedPrinters) {
     EXPECT_THAT(Printers(driver), ElementsAre("Front"));
 }
 
-// A driver that the "Drivers" entry already made takes the printers: it is removed once.
-TEST_F(DriverObjectsUninstallTest, ADriverNamedInDriversIsNotMadeTwice) {
+// The driver-name reader leaves out a driver that the printer reader made already.
+TEST_F(DriverObjectsUninstallTest, TheDriverNameReaderSkipsADriverMadeForItsPrinters) {
     auto engine = Start(
-        "[Uninstall]\nDrivers=1\nPrinters=1\n[Drivers]\nVantrel A PCL=1\n"
+        "[Uninstall]\nPrinters=1\nDrivers=1\n[Drivers]\nvantrel a pcl=1\nOther Driver=1\n"
         "[Printers]\nFront=1\nLobby=2\n",
         true);
     PrintKiller::CreateDriverMap();
     PrintKiller::MarkDriverForUninstall("Vantrel A PCL");
     DriverObjects makers;
-    makers.readDriverNames(*engine);
     makers.readPrinters(*engine);
-    ASSERT_THAT(Names(engine->GetDrivers()), ElementsAre("Vantrel A PCL"));
+    makers.readDriverNames(*engine);
+    ASSERT_THAT(Names(engine->GetDrivers()), ElementsAre("Vantrel A PCL", "Other Driver"));
     EXPECT_THAT(Printers(engine->GetDrivers()[0].get()), ElementsAre("Front", "Lobby"));
 }
 
