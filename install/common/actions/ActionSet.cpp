@@ -25,6 +25,20 @@ void ActionSet::Clear() {
     owned_.clear();
 }
 
+void ActionSet::TakeOver(ActionSet& other) {
+    if (&other == this) {
+        return;
+    }
+    actions_ = std::move(other.actions_);
+    owned_ = std::move(other.owned_);
+    frozenIndex_ = other.frozenIndex_;
+    status_ = other.status_;
+    other.actions_.clear();
+    other.owned_.clear();
+    other.frozenIndex_ = 0;
+    other.status_ = kStatusNeverRun;
+}
+
 void ActionSet::Apply(ActionOperator& op) {
     for (Action* action : actions_) {
         if (!op(action)) {
