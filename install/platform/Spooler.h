@@ -35,9 +35,10 @@
 //
 // - AddPrinter (level 2 only, else 124) writes a local printer and opens it with
 //   PRINTER_ALL_ACCESS: 1802 when a printer of the name exists (ignoring case), 1797 for a driver
-//   not installed in the machine's environment, 1796 for a port that no monitor has (each port of
-//   a comma list), 2118 for a share name another printer has while PRINTER_ATTRIBUTE_SHARED is
-//   set, 87 for an empty name, port or driver. The printer gets PRINTER_ATTRIBUTE_LOCAL.
+//   not installed in the machine's environment, 1798 for a print processor not installed (an
+//   empty one is taken as it is), 1796 for a port that no monitor has (each port of a comma
+//   list), 2118 for a share name another printer has while PRINTER_ATTRIBUTE_SHARED is set, 87
+//   for an empty name, port or driver. The printer gets PRINTER_ATTRIBUTE_LOCAL.
 // - DeletePrinter removes the printer and its record; 3009 (jobs queued) while its queue holds
 //   jobs, 5 without DELETE or PRINTER_ACCESS_ADMINISTER on the handle. The handle stays open.
 // - DeletePrinterConnection ("\\server\printer") removes the current user's connection; 1801
