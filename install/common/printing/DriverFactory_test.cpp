@@ -421,6 +421,8 @@ TEST_F(DriverFactoryTest, LaterStringsSectionsOverrideEarlierOnes) {
         {"en", "[Strings]\r\nMFG=A\r\n[Strings.0409]\r\nMFG=D\r\n", "A"},
         {"", "[Strings]\r\nMFG=A\r\n[Strings.0009]\r\nMFG=B\r\n", "A"},
         {"", "", "%MFG%"},
+        // A string that refers to itself stays as written inside its expansion.
+        {"", "[Strings]\r\nMFG=\"Vantrel %MFG%\"\r\n", "Vantrel %MFG%"},
     };
     for (const auto& c : cases) {
         NlsFile::ResetForTests();
@@ -475,6 +477,50 @@ TEST_F(DriverFactoryTest, NeededSystemFilesThePackageLacksComeFromTheCabinets) {
     EXPECT_TRUE(
         Logged("DriverFactory::makeFileAction: Couldnt find system driver file "
                "PSCRIPT.NTF source in package, getting from cab."));
+}
+
+TEST_F(DriverFactoryTest, TheDataSectionMayComeFromTheIncludedInf) {
+    WritePackage();
+    std::string text = kDriverInf;
+    text.replace(text.find("DataSection=PSCRIPT_DATA"), 24, "DataSection=PSCRIPT_NT");
+    std::unique_ptr<InfFile> inf = UseInf(text);
+    std::unique_ptr<DriverComponent> component =
+        factory_.Make("Vantrel M1100 PS", inf.get(), OSInfo(), 0);
+    ASSERT_NE(component, nullptr) << ::testing::PrintToString(LogLines());
+    EXPECT_EQ(component->GetRecord()->driverPath, "PSCRIPT5.DLL");
+    EXPECT_EQ(component->GetRecord()->configFile, "PS5UI.DLL");
+    EXPECT_EQ(component->GetRecord()->dataFile, "M1100.PPD");
+    EXPECT_EQ(component->GetRecord()->helpFile, "");
+}
+
+TEST_F(DriverFactoryTest, SourceSectionsOfTheTargetPlatform) {
+    const std::string disks =
+        "[SourceDisksNames]\r\n1=Disk,,,\\plain\r\n2=Disk,,,\\x86\r\n3=Disk,,,\\vista\r\n"
+        "4=Disk,,,\\x64\r\n[SourceDisksFiles]\r\nf.dll=1\r\n";
+    for (const char* folder : {"plain", "x86", "vista", "x64"}) {
+        ASSERT_TRUE(WriteFile(std::string(kPackage) + "\\" + folder + "\\f.dll", folder));
+    }
+    const char kX86[] = "[SourceDisksFiles.x86]\r\nf.dll=2\r\n";
+    const char kVista[] = "[SourceDisksFiles.NTx86.6.0]\r\nf.dll=3\r\n";
+    const char kAmd64[] = "[SourceDisksFiles.amd64]\r\nf.dll=4\r\n";
+    const struct {
+        OSInfo target;
+        std::string sections;
+        const char* folder;
+    } cases[] = {
+        {OSInfo(OSInfo::kWinVista), std::string(kVista) + kX86 + kAmd64, "x86"},
+        {OSInfo(OSInfo::kWinVista), std::string(kVista) + kAmd64, "vista"},
+        {OSInfo(OSInfo::kWinXP), std::string(kVista) + kAmd64, "plain"},
+        {OSInfo(), std::string(kVista) + kX86 + kAmd64, "x64"},
+        {OSInfo(), std::string(kVista) + kX86, "plain"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<InfFile> inf = UseInf(disks + c.sections);
+        ASSERT_EQ(factory_.Make("x", inf.get(), c.target, 0), nullptr);
+        CStdStr file = "f.dll";
+        ASSERT_TRUE(factory_.getFileSource(file, *inf)) << c.sections;
+        EXPECT_EQ(file, std::string(kPackage) + "\\" + c.folder + "\\f.dll") << c.sections;
+    }
 }
 
 TEST_F(DriverFactoryTest, OnVistaTheSystemPrinterInfComesFromTheDriverStore) {
