@@ -592,6 +592,17 @@ TEST_F(SpoolerDriverTest, AddedDriversGetTheirFilesInTheVersionFolderOfTheirEnvi
     EXPECT_EQ(SpoolerCalls(), std::vector<std::string>(3, "AddPrinterDriver Vendor Laser"));
 }
 
+TEST_F(SpoolerDriverTest, Windows9xKeepsItsDriversInTheSystemFolder) {
+    UseWindows(machinetest::kWin98);
+    std::string folder;
+    ASSERT_TRUE(GetPrinterDriverDirectory("", "Windows 4.0", 1, &folder));
+    EXPECT_EQ(folder, "C:\\WINDOWS\\SYSTEM");
+    ASSERT_TRUE(AddPrinterDriver("", 3, Staged("Windows 4.0", 0))) << GetLastError();
+    const std::vector<DriverInfo6> drivers = Drivers("Windows 4.0", 3);
+    ASSERT_EQ(drivers.size(), 1u);
+    EXPECT_EQ(drivers[0].driverPath, "C:\\WINDOWS\\SYSTEM\\vlaser.dll");
+}
+
 TEST_F(SpoolerDriverTest, AMissingStagedFileKeepsNothing) {
     const DriverInfo6 driver = Staged("Windows x64", 3, "vlaser.ini");
     EXPECT_FALSE(AddPrinterDriverEx("", 6, driver, 0));
