@@ -178,6 +178,23 @@ std::string LocalPrinterName(std::string_view name) {
     return std::string(rest.substr(slash + 1));
 }
 
+// The server and printer parts of a connection's name "\\server\printer"; false for a name of
+// another form.
+bool SplitConnectionName(std::string_view name, std::string_view* server,
+                         std::string_view* printer) {
+    if (!name.starts_with("\\\\")) {
+        return false;
+    }
+    const std::string_view rest = name.substr(2);
+    const size_t slash = rest.find('\\');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size()) {
+        return false;
+    }
+    *server = rest.substr(0, slash);
+    *printer = rest.substr(slash + 1);
+    return true;
+}
+
 // The answer of a sized enumeration: *needed is the size of everything found; when that does not
 // fit the buffer, or a fault asks for it (forceShort), 122 and nothing returned.
 template <typename T, typename SizeOf>
@@ -216,12 +233,18 @@ uint32_t ServerGate(std::string_view function, std::string_view object,
     return IsLocalServer(serverName) ? kErrorSuccess : kErrorInvalidName;
 }
 
+bool KnownEnvironment(std::string_view environment) {
+    return environment.empty() ||
+           SpoolerDatabase::Fold(environment) == SpoolerDatabase::Fold(LocalPrintEnvironment());
+}
+
 // The spooler's answer before a server-wide enumeration does its work: false (last error set)
-// unless it goes on. An injected 122 lets it go on with *forceShort set.
+// unless it goes on. An injected 122 lets it go on with *forceShort set. An enumeration of one
+// environment names it (1805 for an unknown one).
 template <typename T>
 bool EnumGate(std::string_view function, std::string_view serverName, bool levelKnown,
               const std::vector<T>* out, uint32_t bufferSize, const uint32_t* needed,
-              const uint32_t* returned, bool* forceShort) {
+              const uint32_t* returned, bool* forceShort, std::string_view environment = {}) {
     const uint32_t error = Gate(function, "");
     *forceShort = error == kErrorInsufficientBuffer;
     if (error != kErrorSuccess && !*forceShort) {
@@ -233,12 +256,10 @@ bool EnumGate(std::string_view function, std::string_view serverName, bool level
     if (needed == nullptr || returned == nullptr || (out == nullptr && bufferSize != 0)) {
         return Fail(kErrorInvalidParameter);
     }
-    return IsLocalServer(serverName) || Fail(kErrorInvalidName);
-}
-
-bool KnownEnvironment(std::string_view environment) {
-    return environment.empty() ||
-           SpoolerDatabase::Fold(environment) == SpoolerDatabase::Fold(LocalPrintEnvironment());
+    if (!IsLocalServer(serverName)) {
+        return Fail(kErrorInvalidName);
+    }
+    return KnownEnvironment(environment) || Fail(kErrorInvalidEnvironment);
 }
 
 std::string Utf16Text(const uint8_t* bytes, size_t size) {
@@ -488,6 +509,10 @@ bool AddPrinter(std::string_view serverName, uint32_t level, const PrinterInfo2&
     if (!driverFound) {
         return Fail(kErrorUnknownPrinterDriver);
     }
+    SpoolerDatabase::PrintProcessor processor;
+    if (!info.printProcessor.empty() && !db.FindPrintProcessor(info.printProcessor, &processor)) {
+        return Fail(kErrorUnknownPrintProcessor);
+    }
     size_t start = 0;
     while (start <= info.portName.size()) {
         size_t end = info.portName.find(',', start);
@@ -556,12 +581,9 @@ bool DeletePrinterConnection(std::string_view name) {
     if (const uint32_t error = Gate("DeletePrinterConnection", name); error != kErrorSuccess) {
         return Fail(error);
     }
-    if (!name.starts_with("\\\\")) {
-        return Fail(kErrorInvalidPrinterName);
-    }
-    const std::string_view rest = name.substr(2);
-    const size_t slash = rest.find('\\');
-    if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size()) {
+    std::string_view server;
+    std::string_view printer;
+    if (!SplitConnectionName(name, &server, &printer)) {
         return Fail(kErrorInvalidPrinterName);
     }
     SpoolerDatabase db;
@@ -569,8 +591,146 @@ bool DeletePrinterConnection(std::string_view name) {
         return false;
     }
     Record("DeletePrinterConnection " + std::string(name));
-    const uint32_t error = db.DeleteConnection(rest.substr(0, slash), rest.substr(slash + 1));
+    const uint32_t error = db.DeleteConnection(server, printer);
     return error == kErrorSuccess || Fail(error);
+}
+
+// ---- The default printer and printer connections ----
+
+namespace {
+
+constexpr char kUserWindowsKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+constexpr char kDeviceValue[] = "Device";
+// The port Windows names a connection's entry with.
+constexpr char kConnectionPort[] = "Ne00:";
+
+// The "Device" text of the printer: "<printer>,winspool,<port>".
+std::string DeviceText(const PrinterInfo2& printer) {
+    const bool connection = !printer.serverName.empty();
+    return printer.printerName + ",winspool," + (connection ? kConnectionPort : printer.portName);
+}
+
+// The local printers, then the connections, as EnumPrinters lists them.
+std::vector<PrinterInfo2> PrintersAndConnections(const SpoolerDatabase& db) {
+    std::vector<PrinterInfo2> all = db.Printers();
+    for (PrinterInfo2& connection : db.Connections()) {
+        all.push_back(std::move(connection));
+    }
+    return all;
+}
+
+std::string CurrentDefaultPrinter() {
+    ConfigKey key;
+    if (key.OpenPath(kHKeyCurrentUser, kUserWindowsKey, kKeyRead) != kErrorSuccess) {
+        return {};
+    }
+    const std::string device = key.ReadText(kDeviceValue);
+    return device.substr(0, device.find(','));
+}
+
+}  // namespace
+
+bool GetDefaultPrinter(char* buffer, uint32_t* size) {
+    if (const uint32_t error = TakeFault("GetDefaultPrinter", ""); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (size == nullptr) {
+        return Fail(kErrorInvalidParameter);
+    }
+    const std::string name = CurrentDefaultPrinter();
+    if (name.empty()) {
+        return Fail(kErrorFileNotFound);
+    }
+    const uint32_t needed = static_cast<uint32_t>(name.size() + 1);
+    if (buffer == nullptr || *size < needed) {
+        *size = needed;
+        return Fail(kErrorInsufficientBuffer);
+    }
+    name.copy(buffer, name.size());
+    buffer[name.size()] = '\0';
+    *size = needed;
+    return true;
+}
+
+bool SetDefaultPrinter(const char* printerName) {
+    const std::string_view wanted = printerName != nullptr ? printerName : "";
+    if (const uint32_t error = Gate("SetDefaultPrinter", wanted); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    const std::vector<PrinterInfo2> printers = PrintersAndConnections(db);
+    const PrinterInfo2* chosen = nullptr;
+    if (wanted.empty()) {
+        const std::string current = SpoolerDatabase::Fold(CurrentDefaultPrinter());
+        for (const PrinterInfo2& printer : printers) {
+            if (SpoolerDatabase::Fold(printer.printerName) == current) {
+                return true;
+            }
+        }
+        if (printers.empty()) {
+            return true;
+        }
+        chosen = &printers.front();
+    } else {
+        for (const PrinterInfo2& printer : printers) {
+            if (chosen == nullptr &&
+                SpoolerDatabase::Fold(printer.printerName) == SpoolerDatabase::Fold(wanted)) {
+                chosen = &printer;
+            }
+        }
+        if (chosen == nullptr) {
+            return Fail(kErrorInvalidPrinterName);
+        }
+    }
+    ConfigKey key;
+    uint32_t error = key.CreatePath(kHKeyCurrentUser, kUserWindowsKey, kKeyAllAccess);
+    if (error == kErrorSuccess) {
+        Record("SetDefaultPrinter " + chosen->printerName);
+        error = key.WriteText(kDeviceValue, DeviceText(*chosen));
+    }
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool AddPrinterConnection(std::string_view name) {
+    if (const uint32_t error = Gate("AddPrinterConnection", name); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    std::string_view serverPart;
+    std::string_view printerPart;
+    if (!SplitConnectionName(name, &serverPart, &printerPart)) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    const std::string server(serverPart);
+    const std::string wanted = SpoolerDatabase::Fold(printerPart);
+    if (Machine::Remote(server) == nullptr) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    ConfigKey printers;
+    if (printers.OpenMachinePath(server, "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers",
+                                 kKeyRead) != kErrorSuccess) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    for (const std::string& printer : printers.SubKeyNames()) {
+        ConfigKey key;
+        if (key.Open(printers, printer, kKeyRead) != kErrorSuccess) {
+            continue;
+        }
+        if (SpoolerDatabase::Fold(printer) != wanted &&
+            SpoolerDatabase::Fold(key.ReadText("Share Name")) != wanted) {
+            continue;
+        }
+        SpoolerDatabase db;
+        if (!db.Ok()) {
+            return false;
+        }
+        Record("AddPrinterConnection " + std::string(name));
+        const uint32_t error = db.WriteConnection(server, printer, key.ReadText("Printer Driver"));
+        return error == kErrorSuccess || Fail(error);
+    }
+    return Fail(kErrorInvalidPrinterName);
 }
 
 bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
@@ -1238,6 +1398,106 @@ bool GetPrinterDriverDirectory(std::string_view serverName, std::string_view env
     }
     *path = DriverFolder(canonical);
     return true;
+}
+
+bool EnumPrintProcessors(std::string_view serverName, std::string_view environment, uint32_t level,
+                         std::vector<PrintProcessorInfo1>* processors, uint32_t bufferSize,
+                         uint32_t* needed, uint32_t* returned) {
+    bool forceShort = false;
+    if (!EnumGate("EnumPrintProcessors", serverName, level == 1, processors, bufferSize, needed,
+                  returned, &forceShort, environment)) {
+        return false;
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    std::vector<PrintProcessorInfo1> found;
+    for (const SpoolerDatabase::PrintProcessor& processor : db.InstalledPrintProcessors()) {
+        found.push_back({processor.name});
+    }
+    const auto size = [](const PrintProcessorInfo1& processor) -> uint64_t {
+        return kPrintProcessorInfo1Size + TextBytes(processor.name);
+    };
+    return Deliver(std::move(found), size, forceShort, processors, bufferSize, needed, returned);
+}
+
+bool AddPrintProcessor(std::string_view serverName, std::string_view environment,
+                       std::string_view pathName, std::string_view printProcessorName) {
+    if (const uint32_t error = ServerGate("AddPrintProcessor", printProcessorName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (printProcessorName.empty() || pathName.empty() ||
+        pathName.find_first_of("\\/:") != std::string_view::npos) {
+        return Fail(kErrorInvalidParameter);
+    }
+    if (!KnownEnvironment(environment)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    const uint32_t attributes =
+        GetFileAttributes(GetPrintProcessorDirectory() + "\\" + std::string(pathName));
+    if (attributes == kInvalidFileAttributes || (attributes & kFileAttributeDirectory) != 0) {
+        return Fail(kErrorFileNotFound);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    SpoolerDatabase::PrintProcessor existing;
+    if (db.FindPrintProcessor(printProcessorName, &existing)) {
+        return Fail(kErrorPrintProcessorAlreadyInstalled);
+    }
+    Record("AddPrintProcessor " + std::string(printProcessorName));
+    const uint32_t error = db.WritePrintProcessor(
+        LocalPrintEnvironment(), {std::string(printProcessorName), std::string(pathName)});
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool DeletePrintProcessor(std::string_view serverName, std::string_view environment,
+                          std::string_view printProcessorName) {
+    if (const uint32_t error = ServerGate("DeletePrintProcessor", printProcessorName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (printProcessorName.empty()) {
+        return Fail(kErrorInvalidParameter);
+    }
+    if (!KnownEnvironment(environment)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    SpoolerDatabase::PrintProcessor processor;
+    if (!db.FindPrintProcessor(printProcessorName, &processor)) {
+        return Fail(kErrorUnknownPrintProcessor);
+    }
+    // The spooler holds its own processor, and every processor a printer uses, loaded.
+    if (processor.name == kSystemPrintProcessor) {
+        return Fail(kErrorCanNotComplete);
+    }
+    for (const PrinterInfo2& printer : db.Printers()) {
+        if (SpoolerDatabase::Fold(printer.printProcessor) ==
+            SpoolerDatabase::Fold(processor.name)) {
+            return Fail(kErrorCanNotComplete);
+        }
+    }
+    Record("DeletePrintProcessor " + processor.name);
+    const uint32_t error = db.DeletePrintProcessor(LocalPrintEnvironment(), processor.name);
+    return error == kErrorSuccess || Fail(error);
+}
+
+uint32_t SeedPrintProcessor(std::string_view environment, std::string_view name,
+                            std::string_view dllName) {
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return GetLastError();
+    }
+    return db.WritePrintProcessor(
+        environment.empty() ? LocalPrintEnvironment() : std::string(environment),
+        {std::string(name), std::string(dllName)});
 }
 
 uint32_t SeedPrinter(const PrinterInfo2& info) {

@@ -63,13 +63,21 @@ class RecordingPrinter : public InstallComponent {
 class RecordingQueue : public PrinterComponent {
   public:
     RecordingQueue(const std::string& name, std::vector<std::string>* calls)
-        : PrinterComponent(name), calls_(calls) {}
+        : PrinterComponent(Queue(name), PrinterOptions()), calls_(calls) {}
+    // Notes the print processor it was given when it is installed.
     bool Install() override {
-        calls_->push_back("Install queue " + GetName());
+        calls_->push_back("Install queue " + GetName() + " " + GetOptions().printProcessor + "," +
+                          GetOptions().printProcessorFile);
         return true;
     }
 
   private:
+    static std::unique_ptr<platform::PrinterInfo2> Queue(const std::string& name) {
+        auto record = std::make_unique<platform::PrinterInfo2>();
+        record->printerName = name;
+        return record;
+    }
+
     std::vector<std::string>* calls_;
 };
 
@@ -438,7 +446,15 @@ TEST_F(DriverComponentTest, ThePrintProcessorGoesToPrinterQueuesOnly) {
     driver->Add(std::make_unique<RecordingQueue>("Office", &calls_));
     driver->Add(std::make_unique<RecordingPrinter>("Lobby", &calls_));
     EXPECT_TRUE(driver->Install());
-    EXPECT_THAT(calls_, ElementsAre("Install queue Office", "Install Lobby"));
+    EXPECT_THAT(calls_, ElementsAre("Install queue Office vproc,vproc.dll", "Install Lobby"));
+
+    // Without a print processor the queue keeps its own.
+    calls_.clear();
+    auto plain = Make();
+    plain->Add(std::make_unique<RecordingQueue>("Hall", &calls_));
+    platform::DeletePrinterDriver("", "", kDriver);
+    EXPECT_TRUE(plain->Install());
+    EXPECT_THAT(calls_, ElementsAre("Install queue Hall ,"));
 }
 
 TEST_F(DriverComponentTest, UninstallRemovesThePrintersThenTheDriver) {
