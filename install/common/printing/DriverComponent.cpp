@@ -9,7 +9,6 @@
 #include "core/NlsFile.h"
 #include "core/OSInfo.h"
 #include "core/SpoolerControl.h"
-#include "core/StringConv.h"
 #include "core/SystemPath.h"
 #include "platform/LastError.h"
 #include "platform/Winspool.h"
@@ -45,37 +44,12 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
 }
 
-// The language text of the key with its "%s" standing for the name (a translated text is never
+// The text with each "%s" standing for the name (a translated text is never
 // used as a format).
 CStdStr NamedText(const CStdStr& text, const CStdStr& name) {
     CStdStr named = text;
     named.Replace("%s", name.c_str());
     return named;
-}
-
-// The installed driver of that name (ignoring case) in the machine's environment; its monitor
-// when there is one.
-bool getInstalledMonitor(const CStdStr& driverName, CStdStr& monitor) {
-    uint32_t needed = 0;
-    uint32_t returned = 0;
-    platform::EnumPrinterDrivers("", "", 6, nullptr, 0, &needed, &returned);
-    if (needed == 0) {
-        return false;
-    }
-    std::vector<platform::DriverInfo6> drivers;
-    if (!platform::EnumPrinterDrivers("", "", 6, &drivers, needed, &needed, &returned)) {
-        GetDebugLog()
-            << "DriverComponent::getInstalledMonitor: EnumPrinterDrivers failed with code "
-            << platform::GetLastError() << std::endl;
-        return false;
-    }
-    for (const platform::DriverInfo6& driver : drivers) {
-        if (EqualNoCase(driver.name, driverName.c_str())) {
-            monitor = driver.monitorName;
-            return true;
-        }
-    }
-    return false;
 }
 
 bool HasFolder(const std::string& name) {
@@ -281,6 +255,29 @@ void DriverComponent::SetMonitorName(const CStdStr& monitor) {
     if (record_) {
         record_->monitorName = monitor;
     }
+}
+
+bool DriverComponent::getInstalledMonitor(const CStdStr& driverName, CStdStr& monitor) {
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    platform::EnumPrinterDrivers("", "", 6, nullptr, 0, &needed, &returned);
+    if (needed == 0) {
+        return false;
+    }
+    std::vector<platform::DriverInfo6> drivers;
+    if (!platform::EnumPrinterDrivers("", "", 6, &drivers, needed, &needed, &returned)) {
+        GetDebugLog()
+            << "DriverComponent::getInstalledMonitor: EnumPrinterDrivers failed with code "
+            << platform::GetLastError() << std::endl;
+        return false;
+    }
+    for (const platform::DriverInfo6& driver : drivers) {
+        if (EqualNoCase(driver.name, driverName.c_str())) {
+            monitor = driver.monitorName;
+            return true;
+        }
+    }
+    return false;
 }
 
 void DriverComponent::chooseMonitor() {

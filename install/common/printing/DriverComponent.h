@@ -73,6 +73,9 @@ class DriverComponent : public InstallComponent {
     // Takes the monitor associated with the driver group, else the one of an installed driver of
     // the same name, when that monitor is installed; otherwise none.
     void chooseMonitor();
+    // The installed driver of that name (ignoring case) in the machine's environment, with its
+    // monitor (empty when it has none); false when there is none.
+    static bool getInstalledMonitor(const CStdStr& driverName, CStdStr& monitor);
     // Copies the INF (not for an alternate driver) and runs the file actions; false when the run
     // failed.
     bool copyFiles();

@@ -403,7 +403,7 @@ TEST_F(DriverComponentTest, TheMonitorIsTheGroupsOrTheInstalledDriversWhenInstal
         {"associated and installed", "Vendor Monitor", nullptr, "Vendor Monitor"},
         {"associated, not installed: none", "Gone Monitor", nullptr, ""},
         {"the installed driver's", "Gone Monitor", "Local Port", "Local Port"},
-        {"the installed driver's, not installed", "", "Vendor Monitor", "Vendor Monitor"},
+        {"no association: the installed driver's", "", "Vendor Monitor", "Vendor Monitor"},
         {"nothing", "", nullptr, ""},
     };
     for (const auto& c : cases) {
