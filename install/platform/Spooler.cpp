@@ -1,6 +1,7 @@
 #include "platform/Spooler.h"
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,8 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/ConfigKey.h"
+#include "platform/FileIo.h"
+#include "platform/FileSystem.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
@@ -16,6 +19,7 @@
 #include "platform/Security.h"
 #include "platform/ServiceManager.h"
 #include "platform/SpoolerDatabase.h"
+#include "platform/SystemFolders.h"
 #include "platform/Winspool.h"
 
 namespace platform {
@@ -174,6 +178,23 @@ std::string LocalPrinterName(std::string_view name) {
     return std::string(rest.substr(slash + 1));
 }
 
+// The server and printer parts of a connection's name "\\server\printer"; false for a name of
+// another form.
+bool SplitConnectionName(std::string_view name, std::string_view* server,
+                         std::string_view* printer) {
+    if (!name.starts_with("\\\\")) {
+        return false;
+    }
+    const std::string_view rest = name.substr(2);
+    const size_t slash = rest.find('\\');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size()) {
+        return false;
+    }
+    *server = rest.substr(0, slash);
+    *printer = rest.substr(slash + 1);
+    return true;
+}
+
 // The answer of a sized enumeration: *needed is the size of everything found; when that does not
 // fit the buffer, or a fault asks for it (forceShort), 122 and nothing returned.
 template <typename T, typename SizeOf>
@@ -212,12 +233,18 @@ uint32_t ServerGate(std::string_view function, std::string_view object,
     return IsLocalServer(serverName) ? kErrorSuccess : kErrorInvalidName;
 }
 
+bool KnownEnvironment(std::string_view environment) {
+    return environment.empty() ||
+           SpoolerDatabase::Fold(environment) == SpoolerDatabase::Fold(LocalPrintEnvironment());
+}
+
 // The spooler's answer before a server-wide enumeration does its work: false (last error set)
-// unless it goes on. An injected 122 lets it go on with *forceShort set.
+// unless it goes on. An injected 122 lets it go on with *forceShort set. An enumeration of one
+// environment names it (1805 for an unknown one).
 template <typename T>
 bool EnumGate(std::string_view function, std::string_view serverName, bool levelKnown,
               const std::vector<T>* out, uint32_t bufferSize, const uint32_t* needed,
-              const uint32_t* returned, bool* forceShort) {
+              const uint32_t* returned, bool* forceShort, std::string_view environment = {}) {
     const uint32_t error = Gate(function, "");
     *forceShort = error == kErrorInsufficientBuffer;
     if (error != kErrorSuccess && !*forceShort) {
@@ -229,12 +256,10 @@ bool EnumGate(std::string_view function, std::string_view serverName, bool level
     if (needed == nullptr || returned == nullptr || (out == nullptr && bufferSize != 0)) {
         return Fail(kErrorInvalidParameter);
     }
-    return IsLocalServer(serverName) || Fail(kErrorInvalidName);
-}
-
-bool KnownEnvironment(std::string_view environment) {
-    return environment.empty() ||
-           SpoolerDatabase::Fold(environment) == SpoolerDatabase::Fold(LocalPrintEnvironment());
+    if (!IsLocalServer(serverName)) {
+        return Fail(kErrorInvalidName);
+    }
+    return KnownEnvironment(environment) || Fail(kErrorInvalidEnvironment);
 }
 
 std::string Utf16Text(const uint8_t* bytes, size_t size) {
@@ -484,6 +509,10 @@ bool AddPrinter(std::string_view serverName, uint32_t level, const PrinterInfo2&
     if (!driverFound) {
         return Fail(kErrorUnknownPrinterDriver);
     }
+    SpoolerDatabase::PrintProcessor processor;
+    if (!info.printProcessor.empty() && !db.FindPrintProcessor(info.printProcessor, &processor)) {
+        return Fail(kErrorUnknownPrintProcessor);
+    }
     size_t start = 0;
     while (start <= info.portName.size()) {
         size_t end = info.portName.find(',', start);
@@ -552,12 +581,9 @@ bool DeletePrinterConnection(std::string_view name) {
     if (const uint32_t error = Gate("DeletePrinterConnection", name); error != kErrorSuccess) {
         return Fail(error);
     }
-    if (!name.starts_with("\\\\")) {
-        return Fail(kErrorInvalidPrinterName);
-    }
-    const std::string_view rest = name.substr(2);
-    const size_t slash = rest.find('\\');
-    if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size()) {
+    std::string_view server;
+    std::string_view printer;
+    if (!SplitConnectionName(name, &server, &printer)) {
         return Fail(kErrorInvalidPrinterName);
     }
     SpoolerDatabase db;
@@ -565,8 +591,146 @@ bool DeletePrinterConnection(std::string_view name) {
         return false;
     }
     Record("DeletePrinterConnection " + std::string(name));
-    const uint32_t error = db.DeleteConnection(rest.substr(0, slash), rest.substr(slash + 1));
+    const uint32_t error = db.DeleteConnection(server, printer);
     return error == kErrorSuccess || Fail(error);
+}
+
+// ---- The default printer and printer connections ----
+
+namespace {
+
+constexpr char kUserWindowsKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+constexpr char kDeviceValue[] = "Device";
+// The port Windows names a connection's entry with.
+constexpr char kConnectionPort[] = "Ne00:";
+
+// The "Device" text of the printer: "<printer>,winspool,<port>".
+std::string DeviceText(const PrinterInfo2& printer) {
+    const bool connection = !printer.serverName.empty();
+    return printer.printerName + ",winspool," + (connection ? kConnectionPort : printer.portName);
+}
+
+// The local printers, then the connections, as EnumPrinters lists them.
+std::vector<PrinterInfo2> PrintersAndConnections(const SpoolerDatabase& db) {
+    std::vector<PrinterInfo2> all = db.Printers();
+    for (PrinterInfo2& connection : db.Connections()) {
+        all.push_back(std::move(connection));
+    }
+    return all;
+}
+
+std::string CurrentDefaultPrinter() {
+    ConfigKey key;
+    if (key.OpenPath(kHKeyCurrentUser, kUserWindowsKey, kKeyRead) != kErrorSuccess) {
+        return {};
+    }
+    const std::string device = key.ReadText(kDeviceValue);
+    return device.substr(0, device.find(','));
+}
+
+}  // namespace
+
+bool GetDefaultPrinter(char* buffer, uint32_t* size) {
+    if (const uint32_t error = TakeFault("GetDefaultPrinter", ""); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (size == nullptr) {
+        return Fail(kErrorInvalidParameter);
+    }
+    const std::string name = CurrentDefaultPrinter();
+    if (name.empty()) {
+        return Fail(kErrorFileNotFound);
+    }
+    const uint32_t needed = static_cast<uint32_t>(name.size() + 1);
+    if (buffer == nullptr || *size < needed) {
+        *size = needed;
+        return Fail(kErrorInsufficientBuffer);
+    }
+    name.copy(buffer, name.size());
+    buffer[name.size()] = '\0';
+    *size = needed;
+    return true;
+}
+
+bool SetDefaultPrinter(const char* printerName) {
+    const std::string_view wanted = printerName != nullptr ? printerName : "";
+    if (const uint32_t error = Gate("SetDefaultPrinter", wanted); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    const std::vector<PrinterInfo2> printers = PrintersAndConnections(db);
+    const PrinterInfo2* chosen = nullptr;
+    if (wanted.empty()) {
+        const std::string current = SpoolerDatabase::Fold(CurrentDefaultPrinter());
+        for (const PrinterInfo2& printer : printers) {
+            if (SpoolerDatabase::Fold(printer.printerName) == current) {
+                return true;
+            }
+        }
+        if (printers.empty()) {
+            return true;
+        }
+        chosen = &printers.front();
+    } else {
+        for (const PrinterInfo2& printer : printers) {
+            if (chosen == nullptr &&
+                SpoolerDatabase::Fold(printer.printerName) == SpoolerDatabase::Fold(wanted)) {
+                chosen = &printer;
+            }
+        }
+        if (chosen == nullptr) {
+            return Fail(kErrorInvalidPrinterName);
+        }
+    }
+    ConfigKey key;
+    uint32_t error = key.CreatePath(kHKeyCurrentUser, kUserWindowsKey, kKeyAllAccess);
+    if (error == kErrorSuccess) {
+        Record("SetDefaultPrinter " + chosen->printerName);
+        error = key.WriteText(kDeviceValue, DeviceText(*chosen));
+    }
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool AddPrinterConnection(std::string_view name) {
+    if (const uint32_t error = Gate("AddPrinterConnection", name); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    std::string_view serverPart;
+    std::string_view printerPart;
+    if (!SplitConnectionName(name, &serverPart, &printerPart)) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    const std::string server(serverPart);
+    const std::string wanted = SpoolerDatabase::Fold(printerPart);
+    if (Machine::Remote(server) == nullptr) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    ConfigKey printers;
+    if (printers.OpenMachinePath(server, "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers",
+                                 kKeyRead) != kErrorSuccess) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    for (const std::string& printer : printers.SubKeyNames()) {
+        ConfigKey key;
+        if (key.Open(printers, printer, kKeyRead) != kErrorSuccess) {
+            continue;
+        }
+        if (SpoolerDatabase::Fold(printer) != wanted &&
+            SpoolerDatabase::Fold(key.ReadText("Share Name")) != wanted) {
+            continue;
+        }
+        SpoolerDatabase db;
+        if (!db.Ok()) {
+            return false;
+        }
+        Record("AddPrinterConnection " + std::string(name));
+        const uint32_t error = db.WriteConnection(server, printer, key.ReadText("Printer Driver"));
+        return error == kErrorSuccess || Fail(error);
+    }
+    return Fail(kErrorInvalidPrinterName);
 }
 
 bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
@@ -988,6 +1152,171 @@ bool XcvData(PrinterHandle handle, std::string_view command, const uint8_t* inpu
     return true;
 }
 
+// ---- Printer drivers: environments, their folders and the driver files ----
+
+namespace {
+
+struct DriverEnvironment {
+    const char* name;
+    const char* folder;  // below spool\drivers
+};
+constexpr DriverEnvironment kDriverEnvironments[] = {
+    {"Windows NT x86", "w32x86"}, {"Windows x64", "x64"}, {"Windows 4.0", "win40"}};
+
+// The environment as the spooler names it (empty: the machine's); false for an unknown one.
+bool CanonicalEnvironment(std::string_view environment, std::string* canonical) {
+    const std::string wanted =
+        environment.empty() ? LocalPrintEnvironment() : SpoolerDatabase::Fold(environment);
+    for (const DriverEnvironment& known : kDriverEnvironments) {
+        if (SpoolerDatabase::Fold(known.name) == SpoolerDatabase::Fold(wanted)) {
+            *canonical = known.name;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsNineX() {
+    return Machine::Local().Profile().platformId == kPlatformWin32Windows;
+}
+
+// The printer-driver folder of a known environment.
+std::string DriverFolder(const std::string& environment) {
+    if (IsNineX()) {
+        return GetPrinterDriverDirectory();
+    }
+    for (const DriverEnvironment& known : kDriverEnvironments) {
+        if (environment == known.name) {
+            return GetSystemDirectory() + "\\spool\\drivers\\" + known.folder;
+        }
+    }
+    return std::string();
+}
+
+std::string VersionFolder(const std::string& environment, uint32_t version) {
+    const std::string folder = DriverFolder(environment);
+    return IsNineX() ? folder : folder + "\\" + std::to_string(version);
+}
+
+std::string::size_type FolderEnd(const std::string& name) {
+    return name.find_last_of("\\/:");
+}
+
+std::string PlainName(const std::string& name) {
+    const std::string::size_type end = FolderEnd(name);
+    return end == std::string::npos ? name : name.substr(end + 1);
+}
+
+// The record's file fields that name a file: driver, data, configuration and help file, then the
+// dependent files.
+std::vector<std::string*> DriverFiles(DriverInfo6& record) {
+    std::vector<std::string*> files;
+    for (std::string* file :
+         {&record.driverPath, &record.dataFile, &record.configFile, &record.helpFile}) {
+        if (!file->empty()) {
+            files.push_back(file);
+        }
+    }
+    for (std::string& file : record.dependentFiles) {
+        if (!file.empty()) {
+            files.push_back(&file);
+        }
+    }
+    return files;
+}
+
+bool IsFile(const std::string& path) {
+    const uint32_t attributes = GetFileAttributes(path);
+    return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) == 0;
+}
+
+uint64_t LastWrite(const std::string& path) {
+    FileTimes times;
+    return GetFileTimes(path, &times) ? times.lastWrite : 0;
+}
+
+// Copies the record's files into its version folder and leaves their plain names in the record;
+// 0 or the Windows error, and then nothing is copied.
+uint32_t InstallDriverFiles(DriverInfo6& record, uint32_t copyFlags) {
+    const std::string staging = DriverFolder(record.environment);
+    const std::string target = VersionFolder(record.environment, record.version);
+    struct Copy {
+        std::string source;
+        std::string destination;
+    };
+    std::vector<Copy> copies;
+    for (std::string* file : DriverFiles(record)) {
+        const std::string name = PlainName(*file);
+        Copy copy{*file, target + "\\" + name};
+        if (FolderEnd(*file) == std::string::npos) {
+            copy.source = IsFile(staging + "\\" + name) ? staging + "\\" + name : copy.destination;
+        }
+        if (!IsFile(copy.source)) {
+            return kErrorFileNotFound;
+        }
+        if (IsFile(copy.destination)) {
+            const uint64_t installed = LastWrite(copy.destination);
+            const uint64_t given = LastWrite(copy.source);
+            if (((copyFlags & kApdStrictUpgrade) != 0 && installed > given) ||
+                ((copyFlags & kApdStrictDowngrade) != 0 && installed < given)) {
+                return kErrorPrinterDriverAlreadyInstalled;
+            }
+            if ((copyFlags & kApdCopyNewFiles) != 0 && installed >= given) {
+                copy.source.clear();
+            }
+        }
+        *file = name;
+        copies.push_back(std::move(copy));
+    }
+    std::error_code ignored;
+    fs::create_directories(HostPath(target), ignored);
+    for (const Copy& copy : copies) {
+        if (copy.source.empty() ||
+            SpoolerDatabase::Fold(copy.source) == SpoolerDatabase::Fold(copy.destination)) {
+            continue;
+        }
+        if (!CopyFile(copy.source, copy.destination, false)) {
+            return GetLastError();
+        }
+    }
+    return kErrorSuccess;
+}
+
+bool AddDriver(std::string_view function, std::string_view serverName, uint32_t level,
+               const DriverInfo6& info, uint32_t copyFlags) {
+    if (const uint32_t error = ServerGate(function, info.name, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (level != 3 && level != 6) {
+        return Fail(kErrorInvalidLevel);
+    }
+    if (info.name.empty() || info.driverPath.empty()) {
+        return Fail(kErrorInvalidParameter);
+    }
+    DriverInfo6 record = level == 3 ? Level3(info) : info;
+    if (!CanonicalEnvironment(info.environment, &record.environment)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    MonitorInfo2 monitor;
+    if (record.environment == LocalPrintEnvironment() && !info.monitorName.empty() &&
+        !db.FindMonitor(info.monitorName, &monitor)) {
+        return Fail(kErrorUnknownPrintMonitor);
+    }
+    if (const uint32_t error = InstallDriverFiles(record, copyFlags); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    Record(std::string(function) + " " + info.name);
+    const uint32_t error = db.WriteDriver(record);
+    return error == kErrorSuccess || Fail(error);
+}
+
+}  // namespace
+
 bool EnumPrinterDrivers(std::string_view serverName, std::string_view environment, uint32_t level,
                         std::vector<DriverInfo6>* drivers, uint32_t bufferSize, uint32_t* needed,
                         uint32_t* returned) {
@@ -996,16 +1325,23 @@ bool EnumPrinterDrivers(std::string_view serverName, std::string_view environmen
                   needed, returned, &forceShort)) {
         return false;
     }
-    if (!KnownEnvironment(environment)) {
+    std::string canonical;
+    if (!CanonicalEnvironment(environment, &canonical)) {
         return Fail(kErrorInvalidEnvironment);
     }
     SpoolerDatabase db;
     if (!db.Ok()) {
         return false;
     }
-    std::vector<DriverInfo6> found = db.Drivers(LocalPrintEnvironment());
-    if (level == 3) {
-        for (DriverInfo6& driver : found) {
+    std::vector<DriverInfo6> found = db.Drivers(canonical);
+    for (DriverInfo6& driver : found) {
+        const std::string folder = VersionFolder(canonical, driver.version);
+        for (std::string* file : DriverFiles(driver)) {
+            if (FolderEnd(*file) == std::string::npos) {
+                *file = folder + "\\" + *file;
+            }
+        }
+        if (level == 3) {
             driver = Level3(driver);
         }
     }
@@ -1037,35 +1373,131 @@ bool EnumPrinterDrivers(std::string_view serverName, std::string_view environmen
 
 bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const DriverInfo6& info,
                         uint32_t copyFlags) {
-    if (const uint32_t error = ServerGate("AddPrinterDriverEx", info.name, serverName);
+    return AddDriver("AddPrinterDriverEx", serverName, level, info, copyFlags);
+}
+
+bool AddPrinterDriver(std::string_view serverName, uint32_t level, const DriverInfo6& info) {
+    return AddDriver("AddPrinterDriver", serverName, level, info, kApdCopyNewFiles);
+}
+
+bool GetPrinterDriverDirectory(std::string_view serverName, std::string_view environment,
+                               uint32_t level, std::string* path) {
+    if (const uint32_t error = ServerGate("GetPrinterDriverDirectory", "", serverName);
         error != kErrorSuccess) {
         return Fail(error);
     }
-    if (level != 3 && level != 6) {
+    if (level != 1) {
         return Fail(kErrorInvalidLevel);
     }
-    if (info.name.empty() || info.driverPath.empty()) {
+    std::string canonical;
+    if (!CanonicalEnvironment(environment, &canonical)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    if (path == nullptr) {
         return Fail(kErrorInvalidParameter);
     }
-    if (!KnownEnvironment(info.environment)) {
+    *path = DriverFolder(canonical);
+    return true;
+}
+
+bool EnumPrintProcessors(std::string_view serverName, std::string_view environment, uint32_t level,
+                         std::vector<PrintProcessorInfo1>* processors, uint32_t bufferSize,
+                         uint32_t* needed, uint32_t* returned) {
+    bool forceShort = false;
+    if (!EnumGate("EnumPrintProcessors", serverName, level == 1, processors, bufferSize, needed,
+                  returned, &forceShort, environment)) {
+        return false;
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    std::vector<PrintProcessorInfo1> found;
+    for (const SpoolerDatabase::PrintProcessor& processor : db.InstalledPrintProcessors()) {
+        found.push_back({processor.name});
+    }
+    const auto size = [](const PrintProcessorInfo1& processor) -> uint64_t {
+        return kPrintProcessorInfo1Size + TextBytes(processor.name);
+    };
+    return Deliver(std::move(found), size, forceShort, processors, bufferSize, needed, returned);
+}
+
+bool AddPrintProcessor(std::string_view serverName, std::string_view environment,
+                       std::string_view pathName, std::string_view printProcessorName) {
+    if (const uint32_t error = ServerGate("AddPrintProcessor", printProcessorName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (printProcessorName.empty() || pathName.empty() ||
+        pathName.find_first_of("\\/:") != std::string_view::npos) {
+        return Fail(kErrorInvalidParameter);
+    }
+    if (!KnownEnvironment(environment)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    const uint32_t attributes =
+        GetFileAttributes(GetPrintProcessorDirectory() + "\\" + std::string(pathName));
+    if (attributes == kInvalidFileAttributes || (attributes & kFileAttributeDirectory) != 0) {
+        return Fail(kErrorFileNotFound);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    SpoolerDatabase::PrintProcessor existing;
+    if (db.FindPrintProcessor(printProcessorName, &existing)) {
+        return Fail(kErrorPrintProcessorAlreadyInstalled);
+    }
+    Record("AddPrintProcessor " + std::string(printProcessorName));
+    const uint32_t error = db.WritePrintProcessor(
+        LocalPrintEnvironment(), {std::string(printProcessorName), std::string(pathName)});
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool DeletePrintProcessor(std::string_view serverName, std::string_view environment,
+                          std::string_view printProcessorName) {
+    if (const uint32_t error = ServerGate("DeletePrintProcessor", printProcessorName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (printProcessorName.empty()) {
+        return Fail(kErrorInvalidParameter);
+    }
+    if (!KnownEnvironment(environment)) {
         return Fail(kErrorInvalidEnvironment);
     }
     SpoolerDatabase db;
     if (!db.Ok()) {
         return false;
     }
-    MonitorInfo2 monitor;
-    if (!info.monitorName.empty() && !db.FindMonitor(info.monitorName, &monitor)) {
-        return Fail(kErrorUnknownPrintMonitor);
+    SpoolerDatabase::PrintProcessor processor;
+    if (!db.FindPrintProcessor(printProcessorName, &processor)) {
+        return Fail(kErrorUnknownPrintProcessor);
     }
-    DriverInfo6 record = info;
-    record.environment = LocalPrintEnvironment();
-    if (level == 3) {
-        record = Level3(record);
+    // The spooler holds its own processor, and every processor a printer uses, loaded.
+    if (processor.name == kSystemPrintProcessor) {
+        return Fail(kErrorCanNotComplete);
     }
-    Record("AddPrinterDriverEx " + info.name);
-    const uint32_t error = db.WriteDriver(record);
+    for (const PrinterInfo2& printer : db.Printers()) {
+        if (SpoolerDatabase::Fold(printer.printProcessor) ==
+            SpoolerDatabase::Fold(processor.name)) {
+            return Fail(kErrorCanNotComplete);
+        }
+    }
+    Record("DeletePrintProcessor " + processor.name);
+    const uint32_t error = db.DeletePrintProcessor(LocalPrintEnvironment(), processor.name);
     return error == kErrorSuccess || Fail(error);
+}
+
+uint32_t SeedPrintProcessor(std::string_view environment, std::string_view name,
+                            std::string_view dllName) {
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return GetLastError();
+    }
+    return db.WritePrintProcessor(
+        environment.empty() ? LocalPrintEnvironment() : std::string(environment),
+        {std::string(name), std::string(dllName)});
 }
 
 uint32_t SeedPrinter(const PrinterInfo2& info) {
@@ -1102,13 +1534,22 @@ uint32_t SeedPrinterConnection(std::string_view server, std::string_view printer
 }
 
 uint32_t SeedPrinterDriver(const DriverInfo6& info) {
+    DriverInfo6 record = info;
+    if (!CanonicalEnvironment(info.environment, &record.environment)) {
+        record.environment = info.environment;
+    }
+    const std::string folder = VersionFolder(record.environment, record.version);
+    std::error_code ignored;
+    fs::create_directories(HostPath(folder), ignored);
+    for (std::string* file : DriverFiles(record)) {
+        *file = PlainName(*file);
+        if (const std::string path = folder + "\\" + *file; !IsFile(path)) {
+            std::ofstream(HostPath(path), std::ios::binary);
+        }
+    }
     SpoolerDatabase db;
     if (!db.Ok()) {
         return GetLastError();
-    }
-    DriverInfo6 record = info;
-    if (record.environment.empty()) {
-        record.environment = LocalPrintEnvironment();
     }
     return db.WriteDriver(record);
 }

@@ -9,6 +9,18 @@ FunctionTable& Table() {
         {"XcvDataW", reinterpret_cast<ProcAddress>(static_cast<XcvDataFunction>(&XcvData))},
         {"AddPrinterDriverExA", reinterpret_cast<ProcAddress>(
                                     static_cast<AddPrinterDriverExFunction>(&AddPrinterDriverEx))},
+        {"GetDefaultPrinterA",
+         reinterpret_cast<ProcAddress>(static_cast<GetDefaultPrinterFunction>(&GetDefaultPrinter))},
+        {"SetDefaultPrinterA",
+         reinterpret_cast<ProcAddress>(static_cast<SetDefaultPrinterFunction>(&SetDefaultPrinter))},
+        {"EnumPrintProcessorsA",
+         reinterpret_cast<ProcAddress>(
+             static_cast<EnumPrintProcessorsFunction>(&EnumPrintProcessors))},
+        {"AddPrintProcessorA",
+         reinterpret_cast<ProcAddress>(static_cast<AddPrintProcessorFunction>(&AddPrintProcessor))},
+        {"DeletePrintProcessorA",
+         reinterpret_cast<ProcAddress>(
+             static_cast<DeletePrintProcessorFunction>(&DeletePrintProcessor))},
     });
     return table;
 }
