@@ -15,8 +15,13 @@
 #include "core/FileOp.h"
 #include "core/InfFile.h"
 #include "core/LangIdToHex.h"
+#include "core/SpoolerControl.h"
 #include "core/SystemPath.h"
 #include "platform/FileIo.h"
+#include "platform/Machine.h"
+#include "platform/ServiceManager.h"
+#include "platform/Spooler.h"
+#include "printing/ComponentTestSupport.h"
 #include "printing/DriverComponent.h"
 #include "script/ProductTestSupport.h"
 
@@ -197,6 +202,13 @@ TEST_F(DriverFactoryTest, MakesTheLevelSixRecordOfAPackagedDriver) {
     }
     EXPECT_THAT(factory_.GetFileList(), ElementsAreArray(staged));
     EXPECT_EQ(DriverFactory::GetTempFiles().size(), staged.size());
+    // The component takes over the copies from the package and the cabinet expansions of the
+    // system files the package lacks.
+    std::vector<std::string> actions;
+    for (size_t i = 0; i < staged.size(); ++i) {
+        actions.push_back(i < 5 ? "File " + staged[i] : "Cab");
+    }
+    EXPECT_THAT(Describe(component->GetFileActions()), ElementsAreArray(actions));
 }
 
 TEST_F(DriverFactoryTest, StagesEachFileFromItsSourceInThePackage) {
@@ -621,6 +633,61 @@ TEST_F(DriverFactoryTest, MakeExistingAndMakeEmpty) {
     std::unique_ptr<DriverComponent> empty = factory_.MakeEmpty("Vantrel M1");
     EXPECT_EQ(empty->GetName(), "Vantrel M1");
     EXPECT_EQ(empty->GetRecord(), nullptr);
+}
+
+// The whole road: the component made from a packaged INF adds its driver, and the staged copies
+// are temporary.
+class DriverFactoryInstallTest : public componenttest::ComponentTest {
+  protected:
+    void SetUp() override {
+        ComponentTest::SetUp();
+        ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
+        ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
+        UseLanguage("en", "[Global]\nINSTALLING=Installing %s\nERROR_TITLE=Setup error\n");
+        SpoolerControl::ResetForTests();
+    }
+    void TearDown() override {
+        SpoolerControl::ResetForTests();
+        ComponentTest::TearDown();
+    }
+};
+
+TEST_F(DriverFactoryInstallTest, TheMadeDriverInstallsAndItsStagedCopiesAreRemoved) {
+    for (const char* file : {"drv.dll", "ui.dll", "m1.ppd", "help.hlp"}) {
+        ASSERT_TRUE(WriteFile(std::string(kPackage) + "\\x64\\" + file, file));
+    }
+    const std::string inf =
+        "[Manufacturer]\r\n%V%=Models,NTamd64\r\n[Models.NTamd64]\r\n\"Vantrel M1\"=Inst\r\n"
+        "[Inst]\r\nCopyFiles=@m1.ppd,FILES\r\nDataSection=Data\r\n"
+        "[FILES]\r\ndrv.dll\r\nui.dll\r\nhelp.hlp\r\n"
+        "[Data]\r\nDriverFile=drv.dll\r\nConfigFile=ui.dll\r\nHelpFile=help.hlp\r\n"
+        "[SourceDisksNames.amd64]\r\n1=%DISK%,,,\\x64\r\n"
+        "[SourceDisksFiles.amd64]\r\ndrv.dll=1\r\nui.dll=1\r\nm1.ppd=1\r\nhelp.hlp=1\r\n"
+        "[Strings]\r\nV=Vantrel\r\nDISK=\"Vantrel Disk\"\r\n";
+    ASSERT_TRUE(WriteFile(kInfPath, inf));
+    InfFile model(kInfPath);
+    DriverFactory factory;
+    std::unique_ptr<DriverComponent> driver = factory.Make("Vantrel M1", &model, OSInfo(), -1);
+    ASSERT_NE(driver, nullptr) << ::testing::PrintToString(LogLines());
+    driver->SetTransfer(&sink_);
+    ASSERT_TRUE(driver->Install()) << ::testing::PrintToString(LogLines());
+
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    std::vector<platform::DriverInfo6> drivers;
+    platform::EnumPrinterDrivers("", "", 6, &drivers, 1 << 20, &needed, &returned);
+    ASSERT_EQ(drivers.size(), 1u);
+    EXPECT_EQ(drivers[0].name, "Vantrel M1");
+    EXPECT_EQ(drivers[0].environment, "Windows x64");
+    EXPECT_EQ(drivers[0].mfgName, "Vantrel");
+    const std::string staged = SystemPath(11).GetDir();
+    EXPECT_EQ(ReadFile(staged + "\\3\\drv.dll"), "drv.dll");
+
+    DriverFactory::RemoveTempFiles();
+    for (const char* file : {"drv.dll", "ui.dll", "m1.ppd", "help.hlp"}) {
+        EXPECT_FALSE(FileOp::FileExists(PathObject(staged + "\\" + file))) << file;
+        EXPECT_TRUE(FileOp::FileExists(PathObject(staged + "\\3\\" + file))) << file;
+    }
 }
 
 }  // namespace
