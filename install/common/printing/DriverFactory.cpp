@@ -138,9 +138,14 @@ std::unique_ptr<DriverComponent> DriverFactory::Make(const CStdStr& driverName, 
 }
 
 CStdStr DriverFactory::decorateInstallSection(const CStdStr& section) const {
-    // NOTE: INF files decorate 32-bit install sections ".NTx86" (or ".NT" for every NT platform).
-    const std::vector<CStdStr> suffixes = target_.Is64Bit() ? std::vector<CStdStr>{".NTamd64"}
-                                                            : std::vector<CStdStr>{".NTx86", ".NT"};
+    // NOTE: INF files decorate 32-bit install sections ".NTx86" (or ".NT" for every NT platform);
+    // Windows 9x reads no decorations.
+    std::vector<CStdStr> suffixes;
+    if (target_.Is64Bit()) {
+        suffixes = {".NTamd64"};
+    } else if (!target_.Is9x()) {
+        suffixes = {".NTx86", ".NT"};
+    }
     for (const CStdStr& suffix : suffixes) {
         if (HasValues(*inf_, section + suffix)) {
             return section + suffix;

@@ -335,6 +335,41 @@ TEST_F(DriverFactoryTest, ModelEntriesAndInstallSections) {
     }
 }
 
+TEST_F(DriverFactoryTest, TheInstallSectionDecoratedForTheTarget) {
+    std::string sections;
+    for (const char* suffix : {"", ".NTamd64", ".NTx86", ".NT"}) {
+        const std::string name = std::string("Inst") + suffix;
+        sections += "[" + name + "]\r\nDataSection=D" + name + "\r\n[D" + name +
+                    "]\r\nDriverFile=" + name + ".dll\r\nConfigFile=ui.dll\r\nDataFile=m1.ppd\r\n";
+    }
+    const std::string models = "[Manufacturer]\r\nV=Models\r\n[Models]\r\n\"Vantrel M1\"=Inst\r\n";
+    const struct {
+        OSInfo target;
+        const char* without;  // a decorated section left out of the INF
+        const char* driverFile;
+    } cases[] = {
+        {OSInfo(), "", "Inst.NTamd64.dll"},
+        {OSInfo(), ".NTamd64", "Inst.dll"},
+        {OSInfo(OSInfo::kWinXP), "", "Inst.NTx86.dll"},
+        {OSInfo(OSInfo::kWinXP), ".NTx86", "Inst.NT.dll"},
+        {OSInfo(OSInfo::kWin2000), ".NT", "Inst.NTx86.dll"},
+        // Windows 9x reads no decorations.
+        {OSInfo(OSInfo::kWin98), "", "Inst.dll"},
+    };
+    for (const auto& c : cases) {
+        std::string text = models + sections;
+        if (*c.without != '\0') {
+            const std::string header = std::string("[Inst") + c.without + "]";
+            text.replace(text.find(header), header.size(), "[Unused]");
+        }
+        std::unique_ptr<InfFile> inf = UseInf(text);
+        std::unique_ptr<DriverComponent> component =
+            factory_.Make("Vantrel M1", inf.get(), c.target, 0);
+        ASSERT_NE(component, nullptr) << c.driverFile;
+        EXPECT_EQ(component->GetRecord()->driverPath, c.driverFile) << c.without;
+    }
+}
+
 TEST_F(DriverFactoryTest, ANullInfGivesNoComponent) {
     EXPECT_EQ(factory_.Make("Vantrel M1", nullptr, OSInfo(), 0), nullptr);
     EXPECT_TRUE(Logged("DriverFactory::Make: Inf is invalid."));
