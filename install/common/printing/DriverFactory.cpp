@@ -94,7 +94,9 @@ std::unique_ptr<DriverComponent> DriverFactory::Make(const CStdStr& driverName, 
     for (; !found && manufacturers->GetCurrentValueWithDups(name, value); manufacturers->Next()) {
         CStdStr modelsSection;
         if (!value.empty()) {
+            // NOTE: a manufacturer written in double quotes is named without them.
             manufacturer = resolve(name);
+            IniFile::TrimValue(manufacturer);
             modelsSection = InfFile::ModelsSectionOf(InfFile::SplitFields(value), decorations);
         } else {
             const size_t first = name.find_first_not_of("\" \t");
@@ -211,8 +213,7 @@ std::unique_ptr<platform::DriverInfo6> DriverFactory::GetDriverInfo(const IniSec
     for (bool more = urls != nullptr && urls->First(); more && urls->GetCurrentValue(name, value);
          urls->Next()) {
         CStdStr resolved = resolve(name);
-        resolved.TrimLeft();
-        resolved.TrimRight();
+        IniFile::TrimValue(resolved);
         if (EqualNoCase(resolved, manufacturer)) {
             record->oemUrl = value;
             break;

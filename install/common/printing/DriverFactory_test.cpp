@@ -311,6 +311,11 @@ TEST_F(DriverFactoryTest, ModelEntriesAndInstallSections) {
          std::string("[Manufacturer]\r\n[Models]\r\n\"Vantrel M1\"=Inst\r\n") + kData, "",
          "DriverFactor::Make: Inf missing 'Manufacturer' section, inf: C:\\Pkg\\Drivers\\vnt.inf",
          ""},
+        {"a quoted manufacturer is named without its quotes",
+         std::string("[Manufacturer]\r\n\"Vantrel Inc\" = Models\r\n[Models]\r\n"
+                     "\"Vantrel M1\"=Inst\r\n") +
+             kData,
+         "plain.dll", "", "Vantrel Inc"},
         {"no data section",
          "[Manufacturer]\r\nV=Models\r\n[Models]\r\n\"Vantrel M1\"=Inst\r\n"
          "[Inst]\r\nDataSection=Missing\r\n",
@@ -367,6 +372,32 @@ TEST_F(DriverFactoryTest, TheInstallSectionDecoratedForTheTarget) {
             factory_.Make("Vantrel M1", inf.get(), c.target, 0);
         ASSERT_NE(component, nullptr) << c.driverFile;
         EXPECT_EQ(component->GetRecord()->driverPath, c.driverFile) << c.without;
+    }
+}
+
+TEST_F(DriverFactoryTest, TheOemUrlOfTheManufacturer) {
+    const std::string models =
+        "[Manufacturer]\r\n\"Vantrel Inc\"=Models\r\n[Models]\r\n\"Vantrel M1\"=Inst\r\n"
+        "[Inst]\r\nDataSection=Data\r\n"
+        "[Data]\r\nDriverFile=drv.dll\r\nConfigFile=ui.dll\r\nDataFile=m1.ppd\r\n"
+        "[Strings]\r\nMFG=\" vantrel inc \"\r\n";
+    const struct {
+        const char* urls;
+        const char* url;
+    } cases[] = {
+        {"[OEM URLS]\r\nOther=http://other\r\n%MFG%=\"http://vantrel\"   ; site\r\n",
+         "http://vantrel"},
+        {"[OEM URLS]\r\n\"Vantrel Inc\"=http://quoted\r\nVantrel Inc=http://second\r\n",
+         "http://quoted"},
+        {"[OEM URLS]\r\nVantrel=http://other\r\n", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<InfFile> inf = UseInf(models + c.urls);
+        std::unique_ptr<DriverComponent> component =
+            factory_.Make("Vantrel M1", inf.get(), OSInfo(), 0);
+        ASSERT_NE(component, nullptr) << c.urls;
+        EXPECT_EQ(component->GetRecord()->oemUrl, c.url) << c.urls;
     }
 }
 
