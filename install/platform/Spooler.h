@@ -75,13 +75,28 @@
 //   (ScriptAddPortAnswer), and without one the user cancelled (1223). 3000 for an unknown
 //   monitor. DeletePort: 1796 for an unknown port.
 //
-// Printer drivers (HKLM ...\Control\Print\Environments\<environment>\Drivers\Version-<n>\<name>):
-// - EnumPrinterDrivers (level 3 or 6; environment empty: the machine's; 1805 for an unknown one).
-// - AddPrinterDriverEx (level 3 or 6) writes the driver's record, replacing the one of the same
-//   name and version; 3000 when it names a monitor that is not installed, 1805 for an unknown
-//   environment. The files are not looked at.
-// - DeletePrinterDriver (environment "Windows NT x86", "Windows x64" or "Windows 4.0"; empty: the
-//   machine's; another gives 1805) deletes every version of the driver there: 1797 when the
+// Printer drivers (HKLM ...\Control\Print\Environments\<environment>\Drivers\Version-<n>\<name>),
+// per environment: "Windows NT x86", "Windows x64" and "Windows 4.0" (any case; empty: the
+// machine's; another gives 1805). Each environment has a printer-driver folder, the system folder
+// with "spool\drivers\" and "w32x86", "x64" or "win40" (GetPrinterDriverDirectory, level 1 only,
+// else 124), and below it one folder per driver version ("0" for Windows 4.0, "2" for NT 4.0
+// drivers, "3" from Windows 2000 on); a machine of the Windows 9x family keeps its drivers in its
+// system folder, which then serves as both.
+// - AddPrinterDriverEx and AddPrinterDriver (level 3 or 6, else 124) install the driver: its
+//   driver, data, configuration and help files and its dependent files are copied into the
+//   version folder, and the record is kept with their plain names, replacing the one of the same
+//   name and version. A file named without a folder is taken from the environment's
+//   printer-driver folder, where the installer staged it, or else from the version folder (a
+//   re-added driver); a name with a folder is taken from there. A file that is not there fails the
+//   call with 2 and nothing is copied or kept. 3000 when the record names a monitor that is not
+//   installed (the machine's environment only), 87 for an empty name or driver file.
+//   Copy flags: APD_STRICT_UPGRADE fails with 1795 when an installed file is newer than the one
+//   given, APD_STRICT_DOWNGRADE when one is older; APD_COPY_NEW_FILES (AddPrinterDriver's way)
+//   copies only files that are missing or older in the version folder; otherwise every file is
+//   copied.
+// - EnumPrinterDrivers (level 3 or 6) lists the drivers of the environment with their files as
+//   full paths in their version folders, their monitor and version.
+// - DeletePrinterDriver deletes every version of the driver in the environment: 1797 when the
 //   environment has no such driver, 3001 while a local printer uses it. The files stay.
 //
 // Print processors (HKLM ...\Control\Print\Environments\<environment>\Print Processors\<name>
@@ -385,9 +400,22 @@ bool XcvData(PrinterHandle handle, std::string_view command, const uint8_t* inpu
 bool EnumPrinterDrivers(std::string_view serverName, std::string_view environment, uint32_t level,
                         std::vector<DriverInfo6>* drivers, uint32_t bufferSize, uint32_t* needed,
                         uint32_t* returned);
-// info.environment empty: the machine's. copyFlags are accepted and not looked at.
+// AddPrinterDriverEx copy flags.
+inline constexpr uint32_t kApdStrictUpgrade = 0x1;
+inline constexpr uint32_t kApdStrictDowngrade = 0x2;
+inline constexpr uint32_t kApdCopyAllFiles = 0x4;
+inline constexpr uint32_t kApdCopyNewFiles = 0x8;
+inline constexpr uint32_t kApdCopyFromDirectory = 0x10;
+inline constexpr uint32_t kErrorPrinterDriverAlreadyInstalled = 1795;
+
+// info.environment empty: the machine's.
 bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const DriverInfo6& info,
                         uint32_t copyFlags);
+// AddPrinterDriverEx with APD_COPY_NEW_FILES.
+bool AddPrinterDriver(std::string_view serverName, uint32_t level, const DriverInfo6& info);
+// The environment's printer-driver folder (level 1).
+bool GetPrinterDriverDirectory(std::string_view serverName, std::string_view environment,
+                               uint32_t level, std::string* path);
 
 // PRINTPROCESSOR_INFO_1: its fixed part (64-bit layout) and its name.
 inline constexpr uint32_t kPrintProcessorInfo1Size = 8;
@@ -432,7 +460,8 @@ uint32_t SeedDefaultPrintMonitors();
 // A connection of the current user to a printer of another server, with the driver it uses.
 uint32_t SeedPrinterConnection(std::string_view server, std::string_view printer,
                                std::string_view driverName);
-// Writes a driver's record as AddPrinterDriverEx does, without the spooler.
+// Writes a driver's record as AddPrinterDriverEx does, without the spooler; the files it names
+// that its version folder lacks are created there empty, as an installed driver has them.
 uint32_t SeedPrinterDriver(const DriverInfo6& info);
 // Writes a print processor's key as AddPrintProcessor does, without the spooler and without
 // looking for the DLL. environment: any name ("Windows 4.0" too); empty: the machine's.
@@ -457,8 +486,8 @@ struct XcvCall {
 std::vector<XcvCall> XcvCalls();
 // Names of the changing spooler calls since the last reset, in order, each as
 // "<function> <object>": AddPort, DeletePort, AddMonitor, DeleteMonitor, AddPrinterDriverEx,
-// SetPrinter (level 2), XcvData ("XcvData <command> <monitor>"), AddPrintProcessor,
-// DeletePrintProcessor, SetDefaultPrinter and AddPrinterConnection.
+// AddPrinterDriver, SetPrinter (level 2), XcvData ("XcvData <command> <monitor>"),
+// AddPrintProcessor, DeletePrintProcessor, SetDefaultPrinter and AddPrinterConnection.
 std::vector<std::string> SpoolerCalls();
 
 // Writes the key of a local printer of the local machine from the fields of info that Windows
@@ -485,10 +514,11 @@ uint32_t AddPrintJob(std::string_view printerName, const PrintJobScript& job);
 // Makes the next `times` calls (-1: every call) of a spooler function ("EnumPrinters",
 // "OpenPrinter", "SetPrinter", "EnumJobs", "EnumPorts", "EnumMonitors", "AddMonitor",
 // "DeleteMonitor", "AddPort", "DeletePort", "XcvData", "EnumPrinterDrivers",
-// "AddPrinterDriverEx", "EnumPrintProcessors", "AddPrintProcessor", "DeletePrintProcessor") on
-// the local machine fail with the error, for the object named (ignoring case; empty: any): the
-// printer, the monitor (XcvData: the handle's monitor), the port of DeletePort, the driver of
-// AddPrinterDriverEx and DeletePrinterDriver, the processor of AddPrintProcessor and
+// "AddPrinterDriverEx", "AddPrinterDriver", "DeletePrinterDriver", "GetPrinterDriverDirectory",
+// "EnumPrintProcessors", "AddPrintProcessor", "DeletePrintProcessor") on the local machine fail
+// with the error, for the object named (ignoring case; empty: any): the printer, the monitor
+// (XcvData: the handle's monitor), the port of DeletePort, the driver of AddPrinterDriverEx,
+// AddPrinterDriver and DeletePrinterDriver, the processor of AddPrintProcessor and
 // DeletePrintProcessor. Faults belong to this
 // process and are checked after the spooler's own state (a stopped spooler still answers 1722).
 void InjectSpoolerFault(std::string_view function, std::string_view printerName, uint32_t error,

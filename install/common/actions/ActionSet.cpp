@@ -33,10 +33,12 @@ void ActionSet::TakeOver(ActionSet& other) {
     owned_ = std::move(other.owned_);
     frozenIndex_ = other.frozenIndex_;
     status_ = other.status_;
+    failedCount_ = other.failedCount_;
     other.actions_.clear();
     other.owned_.clear();
     other.frozenIndex_ = 0;
     other.status_ = kStatusNeverRun;
+    other.failedCount_ = 0;
 }
 
 void ActionSet::Apply(ActionOperator& op) {

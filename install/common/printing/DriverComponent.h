@@ -54,10 +54,37 @@ class DriverComponent : public InstallComponent {
         return printObjects_;
     }
 
-    // Re-adds an installed driver from its record (a changed monitor).
+    // Re-adds an installed driver from its record (a changed monitor): on the NT family its files
+    // are staged again in the printer-driver folder first. A driver for another Windows version
+    // is left alone (true).
     static bool UpdatePrinterDriver(const platform::DriverInfo6& record, int level);
+    // Makes UpdatePrinterDriver the driver updater of the monitor action (at engine start).
+    static void RegisterDriverUpdater();
+
+    // The files UpdatePrinterDriver stages again: the dependent files (a plain name in the
+    // printer-driver version folder), then at level 6 the help, configuration, data and driver
+    // files.
+    static std::vector<PathObject> getDriverFiles(const platform::DriverInfo6& record, int level);
 
   private:
+    // The progress steps of the driver itself.
+    static constexpr unsigned int kOwnWeight = 10;
+
+    // Takes the monitor associated with the driver group, else the one of an installed driver of
+    // the same name, when that monitor is installed; otherwise none.
+    void chooseMonitor();
+    // The installed driver of that name (ignoring case) in the machine's environment, with its
+    // monitor (empty when it has none); false when there is none.
+    static bool getInstalledMonitor(const CStdStr& driverName, CStdStr& monitor);
+    // Copies the INF (not for an alternate driver) and runs the file actions; false when the run
+    // failed.
+    bool copyFiles();
+    // Copies the INF into the system; when the setup library refuses it, a plain copy joins the
+    // file actions.
+    void copyInf();
+    // Tells the user, and the log, that the spooler refused the driver with the code.
+    void reportAddFailure(uint32_t code);
+
     std::unique_ptr<platform::DriverInfo6> record_;
     int level_ = 0;
     ActionSet fileActions_;
@@ -69,4 +96,5 @@ class DriverComponent : public InstallComponent {
     CStdStr printProcessor_;
     bool printersInstalled_ = false;
     std::vector<std::unique_ptr<InstallComponent>> printObjects_;
+    bool infFallbackAdded_ = false;
 };

@@ -94,7 +94,9 @@ std::unique_ptr<DriverComponent> DriverFactory::Make(const CStdStr& driverName, 
     for (; !found && manufacturers->GetCurrentValueWithDups(name, value); manufacturers->Next()) {
         CStdStr modelsSection;
         if (!value.empty()) {
+            // NOTE: a manufacturer written in double quotes is named without them.
             manufacturer = resolve(name);
+            IniFile::TrimValue(manufacturer);
             modelsSection = InfFile::ModelsSectionOf(InfFile::SplitFields(value), decorations);
         } else {
             const size_t first = name.find_first_not_of("\" \t");
@@ -138,9 +140,14 @@ std::unique_ptr<DriverComponent> DriverFactory::Make(const CStdStr& driverName, 
 }
 
 CStdStr DriverFactory::decorateInstallSection(const CStdStr& section) const {
-    // NOTE: INF files decorate 32-bit install sections ".NTx86" (or ".NT" for every NT platform).
-    const std::vector<CStdStr> suffixes = target_.Is64Bit() ? std::vector<CStdStr>{".NTamd64"}
-                                                            : std::vector<CStdStr>{".NTx86", ".NT"};
+    // NOTE: INF files decorate 32-bit install sections ".NTx86" (or ".NT" for every NT platform);
+    // Windows 9x reads no decorations.
+    std::vector<CStdStr> suffixes;
+    if (target_.Is64Bit()) {
+        suffixes = {".NTamd64"};
+    } else if (!target_.Is9x()) {
+        suffixes = {".NTx86", ".NT"};
+    }
     for (const CStdStr& suffix : suffixes) {
         if (HasValues(*inf_, section + suffix)) {
             return section + suffix;
@@ -206,8 +213,7 @@ std::unique_ptr<platform::DriverInfo6> DriverFactory::GetDriverInfo(const IniSec
     for (bool more = urls != nullptr && urls->First(); more && urls->GetCurrentValue(name, value);
          urls->Next()) {
         CStdStr resolved = resolve(name);
-        resolved.TrimLeft();
-        resolved.TrimRight();
+        IniFile::TrimValue(resolved);
         if (EqualNoCase(resolved, manufacturer)) {
             record->oemUrl = value;
             break;

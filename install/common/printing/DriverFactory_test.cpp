@@ -15,8 +15,13 @@
 #include "core/FileOp.h"
 #include "core/InfFile.h"
 #include "core/LangIdToHex.h"
+#include "core/SpoolerControl.h"
 #include "core/SystemPath.h"
 #include "platform/FileIo.h"
+#include "platform/Machine.h"
+#include "platform/ServiceManager.h"
+#include "platform/Spooler.h"
+#include "printing/ComponentTestSupport.h"
 #include "printing/DriverComponent.h"
 #include "script/ProductTestSupport.h"
 
@@ -197,6 +202,13 @@ TEST_F(DriverFactoryTest, MakesTheLevelSixRecordOfAPackagedDriver) {
     }
     EXPECT_THAT(factory_.GetFileList(), ElementsAreArray(staged));
     EXPECT_EQ(DriverFactory::GetTempFiles().size(), staged.size());
+    // The component takes over the copies from the package and the cabinet expansions of the
+    // system files the package lacks.
+    std::vector<std::string> actions;
+    for (size_t i = 0; i < staged.size(); ++i) {
+        actions.push_back(i < 5 ? "File " + staged[i] : "Cab");
+    }
+    EXPECT_THAT(Describe(component->GetFileActions()), ElementsAreArray(actions));
 }
 
 TEST_F(DriverFactoryTest, StagesEachFileFromItsSourceInThePackage) {
@@ -299,6 +311,11 @@ TEST_F(DriverFactoryTest, ModelEntriesAndInstallSections) {
          std::string("[Manufacturer]\r\n[Models]\r\n\"Vantrel M1\"=Inst\r\n") + kData, "",
          "DriverFactor::Make: Inf missing 'Manufacturer' section, inf: C:\\Pkg\\Drivers\\vnt.inf",
          ""},
+        {"a quoted manufacturer is named without its quotes",
+         std::string("[Manufacturer]\r\n\"Vantrel Inc\" = Models\r\n[Models]\r\n"
+                     "\"Vantrel M1\"=Inst\r\n") +
+             kData,
+         "plain.dll", "", "Vantrel Inc"},
         {"no data section",
          "[Manufacturer]\r\nV=Models\r\n[Models]\r\n\"Vantrel M1\"=Inst\r\n"
          "[Inst]\r\nDataSection=Missing\r\n",
@@ -320,6 +337,67 @@ TEST_F(DriverFactoryTest, ModelEntriesAndInstallSections) {
         ASSERT_NE(component, nullptr) << c.name << ::testing::PrintToString(LogLines());
         EXPECT_EQ(component->GetRecord()->driverPath, c.driverFile) << c.name;
         EXPECT_EQ(component->GetRecord()->mfgName, c.manufacturer) << c.name;
+    }
+}
+
+TEST_F(DriverFactoryTest, TheInstallSectionDecoratedForTheTarget) {
+    std::string sections;
+    for (const char* suffix : {"", ".NTamd64", ".NTx86", ".NT"}) {
+        const std::string name = std::string("Inst") + suffix;
+        sections += "[" + name + "]\r\nDataSection=D" + name + "\r\n[D" + name +
+                    "]\r\nDriverFile=" + name + ".dll\r\nConfigFile=ui.dll\r\nDataFile=m1.ppd\r\n";
+    }
+    const std::string models = "[Manufacturer]\r\nV=Models\r\n[Models]\r\n\"Vantrel M1\"=Inst\r\n";
+    const struct {
+        OSInfo target;
+        const char* without;  // a decorated section left out of the INF
+        const char* driverFile;
+    } cases[] = {
+        {OSInfo(), "", "Inst.NTamd64.dll"},
+        {OSInfo(), ".NTamd64", "Inst.dll"},
+        {OSInfo(OSInfo::kWinXP), "", "Inst.NTx86.dll"},
+        {OSInfo(OSInfo::kWinXP), ".NTx86", "Inst.NT.dll"},
+        {OSInfo(OSInfo::kWin2000), ".NT", "Inst.NTx86.dll"},
+        // Windows 9x reads no decorations.
+        {OSInfo(OSInfo::kWin98), "", "Inst.dll"},
+    };
+    for (const auto& c : cases) {
+        std::string text = models + sections;
+        if (*c.without != '\0') {
+            const std::string header = std::string("[Inst") + c.without + "]";
+            text.replace(text.find(header), header.size(), "[Unused]");
+        }
+        std::unique_ptr<InfFile> inf = UseInf(text);
+        std::unique_ptr<DriverComponent> component =
+            factory_.Make("Vantrel M1", inf.get(), c.target, 0);
+        ASSERT_NE(component, nullptr) << c.driverFile;
+        EXPECT_EQ(component->GetRecord()->driverPath, c.driverFile) << c.without;
+    }
+}
+
+TEST_F(DriverFactoryTest, TheOemUrlOfTheManufacturer) {
+    const std::string models =
+        "[Manufacturer]\r\n\"Vantrel Inc\"=Models\r\n[Models]\r\n\"Vantrel M1\"=Inst\r\n"
+        "[Inst]\r\nDataSection=Data\r\n"
+        "[Data]\r\nDriverFile=drv.dll\r\nConfigFile=ui.dll\r\nDataFile=m1.ppd\r\n"
+        "[Strings]\r\nMFG=\" vantrel inc \"\r\n";
+    const struct {
+        const char* urls;
+        const char* url;
+    } cases[] = {
+        {"[OEM URLS]\r\nOther=http://other\r\n%MFG%=\"http://vantrel\"   ; site\r\n",
+         "http://vantrel"},
+        {"[OEM URLS]\r\n\"Vantrel Inc\"=http://quoted\r\nVantrel Inc=http://second\r\n",
+         "http://quoted"},
+        {"[OEM URLS]\r\nVantrel=http://other\r\n", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<InfFile> inf = UseInf(models + c.urls);
+        std::unique_ptr<DriverComponent> component =
+            factory_.Make("Vantrel M1", inf.get(), OSInfo(), 0);
+        ASSERT_NE(component, nullptr) << c.urls;
+        EXPECT_EQ(component->GetRecord()->oemUrl, c.url) << c.urls;
     }
 }
 
@@ -421,6 +499,8 @@ TEST_F(DriverFactoryTest, LaterStringsSectionsOverrideEarlierOnes) {
         {"en", "[Strings]\r\nMFG=A\r\n[Strings.0409]\r\nMFG=D\r\n", "A"},
         {"", "[Strings]\r\nMFG=A\r\n[Strings.0009]\r\nMFG=B\r\n", "A"},
         {"", "", "%MFG%"},
+        // A string that refers to itself stays as written inside its expansion.
+        {"", "[Strings]\r\nMFG=\"Vantrel %MFG%\"\r\n", "Vantrel %MFG%"},
     };
     for (const auto& c : cases) {
         NlsFile::ResetForTests();
@@ -475,6 +555,50 @@ TEST_F(DriverFactoryTest, NeededSystemFilesThePackageLacksComeFromTheCabinets) {
     EXPECT_TRUE(
         Logged("DriverFactory::makeFileAction: Couldnt find system driver file "
                "PSCRIPT.NTF source in package, getting from cab."));
+}
+
+TEST_F(DriverFactoryTest, TheDataSectionMayComeFromTheIncludedInf) {
+    WritePackage();
+    std::string text = kDriverInf;
+    text.replace(text.find("DataSection=PSCRIPT_DATA"), 24, "DataSection=PSCRIPT_NT");
+    std::unique_ptr<InfFile> inf = UseInf(text);
+    std::unique_ptr<DriverComponent> component =
+        factory_.Make("Vantrel M1100 PS", inf.get(), OSInfo(), 0);
+    ASSERT_NE(component, nullptr) << ::testing::PrintToString(LogLines());
+    EXPECT_EQ(component->GetRecord()->driverPath, "PSCRIPT5.DLL");
+    EXPECT_EQ(component->GetRecord()->configFile, "PS5UI.DLL");
+    EXPECT_EQ(component->GetRecord()->dataFile, "M1100.PPD");
+    EXPECT_EQ(component->GetRecord()->helpFile, "");
+}
+
+TEST_F(DriverFactoryTest, SourceSectionsOfTheTargetPlatform) {
+    const std::string disks =
+        "[SourceDisksNames]\r\n1=Disk,,,\\plain\r\n2=Disk,,,\\x86\r\n3=Disk,,,\\vista\r\n"
+        "4=Disk,,,\\x64\r\n[SourceDisksFiles]\r\nf.dll=1\r\n";
+    for (const char* folder : {"plain", "x86", "vista", "x64"}) {
+        ASSERT_TRUE(WriteFile(std::string(kPackage) + "\\" + folder + "\\f.dll", folder));
+    }
+    const char kX86[] = "[SourceDisksFiles.x86]\r\nf.dll=2\r\n";
+    const char kVista[] = "[SourceDisksFiles.NTx86.6.0]\r\nf.dll=3\r\n";
+    const char kAmd64[] = "[SourceDisksFiles.amd64]\r\nf.dll=4\r\n";
+    const struct {
+        OSInfo target;
+        std::string sections;
+        const char* folder;
+    } cases[] = {
+        {OSInfo(OSInfo::kWinVista), std::string(kVista) + kX86 + kAmd64, "x86"},
+        {OSInfo(OSInfo::kWinVista), std::string(kVista) + kAmd64, "vista"},
+        {OSInfo(OSInfo::kWinXP), std::string(kVista) + kAmd64, "plain"},
+        {OSInfo(), std::string(kVista) + kX86 + kAmd64, "x64"},
+        {OSInfo(), std::string(kVista) + kX86, "plain"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<InfFile> inf = UseInf(disks + c.sections);
+        ASSERT_EQ(factory_.Make("x", inf.get(), c.target, 0), nullptr);
+        CStdStr file = "f.dll";
+        ASSERT_TRUE(factory_.getFileSource(file, *inf)) << c.sections;
+        EXPECT_EQ(file, std::string(kPackage) + "\\" + c.folder + "\\f.dll") << c.sections;
+    }
 }
 
 TEST_F(DriverFactoryTest, OnVistaTheSystemPrinterInfComesFromTheDriverStore) {
@@ -575,6 +699,61 @@ TEST_F(DriverFactoryTest, MakeExistingAndMakeEmpty) {
     std::unique_ptr<DriverComponent> empty = factory_.MakeEmpty("Vantrel M1");
     EXPECT_EQ(empty->GetName(), "Vantrel M1");
     EXPECT_EQ(empty->GetRecord(), nullptr);
+}
+
+// The whole road: the component made from a packaged INF adds its driver, and the staged copies
+// are temporary.
+class DriverFactoryInstallTest : public componenttest::ComponentTest {
+  protected:
+    void SetUp() override {
+        ComponentTest::SetUp();
+        ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
+        ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
+        UseLanguage("en", "[Global]\nINSTALLING=Installing %s\nERROR_TITLE=Setup error\n");
+        SpoolerControl::ResetForTests();
+    }
+    void TearDown() override {
+        SpoolerControl::ResetForTests();
+        ComponentTest::TearDown();
+    }
+};
+
+TEST_F(DriverFactoryInstallTest, TheMadeDriverInstallsAndItsStagedCopiesAreRemoved) {
+    for (const char* file : {"drv.dll", "ui.dll", "m1.ppd", "help.hlp"}) {
+        ASSERT_TRUE(WriteFile(std::string(kPackage) + "\\x64\\" + file, file));
+    }
+    const std::string inf =
+        "[Manufacturer]\r\n%V%=Models,NTamd64\r\n[Models.NTamd64]\r\n\"Vantrel M1\"=Inst\r\n"
+        "[Inst]\r\nCopyFiles=@m1.ppd,FILES\r\nDataSection=Data\r\n"
+        "[FILES]\r\ndrv.dll\r\nui.dll\r\nhelp.hlp\r\n"
+        "[Data]\r\nDriverFile=drv.dll\r\nConfigFile=ui.dll\r\nHelpFile=help.hlp\r\n"
+        "[SourceDisksNames.amd64]\r\n1=%DISK%,,,\\x64\r\n"
+        "[SourceDisksFiles.amd64]\r\ndrv.dll=1\r\nui.dll=1\r\nm1.ppd=1\r\nhelp.hlp=1\r\n"
+        "[Strings]\r\nV=Vantrel\r\nDISK=\"Vantrel Disk\"\r\n";
+    ASSERT_TRUE(WriteFile(kInfPath, inf));
+    InfFile model(kInfPath);
+    DriverFactory factory;
+    std::unique_ptr<DriverComponent> driver = factory.Make("Vantrel M1", &model, OSInfo(), -1);
+    ASSERT_NE(driver, nullptr) << ::testing::PrintToString(LogLines());
+    driver->SetTransfer(&sink_);
+    ASSERT_TRUE(driver->Install()) << ::testing::PrintToString(LogLines());
+
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    std::vector<platform::DriverInfo6> drivers;
+    platform::EnumPrinterDrivers("", "", 6, &drivers, 1 << 20, &needed, &returned);
+    ASSERT_EQ(drivers.size(), 1u);
+    EXPECT_EQ(drivers[0].name, "Vantrel M1");
+    EXPECT_EQ(drivers[0].environment, "Windows x64");
+    EXPECT_EQ(drivers[0].mfgName, "Vantrel");
+    const std::string staged = SystemPath(11).GetDir();
+    EXPECT_EQ(ReadFile(staged + "\\3\\drv.dll"), "drv.dll");
+
+    DriverFactory::RemoveTempFiles();
+    for (const char* file : {"drv.dll", "ui.dll", "m1.ppd", "help.hlp"}) {
+        EXPECT_FALSE(FileOp::FileExists(PathObject(staged + "\\" + file))) << file;
+        EXPECT_TRUE(FileOp::FileExists(PathObject(staged + "\\3\\" + file))) << file;
+    }
 }
 
 }  // namespace
