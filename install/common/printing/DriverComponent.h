@@ -3,7 +3,7 @@
 // staged files, adds the driver and installs its printers; a stopped spooler freezes it until the
 // engine has started the spooler again. Uninstall removes its printers and then the driver unless
 // other printers still use it. The empty form (an already installed driver) installs only its
-// printers. One thread.
+// printers, and its Uninstall removes only them. One thread.
 #pragma once
 
 #include <memory>
@@ -24,7 +24,8 @@ class DriverComponent : public InstallComponent {
 
     // The empty form: an installed driver; only the attached printers are installed.
     explicit DriverComponent(const CStdStr& driverName);
-    // The record form (removal of an installed driver). Takes over the set's actions.
+    // The record form (removal of an installed driver): finished from the start, so Install does
+    // nothing. Takes over the set's actions.
     DriverComponent(std::unique_ptr<platform::DriverInfo6> record, int level, ActionSet& actions);
     // The INF form. Takes over the set's actions.
     DriverComponent(std::unique_ptr<platform::DriverInfo6> record, int level, ActionSet& actions,

@@ -19,6 +19,7 @@
 #include "platform/Spooler.h"
 #include "platform/Winspool.h"
 #include "printing/ComponentTestSupport.h"
+#include "printing/PrintKiller.h"
 #include "printing/PrinterComponent.h"
 
 namespace {
@@ -457,21 +458,95 @@ TEST_F(DriverComponentTest, ThePrintProcessorGoesToPrinterQueuesOnly) {
     EXPECT_THAT(calls_, ElementsAre("Install queue Hall ,"));
 }
 
-TEST_F(DriverComponentTest, UninstallRemovesThePrintersThenTheDriver) {
-    auto driver = Make();
-    driver->Add(std::make_unique<RecordingPrinter>("Office", &calls_));
-    driver->Add(std::make_unique<RecordingPrinter>("Lobby", &calls_, false));
+class DriverUninstallTest : public DriverComponentTest {
+  protected:
+    // The driver installed with the spooler printers of the names, the removal maps read from the
+    // machine as an uninstall starts, and the component the uninstall road makes for the driver.
+    std::unique_ptr<DriverComponent> Installed(const std::vector<std::string>& printers) {
+        EXPECT_TRUE(Make()->Install());
+        for (const std::string& name : printers) {
+            platform::PrinterInfo2 printer;
+            printer.printerName = name;
+            printer.portName = "LPT1:";
+            printer.driverName = kDriver;
+            printer.attributes = platform::kPrinterAttributeLocal;
+            EXPECT_EQ(platform::SeedPrinter(printer), 0u);
+        }
+        PrintKiller::CreateDriverMap();
+        ActionSet none;
+        auto driver = std::make_unique<DriverComponent>(Record(), 6, none);
+        driver->SetTransfer(&sink_);
+        sink_.texts.clear();
+        sink_.steps.clear();
+        return driver;
+    }
+
+    // A printer whose uninstall deletes its spooler printer, or fails.
+    class RemovedPrinter : public RecordingPrinter {
+      public:
+        RemovedPrinter(const std::string& name, std::vector<std::string>* calls, bool removed)
+            : RecordingPrinter(name, calls, removed), removed_(removed) {}
+        bool Uninstall() override {
+            if (removed_) {
+                platform::PrinterDefaults defaults;
+                defaults.desiredAccess = platform::kPrinterAllAccess;
+                platform::PrinterHandle handle = platform::kNullPrinterHandle;
+                EXPECT_TRUE(platform::OpenPrinter(GetName().c_str(), &handle, &defaults));
+                EXPECT_TRUE(platform::DeletePrinter(handle));
+                platform::ClosePrinter(handle);
+            }
+            return RecordingPrinter::Uninstall();
+        }
+
+      private:
+        bool removed_;
+    };
+
+    bool DriverInstalled() { return !DriverComponentTest::Installed().empty(); }
+};
+
+TEST_F(DriverUninstallTest, ThePrintersGoFirstThenTheDriver) {
+    auto driver = Installed({"Office", "Lobby"});
+    driver->Add(std::make_unique<RemovedPrinter>("Office", &calls_, true));
+    driver->Add(std::make_unique<RemovedPrinter>("Lobby", &calls_, true));
     EXPECT_TRUE(driver->Uninstall());
     EXPECT_THAT(calls_, ElementsAre("Uninstall Office", "Uninstall Lobby"));
     EXPECT_TRUE(Logged("Uninstalling driver: Vendor Laser"));
     EXPECT_THAT(sink_.texts, ElementsAre("Removing Vendor Laser"));
     EXPECT_EQ(sink_.steps.back(), 10);
+    EXPECT_FALSE(DriverInstalled());
+}
 
-    // A driver of the empty form stays: it was installed before.
-    DriverComponent existing("Other Driver");
-    existing.Add(std::make_unique<RecordingPrinter>("Hall", &calls_));
+TEST_F(DriverUninstallTest, APrinterThatStaysKeepsTheDriver) {
+    auto driver = Installed({"Office", "Lobby"});
+    driver->Add(std::make_unique<RemovedPrinter>("Office", &calls_, true));
+    driver->Add(std::make_unique<RemovedPrinter>("Lobby", &calls_, false));
+    EXPECT_TRUE(driver->Uninstall());
+    EXPECT_TRUE(PrintKiller::IsDriverInUse(kDriver));
+    EXPECT_FALSE(Logged("Uninstalling driver: Vendor Laser"));
+    EXPECT_THAT(sink_.texts, IsEmpty());
+    EXPECT_THAT(sink_.steps, ElementsAre(10));
+    EXPECT_TRUE(DriverInstalled());
+}
+
+TEST_F(DriverUninstallTest, ADriverTheSpoolerKeepsFailsWithItsCode) {
+    auto driver = Installed({});
+    platform::InjectSpoolerFault("DeletePrinterDriver", kDriver, platform::kErrorAccessDenied);
+    EXPECT_FALSE(driver->Uninstall());
+    EXPECT_TRUE(
+        Logged("DriverComponent::Uninstall: removal of driver Vendor Laser failed.  Error "
+               "code 5"));
+    EXPECT_TRUE(DriverInstalled());
+}
+
+TEST_F(DriverUninstallTest, ADriverThatWasThereBeforeStays) {
+    Installed({"Hall"});
+    DriverComponent existing(kDriver);
+    existing.Add(std::make_unique<RemovedPrinter>("Hall", &calls_, true));
     EXPECT_TRUE(existing.Uninstall());
-    EXPECT_FALSE(Logged("Uninstalling driver: Other Driver"));
+    EXPECT_THAT(calls_, ElementsAre("Uninstall Hall"));
+    EXPECT_FALSE(Logged("Uninstalling driver: Vendor Laser"));
+    EXPECT_TRUE(DriverInstalled());
 }
 
 class UpdatePrinterDriverTest : public DriverComponentTest {
