@@ -24,6 +24,7 @@
 #include "platform/ServiceManager.h"
 #include "platform/Spooler.h"
 #include "platform/WindowMessages.h"
+#include "printing/PrinterComponent.h"
 #include "script/ProductTestSupport.h"
 #include "uninstalllog/UninstallLog.h"
 
@@ -38,6 +39,7 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 
 constexpr char kScript[] = "C:\\Pkg\\setup.isf";
+constexpr char kUninstallScript[] = "C:\\Pkg\\remove.isf";
 constexpr char kRunLog[] = "C:\\Logs\\run.log";
 constexpr char kProduct[] = "[GENERAL]\nProductKey=Vnt\nOEMDisplay=Vnt\n";
 constexpr char kMessages[] =
@@ -137,15 +139,16 @@ class EngineRunTest : public producttest::ProductTest {
     }
 
     // An initialised engine of the script with the recording sink.
-    std::unique_ptr<Engine> Start(bool uninstall) {
-        auto engine = std::make_unique<Engine>(kScript, "", kRunLog);
+    std::unique_ptr<Engine> Start(bool uninstall, const char* script = kScript) {
+        auto engine = std::make_unique<Engine>(script, "", kRunLog);
         EXPECT_TRUE(engine->Initialize(uninstall));
         engine->SetTransfer(&sink_);
         return engine;
     }
     // One run as the exports make it: initialise, run, save the uninstall log.
-    bool Run(bool uninstall, const std::function<void(Engine&)>& prepare = {}) {
-        auto engine = Start(uninstall);
+    bool Run(bool uninstall, const std::function<void(Engine&)>& prepare = {},
+             const char* script = kScript) {
+        auto engine = Start(uninstall, script);
         if (prepare) {
             prepare(*engine);
         }
@@ -517,32 +520,23 @@ const DeletionCase kDeletionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, EngineDeletionTest, ::testing::ValuesIn(kDeletionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- The uninstall road ----
+// The machine layer's own bookkeeping (locks, journals, open handles), which is no state of the
+// machine.
+bool IsBookkeeping(const std::string& path) {
+    return path.ends_with(".lock") || path.ends_with("/lock") || path.ends_with(".journal") ||
+           path.rfind("scm/handles/", 0) == 0 || path == "scm/seeded";
+}
 
-class EngineUninstallTest : public EngineRunTest {
-  protected:
-    // Installs A, B (which requires A) and C, each without actions.
-    void InstallABC() {
-        WritePackage("[Install]\nLanguage=en\nA=1\nB=1\nC=1\n", "A=a.cif\nB=b.cif\nC=c.cif\n",
-                     {{"a.cif", "[A]\n"}, {"b.cif", "[B]\nRequires=A\n"}, {"c.cif", "[C]\n"}});
-        ASSERT_TRUE(Run(false));
-        ASSERT_TRUE(FileOp::Remove(PathObject(kRunLog), 0));
-        sink_.events.clear();
-        sink_.advances.clear();
-    }
-    bool Uninstall(const std::string& section) {
-        EXPECT_TRUE(WriteFile(kScript, "[Install]\nLanguage=en\n[Uninstall]\n" + section));
-        return Run(true);
-    }
-    static bool Logged(const char* name) {
-        return GetUninstallLog().IsComponentLogged(name, false);
-    }
-};
-
-// Every file of the machine folder with its content; registry files (text) as their lines.
+// Every file of the machine folder with its content, and every folder (with a trailing "/"),
+// but for the layer's bookkeeping and the folders that hold only that.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string path = std::filesystem::relative(entry.path(), root).string();
+        if (IsBookkeeping(path) || path == "scm" || path == "scm/handles" || path == "spooler" ||
+            path == "registry") {
+            continue;
+        }
         if (entry.is_regular_file()) {
             std::ifstream in(entry.path(), std::ios::binary);
             std::ostringstream content;
@@ -599,6 +593,199 @@ std::vector<std::string> Difference(const std::map<std::string, std::string>& be
     return changes;
 }
 
+// The changes but for those of the debug log, which keeps the runs' lines.
+std::vector<std::string> WithoutDebugLog(const std::vector<std::string>& changes) {
+    std::vector<std::string> kept;
+    bool inLog = false;
+    for (const std::string& change : changes) {
+        if (change.rfind("  ", 0) != 0) {
+            inLog = change == "~ drive_c/Logs/run.log";
+        }
+        if (!inLog) {
+            kept.push_back(change);
+        }
+    }
+    return kept;
+}
+
+// ---- A package with a device and a driver with a printer ----
+
+constexpr char kDriverInf[] =
+    "[Version]\nSignature=\"$Windows NT$\"\nClass=Printer\nProvider=%VNT%\n"
+    "DriverVer=06/01/2009,1.0.0.3\n"
+    "[Manufacturer]\n%VNT%=Vantrel,NTamd64\n"
+    "[Vantrel.NTamd64]\n\"Vantrel A PCL\"=A.Install,USBPRINT\\VantrelA_PCL\n"
+    "[A.Install]\nCopyFiles=A.Files\nDataSection=A.Data\n"
+    "[A.Data]\nDriverFile=VADRV.DLL\nConfigFile=VAUI.DLL\nDataFile=VA.GPD\n"
+    "[A.Files]\nVADRV.DLL\nVAUI.DLL\nVA.GPD\n"
+    "[DestinationDirs]\nDefaultDestDir=66000\n"
+    "[SourceDisksNames.amd64]\n1=%DISK%,,,\n"
+    "[SourceDisksFiles.amd64]\nVADRV.DLL=1\nVAUI.DLL=1\nVA.GPD=1\n"
+    "[Strings]\nVNT=\"Vantrel\"\nDISK=\"Vantrel Disk\"\n";
+
+constexpr char kDeviceInf[] =
+    "[Version]\nClass=Printer\nClassGUID={4D36E979-E325-11CE-BFC1-08002BE10318}\n"
+    "[Manufacturer]\nVantrel=Models,NTamd64\n[Models.NTamd64]\n"
+    "\"Vantrel Dev\"=Dev,USBPRINT\\VantrelDev\n[Dev]\n";
+
+class EnginePackageTest : public EngineRunTest {
+  protected:
+    void SetUp() override {
+        EngineRunTest::SetUp();
+        ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
+        WriteConfig("product.ini",
+                    "[GENERAL]\nProductKey=Vnt\nOEMDisplay=Vnt\nUseDriversIni=1\n"
+                    "DriverDirX64=Drivers\\X64\n"
+                    "[Devices]\nDev=C:\\Pkg\\Drivers\\dev.inf,USBPRINT\\VantrelDev\n");
+        WriteConfig("Drivers.ini",
+                    "[Manufacturer]\nM1=Vantrel\n[Vantrel]\nP1=Model A\n"
+                    "[Model A]\nStreams=PCL\nDefaultDriver=PCL\nPCLName=Vantrel A PCL\n"
+                    "PCL.INF=a_pcl.inf\n");
+        WriteConfig("Uninstall.cif", "[Tools]\n[Uninstaller]\n");
+        ASSERT_TRUE(WriteFile("C:\\Pkg\\Drivers\\X64\\a_pcl.inf", kDriverInf));
+        for (const char* file : {"VADRV.DLL", "VAUI.DLL", "VA.GPD"}) {
+            ASSERT_TRUE(WriteFile(std::string("C:\\Pkg\\Drivers\\X64\\") + file, file));
+        }
+        ASSERT_TRUE(WriteFile("C:\\Pkg\\Drivers\\dev.inf", kDeviceInf));
+        ASSERT_TRUE(WriteFile(std::string(kConfigDir) + "\\nls\\en.nls",
+                              std::string(kMessages) + "INSTALLING=Installing %s\n"));
+        WritePackage(
+            "[Install]\nLanguage=en\nTools=1\nDevices=1\nDrivers=1\n"
+            "[Devices]\nDev=1\n[Dev]\nModel=Vantrel Dev\n"
+            "[Drivers]\nA=1\n[A]\nModel=Model A\nStream=PCL\nName=Office Printer\n"
+            "Port=LPT1:\nDefault=1\n",
+            "Tools=tools.cif\n", {{"tools.cif", kToolsCif}});
+    }
+    static std::vector<std::string> PrinterNames() {
+        uint32_t needed = 0;
+        uint32_t returned = 0;
+        std::vector<platform::PrinterInfo2> printers;
+        platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, &printers, 1 << 20, &needed,
+                               &returned);
+        std::vector<std::string> names;
+        for (const auto& printer : printers) {
+            names.push_back(printer.printerName + "|" + printer.driverName);
+        }
+        return names;
+    }
+};
+
+TEST_F(EnginePackageTest, InstallsTheComponentTheDeviceAndTheDriverWithItsPrinter) {
+    std::vector<std::string> stateAtDevice;
+    sink_.onText = [&](const std::string& text) {
+        if (text == "Installing Vantrel Dev") {
+            stateAtDevice = PresentStateValues();
+        }
+    };
+    auto engine = Start(false);
+    ASSERT_TRUE(engine->install()) << ReadFile(kRunLog);
+    EXPECT_THAT(Frames(), ElementsAre("Cleanup", "PreInstall", "PostInstall", "Device Install",
+                                      "Driver Install", "Finish Install"));
+    const std::vector<std::string> lines = RunLog();
+    EXPECT_GT(IndexOf(lines, "* Finished Installation Engine : "),
+              IndexOf(lines, "[--Finish Install : "));
+    int weights = 0;
+    for (const auto* list : {&engine->GetComponents(), &engine->GetDevices(), &engine->GetDrivers(),
+                             &engine->GetAlternateDrivers()}) {
+        for (const auto& component : *list) {
+            weights += static_cast<int>(component->GetInstallWeight());
+        }
+    }
+    ASSERT_EQ(engine->GetDevices().size(), 1u);
+    ASSERT_EQ(engine->GetDrivers().size(), 1u);
+    EXPECT_EQ(sink_.events.front(), "range " + std::to_string(weights));
+    std::vector<std::string> runTexts;
+    for (const std::string& event : sink_.events) {
+        if (event == "text Ready 0" || event == "text Finishing 0" || event == "text Done 0") {
+            runTexts.push_back(event);
+        }
+    }
+    EXPECT_THAT(runTexts, ElementsAre("text Ready 0", "text Finishing 0", "text Done 0"));
+    EXPECT_EQ(stateAtDevice, kStateValues);
+    EXPECT_THAT(PresentStateValues(), IsEmpty());
+    EXPECT_THAT(PrinterNames(), Contains("Office Printer|Vantrel A PCL"));
+    EXPECT_EQ(Special("DriverListNew", "Vantrel A PCL"), "1");
+    EXPECT_EQ(Special("DriverList", "Vnt"), "1");
+}
+
+// An action stops printing: the driver freezes, the spooler is started again and the second pass
+// adds the driver; a later install of the process runs each phase once.
+TEST_F(EnginePackageTest, PrintingStoppedDuringTheRunAddsTheFrozenDriverInTheSecondPass) {
+    WriteConfig("tools.cif", std::string(kToolsCif) + "Service,Stop,Spooler\n");
+    ASSERT_TRUE(Run(false)) << ReadFile(kRunLog);
+    EXPECT_THAT(Frames(), ElementsAre("Cleanup", "PreInstall", "PostInstall", "Device Install",
+                                      "Driver Install", "Finish Install", "Device Install",
+                                      "Driver Install", "Finish Install"));
+    EXPECT_THAT(RunLog(),
+                Contains("DriverComponent::Install: Freezing driver object Vantrel A PCL"));
+    EXPECT_THAT(PrinterNames(), Contains("Office Printer|Vantrel A PCL"));
+    EXPECT_FALSE(SpoolerControl::IsPrintingStopped());
+
+    WriteConfig("tools.cif", kToolsCif);
+    ASSERT_TRUE(FileOp::Remove(PathObject(kRunLog), 0));
+    ASSERT_TRUE(Run(false)) << ReadFile(kRunLog);
+    EXPECT_THAT(Frames(), ElementsAre("Cleanup", "PreInstall", "PostInstall", "Device Install",
+                                      "Driver Install", "Finish Install"));
+}
+
+// Install then uninstall of the package: the product's driver goes with its printer, a foreign
+// printer and driver stay, the default printer moves to the first printer left, and the machine
+// is as it was but for what is kept on purpose.
+TEST_F(EnginePackageTest, InstallThenUninstallLeavesTheMachineAsItWas) {
+    platform::DriverInfo6 foreign;
+    foreign.name = "Foreign Driver";
+    foreign.driverPath = "unidrv.dll";
+    ASSERT_EQ(platform::SeedPrinterDriver(foreign), 0u);
+    platform::PrinterInfo2 printer;
+    printer.printerName = "Foreign Printer";
+    printer.portName = "LPT2:";
+    printer.driverName = "Foreign Driver";
+    printer.printProcessor = "winprint";
+    printer.attributes = platform::kPrinterAttributeLocal;
+    ASSERT_EQ(platform::SeedPrinter(printer), 0u);
+    ASSERT_TRUE(WriteFile(kRunLog, ""));
+    const std::string uninstallScript =
+        "[Install]\nLanguage=en\n"
+        "[Uninstall]\nTools=1\nDevices=1\nDrivers=1\nPrinters=1\n"
+        "[Devices]\nDev=2\n[Dev]\nModel=Vantrel Dev\n[Drivers]\nVantrel A PCL=1\n"
+        "[Printers]\nOffice Printer=1\n";
+    ASSERT_TRUE(WriteFile(kUninstallScript, uninstallScript));
+    const auto before = Snapshot(Root());
+
+    ASSERT_TRUE(Run(false)) << ReadFile(kRunLog);
+    EXPECT_THAT(PrinterNames(),
+                ElementsAre("Foreign Printer|Foreign Driver", "Office Printer|Vantrel A PCL"));
+    EXPECT_EQ(PrinterComponent::GetDefaultPrinter(), "Office Printer");
+    ASSERT_TRUE(Run(true, {}, kUninstallScript)) << ReadFile(kRunLog);
+    EXPECT_THAT(PrinterNames(), ElementsAre("Foreign Printer|Foreign Driver"));
+    EXPECT_EQ(PrinterComponent::GetDefaultPrinter(), "Foreign Printer");
+
+    // Only the debug log keeps what the runs did.
+    EXPECT_THAT(WithoutDebugLog(Difference(before, Snapshot(Root()))), IsEmpty());
+}
+
+// ---- The uninstall road ----
+
+class EngineUninstallTest : public EngineRunTest {
+  protected:
+    // Installs A, B (which requires A) and C, each without actions.
+    void InstallABC() {
+        WritePackage("[Install]\nLanguage=en\nA=1\nB=1\nC=1\n", "A=a.cif\nB=b.cif\nC=c.cif\n",
+                     {{"a.cif", "[A]\n"}, {"b.cif", "[B]\nRequires=A\n"}, {"c.cif", "[C]\n"}});
+        ASSERT_TRUE(Run(false));
+        ASSERT_TRUE(FileOp::Remove(PathObject(kRunLog), 0));
+        sink_.events.clear();
+        sink_.advances.clear();
+    }
+    bool Uninstall(const std::string& section) {
+        EXPECT_TRUE(WriteFile(kScript, "[Install]\nLanguage=en\n[Uninstall]\n" + section));
+        return Run(true);
+    }
+    static bool Logged(const char* name) {
+        return GetUninstallLog().IsComponentLogged(name, false);
+    }
+};
+
 // Install then uninstall gives the machine back as it was, but for what is kept on purpose.
 TEST_F(EngineUninstallTest, InstallThenUninstallLeavesTheMachineAsItWas) {
     WriteFixture();
@@ -610,20 +797,7 @@ TEST_F(EngineUninstallTest, InstallThenUninstallLeavesTheMachineAsItWas) {
     const auto before = Snapshot(Root());
     ASSERT_TRUE(Run(false));
     ASSERT_TRUE(Run(true));
-    std::vector<std::string> changes = Difference(before, Snapshot(Root()));
-    // The debug log keeps the runs' lines.
-    ASSERT_FALSE(changes.empty());
-    EXPECT_EQ(changes.front(), "~ drive_c/Logs/run.log");
-    changes.erase(changes.begin());
-    while (!changes.empty() && changes.front().rfind("  ", 0) == 0) {
-        changes.erase(changes.begin());
-    }
-    // The registry store's lock and journal files are the machine layer's own bookkeeping.
-    std::erase_if(changes, [](const std::string& change) {
-        return change == "+ registry/" ||
-               (change.rfind("+ registry/", 0) == 0 &&
-                (change.ends_with(".journal") || change.ends_with(".lock")));
-    });
+    const std::vector<std::string> changes = WithoutDebugLog(Difference(before, Snapshot(Root())));
     // The uninstall log keeps its root section, which lists the top-level components of every
     // product that installs through the engine.
     EXPECT_THAT(changes, ElementsAre("~ drive_c/Windows/System32/VntFiles.ulf", "  + \r",
