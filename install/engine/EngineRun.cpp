@@ -372,7 +372,9 @@ void Engine::deletePrintersAndPorts(bool uninstall) {
             }
         }
     }
-    if (os.GetType() == OSInfo::kWinNT4 && PrinterComponent::GetDefaultPrinter().empty()) {
+    // NT 4.0 leaves the default printer unset when it is deleted; a default that names a printer
+    // no longer there counts as unset too.
+    if (os.GetType() == OSInfo::kWinNT4) {
         PrinterComponent::ResetDefaultPrinter();
     }
 }

@@ -472,7 +472,9 @@ struct DeletionCase {
     const char* name;
     machinetest::Windows windows;
     const char* section;
-    std::vector<std::string> lines;  // the lines of the deletions, in order
+    std::vector<std::string> lines;     // the lines of the port deletions, in order
+    std::vector<std::string> printers;  // the printers left
+    const char* defaultPrinter;         // the default printer afterwards; null: not looked at
 };
 
 class EngineDeletionTest : public EngineRunTest,
@@ -482,9 +484,25 @@ TEST_P(EngineDeletionTest, DeletesWhatTheSectionAsksFor) {
     const DeletionCase& c = GetParam();
     UseWindows(c.windows);
     ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
+    platform::DriverInfo6 driver;
+    driver.name = "Plain Driver";
+    driver.driverPath = "unidrv.dll";
+    ASSERT_EQ(platform::SeedPrinterDriver(driver), 0u);
+    for (const auto& [name, port] :
+         {std::pair<const char*, const char*>{"Old A", "LPT3:"}, {"Old B", "COM1:"}}) {
+        platform::PrinterInfo2 printer;
+        printer.printerName = name;
+        printer.portName = port;
+        printer.driverName = "Plain Driver";
+        printer.printProcessor = "winprint";
+        printer.attributes = platform::kPrinterAttributeLocal;
+        ASSERT_EQ(platform::SeedPrinter(printer), 0u);
+    }
+    ASSERT_TRUE(platform::SetDefaultPrinter("Old A"));
     platform::InjectSpoolerFault("DeletePort", "LPT2:", 5);
     WritePackage(std::string("[Install]\nLanguage=en\nTools=1\n") + c.section +
-                     "[DeletePorts]\n1=LPT1:\n2=LPT9:\n3=LPT2:\n",
+                     "[DeletePorts]\n1=LPT1:\n2=LPT9:\n3=LPT2:\n"
+                     "[DeletePrinters]\n1=Old A\n2=\n",
                  "Tools=tools.cif\n", {{"tools.cif", kToolsCif}});
     ASSERT_TRUE(Run(false));
     std::vector<std::string> deletions;
@@ -496,10 +514,28 @@ TEST_P(EngineDeletionTest, DeletesWhatTheSectionAsksFor) {
         }
     }
     EXPECT_EQ(deletions, c.lines);
+    std::vector<std::string> printers;
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    std::vector<platform::PrinterInfo2> found;
+    platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, &found, 1 << 20, &needed, &returned);
+    for (const auto& printer : found) {
+        printers.push_back(printer.printerName);
+    }
+    EXPECT_EQ(printers, c.printers);
+    if (c.defaultPrinter != nullptr) {
+        EXPECT_EQ(PrinterComponent::GetDefaultPrinter(), c.defaultPrinter);
+    }
 }
 
 const DeletionCase kDeletionCases[] = {
-    {"NoDeletion", machinetest::kXPx64, "Delete_Ports=2\n", {}},
+    {"NoDeletion",
+     machinetest::kXPx64,
+     "Delete_Ports=2\nDelete_Printers=2\n",
+     {},
+     {"Old A", "Old B"},
+     "Old A"},
+    {"PrintersOnXP", machinetest::kXPx64, "Delete_Printers=1\n", {}, {"Old B"}, nullptr},
     {"PortsOnXP",
      machinetest::kXPx64,
      "Delete_Ports=1\n",
@@ -509,12 +545,16 @@ const DeletionCase kDeletionCases[] = {
       "PortAction::GetMonitorNameFromPortName(): dpValue = LPT9: , monitorName =  failed!",
       "PortAction::GetMonitorNameFromPortName(): dpValue = LPT2: , monitorName = Local Port "
       "succeded!",
-      "PortAction::OurDeletePort() dpValue = LPT2: , monitorName = Local Port succeded!"}},
-    {"PortsOnNT4",
+      "PortAction::OurDeletePort() dpValue = LPT2: , monitorName = Local Port succeded!"},
+     {"Old A", "Old B"},
+     "Old A"},
+    {"PortsAndPrintersOnNT4TheDefaultMovesToTheFirstLeft",
      machinetest::kNT4,
-     "Delete_Ports=1\n",
+     "Delete_Ports=1\nDelete_Printers=1\n",
      {"DeletePort API of port LPT9: failed with error 1796",
-      "DeletePort API of port LPT2: failed with error 5"}},
+      "DeletePort API of port LPT2: failed with error 5"},
+     {"Old B"},
+     "Old B"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineDeletionTest, ::testing::ValuesIn(kDeletionCases),
@@ -706,6 +746,25 @@ TEST_F(EnginePackageTest, InstallsTheComponentTheDeviceAndTheDriverWithItsPrinte
     EXPECT_THAT(PrinterNames(), Contains("Office Printer|Vantrel A PCL"));
     EXPECT_EQ(Special("DriverListNew", "Vantrel A PCL"), "1");
     EXPECT_EQ(Special("DriverList", "Vnt"), "1");
+}
+
+// On Vista a driver entry is a switched Plug-and-Play printer: recorded in "DriverListNew", while
+// "DriverList" waits for a device that is not switched.
+TEST_F(EnginePackageTest, ASwitchedPrinterDeviceIsListedAsANewDriver) {
+    UseWindows(machinetest::kVista);
+    WriteConfig("Drivers.ini",
+                "[Manufacturer]\nM1=Vantrel\n[Vantrel]\nP1=Model A\n"
+                "[Model A]\nStreams=PCL\nDefaultDriver=PCL\nPCLName=Vantrel A PCL\n"
+                "PCL.INF=a_pcl.inf\nPCLPNPId=USBPRINT\\VantrelA_PCL\n");
+    WritePackage(
+        "[Install]\nLanguage=en\nTools=1\nDrivers=1\n"
+        "[Drivers]\nA=1\n[A]\nModel=Model A\nName=Office Printer\nPort=LPT1:\n",
+        "Tools=tools.cif\n", {{"tools.cif", kToolsCif}});
+    ASSERT_TRUE(Run(false)) << ReadFile(kRunLog);
+    EXPECT_THAT(Frames(), ElementsAre("Cleanup", "PreInstall", "PostInstall", "Device Install",
+                                      "Finish Install"));
+    EXPECT_EQ(Special("DriverListNew", "Vantrel A PCL"), "1");
+    EXPECT_EQ(Special("DriverList", "Vnt"), "");
 }
 
 // An action stops printing: the driver freezes, the spooler is started again and the second pass
