@@ -194,6 +194,37 @@ class EngineRunTest : public producttest::ProductTest {
     static std::string Special(const char* list, const char* name) {
         return GetUninstallLog().GetSpecialValue(list, name);
     }
+    // A printer driver and local printers of it (name, port), as if installed earlier.
+    static void SeedDriverAndPrinters(
+        const std::string& driverName,
+        const std::vector<std::pair<std::string, std::string>>& printers) {
+        platform::DriverInfo6 driver;
+        driver.name = driverName;
+        driver.driverPath = "unidrv.dll";
+        ASSERT_EQ(platform::SeedPrinterDriver(driver), 0u);
+        for (const auto& [name, port] : printers) {
+            platform::PrinterInfo2 printer;
+            printer.printerName = name;
+            printer.portName = port;
+            printer.driverName = driverName;
+            printer.printProcessor = "winprint";
+            printer.attributes = platform::kPrinterAttributeLocal;
+            ASSERT_EQ(platform::SeedPrinter(printer), 0u);
+        }
+    }
+    // "<printer>|<driver>" of each local printer, in registry order.
+    static std::vector<std::string> PrinterNames() {
+        uint32_t needed = 0;
+        uint32_t returned = 0;
+        std::vector<platform::PrinterInfo2> printers;
+        platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, &printers, 1 << 20, &needed,
+                               &returned);
+        std::vector<std::string> names;
+        for (const auto& printer : printers) {
+            names.push_back(printer.printerName + "|" + printer.driverName);
+        }
+        return names;
+    }
 
     RecordingSink sink_;
 };
@@ -473,7 +504,7 @@ struct DeletionCase {
     machinetest::Windows windows;
     const char* section;
     std::vector<std::string> lines;     // the lines of the port deletions, in order
-    std::vector<std::string> printers;  // the printers left
+    std::vector<std::string> printers;  // the printers left, "<printer>|<driver>"
     const char* defaultPrinter;         // the default printer afterwards; null: not looked at
 };
 
@@ -484,20 +515,7 @@ TEST_P(EngineDeletionTest, DeletesWhatTheSectionAsksFor) {
     const DeletionCase& c = GetParam();
     UseWindows(c.windows);
     ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
-    platform::DriverInfo6 driver;
-    driver.name = "Plain Driver";
-    driver.driverPath = "unidrv.dll";
-    ASSERT_EQ(platform::SeedPrinterDriver(driver), 0u);
-    for (const auto& [name, port] :
-         {std::pair<const char*, const char*>{"Old A", "LPT3:"}, {"Old B", "COM1:"}}) {
-        platform::PrinterInfo2 printer;
-        printer.printerName = name;
-        printer.portName = port;
-        printer.driverName = "Plain Driver";
-        printer.printProcessor = "winprint";
-        printer.attributes = platform::kPrinterAttributeLocal;
-        ASSERT_EQ(platform::SeedPrinter(printer), 0u);
-    }
+    SeedDriverAndPrinters("Plain Driver", {{"Old A", "LPT3:"}, {"Old B", "COM1:"}});
     ASSERT_TRUE(platform::SetDefaultPrinter("Old A"));
     platform::InjectSpoolerFault("DeletePort", "LPT2:", 5);
     WritePackage(std::string("[Install]\nLanguage=en\nTools=1\n") + c.section +
@@ -514,15 +532,7 @@ TEST_P(EngineDeletionTest, DeletesWhatTheSectionAsksFor) {
         }
     }
     EXPECT_EQ(deletions, c.lines);
-    std::vector<std::string> printers;
-    uint32_t needed = 0;
-    uint32_t returned = 0;
-    std::vector<platform::PrinterInfo2> found;
-    platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, &found, 1 << 20, &needed, &returned);
-    for (const auto& printer : found) {
-        printers.push_back(printer.printerName);
-    }
-    EXPECT_EQ(printers, c.printers);
+    EXPECT_EQ(PrinterNames(), c.printers);
     if (c.defaultPrinter != nullptr) {
         EXPECT_EQ(PrinterComponent::GetDefaultPrinter(), c.defaultPrinter);
     }
@@ -533,9 +543,14 @@ const DeletionCase kDeletionCases[] = {
      machinetest::kXPx64,
      "Delete_Ports=2\nDelete_Printers=2\n",
      {},
-     {"Old A", "Old B"},
+     {"Old A|Plain Driver", "Old B|Plain Driver"},
      "Old A"},
-    {"PrintersOnXP", machinetest::kXPx64, "Delete_Printers=1\n", {}, {"Old B"}, nullptr},
+    {"PrintersOnXP",
+     machinetest::kXPx64,
+     "Delete_Printers=1\n",
+     {},
+     {"Old B|Plain Driver"},
+     nullptr},
     {"PortsOnXP",
      machinetest::kXPx64,
      "Delete_Ports=1\n",
@@ -546,14 +561,14 @@ const DeletionCase kDeletionCases[] = {
       "PortAction::GetMonitorNameFromPortName(): dpValue = LPT2: , monitorName = Local Port "
       "succeded!",
       "PortAction::OurDeletePort() dpValue = LPT2: , monitorName = Local Port succeded!"},
-     {"Old A", "Old B"},
+     {"Old A|Plain Driver", "Old B|Plain Driver"},
      "Old A"},
     {"PortsAndPrintersOnNT4TheDefaultMovesToTheFirstLeft",
      machinetest::kNT4,
      "Delete_Ports=1\nDelete_Printers=1\n",
      {"DeletePort API of port LPT9: failed with error 1796",
       "DeletePort API of port LPT2: failed with error 5"},
-     {"Old B"},
+     {"Old B|Plain Driver"},
      "Old B"},
 };
 
@@ -696,18 +711,6 @@ class EnginePackageTest : public EngineRunTest {
             "Port=LPT1:\nDefault=1\n",
             "Tools=tools.cif\n", {{"tools.cif", kToolsCif}});
     }
-    static std::vector<std::string> PrinterNames() {
-        uint32_t needed = 0;
-        uint32_t returned = 0;
-        std::vector<platform::PrinterInfo2> printers;
-        platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, &printers, 1 << 20, &needed,
-                               &returned);
-        std::vector<std::string> names;
-        for (const auto& printer : printers) {
-            names.push_back(printer.printerName + "|" + printer.driverName);
-        }
-        return names;
-    }
 };
 
 TEST_F(EnginePackageTest, InstallsTheComponentTheDeviceAndTheDriverWithItsPrinter) {
@@ -767,6 +770,21 @@ TEST_F(EnginePackageTest, ASwitchedPrinterDeviceIsListedAsANewDriver) {
     EXPECT_EQ(Special("DriverList", "Vnt"), "");
 }
 
+// Two "Devices" entries of 2 make two device objects, each removed after the drivers.
+TEST_F(EnginePackageTest, TwoDeviceEntriesOfTwoAreBothRemoved) {
+    WriteConfig("product.ini",
+                "[GENERAL]\nProductKey=Vnt\nOEMDisplay=Vnt\n"
+                "[Devices]\nDev=C:\\Pkg\\Drivers\\dev.inf,USBPRINT\\VantrelDev\n"
+                "Dev2=C:\\Pkg\\Drivers\\dev.inf,USBPRINT\\VantrelDev2\n");
+    ASSERT_TRUE(WriteFile(kUninstallScript,
+                          "[Install]\nLanguage=en\n"
+                          "[Uninstall]\nTools=1\nDevices=1\n"
+                          "[Devices]\nDev=2\nDev2=2\nDev3=1\n"));
+    ASSERT_TRUE(Run(true, {}, kUninstallScript)) << ReadFile(kRunLog);
+    EXPECT_THAT(Frames(), ElementsAre("[--Devices Uninstall-- (2)]", "[--PreUninstall--]",
+                                      "[--PostUninstall--]"));
+}
+
 // An action stops printing: the driver freezes, the spooler is started again and the second pass
 // adds the driver; a later install of the process runs each phase once.
 TEST_F(EnginePackageTest, PrintingStoppedDuringTheRunAddsTheFrozenDriverInTheSecondPass) {
@@ -791,17 +809,7 @@ TEST_F(EnginePackageTest, PrintingStoppedDuringTheRunAddsTheFrozenDriverInTheSec
 // printer and driver stay, the default printer moves to the first printer left, and the machine
 // is as it was but for what is kept on purpose.
 TEST_F(EnginePackageTest, InstallThenUninstallLeavesTheMachineAsItWas) {
-    platform::DriverInfo6 foreign;
-    foreign.name = "Foreign Driver";
-    foreign.driverPath = "unidrv.dll";
-    ASSERT_EQ(platform::SeedPrinterDriver(foreign), 0u);
-    platform::PrinterInfo2 printer;
-    printer.printerName = "Foreign Printer";
-    printer.portName = "LPT2:";
-    printer.driverName = "Foreign Driver";
-    printer.printProcessor = "winprint";
-    printer.attributes = platform::kPrinterAttributeLocal;
-    ASSERT_EQ(platform::SeedPrinter(printer), 0u);
+    SeedDriverAndPrinters("Foreign Driver", {{"Foreign Printer", "LPT2:"}});
     ASSERT_TRUE(WriteFile(kRunLog, ""));
     const std::string uninstallScript =
         "[Install]\nLanguage=en\n"
