@@ -127,9 +127,7 @@ bool Engine::reportFailures(const char* method) {
 bool Engine::install() {
     IniSection* section = script_ ? script_->GetSection("Install") : nullptr;
     if (section == nullptr) {
-        GetDebugLog() << "Script file is missing "
-                      << "Install"
-                      << " section" << std::endl;
+        GetDebugLog() << "Script file is missing Install section" << std::endl;
         return false;
     }
     NetComputerList computers;
@@ -419,9 +417,7 @@ bool Engine::uninstall() {
     }
     IniSection* section = script_ ? script_->GetSection("Uninstall") : nullptr;
     if (section == nullptr) {
-        GetDebugLog() << "Script file is missing "
-                      << "Uninstall"
-                      << " section" << std::endl;
+        GetDebugLog() << "Script file is missing Uninstall section" << std::endl;
         return false;
     }
     getInstallObjects(section, true, false);
