@@ -26,8 +26,6 @@ constexpr int kProgramFilesCode = 14;
 // The steps the component itself adds to its actions' weights.
 constexpr unsigned int kOwnWeight = 10;
 
-constexpr uint32_t kPrinterAttributeShared = 0x8;
-
 bool IsAbsolute(const CStdStr& path) {
     return (path.size() >= 2 && path[1] == ':') ||
            (!path.empty() && (path[0] == '\\' || path[0] == '/'));
@@ -251,7 +249,7 @@ bool DeviceComponent::addPrinter(const CStdStr& portName) {
     record->printProcessor = processor;
     if (!shareName_.empty()) {
         record->shareName = shareName_;
-        record->attributes = kPrinterAttributeShared;
+        record->attributes = platform::kPrinterAttributeShared;
     }
     PrinterOptions options;
     options.defaultPrinter = true;
