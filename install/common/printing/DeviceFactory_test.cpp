@@ -155,6 +155,32 @@ TEST_F(DeviceFactoryTest, TheX86SectionsAreNeverRead) {
                             "file: vnt32.dll"));
 }
 
+TEST_F(DeviceFactoryTest, ARenamedFileIsLookedForAndStagedUnderItsSourceName) {
+    std::unique_ptr<InfFile> inf = UseInf(kDeviceInf);
+    DeviceFactory factory;
+    ASSERT_NE(factory.Make("Vantrel D1", inf.get(), "USBPRINT\\VantrelD1", false), nullptr);
+    std::unique_ptr<Action> action =
+        factory.makeFileAction("DEV_FILES", CopyListEntry{"vntres.dll", "vntres64.dll", "", 0});
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->Perform());
+    EXPECT_EQ(ReadFile(DriverDir() + "\\DRIVERS\\ENGLISH\\X64\\vntres64.dll"),
+              "Drivers\\English\\x64\\vntres64.dll");
+}
+
+TEST_F(DeviceFactoryTest, AUsersLanguageFolderThatClimbsIsNotUsed) {
+    ChangeProfile([](platform::MachineProfile& profile) { profile.languageId = 0x0407; });
+    std::unique_ptr<InfFile> inf =
+        UseInf(std::string(kDeviceInf) + "[Strings.0407]\r\nLANG_PATH=..\\..\\..\\Windows\r\n");
+    DeviceFactory factory;
+    ASSERT_NE(factory.Make("Vantrel D1", inf.get(), "USBPRINT\\VantrelD1", false), nullptr);
+    ActionSet set;
+    factory.addCopyFiles(set, "DEV.NTamd64");
+    EXPECT_THAT(Destinations(set),
+                ElementsAre(DriverDir() + "\\vntdev.ppd",
+                            DriverDir() + "\\DRIVERS\\ENGLISH\\X64\\vntdev.dll",
+                            DriverDir() + "\\DRIVERS\\ENGLISH\\X64\\vntres64.dll"));
+}
+
 TEST_F(DeviceFactoryTest, ComponentsWithoutAnInfOrAModel) {
     DeviceFactory factory;
     InfFile none("");
