@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/ConfigKey.h"
+#include "platform/FileSystem.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
@@ -16,6 +17,7 @@
 #include "platform/Security.h"
 #include "platform/ServiceManager.h"
 #include "platform/SpoolerDatabase.h"
+#include "platform/SystemFolders.h"
 #include "platform/Winspool.h"
 
 namespace platform {
@@ -212,12 +214,18 @@ uint32_t ServerGate(std::string_view function, std::string_view object,
     return IsLocalServer(serverName) ? kErrorSuccess : kErrorInvalidName;
 }
 
+bool KnownEnvironment(std::string_view environment) {
+    return environment.empty() ||
+           SpoolerDatabase::Fold(environment) == SpoolerDatabase::Fold(LocalPrintEnvironment());
+}
+
 // The spooler's answer before a server-wide enumeration does its work: false (last error set)
-// unless it goes on. An injected 122 lets it go on with *forceShort set.
+// unless it goes on. An injected 122 lets it go on with *forceShort set. An enumeration of one
+// environment names it (1805 for an unknown one).
 template <typename T>
 bool EnumGate(std::string_view function, std::string_view serverName, bool levelKnown,
               const std::vector<T>* out, uint32_t bufferSize, const uint32_t* needed,
-              const uint32_t* returned, bool* forceShort) {
+              const uint32_t* returned, bool* forceShort, std::string_view environment = {}) {
     const uint32_t error = Gate(function, "");
     *forceShort = error == kErrorInsufficientBuffer;
     if (error != kErrorSuccess && !*forceShort) {
@@ -229,12 +237,10 @@ bool EnumGate(std::string_view function, std::string_view serverName, bool level
     if (needed == nullptr || returned == nullptr || (out == nullptr && bufferSize != 0)) {
         return Fail(kErrorInvalidParameter);
     }
-    return IsLocalServer(serverName) || Fail(kErrorInvalidName);
-}
-
-bool KnownEnvironment(std::string_view environment) {
-    return environment.empty() ||
-           SpoolerDatabase::Fold(environment) == SpoolerDatabase::Fold(LocalPrintEnvironment());
+    if (!IsLocalServer(serverName)) {
+        return Fail(kErrorInvalidName);
+    }
+    return KnownEnvironment(environment) || Fail(kErrorInvalidEnvironment);
 }
 
 std::string Utf16Text(const uint8_t* bytes, size_t size) {
@@ -483,6 +489,10 @@ bool AddPrinter(std::string_view serverName, uint32_t level, const PrinterInfo2&
     }
     if (!driverFound) {
         return Fail(kErrorUnknownPrinterDriver);
+    }
+    SpoolerDatabase::PrintProcessor processor;
+    if (!info.printProcessor.empty() && !db.FindPrintProcessor(info.printProcessor, &processor)) {
+        return Fail(kErrorUnknownPrintProcessor);
     }
     size_t start = 0;
     while (start <= info.portName.size()) {
@@ -993,11 +1003,8 @@ bool EnumPrinterDrivers(std::string_view serverName, std::string_view environmen
                         uint32_t* returned) {
     bool forceShort = false;
     if (!EnumGate("EnumPrinterDrivers", serverName, level == 3 || level == 6, drivers, bufferSize,
-                  needed, returned, &forceShort)) {
+                  needed, returned, &forceShort, environment)) {
         return false;
-    }
-    if (!KnownEnvironment(environment)) {
-        return Fail(kErrorInvalidEnvironment);
     }
     SpoolerDatabase db;
     if (!db.Ok()) {
@@ -1066,6 +1073,106 @@ bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const Drive
     Record("AddPrinterDriverEx " + info.name);
     const uint32_t error = db.WriteDriver(record);
     return error == kErrorSuccess || Fail(error);
+}
+
+bool EnumPrintProcessors(std::string_view serverName, std::string_view environment, uint32_t level,
+                         std::vector<PrintProcessorInfo1>* processors, uint32_t bufferSize,
+                         uint32_t* needed, uint32_t* returned) {
+    bool forceShort = false;
+    if (!EnumGate("EnumPrintProcessors", serverName, level == 1, processors, bufferSize, needed,
+                  returned, &forceShort, environment)) {
+        return false;
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    std::vector<PrintProcessorInfo1> found;
+    for (const SpoolerDatabase::PrintProcessor& processor : db.InstalledPrintProcessors()) {
+        found.push_back({processor.name});
+    }
+    const auto size = [](const PrintProcessorInfo1& processor) -> uint64_t {
+        return kPrintProcessorInfo1Size + TextBytes(processor.name);
+    };
+    return Deliver(std::move(found), size, forceShort, processors, bufferSize, needed, returned);
+}
+
+bool AddPrintProcessor(std::string_view serverName, std::string_view environment,
+                       std::string_view pathName, std::string_view printProcessorName) {
+    if (const uint32_t error = ServerGate("AddPrintProcessor", printProcessorName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (printProcessorName.empty() || pathName.empty() ||
+        pathName.find_first_of("\\/:") != std::string_view::npos) {
+        return Fail(kErrorInvalidParameter);
+    }
+    if (!KnownEnvironment(environment)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    const uint32_t attributes =
+        GetFileAttributes(GetPrintProcessorDirectory() + "\\" + std::string(pathName));
+    if (attributes == kInvalidFileAttributes || (attributes & kFileAttributeDirectory) != 0) {
+        return Fail(kErrorFileNotFound);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    SpoolerDatabase::PrintProcessor existing;
+    if (db.FindPrintProcessor(printProcessorName, &existing)) {
+        return Fail(kErrorPrintProcessorAlreadyInstalled);
+    }
+    Record("AddPrintProcessor " + std::string(printProcessorName));
+    const uint32_t error = db.WritePrintProcessor(
+        LocalPrintEnvironment(), {std::string(printProcessorName), std::string(pathName)});
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool DeletePrintProcessor(std::string_view serverName, std::string_view environment,
+                          std::string_view printProcessorName) {
+    if (const uint32_t error = ServerGate("DeletePrintProcessor", printProcessorName, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (printProcessorName.empty()) {
+        return Fail(kErrorInvalidParameter);
+    }
+    if (!KnownEnvironment(environment)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    SpoolerDatabase::PrintProcessor processor;
+    if (!db.FindPrintProcessor(printProcessorName, &processor)) {
+        return Fail(kErrorUnknownPrintProcessor);
+    }
+    // The spooler holds its own processor, and every processor a printer uses, loaded.
+    if (processor.name == kSystemPrintProcessor) {
+        return Fail(kErrorCanNotComplete);
+    }
+    for (const PrinterInfo2& printer : db.Printers()) {
+        if (SpoolerDatabase::Fold(printer.printProcessor) ==
+            SpoolerDatabase::Fold(processor.name)) {
+            return Fail(kErrorCanNotComplete);
+        }
+    }
+    Record("DeletePrintProcessor " + processor.name);
+    const uint32_t error = db.DeletePrintProcessor(LocalPrintEnvironment(), processor.name);
+    return error == kErrorSuccess || Fail(error);
+}
+
+uint32_t SeedPrintProcessor(std::string_view environment, std::string_view name,
+                            std::string_view dllName) {
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return GetLastError();
+    }
+    return db.WritePrintProcessor(
+        environment.empty() ? LocalPrintEnvironment() : std::string(environment),
+        {std::string(name), std::string(dllName)});
 }
 
 uint32_t SeedPrinter(const PrinterInfo2& info) {

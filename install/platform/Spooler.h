@@ -32,9 +32,10 @@
 //
 // - AddPrinter (level 2 only, else 124) writes a local printer and opens it with
 //   PRINTER_ALL_ACCESS: 1802 when a printer of the name exists (ignoring case), 1797 for a driver
-//   not installed in the machine's environment, 1796 for a port that no monitor has (each port of
-//   a comma list), 2118 for a share name another printer has while PRINTER_ATTRIBUTE_SHARED is
-//   set, 87 for an empty name, port or driver. The printer gets PRINTER_ATTRIBUTE_LOCAL.
+//   not installed in the machine's environment, 1798 for a print processor not installed (an
+//   empty one is taken as it is), 1796 for a port that no monitor has (each port of a comma
+//   list), 2118 for a share name another printer has while PRINTER_ATTRIBUTE_SHARED is set, 87
+//   for an empty name, port or driver. The printer gets PRINTER_ATTRIBUTE_LOCAL.
 // - DeletePrinter removes the printer and its record; 3009 (jobs queued) while its queue holds
 //   jobs, 5 without DELETE or PRINTER_ACCESS_ADMINISTER on the handle. The handle stays open.
 // - DeletePrinterConnection ("\\server\printer") removes the current user's connection; 1801
@@ -79,6 +80,20 @@
 // - DeletePrinterDriver (environment "Windows NT x86", "Windows x64" or "Windows 4.0"; empty: the
 //   machine's; another gives 1805) deletes every version of the driver there: 1797 when the
 //   environment has no such driver, 3001 while a local printer uses it. The files stay.
+//
+// Print processors (HKLM ...\Control\Print\Environments\<environment>\Print Processors\<name>
+// with its "Driver" DLL, a file of the environment's print-processor folder,
+// GetPrintProcessorDirectory):
+// - The spooler's own processor "winprint" (winprint.dll) is always there, listed first, whether or
+//   not the registry has a key for it; it cannot be added (3005) nor deleted (1003).
+// - EnumPrintProcessors (level 1 only, else 124; environment empty: the machine's, 1805 for
+//   another), sized as EnumPrinters: each processor takes kPrintProcessorInfo1Size bytes plus its
+//   name with a NUL (122 with *needed when the buffer is short).
+// - AddPrintProcessor (environment as above) registers the DLL named by pathName, a file name
+//   without a folder part (87 otherwise) that must exist in the print-processor folder (else 2);
+//   3005 when a processor of that name (ignoring case) is installed, 87 for an empty name.
+// - DeletePrintProcessor: 1798 for an unknown processor, 1003 (the spooler cannot let it go)
+//   while a local printer uses it (its "Print Processor", ignoring case). The DLL stays.
 //
 // Every function of the spooler fails with 1722 while the service "Spooler" is not running, and
 // can be made to fail by InjectSpoolerFault (an injected 122 on an enumeration reports the size
@@ -220,6 +235,9 @@ inline constexpr uint32_t kErrorPrintMonitorAlreadyInstalled = 3006;
 inline constexpr uint32_t kErrorPrintMonitorInUse = 3008;
 inline constexpr uint32_t kErrorPrinterHasJobsQueued = 3009;
 inline constexpr uint32_t kErrorDuplicateShare = 2118;
+// Spooler errors of print processors.
+inline constexpr uint32_t kErrorCanNotComplete = 1003;
+inline constexpr uint32_t kErrorPrintProcessorAlreadyInstalled = 3005;
 
 // The fixed parts of PORT_INFO_2, MONITOR_INFO_1/2 and DRIVER_INFO_3/6 (64-bit layout).
 inline constexpr uint32_t kPortInfo1Size = 8;
@@ -348,6 +366,32 @@ bool EnumPrinterDrivers(std::string_view serverName, std::string_view environmen
 bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const DriverInfo6& info,
                         uint32_t copyFlags);
 
+// PRINTPROCESSOR_INFO_1: its fixed part (64-bit layout) and its name.
+inline constexpr uint32_t kPrintProcessorInfo1Size = 8;
+struct PrintProcessorInfo1 {
+    std::string name;
+};
+// The spooler's own print processor.
+inline constexpr char kSystemPrintProcessor[] = "winprint";
+
+// processors may be null when bufferSize is 0.
+bool EnumPrintProcessors(std::string_view serverName, std::string_view environment, uint32_t level,
+                         std::vector<PrintProcessorInfo1>* processors, uint32_t bufferSize,
+                         uint32_t* needed, uint32_t* returned);
+bool AddPrintProcessor(std::string_view serverName, std::string_view environment,
+                       std::string_view pathName, std::string_view printProcessorName);
+bool DeletePrintProcessor(std::string_view serverName, std::string_view environment,
+                          std::string_view printProcessorName);
+
+// The signatures behind "EnumPrintProcessorsA", "AddPrintProcessorA" and "DeletePrintProcessorA"
+// of WINSPOOL.DRV (Winspool.h).
+using EnumPrintProcessorsFunction = bool (*)(std::string_view, std::string_view, uint32_t,
+                                             std::vector<PrintProcessorInfo1>*, uint32_t, uint32_t*,
+                                             uint32_t*);
+using AddPrintProcessorFunction = bool (*)(std::string_view, std::string_view, std::string_view,
+                                           std::string_view);
+using DeletePrintProcessorFunction = bool (*)(std::string_view, std::string_view, std::string_view);
+
 // The signatures behind "XcvDataW" and "AddPrinterDriverExA" of WINSPOOL.DRV (Winspool.h).
 using XcvDataFunction = bool (*)(PrinterHandle, std::string_view, const uint8_t*, uint32_t,
                                  uint8_t*, uint32_t, uint32_t*, uint32_t*);
@@ -364,6 +408,10 @@ uint32_t SeedPrinterConnection(std::string_view server, std::string_view printer
                                std::string_view driverName);
 // Writes a driver's record as AddPrinterDriverEx does, without the spooler.
 uint32_t SeedPrinterDriver(const DriverInfo6& info);
+// Writes a print processor's key as AddPrintProcessor does, without the spooler and without
+// looking for the DLL. environment: any name ("Windows 4.0" too); empty: the machine's.
+uint32_t SeedPrintProcessor(std::string_view environment, std::string_view name,
+                            std::string_view dllName);
 
 // What the user answers when a monitor asks for a new port: the port name (the port is made), or
 // an error for AddPort (1223: cancelled). Answers are used in order, one per AddPort.
@@ -383,7 +431,8 @@ struct XcvCall {
 std::vector<XcvCall> XcvCalls();
 // Names of the changing spooler calls since the last reset, in order, each as
 // "<function> <object>": AddPort, DeletePort, AddMonitor, DeleteMonitor, AddPrinterDriverEx,
-// SetPrinter (level 2) and XcvData ("XcvData <command> <monitor>").
+// SetPrinter (level 2), XcvData ("XcvData <command> <monitor>"), AddPrintProcessor and
+// DeletePrintProcessor.
 std::vector<std::string> SpoolerCalls();
 
 // Writes the key of a local printer of the local machine from the fields of info that Windows
@@ -410,9 +459,11 @@ uint32_t AddPrintJob(std::string_view printerName, const PrintJobScript& job);
 // Makes the next `times` calls (-1: every call) of a spooler function ("EnumPrinters",
 // "OpenPrinter", "SetPrinter", "EnumJobs", "EnumPorts", "EnumMonitors", "AddMonitor",
 // "DeleteMonitor", "AddPort", "DeletePort", "XcvData", "EnumPrinterDrivers",
-// "AddPrinterDriverEx") on the local machine fail with the error, for the object named (ignoring
-// case; empty: any): the printer, the monitor (XcvData: the handle's monitor), the port of
-// DeletePort, the driver of AddPrinterDriverEx and DeletePrinterDriver. Faults belong to this
+// "AddPrinterDriverEx", "EnumPrintProcessors", "AddPrintProcessor", "DeletePrintProcessor") on
+// the local machine fail with the error, for the object named (ignoring case; empty: any): the
+// printer, the monitor (XcvData: the handle's monitor), the port of DeletePort, the driver of
+// AddPrinterDriverEx and DeletePrinterDriver, the processor of AddPrintProcessor and
+// DeletePrintProcessor. Faults belong to this
 // process and are checked after the spooler's own state (a stopped spooler still answers 1722).
 void InjectSpoolerFault(std::string_view function, std::string_view printerName, uint32_t error,
                         int times = -1);

@@ -17,6 +17,7 @@ constexpr char kFolder[] = "spooler";
 constexpr char kPrintersKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
 constexpr char kMonitorsKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
 constexpr char kEnvironmentsKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Environments";
+constexpr char kProcessorsKey[] = "Print Processors";
 constexpr char kConnectionsKey[] = "Printers\\Connections";
 constexpr char kTcpMonitorDll[] = "TCPMON.DLL";
 
@@ -563,6 +564,65 @@ uint32_t SpoolerDatabase::WriteDriver(const DriverInfo6& info) {
         }
     }
     return kErrorSuccess;
+}
+
+std::vector<SpoolerDatabase::PrintProcessor> SpoolerDatabase::PrintProcessors(
+    const std::string& environment) const {
+    std::vector<PrintProcessor> all;
+    ConfigKey processors;
+    if (processors.OpenMachinePath(
+            "", std::string(kEnvironmentsKey) + "\\" + environment + "\\" + kProcessorsKey,
+            kKeyRead) != kErrorSuccess) {
+        return all;
+    }
+    for (const std::string& name : processors.SubKeyNames()) {
+        ConfigKey key;
+        if (Fold(name) == Fold(kSystemPrintProcessor) ||
+            key.Open(processors, name, kKeyRead) != kErrorSuccess) {
+            continue;
+        }
+        all.push_back({name, key.ReadText("Driver")});
+    }
+    return all;
+}
+
+std::vector<SpoolerDatabase::PrintProcessor> SpoolerDatabase::InstalledPrintProcessors() const {
+    std::vector<PrintProcessor> all = {{kSystemPrintProcessor, "winprint.dll"}};
+    for (PrintProcessor& processor : PrintProcessors(LocalPrintEnvironment())) {
+        all.push_back(std::move(processor));
+    }
+    return all;
+}
+
+bool SpoolerDatabase::FindPrintProcessor(std::string_view name, PrintProcessor* processor) const {
+    return FindNamed(InstalledPrintProcessors(), &PrintProcessor::name, name, processor);
+}
+
+uint32_t SpoolerDatabase::WritePrintProcessor(const std::string& environment,
+                                              const PrintProcessor& processor) {
+    ConfigKey key;
+    const uint32_t error =
+        key.CreateMachinePath("",
+                              std::string(kEnvironmentsKey) + "\\" + environment + "\\" +
+                                  kProcessorsKey + "\\" + processor.name,
+                              kKeyAllAccess);
+    return error == kErrorSuccess ? key.WriteText("Driver", processor.dllName) : error;
+}
+
+uint32_t SpoolerDatabase::DeletePrintProcessor(const std::string& environment,
+                                               const std::string& name) {
+    ConfigKey processors;
+    if (processors.OpenMachinePath(
+            "", std::string(kEnvironmentsKey) + "\\" + environment + "\\" + kProcessorsKey,
+            kKeyAllAccess) != kErrorSuccess) {
+        return kErrorUnknownPrintProcessor;
+    }
+    for (const std::string& key : processors.SubKeyNames()) {
+        if (Fold(key) == Fold(name)) {
+            return processors.DeleteTree(key);
+        }
+    }
+    return kErrorUnknownPrintProcessor;
 }
 
 void SpoolerDatabase::SetPaused(const std::string& printer, bool paused) {

@@ -108,6 +108,22 @@ class SpoolerDatabase {
     // 1797 when it has none.
     uint32_t DeleteDriver(const std::string& environment, const std::string& name);
 
+    // A print processor as its key holds it.
+    struct PrintProcessor {
+        std::string name;
+        std::string dllName;
+    };
+    // The processors of an environment in registry order, without the built-in "winprint".
+    std::vector<PrintProcessor> PrintProcessors(const std::string& environment) const;
+    // The processors of the machine's environment: the spooler's own "winprint" (winprint.dll)
+    // first, then the registered ones.
+    std::vector<PrintProcessor> InstalledPrintProcessors() const;
+    // The installed processor whose name equals name ignoring case; false when there is none.
+    bool FindPrintProcessor(std::string_view name, PrintProcessor* processor) const;
+    uint32_t WritePrintProcessor(const std::string& environment, const PrintProcessor& processor);
+    // Deletes the processor's key (the name matched ignoring case); 1798 when there is none.
+    uint32_t DeletePrintProcessor(const std::string& environment, const std::string& name);
+
     // Pausing a queue notes the tick; resuming forgets it. The changes below wait for Commit.
     void SetPaused(const std::string& printer, bool paused);
     // The jobs of a printer in queue order, with their status as it shows now.

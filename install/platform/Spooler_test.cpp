@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/ServiceManager.h"
+#include "platform/SystemFolders.h"
+#include "platform/Winspool.h"
 #include "platform/testsupport/MachineTest.h"
 
 namespace platform {
@@ -696,6 +699,164 @@ TEST_F(SpoolerPortTest, GetPrinterLevelTwo) {
     InjectSpoolerFault("GetPrinter", "Laser", kErrorAccessDenied);
     EXPECT_FALSE(GetPrinter(laser, 2, &info, needed, &needed));
     EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+}
+
+class SpoolerProcessorTest : public SpoolerTest {
+  protected:
+    static std::vector<std::string> Processors() {
+        uint32_t needed = 0;
+        uint32_t returned = 0;
+        EnumPrintProcessors("", "", 1, nullptr, 0, &needed, &returned);
+        std::vector<PrintProcessorInfo1> processors;
+        EXPECT_TRUE(EnumPrintProcessors("", "", 1, &processors, needed, &needed, &returned))
+            << GetLastError();
+        std::vector<std::string> names;
+        for (const PrintProcessorInfo1& processor : processors) {
+            names.push_back(processor.name);
+        }
+        return names;
+    }
+
+    // The DLL of a processor in the machine's print-processor folder.
+    static void PlaceDll(const std::string& name) {
+        ASSERT_TRUE(WriteFile(GetPrintProcessorDirectory() + "\\" + name, "MZ"));
+    }
+};
+
+TEST_F(SpoolerProcessorTest, TheSpoolersOwnProcessorIsAlwaysListed) {
+    // EnumPrintProcessors with no buffer fails with ERROR_INSUFFICIENT_BUFFER and reports the
+    // size: the fixed part and "winprint" with its NUL.
+    uint32_t needed = kSentinel;
+    uint32_t returned = kSentinel;
+    EXPECT_FALSE(EnumPrintProcessors("", "", 1, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), kErrorInsufficientBuffer);
+    EXPECT_EQ(needed, kPrintProcessorInfo1Size + 9);
+    EXPECT_EQ(returned, 0u);
+    EXPECT_EQ(Processors(), std::vector<std::string>{"winprint"});
+    // A registry key of its own does not list it twice.
+    ASSERT_EQ(SeedPrintProcessor("", "WinPrint", "winprint.dll"), kErrorSuccess);
+    EXPECT_EQ(Processors(), std::vector<std::string>{"winprint"});
+}
+
+TEST_F(SpoolerProcessorTest, ProcessorsAreAddedListedAndDeleted) {
+    EXPECT_FALSE(AddPrintProcessor("", "", "vproc.dll", "Vendor Proc"));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    PlaceDll("vproc.dll");
+    ASSERT_TRUE(AddPrintProcessor("", "", "VPROC.DLL", "Vendor Proc")) << GetLastError();
+    EXPECT_EQ(Processors(), (std::vector<std::string>{"winprint", "Vendor Proc"}));
+    EXPECT_FALSE(AddPrintProcessor("", "", "vproc.dll", "vendor proc"));
+    EXPECT_EQ(GetLastError(), kErrorPrintProcessorAlreadyInstalled);
+
+    // A printer using it holds it: ERROR_CAN_NOT_COMPLETE.
+    PrinterInfo2 printer = Printer("Laser");
+    printer.printProcessor = "VENDOR PROC";
+    ASSERT_EQ(SeedPrinter(printer), kErrorSuccess);
+    EXPECT_FALSE(DeletePrintProcessor("", "", "Vendor Proc"));
+    EXPECT_EQ(GetLastError(), kErrorCanNotComplete);
+    const PrinterHandle laser = Open("Laser");
+    ASSERT_TRUE(DeletePrinter(laser));
+    EXPECT_TRUE(DeletePrintProcessor("", "Windows x64", "vendor proc")) << GetLastError();
+    EXPECT_EQ(Processors(), std::vector<std::string>{"winprint"});
+    EXPECT_EQ(ReadFile(GetPrintProcessorDirectory() + "\\vproc.dll"), "MZ");
+    EXPECT_FALSE(DeletePrintProcessor("", "", "Vendor Proc"));
+    EXPECT_EQ(GetLastError(), kErrorUnknownPrintProcessor);
+    const std::vector<std::string> calls = SpoolerCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "AddPrintProcessor Vendor Proc"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DeletePrintProcessor Vendor Proc"), 1);
+}
+
+TEST_F(SpoolerProcessorTest, Refusals) {
+    PlaceDll("vproc.dll");
+    ASSERT_TRUE(WriteFile(GetSystemDirectory() + "\\sysproc.dll", "MZ"));
+    struct Case {
+        const char* function;
+        const char* environment;
+        const char* path;
+        const char* name;
+        uint32_t error;
+    };
+    const Case cases[] = {
+        {"add", "Windows 3.1", "vproc.dll", "P", kErrorInvalidEnvironment},
+        {"add", "", "", "P", kErrorInvalidParameter},
+        {"add", "", "vproc.dll", "", kErrorInvalidParameter},
+        {"add", "", "..\\..\\sysproc.dll", "P", kErrorInvalidParameter},
+        {"add", "", "C:\\Windows\\System32\\sysproc.dll", "P", kErrorInvalidParameter},
+        {"add", "", "sysproc.dll", "P", kErrorFileNotFound},
+        {"add", "", "vproc.dll", "WINPRINT", kErrorPrintProcessorAlreadyInstalled},
+        {"delete", "Windows 3.1", "", "P", kErrorInvalidEnvironment},
+        {"delete", "", "", "", kErrorInvalidParameter},
+        {"delete", "", "", "Unknown", kErrorUnknownPrintProcessor},
+        {"delete", "", "", "WinPrint", kErrorCanNotComplete},
+    };
+    for (const Case& c : cases) {
+        SetLastError(kSentinel);
+        const bool done = std::string(c.function) == "add"
+                              ? AddPrintProcessor("", c.environment, c.path, c.name)
+                              : DeletePrintProcessor("", c.environment, c.name);
+        EXPECT_FALSE(done) << c.function << " " << c.path << " " << c.name;
+        EXPECT_EQ(GetLastError(), c.error) << c.function << " " << c.path << " " << c.name;
+    }
+    EXPECT_EQ(Processors(), std::vector<std::string>{"winprint"});
+    // EnumPrintProcessors knows level 1 only.
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    EXPECT_FALSE(EnumPrintProcessors("", "", 2, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), kErrorInvalidLevel);
+    EXPECT_FALSE(EnumPrintProcessors("\\\\ELSEWHERE", "", 1, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), kErrorInvalidName);
+}
+
+TEST_F(SpoolerProcessorTest, FaultsAndTheStoppedSpooler) {
+    PlaceDll("vproc.dll");
+    ASSERT_EQ(SeedPrintProcessor("", "Vendor Proc", "vproc.dll"), kErrorSuccess);
+    InjectSpoolerFault("DeletePrintProcessor", "vendor proc", kErrorCanNotComplete, 1);
+    EXPECT_FALSE(DeletePrintProcessor("", "", "Vendor Proc"));
+    EXPECT_EQ(GetLastError(), kErrorCanNotComplete);
+    EXPECT_TRUE(DeletePrintProcessor("", "", "Vendor Proc"));
+    InjectSpoolerFault("AddPrintProcessor", "", kErrorAccessDenied, 1);
+    EXPECT_FALSE(AddPrintProcessor("", "", "vproc.dll", "Vendor Proc"));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    // An injected 122 reports the size the list needs.
+    InjectSpoolerFault("EnumPrintProcessors", "", kErrorInsufficientBuffer, 1);
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    std::vector<PrintProcessorInfo1> processors;
+    EXPECT_FALSE(EnumPrintProcessors("", "", 1, &processors, 4096, &needed, &returned));
+    EXPECT_EQ(GetLastError(), kErrorInsufficientBuffer);
+    EXPECT_EQ(needed, kPrintProcessorInfo1Size + 9);
+
+    ASSERT_TRUE(SetServiceState("Spooler", kServiceStopped));
+    for (const bool done : {EnumPrintProcessors("", "", 1, &processors, 4096, &needed, &returned),
+                            AddPrintProcessor("", "", "vproc.dll", "Vendor Proc"),
+                            DeletePrintProcessor("", "", "winprint")}) {
+        EXPECT_FALSE(done);
+        EXPECT_EQ(GetLastError(), kErrorRpcServerUnavailable);
+    }
+}
+
+TEST_F(SpoolerPortTest, AddPrinterNeedsAnInstalledProcessor) {
+    DriverInfo6 driver;
+    driver.name = "Generic Driver";
+    driver.driverPath = "generic.dll";
+    ASSERT_EQ(SeedPrinterDriver(driver), kErrorSuccess);
+    PrinterInfo2 info = Printer("Laser");
+    info.printProcessor = "Vendor Proc";
+    PrinterHandle handle = kNullPrinterHandle;
+    EXPECT_FALSE(AddPrinter("", 2, info, &handle));
+    EXPECT_EQ(GetLastError(), kErrorUnknownPrintProcessor);
+    ASSERT_EQ(SeedPrintProcessor("", "Vendor Proc", "vproc.dll"), kErrorSuccess);
+    EXPECT_TRUE(AddPrinter("", 2, info, &handle)) << GetLastError();
+}
+
+TEST_F(SpoolerProcessorTest, TheLibraryTableServesTheProcessorCalls) {
+    WinspoolLibrary library;
+    ASSERT_TRUE(library.IsLoaded());
+    const auto remove = library.Get<DeletePrintProcessorFunction>("DeletePrintProcessorA");
+    ASSERT_NE(remove, nullptr);
+    ASSERT_EQ(SeedPrintProcessor("", "Vendor Proc", "vproc.dll"), kErrorSuccess);
+    EXPECT_TRUE(remove("", "", "Vendor Proc"));
+    EXPECT_NE(library.GetProc("AddPrintProcessorA"), nullptr);
+    EXPECT_NE(library.GetProc("EnumPrintProcessorsA"), nullptr);
 }
 
 }  // namespace

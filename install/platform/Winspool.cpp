@@ -9,6 +9,14 @@ FunctionTable& Table() {
         {"XcvDataW", reinterpret_cast<ProcAddress>(static_cast<XcvDataFunction>(&XcvData))},
         {"AddPrinterDriverExA", reinterpret_cast<ProcAddress>(
                                     static_cast<AddPrinterDriverExFunction>(&AddPrinterDriverEx))},
+        {"EnumPrintProcessorsA",
+         reinterpret_cast<ProcAddress>(
+             static_cast<EnumPrintProcessorsFunction>(&EnumPrintProcessors))},
+        {"AddPrintProcessorA",
+         reinterpret_cast<ProcAddress>(static_cast<AddPrintProcessorFunction>(&AddPrintProcessor))},
+        {"DeletePrintProcessorA",
+         reinterpret_cast<ProcAddress>(
+             static_cast<DeletePrintProcessorFunction>(&DeletePrintProcessor))},
     });
     return table;
 }

@@ -42,6 +42,23 @@ bool DependentFileMap::CanRemove(const CStdStr& file, const CStdStr& driver) {
            CompareIgnoreCase(found->second.front().c_str(), driver.c_str()) == 0;
 }
 
+std::vector<CStdStr> DependentFileMap::DropDriver(const CStdStr& driver) {
+    std::vector<CStdStr> emptied;
+    for (auto& [file, drivers] : Map()) {
+        std::erase_if(drivers, [&](const CStdStr& known) {
+            return CompareIgnoreCase(known.c_str(), driver.c_str()) == 0;
+        });
+        if (drivers.empty()) {
+            emptied.push_back(file);
+        }
+    }
+    return emptied;
+}
+
+void DependentFileMap::Erase(const CStdStr& file) {
+    Map().erase(KeyOf(file));
+}
+
 void DependentFileMap::Clear() {
     Map().clear();
 }

@@ -6,17 +6,27 @@
 // print processor that is not a system one. CreateDriverMap fills them from the spooler at the
 // start of an uninstall; the removals keep them up to date.
 //
-// Removals answer 0 or the Windows error code of the spooler call that failed. Runs on the thread
-// that called into Engine; nothing is locked.
+// Drivers and print processors are matched by name ignoring case, as the spooler matches them.
+// The driver files live in the dependent-file map of the removal of logged items
+// (DependentFileMap), so that a file a driver still lists survives the removal of a component
+// that logged it too. A driver's files go with the driver only when no other driver lists them
+// and no logged component holds them; only the files the spooler listed for the driver (and the
+// files a listed ".ZIP" archive holds beside it) are deleted, never a file of the same name in
+// another folder.
+//
+// Removals answer 0 or the Windows error code of the spooler call that failed. A spooler that
+// keeps a driver or processor in use is stopped and started again once (waiting 5 seconds on the
+// layer's clock) before the one retry. Runs on the thread that called into Engine; nothing is
+// locked.
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CStdStr.h"
 #include "core/PathObject.h"
 #include "platform/Spooler.h"
-
-class UninstallLog;
 
 namespace PrintKiller {
 
@@ -29,8 +39,13 @@ struct DriverUsage {
 // Empties the three maps and reads the drivers of every environment of this system and the
 // local printers and connections.
 void CreateDriverMap();
-// Records the driver's dependent, help, configuration, data and driver files.
+// Records the driver's dependent, help, configuration, data and driver files. A file given
+// without a folder lies in the folder of the driver's version on this system.
 void AddDependentFiles(const platform::DriverInfo6& record);
+// Records each file for the driver, a name without a folder placed in the folder.
+void addDependentFileList(const std::vector<std::string>& files, const CStdStr& driverName,
+                          const PathObject& folder);
+void addDependentFile(const PathObject& file, const CStdStr& driverName);
 void MarkDriverForUninstall(const CStdStr& driverName);
 // True when the driver's record lists at least one printer (a missing record is created).
 bool IsDriverInUse(const CStdStr& driverName);
@@ -40,10 +55,13 @@ void DetachPrinter(const CStdStr& driverName, const CStdStr& printerName);
 bool IsAnyDriverMarkedForUninstall();
 // The drivers of the map in map order, with their printers and marks.
 std::vector<std::pair<CStdStr, DriverUsage>> GetDriverMap();
+// The non-system print processors that printers use, in map order, with their printers.
+std::vector<std::pair<CStdStr, std::vector<CStdStr>>> GetProcessorMap();
 
 bool isConnection(const CStdStr& printerName);
-// Deletes the printer (a connection, or a local printer moved to "FILE:" first) and what the
-// uninstall log records for it.
+// Deletes the printer (a connection, or a local printer moved to "FILE:" first, so that its port
+// is free) and then what the uninstall log records for it. When the spooler refuses to delete a
+// local printer, it gets its port back and its log items stay.
 unsigned int RemovePrinter(const CStdStr& printerName);
 bool isSystemProcessor(const CStdStr& processorName);
 // Deletes the printer's print processor once no other printer uses it.

@@ -23,10 +23,6 @@ void ResetForTests() {
     Current() = Hooks();
 }
 
-bool IsDriverMarkedForUninstall() {
-    return Current().driverMarkedForUninstall != nullptr && Current().driverMarkedForUninstall();
-}
-
 bool IsScannerPresent() {
     if (Current().scannerPresent != nullptr) {
         return Current().scannerPresent();

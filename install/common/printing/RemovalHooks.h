@@ -1,9 +1,8 @@
-// RemovalHooks: the two tests that keep the uninstaller in place and that other parts of the
-// install library answer: a printer driver of the printer-removal bookkeeping marked for
-// uninstall, and a scanner device that the driver list names still present.
+// RemovalHooks: the test that keeps the uninstaller in place while a scanner device that the
+// driver list names is still present (a printer driver marked for uninstall keeps it too; the
+// uninstaller asks PrintKiller for that).
 //
-// The engine sets the hooks once, before building components; a hook left null gives the default:
-// no marked driver (the printer-removal bookkeeping sets its hook when it has marked drivers), and
+// The engine may set the hook before building components; a hook left null gives the default:
 // the scanner test of a Scan action made from an empty field list. Tests set their own.
 // Process-wide; one thread at a time.
 #pragma once
@@ -14,7 +13,6 @@ namespace RemovalHooks {
 using TestFn = bool (*)();
 
 struct Hooks {
-    TestFn driverMarkedForUninstall = nullptr;
     TestFn scannerPresent = nullptr;
 };
 
@@ -22,7 +20,6 @@ void Set(const Hooks& hooks);
 // Back to the defaults.
 void ResetForTests();
 
-bool IsDriverMarkedForUninstall();
 bool IsScannerPresent();
 
 }  // namespace RemovalHooks

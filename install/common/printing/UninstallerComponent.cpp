@@ -18,6 +18,7 @@
 #include "platform/FileIo.h"
 #include "platform/LastError.h"
 #include "platform/Process.h"
+#include "printing/PrintKiller.h"
 #include "printing/RemovalHooks.h"
 #include "script/ProductIni.h"
 #include "uninstalllog/UninstallLog.h"
@@ -147,7 +148,7 @@ bool UninstallerComponent::Uninstall() {
     const bool othersRemain = std::any_of(
         components.begin(), components.end(),
         [&](const CStdStr& component) { return !platform::EqualIgnoringCase(component, name); });
-    if (othersRemain || RemovalHooks::IsDriverMarkedForUninstall() ||
+    if (othersRemain || PrintKiller::IsAnyDriverMarkedForUninstall() ||
         RemovalHooks::IsScannerPresent()) {
         return true;
     }

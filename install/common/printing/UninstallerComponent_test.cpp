@@ -13,6 +13,7 @@
 #include "platform/Process.h"
 #include "platform/Reboot.h"
 #include "printing/ComponentTestSupport.h"
+#include "printing/PrintKiller.h"
 
 namespace {
 
@@ -153,9 +154,14 @@ TEST_F(UninstallerComponentTest, TheUninstallerStaysWhileOtherComponentsRemain) 
 
 TEST_F(UninstallerComponentTest, TheUninstallerStaysForAMarkedDriverOrAScanner) {
     for (int which = 0; which < 2; ++which) {
-        RemovalHooks::Hooks hooks;
-        (which == 0 ? hooks.driverMarkedForUninstall : hooks.scannerPresent) = [] { return true; };
-        RemovalHooks::Set(hooks);
+        if (which == 0) {
+            PrintKiller::MarkDriverForUninstall("Vantrel Laser");
+        } else {
+            PrintKiller::ResetForTests();
+            RemovalHooks::Hooks hooks;
+            hooks.scannerPresent = [] { return true; };
+            RemovalHooks::Set(hooks);
+        }
         auto uninstaller = MakeUninstaller("");
         ASSERT_NE(uninstaller, nullptr);
         AddComponents({"Uninstaller"});
