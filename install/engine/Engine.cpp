@@ -16,6 +16,7 @@
 #include "core/Tokenizer.h"
 #include "engine/OwnedTransfer.h"
 #include "printing/CustomFactory.h"
+#include "printing/DriverComponent.h"
 #include "printing/GenericComponent.h"
 #include "script/ProductIni.h"
 #include "script/ScriptUpgrader.h"
@@ -65,6 +66,8 @@ bool Engine::IsScriptValid(const CStdStr& path, bool uninstall) {
 }
 
 bool Engine::Initialize(bool uninstall) {
+    // Monitor lines re-add drivers through the driver component, which stages their files again.
+    DriverComponent::RegisterDriverUpdater();
     // Lines written before the log file is chosen are held for it; a failure before that step
     // still chooses the file, so that the lines are not lost.
     GetDebugLog().StartHolding();

@@ -8,11 +8,15 @@
 #include <locale>
 #include <string>
 
+#include "actions/MonitorAction.h"
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
 #include "core/NlsFile.h"
 #include "core/SystemPath.h"
 #include "engine/OwnedTransfer.h"
+#include "platform/Machine.h"
+#include "platform/ServiceManager.h"
+#include "platform/Spooler.h"
 #include "printing/CustomFactory.h"
 #include "printing/GenericComponent.h"
 #include "script/ProductTestSupport.h"
@@ -304,6 +308,28 @@ TEST_F(EngineTest, ConvertOldLogDecidesConversionAndSaving) {
         EXPECT_EQ(FileOp::FileExists(UninstallLog::GetLogPath()), c.saved) << c.product;
         EXPECT_EQ(GetUninstallLog().GetInstaller(), "Vnt");
     }
+}
+
+// ---- Driver updates of monitor lines ----
+
+TEST_F(EngineTest, MonitorLinesReAddDriversThroughTheDriverComponent) {
+    ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
+    ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
+    platform::DriverInfo6 driver;
+    driver.name = "Vendor Laser";
+    driver.driverPath = "vlaser.dll";
+    ASSERT_EQ(platform::SeedPrinterDriver(driver), 0u);
+    WritePackage("[Install]\nBase=1\n");
+    Engine engine(kScript, "", kRunLog);
+    ASSERT_TRUE(engine.Initialize(false));
+
+    // The driver component stages the driver's files again before it re-adds the driver.
+    GetUninstallLog().SetSpecialValue("DriverList", "Vendor Laser", "1");
+    std::vector<CStdStr> fields = {"Associate", "Local Port", "0"};
+    EXPECT_TRUE(MonitorAction(fields).Perform());
+    SystemPath staged(11);
+    staged.SetName("vlaser.dll");
+    EXPECT_TRUE(FileOp::FileExists(staged));
 }
 
 TEST_F(EngineTest, TheSinkIsTheDoNothingSinkUntilSet) {

@@ -1,6 +1,7 @@
 #include "platform/Spooler.h"
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/ConfigKey.h"
+#include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
@@ -174,6 +176,23 @@ std::string LocalPrinterName(std::string_view name) {
         return {};
     }
     return std::string(rest.substr(slash + 1));
+}
+
+// The server and printer parts of a connection's name "\\server\printer"; false for a name of
+// another form.
+bool SplitConnectionName(std::string_view name, std::string_view* server,
+                         std::string_view* printer) {
+    if (!name.starts_with("\\\\")) {
+        return false;
+    }
+    const std::string_view rest = name.substr(2);
+    const size_t slash = rest.find('\\');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size()) {
+        return false;
+    }
+    *server = rest.substr(0, slash);
+    *printer = rest.substr(slash + 1);
+    return true;
 }
 
 // The answer of a sized enumeration: *needed is the size of everything found; when that does not
@@ -562,12 +581,9 @@ bool DeletePrinterConnection(std::string_view name) {
     if (const uint32_t error = Gate("DeletePrinterConnection", name); error != kErrorSuccess) {
         return Fail(error);
     }
-    if (!name.starts_with("\\\\")) {
-        return Fail(kErrorInvalidPrinterName);
-    }
-    const std::string_view rest = name.substr(2);
-    const size_t slash = rest.find('\\');
-    if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size()) {
+    std::string_view server;
+    std::string_view printer;
+    if (!SplitConnectionName(name, &server, &printer)) {
         return Fail(kErrorInvalidPrinterName);
     }
     SpoolerDatabase db;
@@ -575,8 +591,146 @@ bool DeletePrinterConnection(std::string_view name) {
         return false;
     }
     Record("DeletePrinterConnection " + std::string(name));
-    const uint32_t error = db.DeleteConnection(rest.substr(0, slash), rest.substr(slash + 1));
+    const uint32_t error = db.DeleteConnection(server, printer);
     return error == kErrorSuccess || Fail(error);
+}
+
+// ---- The default printer and printer connections ----
+
+namespace {
+
+constexpr char kUserWindowsKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+constexpr char kDeviceValue[] = "Device";
+// The port Windows names a connection's entry with.
+constexpr char kConnectionPort[] = "Ne00:";
+
+// The "Device" text of the printer: "<printer>,winspool,<port>".
+std::string DeviceText(const PrinterInfo2& printer) {
+    const bool connection = !printer.serverName.empty();
+    return printer.printerName + ",winspool," + (connection ? kConnectionPort : printer.portName);
+}
+
+// The local printers, then the connections, as EnumPrinters lists them.
+std::vector<PrinterInfo2> PrintersAndConnections(const SpoolerDatabase& db) {
+    std::vector<PrinterInfo2> all = db.Printers();
+    for (PrinterInfo2& connection : db.Connections()) {
+        all.push_back(std::move(connection));
+    }
+    return all;
+}
+
+std::string CurrentDefaultPrinter() {
+    ConfigKey key;
+    if (key.OpenPath(kHKeyCurrentUser, kUserWindowsKey, kKeyRead) != kErrorSuccess) {
+        return {};
+    }
+    const std::string device = key.ReadText(kDeviceValue);
+    return device.substr(0, device.find(','));
+}
+
+}  // namespace
+
+bool GetDefaultPrinter(char* buffer, uint32_t* size) {
+    if (const uint32_t error = TakeFault("GetDefaultPrinter", ""); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (size == nullptr) {
+        return Fail(kErrorInvalidParameter);
+    }
+    const std::string name = CurrentDefaultPrinter();
+    if (name.empty()) {
+        return Fail(kErrorFileNotFound);
+    }
+    const uint32_t needed = static_cast<uint32_t>(name.size() + 1);
+    if (buffer == nullptr || *size < needed) {
+        *size = needed;
+        return Fail(kErrorInsufficientBuffer);
+    }
+    name.copy(buffer, name.size());
+    buffer[name.size()] = '\0';
+    *size = needed;
+    return true;
+}
+
+bool SetDefaultPrinter(const char* printerName) {
+    const std::string_view wanted = printerName != nullptr ? printerName : "";
+    if (const uint32_t error = Gate("SetDefaultPrinter", wanted); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    const std::vector<PrinterInfo2> printers = PrintersAndConnections(db);
+    const PrinterInfo2* chosen = nullptr;
+    if (wanted.empty()) {
+        const std::string current = SpoolerDatabase::Fold(CurrentDefaultPrinter());
+        for (const PrinterInfo2& printer : printers) {
+            if (SpoolerDatabase::Fold(printer.printerName) == current) {
+                return true;
+            }
+        }
+        if (printers.empty()) {
+            return true;
+        }
+        chosen = &printers.front();
+    } else {
+        for (const PrinterInfo2& printer : printers) {
+            if (chosen == nullptr &&
+                SpoolerDatabase::Fold(printer.printerName) == SpoolerDatabase::Fold(wanted)) {
+                chosen = &printer;
+            }
+        }
+        if (chosen == nullptr) {
+            return Fail(kErrorInvalidPrinterName);
+        }
+    }
+    ConfigKey key;
+    uint32_t error = key.CreatePath(kHKeyCurrentUser, kUserWindowsKey, kKeyAllAccess);
+    if (error == kErrorSuccess) {
+        Record("SetDefaultPrinter " + chosen->printerName);
+        error = key.WriteText(kDeviceValue, DeviceText(*chosen));
+    }
+    return error == kErrorSuccess || Fail(error);
+}
+
+bool AddPrinterConnection(std::string_view name) {
+    if (const uint32_t error = Gate("AddPrinterConnection", name); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    std::string_view serverPart;
+    std::string_view printerPart;
+    if (!SplitConnectionName(name, &serverPart, &printerPart)) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    const std::string server(serverPart);
+    const std::string wanted = SpoolerDatabase::Fold(printerPart);
+    if (Machine::Remote(server) == nullptr) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    ConfigKey printers;
+    if (printers.OpenMachinePath(server, "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers",
+                                 kKeyRead) != kErrorSuccess) {
+        return Fail(kErrorInvalidPrinterName);
+    }
+    for (const std::string& printer : printers.SubKeyNames()) {
+        ConfigKey key;
+        if (key.Open(printers, printer, kKeyRead) != kErrorSuccess) {
+            continue;
+        }
+        if (SpoolerDatabase::Fold(printer) != wanted &&
+            SpoolerDatabase::Fold(key.ReadText("Share Name")) != wanted) {
+            continue;
+        }
+        SpoolerDatabase db;
+        if (!db.Ok()) {
+            return false;
+        }
+        Record("AddPrinterConnection " + std::string(name));
+        const uint32_t error = db.WriteConnection(server, printer, key.ReadText("Printer Driver"));
+        return error == kErrorSuccess || Fail(error);
+    }
+    return Fail(kErrorInvalidPrinterName);
 }
 
 bool DeletePrinterDriver(std::string_view serverName, std::string_view environment,
@@ -998,21 +1152,196 @@ bool XcvData(PrinterHandle handle, std::string_view command, const uint8_t* inpu
     return true;
 }
 
-bool EnumPrinterDrivers(std::string_view serverName, std::string_view environment, uint32_t level,
-                        std::vector<DriverInfo6>* drivers, uint32_t bufferSize, uint32_t* needed,
-                        uint32_t* returned) {
-    bool forceShort = false;
-    if (!EnumGate("EnumPrinterDrivers", serverName, level == 3 || level == 6, drivers, bufferSize,
-                  needed, returned, &forceShort, environment)) {
-        return false;
+// ---- Printer drivers: environments, their folders and the driver files ----
+
+namespace {
+
+struct DriverEnvironment {
+    const char* name;
+    const char* folder;  // below spool\drivers
+};
+constexpr DriverEnvironment kDriverEnvironments[] = {
+    {"Windows NT x86", "w32x86"}, {"Windows x64", "x64"}, {"Windows 4.0", "win40"}};
+
+// The environment as the spooler names it (empty: the machine's); false for an unknown one.
+bool CanonicalEnvironment(std::string_view environment, std::string* canonical) {
+    const std::string wanted =
+        environment.empty() ? LocalPrintEnvironment() : SpoolerDatabase::Fold(environment);
+    for (const DriverEnvironment& known : kDriverEnvironments) {
+        if (SpoolerDatabase::Fold(known.name) == SpoolerDatabase::Fold(wanted)) {
+            *canonical = known.name;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsNineX() {
+    return Machine::Local().Profile().platformId == kPlatformWin32Windows;
+}
+
+// The printer-driver folder of a known environment.
+std::string DriverFolder(const std::string& environment) {
+    if (IsNineX()) {
+        return GetPrinterDriverDirectory();
+    }
+    for (const DriverEnvironment& known : kDriverEnvironments) {
+        if (environment == known.name) {
+            return GetSystemDirectory() + "\\spool\\drivers\\" + known.folder;
+        }
+    }
+    return std::string();
+}
+
+std::string VersionFolder(const std::string& environment, uint32_t version) {
+    const std::string folder = DriverFolder(environment);
+    return IsNineX() ? folder : folder + "\\" + std::to_string(version);
+}
+
+std::string::size_type FolderEnd(const std::string& name) {
+    return name.find_last_of("\\/:");
+}
+
+std::string PlainName(const std::string& name) {
+    const std::string::size_type end = FolderEnd(name);
+    return end == std::string::npos ? name : name.substr(end + 1);
+}
+
+// The record's file fields that name a file: driver, data, configuration and help file, then the
+// dependent files.
+std::vector<std::string*> DriverFiles(DriverInfo6& record) {
+    std::vector<std::string*> files;
+    for (std::string* file :
+         {&record.driverPath, &record.dataFile, &record.configFile, &record.helpFile}) {
+        if (!file->empty()) {
+            files.push_back(file);
+        }
+    }
+    for (std::string& file : record.dependentFiles) {
+        if (!file.empty()) {
+            files.push_back(&file);
+        }
+    }
+    return files;
+}
+
+bool IsFile(const std::string& path) {
+    const uint32_t attributes = GetFileAttributes(path);
+    return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) == 0;
+}
+
+uint64_t LastWrite(const std::string& path) {
+    FileTimes times;
+    return GetFileTimes(path, &times) ? times.lastWrite : 0;
+}
+
+// Copies the record's files into its version folder and leaves their plain names in the record;
+// 0 or the Windows error, and then nothing is copied.
+uint32_t InstallDriverFiles(DriverInfo6& record, uint32_t copyFlags) {
+    const std::string staging = DriverFolder(record.environment);
+    const std::string target = VersionFolder(record.environment, record.version);
+    struct Copy {
+        std::string source;
+        std::string destination;
+    };
+    std::vector<Copy> copies;
+    for (std::string* file : DriverFiles(record)) {
+        const std::string name = PlainName(*file);
+        Copy copy{*file, target + "\\" + name};
+        if (FolderEnd(*file) == std::string::npos) {
+            copy.source = IsFile(staging + "\\" + name) ? staging + "\\" + name : copy.destination;
+        }
+        if (!IsFile(copy.source)) {
+            return kErrorFileNotFound;
+        }
+        if (IsFile(copy.destination)) {
+            const uint64_t installed = LastWrite(copy.destination);
+            const uint64_t given = LastWrite(copy.source);
+            if (((copyFlags & kApdStrictUpgrade) != 0 && installed > given) ||
+                ((copyFlags & kApdStrictDowngrade) != 0 && installed < given)) {
+                return kErrorPrinterDriverAlreadyInstalled;
+            }
+            if ((copyFlags & kApdCopyNewFiles) != 0 && installed >= given) {
+                copy.source.clear();
+            }
+        }
+        *file = name;
+        copies.push_back(std::move(copy));
+    }
+    std::error_code ignored;
+    fs::create_directories(HostPath(target), ignored);
+    for (const Copy& copy : copies) {
+        if (copy.source.empty() ||
+            SpoolerDatabase::Fold(copy.source) == SpoolerDatabase::Fold(copy.destination)) {
+            continue;
+        }
+        if (!CopyFile(copy.source, copy.destination, false)) {
+            return GetLastError();
+        }
+    }
+    return kErrorSuccess;
+}
+
+bool AddDriver(std::string_view function, std::string_view serverName, uint32_t level,
+               const DriverInfo6& info, uint32_t copyFlags) {
+    if (const uint32_t error = ServerGate(function, info.name, serverName);
+        error != kErrorSuccess) {
+        return Fail(error);
+    }
+    if (level != 3 && level != 6) {
+        return Fail(kErrorInvalidLevel);
+    }
+    if (info.name.empty() || info.driverPath.empty()) {
+        return Fail(kErrorInvalidParameter);
+    }
+    DriverInfo6 record = level == 3 ? Level3(info) : info;
+    if (!CanonicalEnvironment(info.environment, &record.environment)) {
+        return Fail(kErrorInvalidEnvironment);
     }
     SpoolerDatabase db;
     if (!db.Ok()) {
         return false;
     }
-    std::vector<DriverInfo6> found = db.Drivers(LocalPrintEnvironment());
-    if (level == 3) {
-        for (DriverInfo6& driver : found) {
+    MonitorInfo2 monitor;
+    if (record.environment == LocalPrintEnvironment() && !info.monitorName.empty() &&
+        !db.FindMonitor(info.monitorName, &monitor)) {
+        return Fail(kErrorUnknownPrintMonitor);
+    }
+    if (const uint32_t error = InstallDriverFiles(record, copyFlags); error != kErrorSuccess) {
+        return Fail(error);
+    }
+    Record(std::string(function) + " " + info.name);
+    const uint32_t error = db.WriteDriver(record);
+    return error == kErrorSuccess || Fail(error);
+}
+
+}  // namespace
+
+bool EnumPrinterDrivers(std::string_view serverName, std::string_view environment, uint32_t level,
+                        std::vector<DriverInfo6>* drivers, uint32_t bufferSize, uint32_t* needed,
+                        uint32_t* returned) {
+    bool forceShort = false;
+    if (!EnumGate("EnumPrinterDrivers", serverName, level == 3 || level == 6, drivers, bufferSize,
+                  needed, returned, &forceShort)) {
+        return false;
+    }
+    std::string canonical;
+    if (!CanonicalEnvironment(environment, &canonical)) {
+        return Fail(kErrorInvalidEnvironment);
+    }
+    SpoolerDatabase db;
+    if (!db.Ok()) {
+        return false;
+    }
+    std::vector<DriverInfo6> found = db.Drivers(canonical);
+    for (DriverInfo6& driver : found) {
+        const std::string folder = VersionFolder(canonical, driver.version);
+        for (std::string* file : DriverFiles(driver)) {
+            if (FolderEnd(*file) == std::string::npos) {
+                *file = folder + "\\" + *file;
+            }
+        }
+        if (level == 3) {
             driver = Level3(driver);
         }
     }
@@ -1044,35 +1373,31 @@ bool EnumPrinterDrivers(std::string_view serverName, std::string_view environmen
 
 bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const DriverInfo6& info,
                         uint32_t copyFlags) {
-    if (const uint32_t error = ServerGate("AddPrinterDriverEx", info.name, serverName);
+    return AddDriver("AddPrinterDriverEx", serverName, level, info, copyFlags);
+}
+
+bool AddPrinterDriver(std::string_view serverName, uint32_t level, const DriverInfo6& info) {
+    return AddDriver("AddPrinterDriver", serverName, level, info, kApdCopyNewFiles);
+}
+
+bool GetPrinterDriverDirectory(std::string_view serverName, std::string_view environment,
+                               uint32_t level, std::string* path) {
+    if (const uint32_t error = ServerGate("GetPrinterDriverDirectory", "", serverName);
         error != kErrorSuccess) {
         return Fail(error);
     }
-    if (level != 3 && level != 6) {
+    if (level != 1) {
         return Fail(kErrorInvalidLevel);
     }
-    if (info.name.empty() || info.driverPath.empty()) {
-        return Fail(kErrorInvalidParameter);
-    }
-    if (!KnownEnvironment(info.environment)) {
+    std::string canonical;
+    if (!CanonicalEnvironment(environment, &canonical)) {
         return Fail(kErrorInvalidEnvironment);
     }
-    SpoolerDatabase db;
-    if (!db.Ok()) {
-        return false;
+    if (path == nullptr) {
+        return Fail(kErrorInvalidParameter);
     }
-    MonitorInfo2 monitor;
-    if (!info.monitorName.empty() && !db.FindMonitor(info.monitorName, &monitor)) {
-        return Fail(kErrorUnknownPrintMonitor);
-    }
-    DriverInfo6 record = info;
-    record.environment = LocalPrintEnvironment();
-    if (level == 3) {
-        record = Level3(record);
-    }
-    Record("AddPrinterDriverEx " + info.name);
-    const uint32_t error = db.WriteDriver(record);
-    return error == kErrorSuccess || Fail(error);
+    *path = DriverFolder(canonical);
+    return true;
 }
 
 bool EnumPrintProcessors(std::string_view serverName, std::string_view environment, uint32_t level,
@@ -1209,13 +1534,22 @@ uint32_t SeedPrinterConnection(std::string_view server, std::string_view printer
 }
 
 uint32_t SeedPrinterDriver(const DriverInfo6& info) {
+    DriverInfo6 record = info;
+    if (!CanonicalEnvironment(info.environment, &record.environment)) {
+        record.environment = info.environment;
+    }
+    const std::string folder = VersionFolder(record.environment, record.version);
+    std::error_code ignored;
+    fs::create_directories(HostPath(folder), ignored);
+    for (std::string* file : DriverFiles(record)) {
+        *file = PlainName(*file);
+        if (const std::string path = folder + "\\" + *file; !IsFile(path)) {
+            std::ofstream(HostPath(path), std::ios::binary);
+        }
+    }
     SpoolerDatabase db;
     if (!db.Ok()) {
         return GetLastError();
-    }
-    DriverInfo6 record = info;
-    if (record.environment.empty()) {
-        record.environment = LocalPrintEnvironment();
     }
     return db.WriteDriver(record);
 }

@@ -72,13 +72,28 @@
 //   (ScriptAddPortAnswer), and without one the user cancelled (1223). 3000 for an unknown
 //   monitor. DeletePort: 1796 for an unknown port.
 //
-// Printer drivers (HKLM ...\Control\Print\Environments\<environment>\Drivers\Version-<n>\<name>):
-// - EnumPrinterDrivers (level 3 or 6; environment empty: the machine's; 1805 for an unknown one).
-// - AddPrinterDriverEx (level 3 or 6) writes the driver's record, replacing the one of the same
-//   name and version; 3000 when it names a monitor that is not installed, 1805 for an unknown
-//   environment. The files are not looked at.
-// - DeletePrinterDriver (environment "Windows NT x86", "Windows x64" or "Windows 4.0"; empty: the
-//   machine's; another gives 1805) deletes every version of the driver there: 1797 when the
+// Printer drivers (HKLM ...\Control\Print\Environments\<environment>\Drivers\Version-<n>\<name>),
+// per environment: "Windows NT x86", "Windows x64" and "Windows 4.0" (any case; empty: the
+// machine's; another gives 1805). Each environment has a printer-driver folder, the system folder
+// with "spool\drivers\" and "w32x86", "x64" or "win40" (GetPrinterDriverDirectory, level 1 only,
+// else 124), and below it one folder per driver version ("0" for Windows 4.0, "2" for NT 4.0
+// drivers, "3" from Windows 2000 on); a machine of the Windows 9x family keeps its drivers in its
+// system folder, which then serves as both.
+// - AddPrinterDriverEx and AddPrinterDriver (level 3 or 6, else 124) install the driver: its
+//   driver, data, configuration and help files and its dependent files are copied into the
+//   version folder, and the record is kept with their plain names, replacing the one of the same
+//   name and version. A file named without a folder is taken from the environment's
+//   printer-driver folder, where the installer staged it, or else from the version folder (a
+//   re-added driver); a name with a folder is taken from there. A file that is not there fails the
+//   call with 2 and nothing is copied or kept. 3000 when the record names a monitor that is not
+//   installed (the machine's environment only), 87 for an empty name or driver file.
+//   Copy flags: APD_STRICT_UPGRADE fails with 1795 when an installed file is newer than the one
+//   given, APD_STRICT_DOWNGRADE when one is older; APD_COPY_NEW_FILES (AddPrinterDriver's way)
+//   copies only files that are missing or older in the version folder; otherwise every file is
+//   copied.
+// - EnumPrinterDrivers (level 3 or 6) lists the drivers of the environment with their files as
+//   full paths in their version folders, their monitor and version.
+// - DeletePrinterDriver deletes every version of the driver in the environment: 1797 when the
 //   environment has no such driver, 3001 while a local printer uses it. The files stay.
 //
 // Print processors (HKLM ...\Control\Print\Environments\<environment>\Print Processors\<name>
@@ -326,6 +341,26 @@ bool AddPrinter(std::string_view serverName, uint32_t level, const PrinterInfo2&
                 PrinterHandle* handle);
 bool DeletePrinter(PrinterHandle handle);
 bool DeletePrinterConnection(std::string_view name);
+
+// ---- The default printer and printer connections ----
+// Windows 2000 and later keep the current user's default printer in the value "Device" of
+// HKCU\Software\Microsoft\Windows NT\CurrentVersion\Windows as "<printer>,winspool,<port>".
+// - GetDefaultPrinter: the text before the first comma of "Device", with *size the buffer's size
+//   in characters; the printer is not looked up, so a default printer deleted since is still
+//   named. 2 (file not found) when there is no default printer, 122 with *size set to the
+//   characters needed (the NUL included) when the buffer is short or null, 87 for a null size.
+// - SetDefaultPrinter: makes the local printer or connection ("\\server\printer") of the name
+//   (ignoring case) the default; 1801 for an unknown printer. A null or empty name keeps the
+//   default printer there is, else makes the first printer listed (local printers, then
+//   connections) the default; with no printer at all nothing changes (true).
+// - AddPrinterConnection ("\\server\printer"): connects the current user to the printer of
+//   another computer, named by its printer name or share name (ignoring case); the connection
+//   is named after the server's printer and uses its driver. 1801 for a name of another form
+//   and for a computer that cannot be reached or has no such printer; a connection that exists
+//   stays as it is (true).
+bool GetDefaultPrinter(char* buffer, uint32_t* size);
+bool SetDefaultPrinter(const char* printerName);
+bool AddPrinterConnection(std::string_view name);
 uint32_t SetPrinterData(PrinterHandle handle, std::string_view valueName, uint32_t type,
                         const uint8_t* data, uint32_t size);
 uint32_t GetPrinterData(PrinterHandle handle, std::string_view valueName, uint32_t* type,
@@ -362,9 +397,22 @@ bool XcvData(PrinterHandle handle, std::string_view command, const uint8_t* inpu
 bool EnumPrinterDrivers(std::string_view serverName, std::string_view environment, uint32_t level,
                         std::vector<DriverInfo6>* drivers, uint32_t bufferSize, uint32_t* needed,
                         uint32_t* returned);
-// info.environment empty: the machine's. copyFlags are accepted and not looked at.
+// AddPrinterDriverEx copy flags.
+inline constexpr uint32_t kApdStrictUpgrade = 0x1;
+inline constexpr uint32_t kApdStrictDowngrade = 0x2;
+inline constexpr uint32_t kApdCopyAllFiles = 0x4;
+inline constexpr uint32_t kApdCopyNewFiles = 0x8;
+inline constexpr uint32_t kApdCopyFromDirectory = 0x10;
+inline constexpr uint32_t kErrorPrinterDriverAlreadyInstalled = 1795;
+
+// info.environment empty: the machine's.
 bool AddPrinterDriverEx(std::string_view serverName, uint32_t level, const DriverInfo6& info,
                         uint32_t copyFlags);
+// AddPrinterDriverEx with APD_COPY_NEW_FILES.
+bool AddPrinterDriver(std::string_view serverName, uint32_t level, const DriverInfo6& info);
+// The environment's printer-driver folder (level 1).
+bool GetPrinterDriverDirectory(std::string_view serverName, std::string_view environment,
+                               uint32_t level, std::string* path);
 
 // PRINTPROCESSOR_INFO_1: its fixed part (64-bit layout) and its name.
 inline constexpr uint32_t kPrintProcessorInfo1Size = 8;
@@ -397,6 +445,9 @@ using XcvDataFunction = bool (*)(PrinterHandle, std::string_view, const uint8_t*
                                  uint8_t*, uint32_t, uint32_t*, uint32_t*);
 using AddPrinterDriverExFunction = bool (*)(std::string_view, uint32_t, const DriverInfo6&,
                                             uint32_t);
+// The signatures behind "GetDefaultPrinterA" and "SetDefaultPrinterA".
+using GetDefaultPrinterFunction = bool (*)(char*, uint32_t*);
+using SetDefaultPrinterFunction = bool (*)(const char*);
 
 // ---- Scripted state (tests, machine tool) ----
 
@@ -406,7 +457,8 @@ uint32_t SeedDefaultPrintMonitors();
 // A connection of the current user to a printer of another server, with the driver it uses.
 uint32_t SeedPrinterConnection(std::string_view server, std::string_view printer,
                                std::string_view driverName);
-// Writes a driver's record as AddPrinterDriverEx does, without the spooler.
+// Writes a driver's record as AddPrinterDriverEx does, without the spooler; the files it names
+// that its version folder lacks are created there empty, as an installed driver has them.
 uint32_t SeedPrinterDriver(const DriverInfo6& info);
 // Writes a print processor's key as AddPrintProcessor does, without the spooler and without
 // looking for the DLL. environment: any name ("Windows 4.0" too); empty: the machine's.
@@ -431,8 +483,8 @@ struct XcvCall {
 std::vector<XcvCall> XcvCalls();
 // Names of the changing spooler calls since the last reset, in order, each as
 // "<function> <object>": AddPort, DeletePort, AddMonitor, DeleteMonitor, AddPrinterDriverEx,
-// SetPrinter (level 2), XcvData ("XcvData <command> <monitor>"), AddPrintProcessor and
-// DeletePrintProcessor.
+// AddPrinterDriver, SetPrinter (level 2), XcvData ("XcvData <command> <monitor>"),
+// AddPrintProcessor, DeletePrintProcessor, SetDefaultPrinter and AddPrinterConnection.
 std::vector<std::string> SpoolerCalls();
 
 // Writes the key of a local printer of the local machine from the fields of info that Windows
@@ -459,10 +511,11 @@ uint32_t AddPrintJob(std::string_view printerName, const PrintJobScript& job);
 // Makes the next `times` calls (-1: every call) of a spooler function ("EnumPrinters",
 // "OpenPrinter", "SetPrinter", "EnumJobs", "EnumPorts", "EnumMonitors", "AddMonitor",
 // "DeleteMonitor", "AddPort", "DeletePort", "XcvData", "EnumPrinterDrivers",
-// "AddPrinterDriverEx", "EnumPrintProcessors", "AddPrintProcessor", "DeletePrintProcessor") on
-// the local machine fail with the error, for the object named (ignoring case; empty: any): the
-// printer, the monitor (XcvData: the handle's monitor), the port of DeletePort, the driver of
-// AddPrinterDriverEx and DeletePrinterDriver, the processor of AddPrintProcessor and
+// "AddPrinterDriverEx", "AddPrinterDriver", "DeletePrinterDriver", "GetPrinterDriverDirectory",
+// "EnumPrintProcessors", "AddPrintProcessor", "DeletePrintProcessor") on the local machine fail
+// with the error, for the object named (ignoring case; empty: any): the printer, the monitor
+// (XcvData: the handle's monitor), the port of DeletePort, the driver of AddPrinterDriverEx,
+// AddPrinterDriver and DeletePrinterDriver, the processor of AddPrintProcessor and
 // DeletePrintProcessor. Faults belong to this
 // process and are checked after the spooler's own state (a stopped spooler still answers 1722).
 void InjectSpoolerFault(std::string_view function, std::string_view printerName, uint32_t error,

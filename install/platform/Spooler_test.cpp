@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/ConfigKey.h"
+#include "platform/FileIo.h"
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
@@ -17,6 +21,8 @@
 
 namespace platform {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr uint32_t kSentinel = 0xdeadbeef;
 constexpr char kPrintersKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\";
@@ -508,13 +514,164 @@ TEST_F(SpoolerPortTest, DriversAreReAddedWithAMonitor) {
     ASSERT_TRUE(EnumPrinterDrivers("", "Windows x64", 6, &drivers, needed, &needed, &returned));
     ASSERT_EQ(drivers.size(), 1u);
     EXPECT_EQ(drivers[0].monitorName, "Vendor Monitor");
-    EXPECT_EQ(drivers[0].dependentFiles, (std::vector<std::string>{"a.dll", "b.ini"}));
+    EXPECT_EQ(drivers[0].dependentFiles,
+              (std::vector<std::string>{"C:\\WINDOWS\\system32\\spool\\drivers\\x64\\3\\a.dll",
+                                        "C:\\WINDOWS\\system32\\spool\\drivers\\x64\\3\\b.ini"}));
     EXPECT_EQ(drivers[0].driverVersion, 0x0005000100020003u);
     EXPECT_EQ(drivers[0].environment, "Windows x64");
     ASSERT_TRUE(EnumPrinterDrivers("", "", 3, &drivers, 100000, &needed, &returned));
     EXPECT_EQ(drivers[0].provider, "");
-    EXPECT_FALSE(EnumPrinterDrivers("", "Windows 4.0", 3, &drivers, 100000, &needed, &returned));
+    ASSERT_TRUE(EnumPrinterDrivers("", "Windows 4.0", 3, &drivers, 100000, &needed, &returned));
+    EXPECT_EQ(returned, 0u);
+    EXPECT_FALSE(EnumPrinterDrivers("", "Windows 3.1", 3, &drivers, 100000, &needed, &returned));
     EXPECT_EQ(GetLastError(), kErrorInvalidEnvironment);
+}
+
+class SpoolerDriverTest : public SpoolerPortTest {
+  protected:
+    static constexpr char kSystem[] = "C:\\WINDOWS\\system32\\spool\\drivers\\";
+
+    // A driver of the environment whose five files are staged in its printer-driver folder,
+    // except the one named in missing.
+    static DriverInfo6 Staged(const std::string& environment, uint32_t version,
+                              const std::string& missing = "") {
+        DriverInfo6 driver;
+        driver.name = "Vendor Laser";
+        driver.environment = environment;
+        driver.version = version;
+        driver.driverPath = "vlaser.dll";
+        driver.dataFile = "vlaser.ppd";
+        driver.configFile = "vlaserui.dll";
+        driver.helpFile = "vlaser.hlp";
+        driver.dependentFiles = {"vlaser.ini"};
+        driver.monitorName = "Local Port";
+        std::string folder;
+        EXPECT_TRUE(GetPrinterDriverDirectory("", environment, 1, &folder)) << GetLastError();
+        for (const char* file :
+             {"vlaser.dll", "vlaser.ppd", "vlaserui.dll", "vlaser.hlp", "vlaser.ini"}) {
+            if (file != missing) {
+                EXPECT_TRUE(WriteFile(folder + "\\" + file, std::string("new ") + file));
+            }
+        }
+        return driver;
+    }
+
+    static std::vector<DriverInfo6> Drivers(const std::string& environment, uint32_t level) {
+        uint32_t needed = 0;
+        uint32_t returned = 0;
+        std::vector<DriverInfo6> drivers;
+        EXPECT_TRUE(
+            EnumPrinterDrivers("", environment, level, &drivers, 1 << 20, &needed, &returned))
+            << GetLastError();
+        return drivers;
+    }
+};
+
+TEST_F(SpoolerDriverTest, AddedDriversGetTheirFilesInTheVersionFolderOfTheirEnvironment) {
+    const struct {
+        const char* environment;
+        uint32_t version;
+        const char* folder;
+    } cases[] = {
+        {"Windows x64", 3, "x64\\3\\"},
+        {"windows nt X86", 3, "w32x86\\3\\"},
+        {"Windows 4.0", 0, "win40\\0\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        ASSERT_TRUE(AddPrinterDriver("", 6, Staged(c.environment, c.version))) << GetLastError();
+        const std::string folder = std::string(kSystem) + c.folder;
+        EXPECT_EQ(ReadFile(folder + "vlaser.ppd"), "new vlaser.ppd");
+        EXPECT_EQ(ReadFile(folder + "vlaser.ini"), "new vlaser.ini");
+        for (const uint32_t level : {3u, 6u}) {
+            const std::vector<DriverInfo6> drivers = Drivers(c.environment, level);
+            ASSERT_EQ(drivers.size(), 1u);
+            EXPECT_EQ(drivers[0].version, c.version);
+            EXPECT_EQ(drivers[0].driverPath, folder + "vlaser.dll");
+            EXPECT_EQ(drivers[0].dataFile, folder + "vlaser.ppd");
+            EXPECT_EQ(drivers[0].configFile, folder + "vlaserui.dll");
+            EXPECT_EQ(drivers[0].helpFile, folder + "vlaser.hlp");
+            EXPECT_EQ(drivers[0].dependentFiles, std::vector<std::string>{folder + "vlaser.ini"});
+            EXPECT_EQ(drivers[0].monitorName, "Local Port");
+        }
+    }
+    EXPECT_EQ(Drivers("", 6).size(), 1u);
+    EXPECT_EQ(SpoolerCalls(), std::vector<std::string>(3, "AddPrinterDriver Vendor Laser"));
+}
+
+TEST_F(SpoolerDriverTest, Windows9xKeepsItsDriversInTheSystemFolder) {
+    UseWindows(machinetest::kWin98);
+    std::string folder;
+    ASSERT_TRUE(GetPrinterDriverDirectory("", "Windows 4.0", 1, &folder));
+    EXPECT_EQ(folder, "C:\\WINDOWS\\SYSTEM");
+    ASSERT_TRUE(AddPrinterDriver("", 3, Staged("Windows 4.0", 0))) << GetLastError();
+    const std::vector<DriverInfo6> drivers = Drivers("Windows 4.0", 3);
+    ASSERT_EQ(drivers.size(), 1u);
+    EXPECT_EQ(drivers[0].driverPath, "C:\\WINDOWS\\SYSTEM\\vlaser.dll");
+}
+
+TEST_F(SpoolerDriverTest, AMissingStagedFileKeepsNothing) {
+    const DriverInfo6 driver = Staged("Windows x64", 3, "vlaser.ini");
+    EXPECT_FALSE(AddPrinterDriverEx("", 6, driver, 0));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    EXPECT_TRUE(Drivers("", 6).empty());
+    EXPECT_EQ(GetFileAttributes(std::string(kSystem) + "x64\\3\\vlaser.dll"),
+              kInvalidFileAttributes);
+    // Level 3 carries the dependent files as well.
+    EXPECT_FALSE(AddPrinterDriver("", 3, driver));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
+TEST_F(SpoolerDriverTest, ReAddingAnInstalledDriverHonoursTheStrictFlags) {
+    ASSERT_TRUE(AddPrinterDriverEx("", 6, Staged("Windows x64", 3), kApdCopyNewFiles));
+    // Re-added from its own record: the files are already in place.
+    DriverInfo6 installed = Drivers("", 6)[0];
+    installed.monitorName.clear();
+    ASSERT_TRUE(AddPrinterDriverEx("", 6, installed, kApdStrictUpgrade)) << GetLastError();
+    EXPECT_EQ(Drivers("", 6)[0].monitorName, "");
+
+    // An older file staged again: a strict upgrade refuses it, a plain add copies it.
+    const std::string staged = std::string(kSystem) + "x64\\vlaser.dll";
+    ASSERT_TRUE(WriteFile(staged, "old"));
+    const uint64_t old = 100;
+    ASSERT_TRUE(SetFileTimes(staged, nullptr, nullptr, &old));
+    DriverInfo6 driver = installed;
+    driver.driverPath = "vlaser.dll";
+    EXPECT_FALSE(AddPrinterDriverEx("", 6, driver, kApdStrictUpgrade));
+    EXPECT_EQ(GetLastError(), kErrorPrinterDriverAlreadyInstalled);
+    ASSERT_TRUE(AddPrinterDriver("", 6, driver));
+    EXPECT_EQ(ReadFile(std::string(kSystem) + "x64\\3\\vlaser.dll"), "new vlaser.dll");
+    ASSERT_TRUE(AddPrinterDriverEx("", 6, driver, kApdStrictDowngrade));
+    EXPECT_EQ(ReadFile(std::string(kSystem) + "x64\\3\\vlaser.dll"), "old");
+}
+
+TEST_F(SpoolerDriverTest, DriverCallsFailAsTheSpoolerDoes) {
+    const DriverInfo6 driver = Staged("Windows x64", 3);
+    std::string folder;
+    EXPECT_FALSE(AddPrinterDriver("", 2, driver));
+    EXPECT_EQ(GetLastError(), kErrorInvalidLevel);
+    EXPECT_FALSE(GetPrinterDriverDirectory("", "", 2, &folder));
+    EXPECT_EQ(GetLastError(), kErrorInvalidLevel);
+    EXPECT_FALSE(GetPrinterDriverDirectory("", "Windows 3.1", 1, &folder));
+    EXPECT_EQ(GetLastError(), kErrorInvalidEnvironment);
+    DriverInfo6 foreign = driver;
+    foreign.environment = "Windows IA64";
+    EXPECT_FALSE(AddPrinterDriverEx("", 6, foreign, 0));
+    EXPECT_EQ(GetLastError(), kErrorInvalidEnvironment);
+
+    InjectSpoolerFault("AddPrinterDriver", "vendor laser", kErrorAccessDenied, 1);
+    EXPECT_FALSE(AddPrinterDriver("", 6, driver));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    InjectSpoolerFault("GetPrinterDriverDirectory", "", kErrorNotEnoughMemory, 1);
+    EXPECT_FALSE(GetPrinterDriverDirectory("", "", 1, &folder));
+    EXPECT_EQ(GetLastError(), kErrorNotEnoughMemory);
+    EXPECT_TRUE(Drivers("", 6).empty());
+
+    ASSERT_TRUE(SetServiceState("Spooler", kServiceStopped));
+    EXPECT_FALSE(AddPrinterDriver("", 6, driver));
+    EXPECT_EQ(GetLastError(), kErrorRpcServerUnavailable);
+    EXPECT_FALSE(GetPrinterDriverDirectory("", "", 1, &folder));
+    EXPECT_EQ(GetLastError(), kErrorRpcServerUnavailable);
 }
 
 TEST_F(SpoolerPortTest, SetPrinterLevelTwoAndConnections) {
@@ -621,6 +778,92 @@ TEST_F(SpoolerPortTest, ConnectionsAreDeletedByTheirFullName) {
     EXPECT_TRUE(
         EnumPrinters(kPrinterEnumConnections, "", 2, &printers, 100000, &needed, &returned));
     EXPECT_EQ(returned, 0u);
+}
+
+// ---- The default printer and printer connections ----
+
+std::string DefaultPrinter() {
+    char name[64] = "sentinel";
+    uint32_t size = sizeof name;
+    return GetDefaultPrinter(name, &size) ? std::string(name)
+                                          : "<none " + std::to_string(GetLastError()) + ">";
+}
+
+TEST_F(SpoolerPortTest, DefaultPrinterIsTheUsersDeviceValue) {
+    // GetDefaultPrinter without a default printer fails with ERROR_FILE_NOT_FOUND.
+    EXPECT_EQ(DefaultPrinter(), "<none 2>");
+    ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+    ASSERT_EQ(SeedPrinterConnection("FARAWAY", "Shared", "Vendor Laser"), kErrorSuccess);
+    // SetDefaultPrinter of an unknown printer fails with ERROR_INVALID_PRINTER_NAME.
+    EXPECT_FALSE(SetDefaultPrinter("Other"));
+    EXPECT_EQ(GetLastError(), kErrorInvalidPrinterName);
+    ASSERT_TRUE(SetDefaultPrinter("laser"));
+    ConfigKey windows;
+    ASSERT_EQ(
+        windows.OpenPath(kHKeyCurrentUser,
+                         "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows", kKeyRead),
+        kErrorSuccess);
+    EXPECT_EQ(windows.ReadText("Device"), "Laser,winspool,LPT1:");
+    EXPECT_EQ(DefaultPrinter(), "Laser");
+    // A short buffer gives ERROR_INSUFFICIENT_BUFFER and the characters needed with the NUL.
+    char shortBuffer[3] = "xy";
+    uint32_t size = sizeof shortBuffer;
+    EXPECT_FALSE(GetDefaultPrinter(shortBuffer, &size));
+    EXPECT_EQ(GetLastError(), kErrorInsufficientBuffer);
+    EXPECT_EQ(size, 6u);
+    EXPECT_STREQ(shortBuffer, "xy");
+    EXPECT_FALSE(GetDefaultPrinter(shortBuffer, nullptr));
+    EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+
+    ASSERT_TRUE(SetDefaultPrinter("\\\\faraway\\shared"));
+    EXPECT_EQ(windows.ReadText("Device"), "\\\\FARAWAY\\Shared,winspool,Ne00:");
+    // An empty name keeps a default printer that exists.
+    ASSERT_TRUE(SetDefaultPrinter(""));
+    EXPECT_EQ(DefaultPrinter(), "\\\\FARAWAY\\Shared");
+    // A deleted default printer is still named; an empty name then takes the first printer.
+    ASSERT_TRUE(DeletePrinterConnection("\\\\FARAWAY\\Shared"));
+    EXPECT_EQ(DefaultPrinter(), "\\\\FARAWAY\\Shared");
+    ASSERT_TRUE(SetDefaultPrinter(nullptr));
+    EXPECT_EQ(DefaultPrinter(), "Laser");
+
+    // Both are functions of WINSPOOL.DRV that can be missing.
+    WinspoolLibrary library;
+    EXPECT_EQ(library.Get<GetDefaultPrinterFunction>("GetDefaultPrinterA"), &GetDefaultPrinter);
+    EXPECT_EQ(library.Get<SetDefaultPrinterFunction>("SetDefaultPrinterA"), &SetDefaultPrinter);
+    SetMissingWinspoolFunction("SetDefaultPrinterA");
+    EXPECT_EQ(library.Get<SetDefaultPrinterFunction>("SetDefaultPrinterA"), nullptr);
+    EXPECT_EQ(GetLastError(), 127u);
+}
+
+TEST_F(SpoolerPortTest, ConnectionsAreMadeToPrintersOfOtherComputers) {
+    fs::create_directories(Root() / "network" / "PrintSrv" / "drive_c");
+    {
+        ConfigKey printer;
+        ASSERT_EQ(printer.CreateMachinePath(
+                      "PrintSrv", "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Laser",
+                      kKeyAllAccess),
+                  kErrorSuccess);
+        ASSERT_EQ(printer.WriteText("Printer Driver", "Vendor Laser"), kErrorSuccess);
+        ASSERT_EQ(printer.WriteText("Share Name", "LaserShare"), kErrorSuccess);
+    }
+    // AddPrinterConnection of a name that is no "\\server\printer", of an absent computer or
+    // of a printer the computer does not have fails with ERROR_INVALID_PRINTER_NAME.
+    for (const char* name :
+         {"Laser", "\\\\PrintSrv\\", "\\\\Absent\\Laser", "\\\\PrintSrv\\Other"}) {
+        EXPECT_FALSE(AddPrinterConnection(name)) << name;
+        EXPECT_EQ(GetLastError(), kErrorInvalidPrinterName) << name;
+    }
+    ASSERT_TRUE(AddPrinterConnection("\\\\PrintSrv\\lasershare"));
+    ASSERT_TRUE(AddPrinterConnection("\\\\PrintSrv\\LASER"));
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    std::vector<PrinterInfo2> printers;
+    ASSERT_TRUE(
+        EnumPrinters(kPrinterEnumConnections, "", 2, &printers, 100000, &needed, &returned));
+    ASSERT_EQ(printers.size(), 1u);
+    EXPECT_EQ(printers[0].printerName, "\\\\PrintSrv\\Laser");
+    EXPECT_EQ(printers[0].driverName, "Vendor Laser");
+    EXPECT_TRUE(DeletePrinterConnection("\\\\PrintSrv\\Laser"));
 }
 
 TEST_F(SpoolerPortTest, DriversAreDeletedWhenNoPrinterUsesThem) {

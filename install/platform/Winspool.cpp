@@ -9,6 +9,10 @@ FunctionTable& Table() {
         {"XcvDataW", reinterpret_cast<ProcAddress>(static_cast<XcvDataFunction>(&XcvData))},
         {"AddPrinterDriverExA", reinterpret_cast<ProcAddress>(
                                     static_cast<AddPrinterDriverExFunction>(&AddPrinterDriverEx))},
+        {"GetDefaultPrinterA",
+         reinterpret_cast<ProcAddress>(static_cast<GetDefaultPrinterFunction>(&GetDefaultPrinter))},
+        {"SetDefaultPrinterA",
+         reinterpret_cast<ProcAddress>(static_cast<SetDefaultPrinterFunction>(&SetDefaultPrinter))},
         {"EnumPrintProcessorsA",
          reinterpret_cast<ProcAddress>(
              static_cast<EnumPrintProcessorsFunction>(&EnumPrintProcessors))},

@@ -25,6 +25,15 @@ void ActionSet::Clear() {
     owned_.clear();
 }
 
+void ActionSet::TakeOver(ActionSet& other) {
+    actions_ = std::move(other.actions_);
+    owned_ = std::move(other.owned_);
+    other.actions_.clear();
+    other.owned_.clear();
+    frozenIndex_ = other.frozenIndex_;
+    status_ = other.status_;
+}
+
 void ActionSet::Apply(ActionOperator& op) {
     for (Action* action : actions_) {
         if (!op(action)) {

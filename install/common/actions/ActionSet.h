@@ -38,6 +38,9 @@ class ActionSet {
     void Add(std::unique_ptr<Action> action);
     // Destroys the actions the set owns and empties the list; frozen index and status stay.
     void Clear();
+    // Takes over the other set's list, frozen index and status and the ownership of the actions
+    // it owned; the other set is left empty (its frozen index and status stay).
+    void TakeOver(ActionSet& other);
     // Calls the operator on each action from the first; stops after the first false.
     void Apply(ActionOperator& op);
     // Drops the actions of this set that equal an action of the seen set (the question is put to

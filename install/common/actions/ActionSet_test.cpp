@@ -91,6 +91,24 @@ TEST_F(ActionSetTest, FreezeThenResumePerformsTheFrozenActionAgain) {
     set.Clear();
 }
 
+TEST_F(ActionSetTest, ATakenOverSetResumesWhereTheOtherFroze) {
+    ActionSet set;
+    AddScripted(set, "a");
+    ScriptedAction* freezer = AddScripted(set, "b");
+    freezer->freezes = true;
+    ASSERT_EQ(set.Thaw("Comp", false), ActionSet::kStatusFrozen);
+
+    ActionSet owner;
+    owner.TakeOver(set);
+    EXPECT_EQ(set.GetCount(), 0);
+    set.Clear();  // the actions belong to the new owner now
+    EXPECT_EQ(owner.GetCount(), 2);
+    EXPECT_EQ(owner.GetStatus(), ActionSet::kStatusFrozen);
+    freezer->freezes = false;
+    EXPECT_EQ(owner.Thaw("Comp", true), ActionSet::kStatusDone);
+    EXPECT_EQ(trace_, (std::vector<std::string>{"a", "b", "b"}));
+}
+
 TEST_F(ActionSetTest, FreezeDuringResumeIsLoggedFailsAndGoesOn) {
     ActionSet set;
     AddScripted(set, "a");

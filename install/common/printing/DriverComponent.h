@@ -3,7 +3,7 @@
 // staged files, adds the driver and installs its printers; a stopped spooler freezes it until the
 // engine has started the spooler again. Uninstall removes its printers and then the driver unless
 // other printers still use it. The empty form (an already installed driver) installs only its
-// printers. One thread.
+// printers, and its Uninstall removes only them. One thread.
 #pragma once
 
 #include <memory>
@@ -24,7 +24,8 @@ class DriverComponent : public InstallComponent {
 
     // The empty form: an installed driver; only the attached printers are installed.
     explicit DriverComponent(const CStdStr& driverName);
-    // The record form (removal of an installed driver). Takes over the set's actions.
+    // The record form (removal of an installed driver): finished from the start, so Install does
+    // nothing. Takes over the set's actions.
     DriverComponent(std::unique_ptr<platform::DriverInfo6> record, int level, ActionSet& actions);
     // The INF form. Takes over the set's actions.
     DriverComponent(std::unique_ptr<platform::DriverInfo6> record, int level, ActionSet& actions,
@@ -54,10 +55,37 @@ class DriverComponent : public InstallComponent {
         return printObjects_;
     }
 
-    // Re-adds an installed driver from its record (a changed monitor).
+    // Re-adds an installed driver from its record (a changed monitor): on the NT family its files
+    // are staged again in the printer-driver folder first. A driver for another Windows version
+    // is left alone (true).
     static bool UpdatePrinterDriver(const platform::DriverInfo6& record, int level);
+    // Makes UpdatePrinterDriver the driver updater of the monitor action (at engine start).
+    static void RegisterDriverUpdater();
+
+    // The files UpdatePrinterDriver stages again: the dependent files (a plain name in the
+    // printer-driver version folder), then at level 6 the help, configuration, data and driver
+    // files.
+    static std::vector<PathObject> getDriverFiles(const platform::DriverInfo6& record, int level);
 
   private:
+    // The progress steps of the driver itself.
+    static constexpr unsigned int kOwnWeight = 10;
+
+    // Takes the monitor associated with the driver group, else the one of an installed driver of
+    // the same name, when that monitor is installed; otherwise none.
+    void chooseMonitor();
+    // The installed driver of that name (ignoring case) in the machine's environment, with its
+    // monitor (empty when it has none); false when there is none.
+    static bool getInstalledMonitor(const CStdStr& driverName, CStdStr& monitor);
+    // Copies the INF (not for an alternate driver) and runs the file actions; false when the run
+    // failed.
+    bool copyFiles();
+    // Copies the INF into the system; when the setup library refuses it, a plain copy joins the
+    // file actions.
+    void copyInf();
+    // Tells the user, and the log, that the spooler refused the driver with the code.
+    void reportAddFailure(uint32_t code);
+
     std::unique_ptr<platform::DriverInfo6> record_;
     int level_ = 0;
     ActionSet fileActions_;
@@ -69,4 +97,5 @@ class DriverComponent : public InstallComponent {
     CStdStr printProcessor_;
     bool printersInstalled_ = false;
     std::vector<std::unique_ptr<InstallComponent>> printObjects_;
+    bool infFallbackAdded_ = false;
 };

@@ -59,6 +59,20 @@ class PrinterComponent : public InstallComponent {
     static void ResetDefaultPrinter();
 
   private:
+    // The port that the option monitor's add-port dialog made: the first port listed afterwards
+    // that was not listed before. False when the dialog failed or was cancelled, or when no new
+    // port shows.
+    bool createPort(CStdStr& portName);
+    // Copies the option print processor's file from the driver folder to the print-processor
+    // folder and registers it; true (and the record's processor set) when the spooler then
+    // lists a processor of that name, copied now or installed before.
+    bool installPrintProcessor();
+    static bool isPrintProcessorInstalled(const CStdStr& name);
+    // NT: the post-install utility's configuration under HKLM SOFTWARE\Vantrel\DrvCfg\<printer>.
+    void writeDrvCfg();
+    // Default printer, publishing and (9x) the utility's printer data on the new printer.
+    bool addOtherOptions(platform::PrinterHandle handle);
+
     std::unique_ptr<platform::PrinterInfo2> record_;
     CStdStr printerName_;
     PrinterOptions options_;

@@ -6,6 +6,7 @@
 
 #include "core/CStdStr.h"
 #include "core/IniFile.h"
+#include "core/IniSection.h"
 
 class PrinterComponent;
 
@@ -18,6 +19,10 @@ class PrinterFactory {
     // Null on failure (logged).
     virtual std::unique_ptr<PrinterComponent> Make(const CStdStr& section, int unused, int NWLevel);
     virtual std::unique_ptr<PrinterComponent> MakeNamed(const CStdStr& printerName);
+
+    // True with the value when the section holds the key with a non-empty value; otherwise
+    // logs the missing key and gives false.
+    static bool logGetValue(const IniSection& section, const CStdStr& key, CStdStr& value);
 
   private:
     IniFile* script_;
