@@ -165,15 +165,11 @@ bool CabFileAction::doSystemExpand() {
     return doExpand();
 }
 
-bool CabFileAction::doDriverStoreCopy() {
-    PathObject target;
-    target.SetDir(destination_.GetDir());
-    target.SetName(fileName_);
+bool CabFileAction::FindDriverStore(PathObject& folder) {
     PathObject pattern(SystemPath(19));
     pattern.AppendDir("DriverStore\\FileRepository");
     pattern.SetName("ntprint.inf*");
     FileFinder finder(pattern);
-    PathObject source;
     if (!finder.HasEntry()) {
         GetDebugLog() << "Couldn't locate any ntprint.inf** directory in the "
                          "\\DriverStore\\FileRepository."
@@ -186,8 +182,20 @@ bool CabFileAction::doDriverStoreCopy() {
         GetDebugLog() << "Couldn't locate an ntprint.inf** directory in the DriverStore."
                       << std::endl;
     } else {
-        PathObject candidate;
-        candidate.SetDir(finder.GetPath().GetFullPath());
+        folder = PathObject();
+        folder.SetDir(finder.GetPath().GetFullPath());
+        return true;
+    }
+    return false;
+}
+
+bool CabFileAction::doDriverStoreCopy() {
+    PathObject target;
+    target.SetDir(destination_.GetDir());
+    target.SetName(fileName_);
+    PathObject source;
+    PathObject candidate;
+    if (FindDriverStore(candidate)) {
         platform::SystemInfo info;
         platform::GetSystemInfo(&info);
         candidate.AppendDir(info.processorArchitecture == platform::kArchitectureIa64    ? "IA64"

@@ -36,6 +36,11 @@ class CabFileAction : public Action {
 
     int GetOperation() const { return operation_; }
 
+    // The system's printer INF folder of the driver store ("ntprint.inf*" below
+    // DriverStore\FileRepository of the system folder): true with the folder when the first entry
+    // found is one; otherwise each case is logged and folder is untouched.
+    static bool FindDriverStore(PathObject& folder);
+
   private:
     bool doExpand();
     bool doSystemExpand();
