@@ -14,6 +14,7 @@
 #include "core/SortedList.h"
 #include "core/SystemPath.h"
 #include "core/Tokenizer.h"
+#include "engine/DriverObjects.h"
 #include "engine/OwnedTransfer.h"
 #include "printing/CustomFactory.h"
 #include "printing/DriverComponent.h"
@@ -34,7 +35,10 @@ constexpr char kScriptVersion[] = "10.6.0";
 }  // namespace
 
 Engine::Engine(const CStdStr& scriptPath, const CStdStr& defines, const CStdStr& logPath)
-    : scriptPath_(scriptPath), defines_(defines), logPath_(logPath) {}
+    : scriptPath_(scriptPath),
+      defines_(defines),
+      logPath_(logPath),
+      driverMakers_(std::make_unique<DriverObjects>()) {}
 
 Engine::~Engine() {
     components_.clear();

@@ -39,8 +39,8 @@ class IniSection;
 // The makers of driver and device objects: they read the script's "Drivers", "Devices" and
 // "Printers" sections and fill the Engine's lists of drivers, devices and alternate drivers
 // through the driver, device and printer factories. The Engine hands the special entries of the
-// Install or Uninstall section to the makers it is given (SetDriverMakers); without makers those
-// entries are logged and make nothing.
+// Install or Uninstall section to its makers: DriverObjects unless others are set
+// (SetDriverMakers); without makers those entries are logged and make nothing.
 class DriverObjectMakers {
   public:
     virtual ~DriverObjectMakers() = default;

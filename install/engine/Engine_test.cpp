@@ -494,6 +494,7 @@ TEST_F(EngineComponentTest, ACircularRequirementFailsEveryComponentOnThePath) {
 
 TEST_F(EngineComponentTest, DriverEntriesWithoutMakersAreLoggedAndMakeNothing) {
     auto engine = Start("[Install]\nDrivers=1\nDevices=0\n", "[Components]\nA=a.cif\n", {});
+    engine->SetDriverMakers(nullptr);
     engine->getInstallObjects(engine->GetScript()->GetSection("Install"), false, false);
     EXPECT_TRUE(engine->GetDrivers().empty());
     EXPECT_THAT(EngineLines(),

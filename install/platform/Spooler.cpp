@@ -15,6 +15,7 @@
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "platform/Security.h"
 #include "platform/ServiceManager.h"
@@ -410,6 +411,10 @@ bool OpenPrinter(std::string_view printerName, PrinterHandle* handle,
     PrinterObject object;
     object.access = defaults != nullptr && defaults->desiredAccess != 0 ? defaults->desiredAccess
                                                                         : kPrinterAccessUse;
+    if (Machine::Local().Profile().platformId == kPlatformWin32Windows) {
+        // Windows 9x keeps no security on printers: every handle may do everything.
+        object.access = kPrinterAllAccess;
+    }
     if (printerName.empty()) {
         object.isServer = true;
     } else if (printerName.starts_with(kXcvMonitorPrefix)) {
@@ -875,6 +880,13 @@ bool SetPrinter(PrinterHandle handle, uint32_t level, const void* info, uint32_t
         record.serverName.clear();
         Record("SetPrinter " + printer.printerName);
         const uint32_t error = db.WritePrinter(record);
+        if (error == kErrorSuccess && (record.attributes & kPrinterAttributeDefault) != 0 &&
+            Machine::Local().Profile().platformId == kPlatformWin32Windows) {
+            // Windows 9x: the default attribute makes the printer the user's default printer.
+            WriteProfileString(
+                "windows", "device",
+                record.printerName + "," + record.driverName + "," + record.portName);
+        }
         return error == kErrorSuccess || Fail(error);
     }
     uint32_t error = kErrorSuccess;

@@ -16,7 +16,8 @@
 //   (insufficient buffer), *needed set, nothing returned. No printers: success with nothing,
 //   whatever the buffer.
 // - OpenPrinter: 1801 (invalid printer name) for an unknown printer; the name is matched ignoring
-//   case. Without defaults the handle has PRINTER_ACCESS_USE.
+//   case. Without defaults the handle has PRINTER_ACCESS_USE; on Windows 9x, which keeps no
+//   security on printers, every handle has PRINTER_ALL_ACCESS.
 // - SetPrinter (level 0 only, else 124): PRINTER_CONTROL_PAUSE, _RESUME and _PURGE (every job
 //   removed); another command gives 87. Needs PRINTER_ACCESS_ADMINISTER on the handle (else 5).
 // - EnumJobs (level 1 only, else 124): the jobs from position firstJob on, at most `count`,
@@ -25,7 +26,9 @@
 // - GetPrinter (level 2 only, else 124) reads the printer's record, sized as EnumPrinters (122
 //   with *needed when the buffer is short; 87 for a server handle). Any access will do.
 // - SetPrinter level 2 writes the printer's record from a PrinterInfo2 (command 0; the key keeps
-//   its name; 87 for a printer connection or a server handle).
+//   its name; 87 for a printer connection or a server handle). On Windows 9x a record with
+//   PRINTER_ATTRIBUTE_DEFAULT makes the printer the default printer: "device" of section
+//   "windows" of WIN.INI becomes "<printer>,<driver>,<port>" (Profile.h).
 // - PRINTER_ENUM_CONNECTIONS lists the current user's printer connections (HKCU
 //   "Printers\Connections\,,<server>,<printer>"), named "\\<server>\<printer>" with the server
 //   name set and PRINTER_ATTRIBUTE_NETWORK; OpenPrinter of a connection fails with 1801 here.

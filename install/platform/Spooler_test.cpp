@@ -835,6 +835,20 @@ TEST_F(SpoolerPortTest, DefaultPrinterIsTheUsersDeviceValue) {
     EXPECT_EQ(GetLastError(), 127u);
 }
 
+TEST_F(SpoolerPortTest, NineXPrintersHaveNoSecurityAndTheDefaultIsInWinIni) {
+    UseWindows(machinetest::kWin98);
+    ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+    // Windows 9x: a handle opened without defaults may change the printer.
+    const PrinterHandle laser = Open("Laser", 0);
+    PrinterInfo2 info = List()[0];
+    info.attributes |= kPrinterAttributeDefault;
+    ASSERT_TRUE(SetPrinter(laser, 2, &info, 0));
+    // The default attribute makes it the default printer of WIN.INI.
+    EXPECT_EQ(ReadFile("C:\\WINDOWS\\WIN.INI"),
+              "[windows]\r\ndevice=Laser,Generic Driver,LPT1:\r\n");
+    EXPECT_TRUE(ClosePrinter(laser));
+}
+
 TEST_F(SpoolerPortTest, ConnectionsAreMadeToPrintersOfOtherComputers) {
     fs::create_directories(Root() / "network" / "PrintSrv" / "drive_c");
     {

@@ -26,12 +26,17 @@ void ActionSet::Clear() {
 }
 
 void ActionSet::TakeOver(ActionSet& other) {
+    if (&other == this) {
+        return;
+    }
     actions_ = std::move(other.actions_);
     owned_ = std::move(other.owned_);
-    other.actions_.clear();
-    other.owned_.clear();
     frozenIndex_ = other.frozenIndex_;
     status_ = other.status_;
+    other.actions_.clear();
+    other.owned_.clear();
+    other.frozenIndex_ = 0;
+    other.status_ = kStatusNeverRun;
 }
 
 void ActionSet::Apply(ActionOperator& op) {

@@ -38,8 +38,8 @@ class ActionSet {
     void Add(std::unique_ptr<Action> action);
     // Destroys the actions the set owns and empties the list; frozen index and status stay.
     void Clear();
-    // Takes over the other set's list, frozen index and status and the ownership of the actions
-    // it owned; the other set is left empty (its frozen index and status stay).
+    // Takes over the other set's actions (with their ownership), frozen index and status; the
+    // other set is left empty and never run.
     void TakeOver(ActionSet& other);
     // Calls the operator on each action from the first; stops after the first false.
     void Apply(ActionOperator& op);

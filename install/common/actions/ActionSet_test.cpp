@@ -124,6 +124,29 @@ TEST_F(ActionSetTest, FreezeDuringResumeIsLoggedFailsAndGoesOn) {
                               "\tComponent name: Comp", "\tAction number: 1"}));
 }
 
+// A set that takes over a frozen set resumes where the other one froze; the other set is empty
+// and no longer owns the actions.
+TEST_F(ActionSetTest, TakeOverCarriesActionsFrozenIndexAndStatus) {
+    ActionSet factorySet;
+    AddScripted(factorySet, "a");
+    ScriptedAction* freezer = AddScripted(factorySet, "b");
+    AddScripted(factorySet, "c");
+    freezer->freezes = true;
+    ASSERT_EQ(factorySet.Thaw("Comp", false), ActionSet::kStatusFrozen);
+
+    ActionSet owner;
+    owner.TakeOver(factorySet);
+    EXPECT_EQ(factorySet.GetCount(), 0);
+    EXPECT_EQ(factorySet.GetStatus(), ActionSet::kStatusNeverRun);
+    factorySet.Clear();
+    EXPECT_EQ(owner.GetCount(), 3);
+    EXPECT_EQ(owner.GetStatus(), ActionSet::kStatusFrozen);
+    EXPECT_EQ(owner.GetFrozenIndex(), 1);
+    freezer->freezes = false;
+    EXPECT_EQ(owner.Thaw("Comp", true), ActionSet::kStatusDone);
+    EXPECT_EQ(trace_, (std::vector<std::string>{"a", "b", "b", "c"}));
+}
+
 TEST_F(ActionSetTest, FatalFailureStopsAtOnceWithoutProgress) {
     ActionSet set;
     AddScripted(set, "a", 2);

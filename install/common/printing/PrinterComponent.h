@@ -36,7 +36,12 @@ class PrinterComponent : public InstallComponent {
 
     unsigned int GetInstallWeight() override { return 5; }
     unsigned int GetUninstallWeight() override { return 5; }
+    // True when the printer was created (a failure is shown through GuiTransfer and logged); the
+    // options never make it fail once the printer exists. A move never reports true. Advances the
+    // progress by 5, except for a record missing or a move that could not be made.
     bool Install() override;
+    // Deletes the printer (PrintKiller) unless its queue holds jobs; false when it stays.
+    // Advances the progress by 5.
     bool Uninstall() override;
     bool IsReady() override { return true; }
     void Add(std::unique_ptr<InstallComponent>) override {}
@@ -51,9 +56,15 @@ class PrinterComponent : public InstallComponent {
     const platform::PrinterInfo2* GetRecord() const { return record_.get(); }
     const PrinterOptions& GetOptions() const { return options_; }
 
+    // True when the queue holds no job; a printer that cannot be opened, or whose jobs cannot be
+    // listed, counts as empty (logged).
     static bool IsQueueEmpty(const CStdStr& printerName);
-    // Empty when there is none.
+    // The current user's default printer as the running system keeps it; empty when there is
+    // none.
     static CStdStr GetDefaultPrinter();
+    // Makes the printer of the open handle the default printer (9x: its default attribute; NT
+    // 4.0: the user's "Device" value; 2000 and later: SetDefaultPrinterA), then broadcasts
+    // WM_WININICHANGE. False for a null handle or when the system refuses.
     static bool SetDefaultPrinter(platform::PrinterHandle handle, const CStdStr& printerName);
     // Makes the first listed printer the default when the default printer is gone.
     static void ResetDefaultPrinter();

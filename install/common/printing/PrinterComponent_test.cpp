@@ -460,7 +460,16 @@ TEST_F(PrinterComponent9xTest, TheDefaultPrinterIsMarkedInItsRecord) {
     options.defaultPrinter = true;
     ASSERT_TRUE(Make(Record("Laser"), options)->Install());
     EXPECT_NE(Find("Laser").attributes & platform::kPrinterAttributeDefault, 0u);
+    EXPECT_EQ(PrinterComponent::GetDefaultPrinter(), "Laser");
     EXPECT_THAT(IniChanges(), ElementsAre("1000:windows"));
+}
+
+TEST_F(PrinterComponent9xTest, ResettingTheDefaultPrinterTakesTheFirst) {
+    AddPrinter("First", "LPT1:", kDriver);
+    ASSERT_TRUE(WriteFile("C:\\WINDOWS\\WIN.INI", "[windows]\r\ndevice=Gone,GONE,LPT1:\r\n"));
+    PrinterComponent::ResetDefaultPrinter();
+    EXPECT_EQ(PrinterComponent::GetDefaultPrinter(), "First");
+    EXPECT_NE(Find("First").attributes & platform::kPrinterAttributeDefault, 0u);
 }
 
 // ---- Uninstall ----
@@ -482,11 +491,38 @@ TEST_F(PrinterComponentTest, APrinterWithQueuedJobsStays) {
 
 TEST_F(PrinterComponentTest, AnEmptyQueueLetsThePrinterBeRemoved) {
     AddPrinter("Laser", "LPT1:", kDriver);
+    AddPrinter("Other", "LPT2:", kDriver);
     PrinterComponent component("Laser");
     component.SetTransfer(&sink_);
     EXPECT_TRUE(component.Uninstall());
+    ASSERT_EQ(LocalPrinters().size(), 1u);
+    EXPECT_EQ(LocalPrinters()[0].printerName, "Other");
     EXPECT_THAT(sink_.texts, ElementsAre("Removing Laser"));
     EXPECT_THAT(sink_.steps, ElementsAre(5));
+}
+
+TEST_F(PrinterComponentTest, APrinterThatCannotBeOpenedIsStillTriedToBeRemoved) {
+    // A connection does not open here: its queue counts as empty, and the connection goes.
+    ASSERT_EQ(platform::SeedPrinterConnection("SRV", "Shared", kDriver), 0u);
+    PrinterComponent connection("\\\\SRV\\Shared");
+    connection.SetTransfer(&sink_);
+    EXPECT_TRUE(connection.Uninstall());
+    EXPECT_TRUE(Logged("PrinterComponent::IsQueueEmpty: OpenPrinter returned 1801"));
+    std::vector<platform::PrinterInfo2> printers;
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    ASSERT_TRUE(platform::EnumPrinters(platform::kPrinterEnumConnections, "", 2, &printers, 1 << 16,
+                                       &needed, &returned));
+    EXPECT_EQ(returned, 0u);
+
+    // A printer that is not there cannot be removed either.
+    PrinterComponent missing("Missing");
+    missing.SetTransfer(&sink_);
+    EXPECT_FALSE(missing.Uninstall());
+    EXPECT_TRUE(
+        Logged("PrinterComponent::Uninstall: removal of printer Missing failed.  Error "
+               "code 1801"));
+    EXPECT_THAT(sink_.steps, ElementsAre(5, 5));
 }
 
 TEST_F(PrinterComponentTest, QueueTest) {

@@ -77,6 +77,40 @@ TEST_F(PrinterFactoryTest, ARecordIsMadeFromTheSection) {
     EXPECT_EQ(options.printProcessorFile, "");
 }
 
+TEST_F(PrinterFactoryTest, ASectionWithModelAndStreamInstallsAUniqueSharedPrinter) {
+    UseWindows(machinetest::kXP);
+    UseMessages("[Printer]\nCopyString=Copy\n");
+    platform::DriverInfo6 driver;
+    driver.name = "Vantrel Laser PS";
+    ASSERT_EQ(platform::SeedPrinterDriver(driver), 0u);
+    platform::PrinterInfo2 taken;
+    taken.printerName = "Laser";
+    taken.shareName = "LASER";
+    taken.portName = "LPT2:";
+    taken.driverName = "Vantrel Laser PS";
+    taken.attributes = platform::kPrinterAttributeShared | platform::kPrinterAttributeLocal;
+    ASSERT_EQ(platform::SeedPrinter(taken), 0u);
+    MonitorAction::SetAssociatedMonitor(2, "Vantrel Monitor");
+
+    auto component =
+        Make("Name=Laser\nPort=LPT1:\nModel=Laser 1000\nStream=PS\nShare=1\nShareName=LASER\n", 2);
+    ASSERT_NE(component, nullptr);
+    ASSERT_TRUE(component->Install());
+    EXPECT_EQ(component->GetName(), "Laser (Copy 1)");
+    const std::vector<platform::PrinterInfo2> printers = LocalPrinters();
+    ASSERT_EQ(printers.size(), 2u);
+    const platform::PrinterInfo2& made = printers[1];
+    EXPECT_EQ(made.printerName, "Laser (Copy 1)");
+    EXPECT_EQ(made.shareName, "LASER.2");
+    EXPECT_EQ(made.portName, "LPT1:");
+    EXPECT_EQ(made.driverName, "Vantrel Laser PS");
+    EXPECT_EQ(made.printProcessor, "winprint");
+    EXPECT_EQ(made.datatype, "RAW");
+    EXPECT_EQ(made.attributes &
+                  (platform::kPrinterAttributeShared | platform::kPrinterAttributeEnableBidi),
+              platform::kPrinterAttributeShared | platform::kPrinterAttributeEnableBidi);
+}
+
 TEST_F(PrinterFactoryTest, TheDriverNameComesFromExistingDriverOrTheModel) {
     const struct {
         const char* lines;
