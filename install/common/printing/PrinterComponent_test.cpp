@@ -16,6 +16,8 @@
 #include "platform/ConfigKey.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
+#include "platform/Registry.h"
+#include "platform/Security.h"
 #include "platform/WindowMessages.h"
 #include "platform/Winspool.h"
 #include "platform/testsupport/ChildProcess.h"
@@ -371,6 +373,27 @@ TEST_F(PrinterComponentTest, OnNt4TheFirstPrinterBecomesTheDefault) {
     // Once there is a default printer, a printer without the option leaves it.
     ASSERT_TRUE(Make(Record("Second"))->Install());
     EXPECT_EQ(PrinterComponent::GetDefaultPrinter(), "First");
+}
+
+TEST_F(PrinterComponentTest, OnNt4ADefaultPrinterThatCannotBeWrittenIsAFailure) {
+    UseWindows(machinetest::kNT4);
+    SeedDriver();
+    SetDeviceValue("");
+    // The user's Windows key can be read but not written.
+    platform::RegKey key = platform::kNullRegKey;
+    ASSERT_EQ(platform::OpenRegKey(platform::kHKeyCurrentUser, kUserWindowsKey, platform::kWriteDac,
+                                   &key),
+              0u);
+    platform::Acl acl;
+    ASSERT_TRUE(platform::SddlToAcl("D:(A;;0x20019;;;S-1-1-0)", &acl));
+    platform::SecurityDescriptor descriptor;
+    platform::SetSecurityDescriptorDacl(&descriptor, true, &acl, false);
+    ASSERT_EQ(platform::SetRegKeySecurity(key, platform::kDaclSecurityInformation, descriptor), 0u);
+    platform::CloseRegKey(key);
+
+    ASSERT_TRUE(Make(Record("First"))->Install());
+    EXPECT_TRUE(Logged("PrinterComponent::Install: unable to set printer 'First' as default."));
+    EXPECT_THAT(IniChanges(), IsEmpty());
 }
 
 TEST_F(PrinterComponentTest, PublishingIsAskedForOnWindows2000AndLater) {
