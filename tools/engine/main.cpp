@@ -228,8 +228,17 @@ int Models(const Library& library, bool wide, const std::string& folder) {
     return status == 0 ? 0 : 1;
 }
 
-// model-info <model> [os kind]: GetModelInfo; the streams, the INF folder and the network level.
-int ModelInfo(const Library& library, bool wide, const std::string& model, int osKind) {
+// model-info <inf folder> <model> [os kind]: GetAvailableModels of the folder (the library keeps
+// the model list for the process only), then GetModelInfo; the streams, the INF folder and the
+// network level.
+int ModelInfo(const Library& library, bool wide, const std::string& infFolder,
+              const std::string& model, int osKind) {
+    std::string models;
+    WithBuffer<char>(
+        [&](char* buffer, unsigned size) {
+            return library.getAvailableModelsA(infFolder.c_str(), buffer, size);
+        },
+        &models);
     constexpr unsigned kSize = 4096;
     int nwLevel = 0;
     int status = 0;
@@ -254,9 +263,13 @@ int ModelInfo(const Library& library, bool wide, const std::string& model, int o
         std::printf("%s: status %d\n", model.c_str(), status);
         return 1;
     }
-    for (size_t at = streams.find('\n'); at != std::string::npos; at = streams.find('\n')) {
-        streams[at] = ' ';
+    // One stream a line in the library's text; one line here.
+    std::string streamList;
+    for (size_t start = 0, end = streams.find('\n'); end != std::string::npos;
+         start = end + 1, end = streams.find('\n', start)) {
+        streamList += (streamList.empty() ? "" : ", ") + streams.substr(start, end - start);
     }
+    streams = streamList;
     std::printf("streams: %s\ninf folder: %s\nnetwork level: %d\n", streams.c_str(), folder.c_str(),
                 nwLevel);
     return 0;
@@ -277,8 +290,9 @@ int Usage() {
                  "  validate-script <script> ValidateScript (--wide: the W form)\n"
                  "  component-status <name>  GetComponentStatus (--wide: the W form)\n"
                  "  models <inf folder>      GetAvailableModels (--wide: the W form)\n"
-                 "  model-info <model> [os kind]\n"
-                 "                           GetModelInfo (--wide: the W form)\n");
+                 "  model-info <inf folder> <model> [os kind]\n"
+                 "                           GetAvailableModels, then GetModelInfo (--wide: the\n"
+                 "                           W form of GetModelInfo)\n");
     return 2;
 }
 
@@ -370,9 +384,9 @@ int main(int argc, char** argv) {
         result = ComponentStatus(library, wide, arguments[0]);
     } else if (command == "models" && arguments.size() == 1) {
         result = Models(library, wide, arguments[0]);
-    } else if (command == "model-info" && !arguments.empty() && arguments.size() <= 2) {
-        result = ModelInfo(library, wide, arguments[0],
-                           arguments.size() == 2 ? std::atoi(arguments[1].c_str()) : 0);
+    } else if (command == "model-info" && arguments.size() >= 2 && arguments.size() <= 3) {
+        result = ModelInfo(library, wide, arguments[0], arguments[1],
+                           arguments.size() == 3 ? std::atoi(arguments[2].c_str()) : 0);
     } else {
         return Usage();
     }
