@@ -76,6 +76,7 @@ bool Engine::IsComponentInstallable(const CStdStr& component) {
         return DriverFolderExists();
     }
 
+    locale_ = MakeUserLocale(GetUserLocaleCode());
     makeInstallMap(false);
     if (!installMap_) {
         GetDebugLog() << "Engine::IsComponentInstallable: Invalid install map." << std::endl;

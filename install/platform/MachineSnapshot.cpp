@@ -108,11 +108,12 @@ bool HashFile(const std::filesystem::path& path, std::string* hash) {
     return true;
 }
 
-// Every file and folder below the drive folder, by its Windows path ("C:\...").
-void AddDrive(const std::filesystem::path& folder, char letter, MachineSnapshot::Items* items) {
+// Every file and folder below the drive folder, by its Windows path ("C:\..."). False, with a
+// message, when a folder cannot be read.
+bool AddDrive(const std::filesystem::path& folder, char letter, MachineSnapshot::Items* items,
+              std::string* message) {
     std::error_code error;
-    std::filesystem::recursive_directory_iterator it(
-        folder, std::filesystem::directory_options::skip_permission_denied, error);
+    std::filesystem::recursive_directory_iterator it(folder, error);
     for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
         const std::filesystem::directory_entry& entry = *it;
         std::string relative = entry.path().lexically_relative(folder).string();
@@ -135,16 +136,33 @@ void AddDrive(const std::filesystem::path& folder, char letter, MachineSnapshot:
             (*items)[Field(name)] = "special file";
         }
     }
+    if (error) {
+        *message = "the files of drive " + std::string(1, letter) + ": cannot be read (" +
+                   error.message() + ")";
+        return false;
+    }
+    return true;
 }
 
-void AddFiles(const std::filesystem::path& root, MachineSnapshot::Items* items) {
+bool AddFiles(const std::filesystem::path& root, MachineSnapshot::Items* items,
+              std::string* message) {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+    std::filesystem::directory_iterator it(root, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::filesystem::directory_entry& entry = *it;
         const std::string name = entry.path().filename().string();
-        if (name.size() == 7 && name.compare(0, 6, "drive_") == 0 && entry.is_directory(error)) {
-            AddDrive(entry.path(), AsciiUpper(name.substr(6))[0], items);
+        std::error_code typeError;
+        if (name.size() == 7 && name.compare(0, 6, "drive_") == 0 &&
+            entry.is_directory(typeError) &&
+            !AddDrive(entry.path(), AsciiUpper(name.substr(6))[0], items, message)) {
+            return false;
         }
     }
+    if (error) {
+        *message = "the machine folder cannot be read (" + error.message() + ")";
+        return false;
+    }
+    return true;
 }
 
 // The items of one registry export text: a key "[path]" (empty content), a value "[path] name"
@@ -314,7 +332,9 @@ const std::vector<std::string>& MachineSnapshot::SectionNames() {
 
 bool MachineSnapshot::Take(MachineSnapshot* snapshot, std::string* error) {
     MachineSnapshot taken;
-    AddFiles(Machine::Local().Root(), &taken.sections_[kFiles]);
+    if (!AddFiles(Machine::Local().Root(), &taken.sections_[kFiles], error)) {
+        return false;
+    }
     for (const RegKey root : {kHKeyLocalMachine, kHKeyUsers}) {
         std::string text;
         if (const uint32_t code = ExportRegistryRoot(root, true, &text)) {
