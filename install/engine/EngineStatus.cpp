@@ -10,27 +10,17 @@
 #include "core/NlsFile.h"
 #include "core/OSInfo.h"
 #include "core/SystemPath.h"
-#include "core/Tokenizer.h"
 #include "engine/Engine.h"
 #include "script/CifExtReq.h"
 #include "script/CifFile.h"
 #include "script/CifSection.h"
+#include "script/MatchConditions.h"
 #include "script/ProductIni.h"
 
 namespace {
 
 // Folder code of SystemPath: the working directory.
 constexpr int kWorkingDirCode = 10;
-
-// The names of a comma list: leading blanks skipped, trailing blanks trimmed.
-std::vector<CStdStr> SplitNames(const CStdStr& list) {
-    std::vector<CStdStr> names;
-    Tokenizer(list.c_str(), ',', Tokenizer::kSkipLeadingSpace).GetAllTokens(names);
-    for (CStdStr& name : names) {
-        name.TrimRight();
-    }
-    return names;
-}
 
 // True when the list is empty or one of its names equals one of the running system's platform
 // names exactly (a name in lower case never matches).
@@ -126,7 +116,8 @@ bool Engine::IsComponentInstallable(const CStdStr& component) {
     if (!section->GetValue("Platform", platforms)) {
         platforms.clear();
     }
-    if (!FitsRunningSystem(SplitNames(platforms))) {
+    // A Platform list splits as a condition list does.
+    if (!FitsRunningSystem(SplitConditions(platforms))) {
         reason_ = NlsFile::GetString("MSG_INVALID_OS");
         return false;
     }
