@@ -199,6 +199,12 @@ TEST_F(ExamplesPackageTest, TheScriptsSelectTheComponentTheDriverAndAPrinterOnLp
     CStdStr driverName;
     EXPECT_TRUE(DriversIni::GetDriverName(script.GetValue("ExampleLaser", "Model"),
                                           script.GetValue("ExampleLaser", "Stream"), driverName));
+    // The uninstall run prepares with the uninstall component file for every component.
+    Engine removalEngine(uninstall, "", "");
+    ASSERT_TRUE(removalEngine.Initialize(true)) << ::testing::PrintToString(LogLines());
+    CifFile* common = removalEngine.GetInstallMap()->GetCif("Utility");
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->GetFileName(), Config("Uninstall.cif"));
     const IniFile removal(uninstall, false);
     EXPECT_THAT(Keys(removal.GetSection("Drivers")), ElementsAre(driverName + "=1"));
     EXPECT_THAT(Keys(removal.GetSection("Printers")),
