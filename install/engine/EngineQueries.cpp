@@ -227,11 +227,19 @@ int GetAvailableModels(const CStdStr& infFolder, CStdStr& text) {
     text.clear();
     IniFile& list = DriversIni::GetGlobalList();
     list.Clear();
-    PathObject folder;
-    folder.SetDir(infFolder);
     PathObject driverUnst = GetConfigFolder();
     driverUnst.SetName("DriverUnst.ini");
-    DriverInfCatalog::BuildFromFolder(folder, driverUnst.GetFullPath(), list);
+    CStdStr folderText = infFolder;
+    folderText.TrimLeft();
+    folderText.TrimRight();
+    if (folderText.empty()) {
+        // NOTE: an empty folder would be the host's root, searched with all its sub-folders.
+        DriverInfCatalog::Build(DriverInfCatalog::InfList(), driverUnst.GetFullPath(), list);
+    } else {
+        PathObject folder;
+        folder.SetDir(folderText);
+        DriverInfCatalog::BuildFromFolder(folder, driverUnst.GetFullPath(), list);
+    }
     DriversIni::OnGlobalListChanged();
     std::vector<CStdStr> models;
     DriversIni::GetModels(models, CStdStr());

@@ -37,7 +37,7 @@ const std::vector<CStdStr>* ListPrinters();
 
 // Rebuilds the driver list from the driver INF files of infFolder (its sub-folders' first) and
 // the Config folder's DriverUnst.ini; text is every model name followed by "\n", empty when there
-// are none (status 2).
+// are none (status 2). An empty infFolder reads DriverUnst.ini alone.
 int GetAvailableModels(const CStdStr& infFolder, CStdStr& text);
 // The model's streams for the system of osKind (1 Windows 98, 2 NT 4.0, 3 Windows 2000, any other
 // the running system), each followed by "\n", and the folder of its default stream's INFPath;

@@ -174,6 +174,19 @@ TEST_F(ModelQueriesTest, AvailableModelsFitWithTheirNul) {
     EXPECT_EQ(GetAvailableModelsA(kInfFolder, buffer, 0), 4);
 }
 
+// An empty folder path names the host's root folder; its INF files and those of every folder below
+// it are no driver package.
+TEST_F(ModelQueriesTest, AnEmptyInfFolderReadsDriverUnstAlone) {
+    WriteDriverUnst(
+        "[Manufacturer]\nM1=Vantrel\n[Vantrel]\nP1=ModelNine\n[ModelNine]\nStreams=PS\n");
+    char buffer[16];
+    EXPECT_EQ(GetAvailableModelsA(nullptr, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "ModelNine\n");
+    wchar_t wide[16];
+    EXPECT_EQ(GetAvailableModelsW(L" ", wide, 16), 0);
+    EXPECT_STREQ(wide, L"ModelNine\n");
+}
+
 TEST_F(ModelQueriesTest, ModelInfoOfAModelOfTheInfFolder) {
     ASSERT_TRUE(WriteFile(std::string(kInfFolder) + "\\m1100.inf", kModelInf));
     char models[64];
