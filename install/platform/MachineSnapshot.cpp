@@ -50,6 +50,16 @@ std::string Field(std::string_view text) {
     return out;
 }
 
+// An item name of an item line: a Field whose leading "=" is written as \x3d, so that no name
+// reads as a section line.
+std::string Name(std::string_view text) {
+    std::string name = Field(text);
+    if (!name.empty() && name.front() == '=') {
+        name.replace(0, 1, "\\x3d");
+    }
+    return name;
+}
+
 std::string Hex(uint64_t number) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(number));
@@ -121,19 +131,19 @@ bool AddDrive(const std::filesystem::path& folder, char letter, MachineSnapshot:
         std::string name = std::string(1, letter) + ":\\" + relative;
         std::error_code statError;
         if (entry.is_symlink(statError)) {
-            (*items)[Field(name)] =
+            (*items)[Name(name)] =
                 Fields({"link", std::filesystem::read_symlink(entry.path(), statError).string()});
         } else if (entry.is_directory(statError)) {
-            (*items)[Field(name + "\\")] = "folder";
+            (*items)[Name(name + "\\")] = "folder";
         } else if (entry.is_regular_file(statError)) {
             std::string hash;
             const uintmax_t size = entry.file_size(statError);
-            (*items)[Field(name)] =
+            (*items)[Name(name)] =
                 HashFile(entry.path(), &hash) && !statError
                     ? Fields({std::to_string(size), hash})
                     : Fields({std::to_string(statError ? 0 : size), "unreadable"});
         } else {
-            (*items)[Field(name)] = "special file";
+            (*items)[Name(name)] = "special file";
         }
     }
     if (error) {
@@ -236,7 +246,7 @@ bool AddServices(MachineSnapshot::Items* items, std::string* error) {
         for (const std::string& dependency : config.dependencies) {
             dependencies += (dependencies.empty() ? "" : ",") + dependency;
         }
-        (*items)[Field(config.name)] =
+        (*items)[Name(config.name)] =
             Fields({std::string("state=") + StateName(database.State(config)),
                     "start=" + std::to_string(config.start), "type=" + Hex(config.type),
                     "image=" + config.imagePath, "display=" + config.displayName,
@@ -261,21 +271,21 @@ bool AddSpooler(std::map<std::string, MachineSnapshot::Items>* sections, std::st
     }
     MachineSnapshot::Items& printers = (*sections)[kPrinters];
     for (const PrinterInfo2& printer : database.Printers()) {
-        printers[Field(printer.printerName)] =
+        printers[Name(printer.printerName)] =
             Fields({"port=" + printer.portName, "driver=" + printer.driverName,
                     "share=" + printer.shareName, "attributes=" + Hex(printer.attributes),
                     "processor=" + printer.printProcessor, "datatype=" + printer.datatype,
                     "comment=" + printer.comment, "location=" + printer.location});
     }
     for (const PrinterInfo2& connection : database.Connections()) {
-        printers[Field(connection.printerName)] =
+        printers[Name(connection.printerName)] =
             Fields({"connection", "driver=" + connection.driverName});
     }
     MachineSnapshot::Items& drivers = (*sections)[kDrivers];
     for (const char* environment : kEnvironments) {
         for (const DriverInfo6& driver : database.Drivers(environment)) {
-            drivers[Field(std::string(environment) + "\\" + std::to_string(driver.version) + "\\" +
-                          driver.name)] =
+            drivers[Name(std::string(environment) + "\\" + std::to_string(driver.version) + "\\" +
+                         driver.name)] =
                 Fields({"driver=" + driver.driverPath, "data=" + driver.dataFile,
                         "config=" + driver.configFile, "help=" + driver.helpFile,
                         "files=" + Joined(driver.dependentFiles), "monitor=" + driver.monitorName,
@@ -284,11 +294,11 @@ bool AddSpooler(std::map<std::string, MachineSnapshot::Items>* sections, std::st
     }
     MachineSnapshot::Items& ports = (*sections)[kPorts];
     for (const PortInfo2& port : database.Ports()) {
-        ports[Field(port.portName)] = Fields({"monitor=" + port.monitorName});
+        ports[Name(port.portName)] = Fields({"monitor=" + port.monitorName});
     }
     MachineSnapshot::Items& monitors = (*sections)[kMonitors];
     for (const MonitorInfo2& monitor : database.Monitors()) {
-        monitors[Field(monitor.name)] = Fields({"dll=" + monitor.dllName});
+        monitors[Name(monitor.name)] = Fields({"dll=" + monitor.dllName});
     }
     return true;
 }
@@ -395,8 +405,10 @@ bool MachineSnapshot::Parse(std::string_view text, MachineSnapshot* snapshot, st
         }
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end + 1);
-        if (line.size() > 8 && line.substr(0, 4) == "=== " &&
-            line.substr(line.size() - 4) == " ===") {
+        if (line.substr(0, 4) == "=== ") {
+            if (line.size() <= 8 || line.substr(line.size() - 4) != " ===") {
+                return fail("a malformed section line");
+            }
             section = std::string(line.substr(4, line.size() - 8));
             const auto& names = SectionNames();
             if (std::find(names.begin(), names.end(), section) == names.end()) {

@@ -19,7 +19,8 @@
 //
 // The text form: a header line, then per section a line "=== <section> ===" and its lines. Lines
 // end in LF. In every section but the registry one line is one item, its name and the fields of
-// its content separated by tabs; control characters in them are written as \xNN. Items are sorted
+// its content separated by tabs; control characters in them, and the "=" that begins a name, are
+// written as \xNN, so that only section lines begin with "=== ". Items are sorted
 // by name (NameLess), so that the text of a machine depends only on its state, not on the order
 // in which things were made.
 //

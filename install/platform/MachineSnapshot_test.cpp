@@ -121,6 +121,20 @@ TEST_F(MachineSnapshotTest, TheDifferenceNamesWhatChanged) {
             "+ drivers: Windows x64\\3\\Example Driver\tdriver=unidrv.dll\tfiles=a.gpd,b.ini"));
 }
 
+TEST_F(MachineSnapshotTest, ANameThatBeginsLikeASectionLineReadsBack) {
+    PrinterInfo2 printer;
+    printer.printerName = "=== files ===";
+    printer.portName = "LPT1:";
+    printer.driverName = "Example Driver";
+    ASSERT_EQ(SeedPrinter(printer), 0u);
+    const MachineSnapshot taken = Take();
+    EXPECT_EQ(taken.SectionItems("printers").count("\\x3d== files ==="), 1u);
+    MachineSnapshot parsed;
+    std::string error;
+    ASSERT_TRUE(MachineSnapshot::Parse(taken.Text(), &parsed, &error)) << error;
+    EXPECT_THAT(MachineSnapshot::Difference(taken, parsed), IsEmpty());
+}
+
 TEST_F(MachineSnapshotTest, TheOrderOfMakingDoesNotShowInTheText) {
     SetText("SOFTWARE\\Quill\\First", "b", "2");
     SetText("SOFTWARE\\Quill\\First", "a", "1");
@@ -147,6 +161,9 @@ TEST_F(MachineSnapshotTest, ParseRefusesWhatIsNoSnapshot) {
         {"Vantrel machine snapshot 2\n", "line 1: not a machine snapshot"},
         {"Vantrel machine snapshot 1\nC:\\x\t1\n", "line 2: a line outside a section"},
         {"Vantrel machine snapshot 1\n=== disks ===\n", "line 2: unknown section disks"},
+        {"Vantrel machine snapshot 1\n=== files ===\t\n", "line 2: a malformed section line"},
+        {"Vantrel machine snapshot 1\n=== files ===\n=== x\tfolder\n",
+         "line 3: a malformed section line"},
         {"Vantrel machine snapshot 1\n=== files ===\n\tfolder\n", "line 3: an item without a name"},
         {"Vantrel machine snapshot 1\n=== files ===\nC:\\x", "line 3: a line without its end"},
         {"Vantrel machine snapshot 1\n=== files ===\n=== registry ===\n[HKEY_USERS]\n",
