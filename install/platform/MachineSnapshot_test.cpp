@@ -69,6 +69,9 @@ TEST_F(MachineSnapshotTest, TheTextReadsBackAsTheSameSnapshot) {
 }
 
 TEST_F(MachineSnapshotTest, TheDifferenceNamesWhatChanged) {
+    // SHA-256 of no bytes.
+    const std::string kEmptyHash =
+        "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
     ASSERT_TRUE(WriteFile("C:\\Windows\\old.txt", "old"));
     ASSERT_TRUE(WriteFile("C:\\Windows\\same.txt", "same"));
     ASSERT_TRUE(WriteFile("C:\\Windows\\gone.txt", "gone"));
@@ -110,6 +113,11 @@ TEST_F(MachineSnapshotTest, TheDifferenceNamesWhatChanged) {
             "~ files: C:\\Windows\\old.txt: 3\t"
             "cba06b5736faf67e54b07b561eae94395e774c517a7d910a54369e1263ccfbd4 -> 4\t"
             "bdd1e524e5c90bee91a4f1ac4a087ca0012e36235ab24b5136d2a6388e7ad58b",
+            // An installed driver's files lie in its version folder.
+            "+ files: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\\tfolder",
+            "+ files: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\a.gpd\t0\t" + kEmptyHash,
+            "+ files: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\b.ini\t0\t" + kEmptyHash,
+            "+ files: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\unidrv.dll\t0\t" + kEmptyHash,
             "~ registry: [HKEY_LOCAL_MACHINE\\SOFTWARE\\Quill] \"Version\": \"1.0\" -> \"2.0\"",
             "+ registry: [HKEY_LOCAL_MACHINE\\SOFTWARE\\Quill\\Example]",
             "+ registry: [HKEY_LOCAL_MACHINE\\SOFTWARE\\Quill\\Example] @=\"default\"",
