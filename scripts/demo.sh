@@ -8,6 +8,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 tool="$build/tools/machine/vantrel-machine"
+engine="$build/tools/engine/vantrel-engine"
 
 export VANTREL_MACHINE="${2:-$build/demo-machine}"
 rm -rf "$VANTREL_MACHINE"
@@ -26,6 +27,9 @@ section() {
 section "A fresh machine folder with the default image"
 run create "$VANTREL_MACHINE"
 run ls 'C:\'
+# The machine as it starts, to compare with at the end (kept outside the machine folder).
+start_snapshot="$VANTREL_MACHINE.start.snapshot"
+run snapshot "$start_snapshot"
 
 section "The example package goes to C:\\Package"
 package=$("$tool" resolve 'C:\Package')
@@ -34,12 +38,25 @@ cp -R "$repo/examples/." "$package/"
 echo "copied examples/ to $package"
 
 section "Names are found ignoring case"
-run ls 'c:\package\CONFIG\*.INI'
-run resolve 'c:\PACKAGE\config\PRODUCT.INI'
+run ls 'c:\package\install\CONFIG\*.INI'
+run resolve 'c:\PACKAGE\install\config\PRODUCT.INI'
 
 section "product.ini read as an INI model (section and key ignoring case)"
-run ini 'C:\Package\Config\product.ini' general
-run ini 'c:\package\config\PRODUCT.INI' ARP_Information displayversion
+run ini 'C:\Package\install\Config\product.ini' general
+run ini 'c:\package\install\config\PRODUCT.INI' ARP_Information displayversion
+
+section "What a front end asks the engine library before a run"
+engine_run() {
+  printf '\n$ vantrel-engine'
+  printf " '%s'" "$@"
+  printf '\n'
+  "$engine" --workdir 'C:\Package\install\x64' "$@"
+}
+engine_run validate-script 'C:\Package\install\x64\install.isf'
+engine_run component-status Utility
+engine_run --lang de --wide component-status Drivers
+engine_run models 'C:\Package\drivers\print\x64'
+engine_run model-info 'C:\Package\drivers\print\x64' 'Example Laser 100'
 
 section "The registry: a write, then a read"
 run reg set 'HKLM\Software\Quill\Example' DisplayVersion REG_SZ 1.0.0
@@ -63,3 +80,7 @@ run reboot
 run ls 'C:\Windows\System32\quill.*'
 echo "quill.dll now holds: $(cat "$system32/quill.dll")"
 grep -qx "new driver" "$system32/quill.dll"
+
+section "What changed on the machine since it was made"
+run snapshot "$VANTREL_MACHINE.end.snapshot"
+run diff "$start_snapshot" "$VANTREL_MACHINE.end.snapshot"

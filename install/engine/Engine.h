@@ -118,6 +118,13 @@ class Engine {
     CStdStr GetReason() const { return reason_; }
     void SetReason(const CStdStr& reason) { reason_ = reason; }
 
+    // Component status (EngineStatus.cpp): whether the component can be installed on this
+    // computer. Needs no Initialize: reads the install map, the component's CIF (main section of
+    // the short name: SourceLocation, Platform, "_ExtReq") or, for "Drivers", product.ini's driver
+    // folder for the running system. Leaves the reason in GetReason: the "MSG_INVALID_OS" text for
+    // a platform that does not fit, a failing external requirement's message, else empty.
+    bool IsComponentInstallable(const CStdStr& component);
+
   private:
     // Sets the debug log file by the log path, else LogName of product.ini, else "install.log"
     // in the temporary folder; the lines held since Initialize began go there first.

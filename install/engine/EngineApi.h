@@ -62,6 +62,33 @@ VANTREL_ENGINE_API bool DoUninstallA(const char* script, const char* defines, co
 VANTREL_ENGINE_API bool DoUninstallW(const wchar_t* script, const wchar_t* defines,
                                      const wchar_t* logPath);
 
+// Script validation, component status and the model queries (EngineStatusApi.cpp). Buffer sizes
+// count characters (wchar_t for the W forms) with room for the NUL; a text that does not fit
+// gives 4 and leaves the buffer untouched.
+//
+// True when the script exists and its "Install" section holds a value.
+VANTREL_ENGINE_API bool ValidateScriptA(const char* scriptPath);
+VANTREL_ENGINE_API bool ValidateScriptW(const wchar_t* scriptPath);
+// 3 the component can be installed, 2 it cannot (the reason, often empty, says why), 4 the
+// reason does not fit.
+VANTREL_ENGINE_API int GetComponentStatusA(const char* component, char* reason, unsigned size);
+VANTREL_ENGINE_API int GetComponentStatusW(const wchar_t* component, wchar_t* reason,
+                                           unsigned size);
+// The models of the driver INF files of the folder (and of the Config folder's DriverUnst.ini),
+// each followed by a line feed: 0, 2 none, 4 the text does not fit.
+VANTREL_ENGINE_API int GetAvailableModelsA(const char* infFolder, char* buffer, unsigned size);
+VANTREL_ENGINE_API int GetAvailableModelsW(const wchar_t* infFolder, wchar_t* buffer,
+                                           unsigned size);
+// A model of the last GetAvailableModels: its streams for the system of osKind (1 Windows 98,
+// 2 NT 4.0, 3 Windows 2000, other values the running system), each followed by a line feed, the
+// folder of its INF file and its network level. 0; 2 an unknown model (empty texts, nwLevel
+// untouched); 4 when either text does not fit (neither buffer written).
+VANTREL_ENGINE_API int GetModelInfoA(const char* model, int osKind, int* nwLevel, char* streams,
+                                     unsigned streamsSize, char* infFolder, unsigned infFolderSize);
+VANTREL_ENGINE_API int GetModelInfoW(const wchar_t* model, int osKind, int* nwLevel,
+                                     wchar_t* streams, unsigned streamsSize, wchar_t* infFolder,
+                                     unsigned infFolderSize);
+
 #ifdef __cplusplus
 // "%u.%u.%u.%u" for each IPv4 address of the local computer.
 VANTREL_ENGINE_API const std::vector<CStdStr>* FindIPAddresses(void);

@@ -1,6 +1,7 @@
 #include "engine/EngineQueries.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@
 #include "platform/Spooler.h"
 #include "platform/SystemLibraries.h"
 #include "platform/TestReset.h"
+#include "printing/DriverInfCatalog.h"
+#include "script/DriversIni.h"
 #include "script/ProductIni.h"
 
 namespace EngineQueries {
@@ -31,6 +34,10 @@ Lists& State() {
 }
 
 constexpr int kWindowTextSize = 1024;
+
+// Status codes of the model queries.
+constexpr int kFound = 0;
+constexpr int kNothingFound = 2;
 constexpr char kLogPrefix[] = "EngineAPI::GetPrinterBusyAppList:";
 
 bool IsListBoundary(const std::string& list, size_t position) {
@@ -214,6 +221,56 @@ const std::vector<CStdStr>* ListPrinters() {
         }
     }
     return &list;
+}
+
+int GetAvailableModels(const CStdStr& infFolder, CStdStr& text) {
+    text.clear();
+    IniFile& list = DriversIni::GetGlobalList();
+    list.Clear();
+    PathObject driverUnst = GetConfigFolder();
+    driverUnst.SetName("DriverUnst.ini");
+    CStdStr folderText = infFolder;
+    folderText.TrimLeft();
+    folderText.TrimRight();
+    if (folderText.empty()) {
+        // NOTE: an empty folder would be the host's root, searched with all its sub-folders.
+        DriverInfCatalog::Build(DriverInfCatalog::InfList(), driverUnst.GetFullPath(), list);
+    } else {
+        PathObject folder;
+        folder.SetDir(folderText);
+        DriverInfCatalog::BuildFromFolder(folder, driverUnst.GetFullPath(), list);
+    }
+    DriversIni::OnGlobalListChanged();
+    std::vector<CStdStr> models;
+    DriversIni::GetModels(models, CStdStr());
+    for (const CStdStr& model : models) {
+        text += model + "\n";
+    }
+    return models.empty() ? kNothingFound : kFound;
+}
+
+int GetModelInfo(const CStdStr& model, int osKind, int* nwLevel, CStdStr& streams,
+                 CStdStr& infFolder) {
+    streams.clear();
+    infFolder.clear();
+    const OSInfo os = osKind == 1   ? OSInfo(OSInfo::kWin98)
+                      : osKind == 2 ? OSInfo(OSInfo::kWinNT4)
+                      : osKind == 3 ? OSInfo(OSInfo::kWin2000)
+                                    : OSInfo();
+    std::vector<CStdStr> names;
+    CStdStr infPath;
+    if (!DriversIni::GetStreams(model, names, os) ||
+        !DriversIni::GetStreamValue(model, CStdStr(), infPath, os, "INFPath")) {
+        return kNothingFound;
+    }
+    for (const CStdStr& name : names) {
+        streams += name + "\n";
+    }
+    infFolder = PathObject(infPath).GetDir();
+    if (nwLevel != nullptr) {
+        *nwLevel = std::atoi(DriversIni::GetValue(model, "NWLevel").c_str());
+    }
+    return kFound;
 }
 
 void ResetForTests() {

@@ -32,6 +32,20 @@ const std::vector<CStdStr>* ListInstalledDrivers();
 // "name|port|driver" for each local printer, in the spooler's order.
 const std::vector<CStdStr>* ListPrinters();
 
+// The model queries over the module's driver list (DriversIni's global list). Status codes: 0
+// found, 2 nothing found. The caller copies the texts out (4 when a buffer is too small).
+
+// Rebuilds the driver list from the driver INF files of infFolder (its sub-folders' first) and
+// the Config folder's DriverUnst.ini; text is every model name followed by "\n", empty when there
+// are none (status 2). An empty infFolder reads DriverUnst.ini alone.
+int GetAvailableModels(const CStdStr& infFolder, CStdStr& text);
+// The model's streams for the system of osKind (1 Windows 98, 2 NT 4.0, 3 Windows 2000, any other
+// the running system), each followed by "\n", and the folder of its default stream's INFPath;
+// *nwLevel (when not null) gets the leading number of its NWLevel (0 when none). Status 2, with
+// empty texts and *nwLevel untouched, for a model or INF path the list lacks.
+int GetModelInfo(const CStdStr& model, int osKind, int* nwLevel, CStdStr& streams,
+                 CStdStr& infFolder);
+
 // Empties the four lists.
 void ResetForTests();
 

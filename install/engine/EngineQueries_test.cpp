@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/EngineApi.h"
 #include "platform/Sockets.h"
 #include "platform/Spooler.h"
 #include "platform/SystemLibraries.h"
@@ -126,6 +129,109 @@ TEST_F(EngineQueriesTest, PrintersAndDrivers) {
     driver.driverPath = "unidrv.dll";
     ASSERT_EQ(platform::SeedPrinterDriver(driver), 0u);
     EXPECT_EQ(*EngineQueries::ListInstalledDrivers(), Texts{"Vantrel Laser"});
+}
+
+// ---- The model queries over the driver list ----
+
+constexpr char kInfFolder[] = "C:\\Pkg\\Drivers\\x64";
+
+// A driver INF of the 64-bit platform with one PostScript model.
+constexpr char kModelInf[] =
+    "[Version]\r\nSignature=\"$Windows NT$\"\r\nQK_DRV_OS=x64 ; the platform\r\n"
+    "[Manufacturer]\r\n\"Vantrel\"=Vantrel,NTamd64\r\n"
+    "[Vantrel.NTamd64]\r\n\"Vantrel M1100 PS\"=M.Install,USBPRINT\\VantrelM1100\r\n"
+    "[M.Install]\r\nCopyFiles=@M.PPD\r\nQK_DRV_INFO=M.Info\r\nQK_DRV_NETSUPPORT=2\r\n"
+    "[M.Info]\r\nQK_DRV_TYPE=PS\r\nQK_DRV_DEFAULT=1\r\n";
+
+class ModelQueriesTest : public producttest::ProductTest {
+  protected:
+    void SetUp() override {
+        ProductTest::SetUp();
+        UseWindows(machinetest::kXPx64);
+    }
+    static void WriteDriverUnst(const std::string& text) {
+        ASSERT_TRUE(WriteFile(std::string(producttest::kConfigDir) + "\\DriverUnst.ini", text));
+    }
+};
+
+TEST_F(ModelQueriesTest, AvailableModelsFitWithTheirNul) {
+    // "ModelNine" and its line feed: 10 characters.
+    WriteDriverUnst(
+        "[Manufacturer]\nM1=Vantrel\n[Vantrel]\nP1=ModelNine\n[ModelNine]\nStreams=PS\n");
+    char buffer[16];
+    std::fill(std::begin(buffer), std::end(buffer), 'x');
+    EXPECT_EQ(GetAvailableModelsA(kInfFolder, buffer, 10), 4);
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(GetAvailableModelsA(kInfFolder, buffer, 11), 0);
+    EXPECT_STREQ(buffer, "ModelNine\n");
+    wchar_t wide[11];
+    EXPECT_EQ(GetAvailableModelsW(L"C:\\Pkg\\Drivers\\x64", wide, 11), 0);
+    EXPECT_STREQ(wide, L"ModelNine\n");
+    // Neither INF files nor DriverUnst.ini: 2 with an empty text, 4 for size 0.
+    WriteDriverUnst("");
+    EXPECT_EQ(GetAvailableModelsA(kInfFolder, buffer, sizeof buffer), 2);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(GetAvailableModelsA(kInfFolder, buffer, 0), 4);
+}
+
+// An empty folder path names the host's root folder; its INF files and those of every folder below
+// it are no driver package.
+TEST_F(ModelQueriesTest, AnEmptyInfFolderReadsDriverUnstAlone) {
+    WriteDriverUnst(
+        "[Manufacturer]\nM1=Vantrel\n[Vantrel]\nP1=ModelNine\n[ModelNine]\nStreams=PS\n");
+    char buffer[16];
+    EXPECT_EQ(GetAvailableModelsA(nullptr, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "ModelNine\n");
+    wchar_t wide[16];
+    EXPECT_EQ(GetAvailableModelsW(L" ", wide, 16), 0);
+    EXPECT_STREQ(wide, L"ModelNine\n");
+}
+
+TEST_F(ModelQueriesTest, ModelInfoOfAModelOfTheInfFolder) {
+    ASSERT_TRUE(WriteFile(std::string(kInfFolder) + "\\m1100.inf", kModelInf));
+    char models[64];
+    ASSERT_EQ(GetAvailableModelsA(kInfFolder, models, sizeof models), 0);
+    EXPECT_STREQ(models, "Vantrel M1100\n");
+
+    int nwLevel = -1;
+    char streams[16];
+    char folder[64];
+    EXPECT_EQ(
+        GetModelInfoA("Vantrel M1100", 0, &nwLevel, streams, sizeof streams, folder, sizeof folder),
+        0);
+    EXPECT_STREQ(streams, "PS\n");
+    EXPECT_STREQ(folder, kInfFolder);
+    EXPECT_EQ(nwLevel, 2);
+    // osKind 7 answers for the running system.
+    EXPECT_EQ(
+        GetModelInfoA("Vantrel M1100", 7, nullptr, streams, sizeof streams, folder, sizeof folder),
+        0);
+    wchar_t wideStreams[4];
+    wchar_t wideFolder[32];
+    EXPECT_EQ(GetModelInfoW(L"Vantrel M1100", 0, nullptr, wideStreams, 4, wideFolder, 32), 0);
+    EXPECT_STREQ(wideFolder, L"C:\\Pkg\\Drivers\\x64");
+
+    // The streams fit, the folder does not: neither buffer is written.
+    std::fill(std::begin(streams), std::end(streams), 'x');
+    std::fill(std::begin(folder), std::end(folder), 'x');
+    EXPECT_EQ(GetModelInfoA("Vantrel M1100", 0, nullptr, streams, sizeof streams, folder,
+                            std::strlen(kInfFolder)),
+              4);
+    EXPECT_EQ(streams[0], 'x');
+    EXPECT_EQ(folder[0], 'x');
+
+    // An unknown model: 2, empty texts, the level untouched.
+    nwLevel = 77;
+    EXPECT_EQ(
+        GetModelInfoA("Vantrel M9", 0, &nwLevel, streams, sizeof streams, folder, sizeof folder),
+        2);
+    EXPECT_STREQ(streams, "");
+    EXPECT_STREQ(folder, "");
+    EXPECT_EQ(nwLevel, 77);
+    // The INF is for 64-bit systems only: Windows 2000 (osKind 3) finds no INF path.
+    EXPECT_EQ(
+        GetModelInfoA("Vantrel M1100", 3, &nwLevel, streams, sizeof streams, folder, sizeof folder),
+        2);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/CodePage.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
@@ -90,6 +91,19 @@ std::string Upper(std::string text) {
 std::string ReadAll(const std::string& windowsPath) {
     std::ifstream in(HostPath(windowsPath), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// An INF file as ANSI text: setup reads INF files saved as UTF-16LE (with its byte-order mark),
+// as printer makers often ship them, as well as ANSI and UTF-8 with a byte-order mark.
+std::string ReadInfText(const std::string& windowsPath) {
+    std::string text = ReadAll(windowsPath);
+    if (text.starts_with("\xFF\xFE")) {
+        return Utf16LeToAnsi(std::string_view(text).substr(2));
+    }
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.erase(0, 3);
+    }
+    return text;
 }
 
 // The sub-key names of a key of HKLM.
@@ -697,7 +711,7 @@ int SetupDiGetInfClass(const char* inf, uint8_t* classGuid, char* className, uin
     if (inf == nullptr || GetFileAttributes(inf) == kInvalidFileAttributes) {
         return Fail(kErrorFileNotFound);
     }
-    const std::string text = ReadAll(inf);
+    const std::string text = ReadInfText(inf);
     std::string value;
     if (!VersionValue(text, "class", &value)) {
         return Fail(kErrorInvalidData);
@@ -794,7 +808,7 @@ int UpdateDriverForPlugAndPlayDevices(void* /*window*/, const char* hardwareId,
         return Fail(failure);
     }
     std::string className;
-    VersionValue(ReadAll(fullInfPath), "class", &className);
+    VersionValue(ReadInfText(fullInfPath), "class", &className);
     std::string infName = fullInfPath;
     infName = infName.substr(infName.find_last_of("\\/") + 1);
     bool any = false;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/Registry.h"
@@ -52,6 +53,28 @@ TEST_F(DeviceSetupTest, CopyAndUninstallOemInf) {
     EXPECT_EQ(GetFileAttributes(Inf("oem0.PNF")), kInvalidFileAttributes);
     EXPECT_FALSE(SetupUninstallOemInf("oem0.inf", 0, nullptr));
     EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
+// Printer makers ship INF files as UTF-16LE and as UTF-8 with a byte-order mark, too.
+TEST_F(DeviceSetupTest, InfClassIsReadFromEveryTextForm) {
+    const std::string ansi = "[Version]\r\nClass=Printer ; queues\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"ansi.inf", ansi},
+        {"utf16.inf", "\xFF\xFE" + AnsiToUtf16Le(ansi)},
+        {"utf8.inf", "\xEF\xBB\xBF" + ansi},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("C:\\Drv\\") + c.name;
+        ASSERT_TRUE(WriteFile(path, c.bytes));
+        char className[32] = {};
+        ASSERT_TRUE(
+            SetupDiGetInfClass(path.c_str(), nullptr, className, sizeof className, nullptr));
+        EXPECT_EQ(std::string(className), "Printer");
+    }
 }
 
 TEST_F(DeviceSetupTest, DeviceSetsAndProperties) {

@@ -15,6 +15,7 @@
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/Network.h"
+#include "platform/RegistryFile.h"
 #include "platform/RegistryStore.h"
 
 namespace platform {
@@ -926,6 +927,22 @@ uint32_t SetRegKeySecurity(RegKey key, uint32_t information, const SecurityDescr
                                                       AclToSddl(MapGeneric(descriptor.dacl))});
                          return 0u;
                      });
+}
+
+uint32_t ExportRegistryRoot(RegKey predefined, bool sortValues, std::string* text) {
+    if (predefined != kHKeyLocalMachine && predefined != kHKeyUsers) {
+        return kErrorInvalidHandle;
+    }
+    std::lock_guard lock(State().mutex);
+    MachineStores& stores = LocalStores();
+    RegistryStore& store = predefined == kHKeyLocalMachine ? *stores.hklm : *stores.hku;
+    if (uint32_t error = store.Refresh()) {
+        return error;
+    }
+    *text = RegistryFile::WriteKeys(
+        store.Tree(), predefined == kHKeyLocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_USERS",
+        sortValues);
+    return 0;
 }
 
 uint32_t SeedRegistry(Machine& machine) {

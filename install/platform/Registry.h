@@ -166,6 +166,11 @@ uint32_t GetRegKeySecurity(RegKey key, uint32_t information, SecurityDescriptor*
 // ignored).
 uint32_t SetRegKeySecurity(RegKey key, uint32_t information, const SecurityDescriptor& descriptor);
 
+// The export text of a whole root of the local machine, HKLM or HKU (another key gives 6): the
+// key file of RegistryFile.h, with each key's values in the order of their names when sortValues
+// is set. Access lists are not looked at. 0, or the error of reading the root's files.
+uint32_t ExportRegistryRoot(RegKey predefined, bool sortValues, std::string* text);
+
 // Writes the default image into the machine's registry: the root keys' access lists, the version
 // values of the profile's Windows (SOFTWARE\Microsoft\Windows NT\CurrentVersion, or for the 9x
 // family VersionNumber and SubVersionNumber of SOFTWARE\Microsoft\Windows\CurrentVersion), the

@@ -39,17 +39,11 @@ bool IsPlainText(std::string_view data) {
     return data.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
 }
 
-void AppendValue(std::string& out, const RegistryValueData& value) {
-    size_t lineStart = out.size();
-    if (value.name.empty()) {
-        out += '@';
-    } else {
-        AppendQuoted(out, value.name);
-    }
-    out += '=';
+// The data of a value after its "=": hex lines are continued after ",\" once the line that
+// began at lineStart reaches kHexLineLimit characters, unless wrap is false.
+void AppendData(std::string& out, const RegistryValueData& value, size_t lineStart, bool wrap) {
     if (value.type == kRegSz && IsPlainText(value.data)) {
         AppendQuoted(out, std::string_view(value.data).substr(0, value.data.size() - 1));
-        out += kEol;
         return;
     }
     if (value.type == kRegDword && value.data.size() == 4) {
@@ -60,7 +54,6 @@ void AppendValue(std::string& out, const RegistryValueData& value) {
         char text[16];
         std::snprintf(text, sizeof text, "dword:%08x", number);
         out += text;
-        out += kEol;
         return;
     }
     if (value.type == kRegBinary) {
@@ -77,7 +70,7 @@ void AppendValue(std::string& out, const RegistryValueData& value) {
         out += kDigits[byte & 0xF];
         if (i + 1 < value.data.size()) {
             out += ',';
-            if (out.size() - lineStart >= kHexLineLimit) {
+            if (wrap && out.size() - lineStart >= kHexLineLimit) {
                 out += '\\';
                 out += kEol;
                 lineStart = out.size();
@@ -85,6 +78,17 @@ void AppendValue(std::string& out, const RegistryValueData& value) {
             }
         }
     }
+}
+
+void AppendValue(std::string& out, const RegistryValueData& value) {
+    const size_t lineStart = out.size();
+    if (value.name.empty()) {
+        out += '@';
+    } else {
+        AppendQuoted(out, value.name);
+    }
+    out += '=';
+    AppendData(out, value, lineStart, true);
     out += kEol;
 }
 
@@ -344,19 +348,49 @@ bool SkipHeader(const std::vector<std::string_view>& lines, std::string_view hea
 
 }  // namespace
 
-std::string RegistryFile::WriteKeys(const RegistryTree& tree, std::string_view rootName) {
+std::string RegistryFile::WriteKeys(const RegistryTree& tree, std::string_view rootName,
+                                    bool sortValues) {
     std::string out;
     out += kKeyHeader;
     out += kEol;
     std::string path;
+    std::vector<const RegistryValueData*> sorted;
     auto visit = [&](const RegistryKeyNode& node, const std::string& keyPath) {
         AppendKeyLine(out, rootName, keyPath);
+        if (!sortValues) {
+            for (const RegistryValueData& value : node.Values()) {
+                AppendValue(out, value);
+            }
+            return;
+        }
+        sorted.clear();
         for (const RegistryValueData& value : node.Values()) {
-            AppendValue(out, value);
+            sorted.push_back(&value);
+        }
+        std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
+            return FoldRegistryName(a->name) < FoldRegistryName(b->name);
+        });
+        for (const RegistryValueData* value : sorted) {
+            AppendValue(out, *value);
         }
     };
     Walk(tree.Root(), path, visit);
     out += kEol;
+    return out;
+}
+
+std::string RegistryFile::ValueName(std::string_view name) {
+    if (name.empty()) {
+        return "@";
+    }
+    std::string out;
+    AppendQuoted(out, name);
+    return out;
+}
+
+std::string RegistryFile::ValueData(const RegistryValueData& value) {
+    std::string out;
+    AppendData(out, value, 0, false);
     return out;
 }
 

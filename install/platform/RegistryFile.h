@@ -34,8 +34,15 @@ namespace platform {
 
 class RegistryFile {
   public:
-    // The key file of the tree. rootName is the full name, such as "HKEY_LOCAL_MACHINE".
-    static std::string WriteKeys(const RegistryTree& tree, std::string_view rootName);
+    // The key file of the tree. rootName is the full name, such as "HKEY_LOCAL_MACHINE". With
+    // sortValues each key's values are written in the order of their names (ignoring case)
+    // instead of their stored order.
+    static std::string WriteKeys(const RegistryTree& tree, std::string_view rootName,
+                                 bool sortValues = false);
+    // The parts of a value line: the name as written before the "=" (@ for the default value),
+    // and the data after it, on one line (no continuation).
+    static std::string ValueName(std::string_view name);
+    static std::string ValueData(const RegistryValueData& value);
     // Reads a key file into the tree (over what it holds). False with a message naming the line
     // when the text is not a key file of that root; the tree may then hold part of the file.
     static bool ReadKeys(std::string_view text, std::string_view rootName, RegistryTree* tree,

@@ -104,6 +104,26 @@ TEST(RegistryFileTest, AKeyFileReadsBackToTheSameTreeAndBytes) {
     EXPECT_EQ(RegistryFile::WriteKeys(tree, "HKEY_LOCAL_MACHINE"), kSampleText);
 }
 
+TEST(RegistryFileTest, ValuesInNameOrderAndValueLinesOnOneLine) {
+    RegistryTree tree(RootAcl());
+    RegistryKeyNode* key = tree.Root().AddSubKey("Key", RootAcl());
+    key->SetValue("b", 4, std::string("\x01\0\0\0", 4));
+    key->SetValue("A", 1, std::string("text\0", 5));
+    key->SetValue("", 1, std::string("default\0", 8));
+    EXPECT_EQ(
+        RegistryFile::WriteKeys(tree, "HKEY_USERS", true),
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_USERS]\r\n\r\n"
+        "[HKEY_USERS\\Key]\r\n@=\"default\"\r\n\"A\"=\"text\"\r\n\"b\"=dword:00000001\r\n\r\n");
+    // The parts of a value line; long hex data stays on one line.
+    EXPECT_EQ(RegistryFile::ValueName(""), "@");
+    EXPECT_EQ(RegistryFile::ValueName("a\"b\\c"), "\"a\\\"b\\\\c\"");
+    RegistryValueData binary{"bin", 3, std::string(40, '\xab')};
+    const std::string data = RegistryFile::ValueData(binary);
+    EXPECT_EQ(data.size(), 4 + 40 * 3 - 1);
+    EXPECT_EQ(data.find('\\'), std::string::npos);
+    EXPECT_EQ(RegistryFile::ValueData({"n", 4, std::string("\x0a\0\0\0", 4)}), "dword:0000000a");
+}
+
 TEST(RegistryFileTest, ImportFormsAreUnderstood) {
     constexpr char text[] =
         "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"

@@ -15,6 +15,8 @@
 //                                the channel end gets is printed, one "progress:" line a record.
 //                                (The library keeps its own windows: messages for this
 //                                program's window are recorded by the library, not delivered.)
+//   --wide                       install, uninstall, validate-script, component-status, models
+//                                and model-info call the W forms of their exports
 // After the command the reboot flag is printed ("GetRebootAlert: true|false").
 //
 // Exit codes: 0 the command succeeded, 1 it failed, 2 wrong usage or a library that does not load.
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "core/CStdStr.h"
+#include "core/StringConv.h"
 #include "engine/IpcHandler.h"
 #include "platform/MessageQueue.h"
 
@@ -50,10 +53,22 @@ struct Library {
     int (*getErrorCode)() = nullptr;
     bool (*doInstallA)(const char*, const char*, const char*) = nullptr;
     bool (*doUninstallA)(const char*, const char*, const char*) = nullptr;
+    bool (*doInstallW)(const wchar_t*, const wchar_t*, const wchar_t*) = nullptr;
+    bool (*doUninstallW)(const wchar_t*, const wchar_t*, const wchar_t*) = nullptr;
     ListFunction findIPAddresses = nullptr;
     BusyFunction findBusyPrinterApps = nullptr;
     ListFunction listInstalledDrivers = nullptr;
     ListFunction listPrinters = nullptr;
+    // Script validation, component status and the model queries, A and W forms.
+    bool (*validateScriptA)(const char*) = nullptr;
+    bool (*validateScriptW)(const wchar_t*) = nullptr;
+    int (*getComponentStatusA)(const char*, char*, unsigned) = nullptr;
+    int (*getComponentStatusW)(const wchar_t*, wchar_t*, unsigned) = nullptr;
+    int (*getAvailableModelsA)(const char*, char*, unsigned) = nullptr;
+    int (*getAvailableModelsW)(const wchar_t*, wchar_t*, unsigned) = nullptr;
+    int (*getModelInfoA)(const char*, int, int*, char*, unsigned, char*, unsigned) = nullptr;
+    int (*getModelInfoW)(const wchar_t*, int, int*, wchar_t*, unsigned, wchar_t*,
+                         unsigned) = nullptr;
 };
 
 template <class Fn>
@@ -94,10 +109,20 @@ bool Load(const std::string& path, Library* library) {
            Resolve(h, "GetErrorCode", &library->getErrorCode) &&
            Resolve(h, "DoInstallA", &library->doInstallA) &&
            Resolve(h, "DoUninstallA", &library->doUninstallA) &&
+           Resolve(h, "DoInstallW", &library->doInstallW) &&
+           Resolve(h, "DoUninstallW", &library->doUninstallW) &&
            Resolve(h, "FindIPAddresses", &library->findIPAddresses) &&
            Resolve(h, "FindBusyPrinterApps", &library->findBusyPrinterApps) &&
            Resolve(h, "ListInstalledDrivers", &library->listInstalledDrivers) &&
-           Resolve(h, "ListPrinters", &library->listPrinters);
+           Resolve(h, "ListPrinters", &library->listPrinters) &&
+           Resolve(h, "ValidateScriptA", &library->validateScriptA) &&
+           Resolve(h, "ValidateScriptW", &library->validateScriptW) &&
+           Resolve(h, "GetComponentStatusA", &library->getComponentStatusA) &&
+           Resolve(h, "GetComponentStatusW", &library->getComponentStatusW) &&
+           Resolve(h, "GetAvailableModelsA", &library->getAvailableModelsA) &&
+           Resolve(h, "GetAvailableModelsW", &library->getAvailableModelsW) &&
+           Resolve(h, "GetModelInfoA", &library->getModelInfoA) &&
+           Resolve(h, "GetModelInfoW", &library->getModelInfoW);
 }
 
 // The front end's end of the progress channel: prints every record it gets.
@@ -130,6 +155,136 @@ int PrintList(const std::vector<CStdStr>* list) {
     return 0;
 }
 
+// The text and its wide form (the machine's default code page is UTF-8).
+std::wstring Widen(const std::string& text) {
+    const std::unique_ptr<wchar_t[]> wide = ToWide(CStdStr(text));
+    return wide ? std::wstring(wide.get()) : std::wstring();
+}
+std::string Narrow(const wchar_t* text) {
+    return FromWide(text);
+}
+
+// Calls fill with a buffer of growing size (in characters) while it answers 4 (too small), up to
+// a limit; the status and the text it left.
+constexpr int kTooSmall = 4;
+template <class Char, class Fill>
+int WithBuffer(Fill fill, std::basic_string<Char>* text) {
+    for (unsigned size = 64; size <= (1u << 20); size *= 4) {
+        std::vector<Char> buffer(size, Char());
+        const int status = fill(buffer.data(), size);
+        if (status != kTooSmall) {
+            *text = buffer.data();
+            return status;
+        }
+    }
+    return kTooSmall;
+}
+
+// validate-script <script>: ValidateScript; true or false.
+int ValidateScript(const Library& library, bool wide, const std::string& script) {
+    const bool valid = wide ? library.validateScriptW(Widen(script).c_str())
+                            : library.validateScriptA(script.c_str());
+    std::printf("%s\n", valid ? "valid" : "invalid");
+    return valid ? 0 : 1;
+}
+
+// component-status <component>: GetComponentStatus; the status and the reason.
+int ComponentStatus(const Library& library, bool wide, const std::string& component) {
+    std::string reason;
+    int status = 0;
+    if (wide) {
+        std::wstring text;
+        const std::wstring name = Widen(component);
+        status = WithBuffer<wchar_t>(
+            [&](wchar_t* buffer, unsigned size) {
+                return library.getComponentStatusW(name.c_str(), buffer, size);
+            },
+            &text);
+        reason = Narrow(text.c_str());
+    } else {
+        status = WithBuffer<char>(
+            [&](char* buffer, unsigned size) {
+                return library.getComponentStatusA(component.c_str(), buffer, size);
+            },
+            &reason);
+    }
+    std::printf("%s: %d %s%s%s\n", component.c_str(), status,
+                status == 3 ? "installable" : "not installable", reason.empty() ? "" : ": ",
+                reason.c_str());
+    return status == 3 ? 0 : 1;
+}
+
+// models <inf folder>: GetAvailableModels; one model a line.
+int Models(const Library& library, bool wide, const std::string& folder) {
+    std::string models;
+    int status = 0;
+    if (wide) {
+        std::wstring text;
+        const std::wstring wideFolder = Widen(folder);
+        status = WithBuffer<wchar_t>(
+            [&](wchar_t* buffer, unsigned size) {
+                return library.getAvailableModelsW(wideFolder.c_str(), buffer, size);
+            },
+            &text);
+        models = Narrow(text.c_str());
+    } else {
+        status = WithBuffer<char>(
+            [&](char* buffer, unsigned size) {
+                return library.getAvailableModelsA(folder.c_str(), buffer, size);
+            },
+            &models);
+    }
+    std::printf("%s", models.c_str());
+    return status == 0 ? 0 : 1;
+}
+
+// model-info <inf folder> <model> [os kind]: GetAvailableModels of the folder (the library keeps
+// the model list for the process only), then GetModelInfo; the streams, the INF folder and the
+// network level.
+int ModelInfo(const Library& library, bool wide, const std::string& infFolder,
+              const std::string& model, int osKind) {
+    std::string models;
+    WithBuffer<char>(
+        [&](char* buffer, unsigned size) {
+            return library.getAvailableModelsA(infFolder.c_str(), buffer, size);
+        },
+        &models);
+    constexpr unsigned kSize = 4096;
+    int nwLevel = 0;
+    int status = 0;
+    std::string streams;
+    std::string folder;
+    if (wide) {
+        std::vector<wchar_t> streamBuffer(kSize);
+        std::vector<wchar_t> folderBuffer(kSize);
+        status = library.getModelInfoW(Widen(model).c_str(), osKind, &nwLevel, streamBuffer.data(),
+                                       kSize, folderBuffer.data(), kSize);
+        streams = Narrow(streamBuffer.data());
+        folder = Narrow(folderBuffer.data());
+    } else {
+        std::vector<char> streamBuffer(kSize);
+        std::vector<char> folderBuffer(kSize);
+        status = library.getModelInfoA(model.c_str(), osKind, &nwLevel, streamBuffer.data(), kSize,
+                                       folderBuffer.data(), kSize);
+        streams = streamBuffer.data();
+        folder = folderBuffer.data();
+    }
+    if (status != 0) {
+        std::printf("%s: status %d\n", model.c_str(), status);
+        return 1;
+    }
+    // One stream a line in the library's text; one line here.
+    std::string streamList;
+    for (size_t start = 0, end = streams.find('\n'); end != std::string::npos;
+         start = end + 1, end = streams.find('\n', start)) {
+        streamList += (streamList.empty() ? "" : ", ") + streams.substr(start, end - start);
+    }
+    streams = streamList;
+    std::printf("streams: %s\ninf folder: %s\nnetwork level: %d\n", streams.c_str(), folder.c_str(),
+                nwLevel);
+    return 0;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: vantrel-engine [--workdir <folder>] [--lang <code>] [--define n=v]...\n"
@@ -142,8 +297,16 @@ int Usage() {
                  "  drivers                  ListInstalledDrivers\n"
                  "  printers                 ListPrinters\n"
                  "  reboot-alert             GetRebootAlert\n"
-                 "  install <script>         DoInstallA with the defines and the log path\n"
-                 "  uninstall <script>       DoUninstallA with the defines and the log path\n");
+                 "  install <script>         DoInstall with the defines and the log path\n"
+                 "                           (--wide: the W form)\n"
+                 "  uninstall <script>       DoUninstall with the defines and the log path\n"
+                 "                           (--wide: the W form)\n"
+                 "  validate-script <script> ValidateScript (--wide: the W form)\n"
+                 "  component-status <name>  GetComponentStatus (--wide: the W form)\n"
+                 "  models <inf folder>      GetAvailableModels (--wide: the W form)\n"
+                 "  model-info <inf folder> <model> [os kind]\n"
+                 "                           GetAvailableModels, then GetModelInfo (--wide: the\n"
+                 "                           W form of GetModelInfo)\n");
     return 2;
 }
 
@@ -155,6 +318,7 @@ int main(int argc, char** argv) {
     std::string progress = "none";
     std::vector<std::string> defines;
     std::string log;
+    bool wide = false;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
@@ -169,6 +333,8 @@ int main(int argc, char** argv) {
             log = argv[++i];
         } else if (arg == "--progress" && hasValue) {
             progress = argv[++i];
+        } else if (arg == "--wide") {
+            wide = true;
         } else if (arg.starts_with("--")) {
             return Usage();
         } else {
@@ -231,11 +397,27 @@ int main(int argc, char** argv) {
         for (const std::string& define : defines) {
             defineText += (defineText.empty() ? "" : "\n") + define;
         }
-        const auto run = command == "install" ? library.doInstallA : library.doUninstallA;
-        const bool ok = run(arguments[0].c_str(), defineText.c_str(), log.c_str());
-        std::printf("%s: %s\n", command == "install" ? "DoInstallA" : "DoUninstallA",
+        const bool install = command == "install";
+        bool ok = false;
+        if (wide) {
+            const auto run = install ? library.doInstallW : library.doUninstallW;
+            ok = run(Widen(arguments[0]).c_str(), Widen(defineText).c_str(), Widen(log).c_str());
+        } else {
+            const auto run = install ? library.doInstallA : library.doUninstallA;
+            ok = run(arguments[0].c_str(), defineText.c_str(), log.c_str());
+        }
+        std::printf("%s%s: %s\n", install ? "DoInstall" : "DoUninstall", wide ? "W" : "A",
                     ok ? "true" : "false");
         result = ok ? 0 : 1;
+    } else if (command == "validate-script" && arguments.size() == 1) {
+        result = ValidateScript(library, wide, arguments[0]);
+    } else if (command == "component-status" && arguments.size() == 1) {
+        result = ComponentStatus(library, wide, arguments[0]);
+    } else if (command == "models" && arguments.size() == 1) {
+        result = Models(library, wide, arguments[0]);
+    } else if (command == "model-info" && arguments.size() >= 2 && arguments.size() <= 3) {
+        result = ModelInfo(library, wide, arguments[0], arguments[1],
+                           arguments.size() == 3 ? std::atoi(arguments[2].c_str()) : 0);
     } else {
         return Usage();
     }

@@ -30,4 +30,8 @@ int Service(Args args);
 int ReplaceOnReboot(Args args);
 int Reboot(Args args);
 
+// SnapshotCommands.cpp: "snapshot" of the machine into a host file, "diff" of two.
+int Snapshot(Args args);
+int Diff(Args args);
+
 }  // namespace machinetool

@@ -32,6 +32,8 @@ constexpr Command kCommands[] = {
     {"service", "<name> query|start|stop", 2, 2, Service},
     {"replace-on-reboot", "<source> [destination]", 1, 2, ReplaceOnReboot},
     {"reboot", "", 0, 0, Reboot},
+    {"snapshot", "<host file>", 1, 1, Snapshot},
+    {"diff", "<host file before> <host file after>", 2, 2, Diff},
 };
 
 int Usage() {

@@ -35,6 +35,8 @@ class BidiUnstActionTest : public servicetest::ServiceTest {
         ServiceTest::SetUp();
         library_ = platform::LoadLibrary(LibraryPath());
         ASSERT_NE(library_, nullptr);
+        // The test library stays loaded between tests: start each with an empty call record.
+        Answer(0);
         AddService("vntbces");
         ASSERT_TRUE(platform::SetServiceState("vntbces", platform::kServiceRunning));
     }
