@@ -50,6 +50,18 @@ VANTREL_ENGINE_API bool GetRebootAlert(void);
 // Always 0: a failed run is told by its false result and its debug-log line.
 VANTREL_ENGINE_API int GetErrorCode(void);
 
+// One install (or uninstall) run of the script: script path, defines ("name=value" pairs
+// separated by line feeds, each replacing $name$ in the script's values) and the debug log's
+// path (empty: LogName of product.ini in the temporary folder). Runs without progress output
+// when no sink was set. The uninstall log is saved after the run, whatever its result, but not
+// when the script or the configuration cannot be loaded. False when the run failed.
+VANTREL_ENGINE_API bool DoInstallA(const char* script, const char* defines, const char* logPath);
+VANTREL_ENGINE_API bool DoInstallW(const wchar_t* script, const wchar_t* defines,
+                                   const wchar_t* logPath);
+VANTREL_ENGINE_API bool DoUninstallA(const char* script, const char* defines, const char* logPath);
+VANTREL_ENGINE_API bool DoUninstallW(const wchar_t* script, const wchar_t* defines,
+                                     const wchar_t* logPath);
+
 // Script validation, component status and the model queries (EngineStatusApi.cpp). Buffer sizes
 // count characters (wchar_t for the W forms) with room for the NUL; a text that does not fit
 // gives 4 and leaves the buffer untouched.

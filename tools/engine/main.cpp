@@ -5,16 +5,18 @@
 // machine is the folder named by VANTREL_MACHINE. Options set the library up before the command:
 //   --workdir <windows folder>   SetWorkingDirA
 //   --lang <code>                SetLanguageA
-//   --define <name=value>        a define of an install or uninstall run (repeatable)
-//   --log <windows path>         the debug log of an install or uninstall run
+//   --define <name=value>        a define of an install or uninstall run (repeatable; the
+//                                defines are passed joined by line feeds)
+//   --log <windows path>         the debug log of an install or uninstall run (default: the
+//                                product's log in the temporary folder)
 //   --progress none|window|channel
 //                                the progress sink: none, a window of this program, or the
 //                                shared-memory channel with this program as the front end; what
 //                                the channel end gets is printed, one "progress:" line a record.
 //                                (The library keeps its own windows: messages for this
 //                                program's window are recorded by the library, not delivered.)
-//   --wide                       validate-script, component-status, models and model-info call
-//                                the W forms of their exports
+//   --wide                       install, uninstall, validate-script, component-status, models
+//                                and model-info call the W forms of their exports
 // After the command the reboot flag is printed ("GetRebootAlert: true|false").
 //
 // Exit codes: 0 the command succeeded, 1 it failed, 2 wrong usage or a library that does not load.
@@ -49,6 +51,10 @@ struct Library {
     void (*setTestMode)(bool) = nullptr;
     bool (*getRebootAlert)() = nullptr;
     int (*getErrorCode)() = nullptr;
+    bool (*doInstallA)(const char*, const char*, const char*) = nullptr;
+    bool (*doUninstallA)(const char*, const char*, const char*) = nullptr;
+    bool (*doInstallW)(const wchar_t*, const wchar_t*, const wchar_t*) = nullptr;
+    bool (*doUninstallW)(const wchar_t*, const wchar_t*, const wchar_t*) = nullptr;
     ListFunction findIPAddresses = nullptr;
     BusyFunction findBusyPrinterApps = nullptr;
     ListFunction listInstalledDrivers = nullptr;
@@ -101,6 +107,10 @@ bool Load(const std::string& path, Library* library) {
            Resolve(h, "SetTestMode", &library->setTestMode) &&
            Resolve(h, "GetRebootAlert", &library->getRebootAlert) &&
            Resolve(h, "GetErrorCode", &library->getErrorCode) &&
+           Resolve(h, "DoInstallA", &library->doInstallA) &&
+           Resolve(h, "DoUninstallA", &library->doUninstallA) &&
+           Resolve(h, "DoInstallW", &library->doInstallW) &&
+           Resolve(h, "DoUninstallW", &library->doUninstallW) &&
            Resolve(h, "FindIPAddresses", &library->findIPAddresses) &&
            Resolve(h, "FindBusyPrinterApps", &library->findBusyPrinterApps) &&
            Resolve(h, "ListInstalledDrivers", &library->listInstalledDrivers) &&
@@ -287,6 +297,10 @@ int Usage() {
                  "  drivers                  ListInstalledDrivers\n"
                  "  printers                 ListPrinters\n"
                  "  reboot-alert             GetRebootAlert\n"
+                 "  install <script>         DoInstall with the defines and the log path\n"
+                 "                           (--wide: the W form)\n"
+                 "  uninstall <script>       DoUninstall with the defines and the log path\n"
+                 "                           (--wide: the W form)\n"
                  "  validate-script <script> ValidateScript (--wide: the W form)\n"
                  "  component-status <name>  GetComponentStatus (--wide: the W form)\n"
                  "  models <inf folder>      GetAvailableModels (--wide: the W form)\n"
@@ -378,6 +392,23 @@ int main(int argc, char** argv) {
     } else if (command == "printers" && arguments.empty()) {
         result = PrintList(library.listPrinters());
     } else if (command == "reboot-alert" && arguments.empty()) {
+    } else if ((command == "install" || command == "uninstall") && arguments.size() == 1) {
+        std::string defineText;
+        for (const std::string& define : defines) {
+            defineText += (defineText.empty() ? "" : "\n") + define;
+        }
+        const bool install = command == "install";
+        bool ok = false;
+        if (wide) {
+            const auto run = install ? library.doInstallW : library.doUninstallW;
+            ok = run(Widen(arguments[0]).c_str(), Widen(defineText).c_str(), Widen(log).c_str());
+        } else {
+            const auto run = install ? library.doInstallA : library.doUninstallA;
+            ok = run(arguments[0].c_str(), defineText.c_str(), log.c_str());
+        }
+        std::printf("%s%s: %s\n", install ? "DoInstall" : "DoUninstall", wide ? "W" : "A",
+                    ok ? "true" : "false");
+        result = ok ? 0 : 1;
     } else if (command == "validate-script" && arguments.size() == 1) {
         result = ValidateScript(library, wide, arguments[0]);
     } else if (command == "component-status" && arguments.size() == 1) {

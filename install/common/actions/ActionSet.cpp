@@ -33,10 +33,12 @@ void ActionSet::TakeOver(ActionSet& other) {
     owned_ = std::move(other.owned_);
     frozenIndex_ = other.frozenIndex_;
     status_ = other.status_;
+    failedCount_ = other.failedCount_;
     other.actions_.clear();
     other.owned_.clear();
     other.frozenIndex_ = 0;
     other.status_ = kStatusNeverRun;
+    other.failedCount_ = 0;
 }
 
 void ActionSet::Apply(ActionOperator& op) {
@@ -93,15 +95,21 @@ void ActionSet::RemoveDuplicates(ActionSet& seen, const CStdStr& component) {
 
 int ActionSet::Thaw(const CStdStr& component, bool resume) {
     status_ = kStatusDone;
+    if (!resume) {
+        failedCount_ = 0;
+    }
     GetUninstallLog().SetCurrentGroup(component);
     for (int index = resume ? frozenIndex_ : 0; index < GetCount(); ++index) {
         Action* action = actions_[static_cast<size_t>(index)];
         if (action == nullptr) {
             continue;
         }
-        if (!action->Perform() && action->IsFatal()) {
-            status_ = kStatusFailed;
-            return status_;
+        if (!action->Perform()) {
+            ++failedCount_;
+            if (action->IsFatal()) {
+                status_ = kStatusFailed;
+                return status_;
+            }
         }
         if (GuiTransfer != nullptr) {
             GuiTransfer->AdvanceProgress(action->GetWeight());

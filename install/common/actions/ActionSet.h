@@ -38,8 +38,8 @@ class ActionSet {
     void Add(std::unique_ptr<Action> action);
     // Destroys the actions the set owns and empties the list; frozen index and status stay.
     void Clear();
-    // Takes over the other set's actions (with their ownership), frozen index and status; the
-    // other set is left empty and never run.
+    // Takes over the other set's actions (with their ownership), frozen index, status and
+    // failure count; the other set is left empty and never run.
     void TakeOver(ActionSet& other);
     // Calls the operator on each action from the first; stops after the first false.
     void Apply(ActionOperator& op);
@@ -61,6 +61,9 @@ class ActionSet {
     Action* GetAt(int index) const;
     int GetStatus() const { return status_; }
     int GetFrozenIndex() const { return frozenIndex_; }
+    // The actions whose Perform failed (fatal or not) since the set last ran from its first
+    // action; a resumed run adds to the count.
+    int GetFailedCount() const { return failedCount_; }
 
   private:
     // The actions in order; those in owned_ belong to this set.
@@ -68,4 +71,5 @@ class ActionSet {
     std::vector<std::unique_ptr<Action>> owned_;
     int frozenIndex_ = 0;
     int status_ = kStatusNeverRun;
+    int failedCount_ = 0;
 };
