@@ -13,6 +13,9 @@
 //                                the channel end gets is printed, one "progress:" line a record.
 //                                (The library keeps its own windows: messages for this
 //                                program's window are recorded by the library, not delivered.)
+// "/I:<script>" in place of a command runs DoInstallA with the script, the defines and the log
+// path, as the installer front end Installgui.exe takes it (a remote install's service starts
+// the front end so).
 // After the command the reboot flag is printed ("GetRebootAlert: true|false").
 //
 // Exit codes: 0 the command succeeded, 1 it failed, 2 wrong usage or a library that does not load.
@@ -135,7 +138,8 @@ int Usage() {
                  "  busy-apps <key> [second] FindBusyPrinterApps\n"
                  "  drivers                  ListInstalledDrivers\n"
                  "  printers                 ListPrinters\n"
-                 "  reboot-alert             GetRebootAlert\n");
+                 "  reboot-alert             GetRebootAlert\n"
+                 "  /I:<script>              DoInstallA with the script\n");
     return 2;
 }
 
@@ -148,6 +152,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> defines;
     std::string log;
     std::vector<std::string> words;
+    std::string installScript;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         const bool hasValue = i + 1 < argc;
@@ -161,13 +166,17 @@ int main(int argc, char** argv) {
             log = argv[++i];
         } else if (arg == "--progress" && hasValue) {
             progress = argv[++i];
+        } else if (arg.size() > 3 && arg[0] == '/' && (arg[1] == 'I' || arg[1] == 'i') &&
+                   arg[2] == ':') {
+            installScript = arg.substr(3);
         } else if (arg.starts_with("--")) {
             return Usage();
         } else {
             words.emplace_back(arg);
         }
     }
-    if (words.empty() || (progress != "none" && progress != "window" && progress != "channel")) {
+    if ((words.empty() == installScript.empty()) ||
+        (progress != "none" && progress != "window" && progress != "channel")) {
         return Usage();
     }
 
@@ -202,10 +211,21 @@ int main(int argc, char** argv) {
         library.setLanguageA(language.c_str());
     }
 
-    const std::string& command = words[0];
-    const std::vector<CStdStr> arguments(words.begin() + 1, words.end());
+    const std::string command = words.empty() ? std::string() : words[0];
+    const std::vector<CStdStr> arguments(words.begin() + (words.empty() ? 0 : 1), words.end());
     int result = 0;
-    if (command == "version" && arguments.empty()) {
+    if (!installScript.empty()) {
+        using DoInstallFunction = bool (*)(const char*, const char*, const char*);
+        DoInstallFunction doInstall = nullptr;
+        if (!Resolve(library.handle, "DoInstallA", &doInstall)) {
+            return 2;
+        }
+        std::string defineText;
+        for (const std::string& define : defines) {
+            defineText += (defineText.empty() ? "" : "\n") + define;
+        }
+        result = doInstall(installScript.c_str(), defineText.c_str(), log.c_str()) ? 0 : 1;
+    } else if (command == "version" && arguments.empty()) {
         std::printf("%d\n", library.getDllVersion());
     } else if (command == "error-code" && arguments.empty()) {
         std::printf("%d\n", library.getErrorCode());
