@@ -282,8 +282,10 @@ void Engine::getInstallObjects(IniSection* section, bool uninstall, bool remote)
                           << std::endl;
             continue;
         }
-        if (installMap_ && installMap_->GetCif(name) != nullptr && count > 0) {
-            makeCustomComponent(name, &factory, count, uninstall, nullptr);
+        // An entry that the map lists and that cannot be made fails the run.
+        if (installMap_ && installMap_->GetCif(name) != nullptr && count > 0 &&
+            makeCustomComponent(name, &factory, count, uninstall, nullptr) == nullptr) {
+            AddFailure(name);
         }
     }
     makeCustomComponent("Uninstaller", &factory, 1, uninstall, nullptr);

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <locale>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -149,7 +150,7 @@ class Engine {
     // section set): when the value is this computer's "<system drive>:\instdir.tmp\" (after
     // folding "." and ".."), stops and deletes the service "PrinterInstall" and removes the
     // folder; any other value is logged as a warning and nothing is touched.
-    void cleanupRemoteInstall();
+    void removeRemoteInstall();
 
   private:
     // Sets the debug log file by the log path, else LogName of product.ini, else "install.log"
@@ -183,6 +184,57 @@ class Engine {
     std::unique_ptr<DriverObjectMakers> driverMakers_;
     // The names of the components in the making, to refuse a circular requirement.
     std::set<CStdStr, CollateLess> making_;
+
+    // ---- The install and uninstall runs (EngineRun.cpp) ------------------------------------
+  public:
+    // One install after Initialize(false) and SetTransfer: builds the objects of the Install
+    // section, hands the script to the remote computers it names, or installs here in phases
+    // (clean-up, pre-install, install, post-install, devices, drivers, finish; the phases from
+    // the components' installs on once more when printing was stopped during the run). A failing
+    // component, device or driver does not stop the run. False when the script has no Install
+    // section, or when something asked for failed: a component, device or driver whose last call
+    // of a phase failed, or that could not be made; the run then ends with the line
+    // "Engine::install: Failed: " and the failed names.
+    bool install();
+    // One uninstall after Initialize(true) and SetTransfer: removes drivers, devices and the
+    // general components of the Uninstall section (keeping those another installed component
+    // still requires), the printers and ports the section names, the zombie files and, last, the
+    // uninstaller component. False when the script has no Uninstall section, or, as for install,
+    // when something failed ("Engine::uninstall: Failed: ").
+    bool uninstall();
+    // Whether the general component at that index may be removed: false, logged, when a
+    // component that the uninstall log still lists, and that this run does not remove, requires
+    // it.
+    bool canUninstall(int index);
+    // True when a general component of this run, or a descendant of one, has that name (ignoring
+    // case).
+    bool isPartOfRun(const CStdStr& name);
+    // Notes an object that was asked for and could not be made; it fails the run. A name is
+    // noted once.
+    void AddFailure(const CStdStr& name);
+    const std::vector<CStdStr>& GetFailures() const { return failures_; }
+
+  private:
+    // One pass over the phases from the components' installs on; headers writes the PreInstall
+    // and PostInstall frames.
+    void runInstallPhases(bool headers);
+    void installDevices();
+    void installDrivers();
+    // Default printer, printer and port deletions of the Install (or Uninstall) section.
+    void deletePrintersAndPorts(bool uninstall);
+    // Writes or removes the three install-state values.
+    void writeInstallState();
+    void removeInstallState();
+    // Remembers the result of a component's call; the last one counts.
+    void noteResult(InstallComponent* component, bool ok);
+    // Adds the failed objects of the four lists to the failures; logs them when there are any
+    // and returns false then.
+    bool reportFailures(const char* method);
+
+    std::vector<CStdStr> failures_;
+    std::map<const InstallComponent*, bool> lastResults_;
+    // The install-state keys that this run created, removed again when empty.
+    std::vector<CStdStr> createdStateKeys_;
 };
 
 // Loads the message files of the language from the "nls" folder of the configuration folder;

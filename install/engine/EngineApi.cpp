@@ -8,10 +8,12 @@
 #include "core/RebootFlag.h"
 #include "core/StringConv.h"
 #include "core/SystemPath.h"
+#include "engine/Engine.h"
 #include "engine/EngineQueries.h"
 #include "engine/HwndTransfer.h"
 #include "engine/IpcTransfer.h"
 #include "engine/OwnedTransfer.h"
+#include "uninstalllog/UninstallLog.h"
 
 namespace {
 
@@ -19,6 +21,23 @@ void SetLanguage(const CStdStr& language) {
     PathObject folder = GetConfigFolder();
     folder.AppendDir("nls");
     NlsFile::InitializeFromFiles(folder, language);
+}
+
+// One install or uninstall run through a new Engine, with the library's sink (a do-nothing sink
+// made once when none was set).
+bool RunEngine(const CStdStr& script, const CStdStr& defines, const CStdStr& logPath,
+               bool uninstall) {
+    Engine engine(script, defines, logPath);
+    if (!engine.Initialize(uninstall)) {
+        GetDebugLog() << (uninstall ? "Engine.Initialize failed. Aborting uninstall."
+                                    : "Engine.Initialize failed. Aborting install.")
+                      << std::endl;
+        return false;
+    }
+    engine.SetTransfer(OwnedTransfer::GetOrCreateDefault());
+    const bool result = uninstall ? engine.uninstall() : engine.install();
+    GetUninstallLog().Save();
+    return result;
 }
 
 }  // namespace
@@ -66,6 +85,22 @@ bool GetRebootAlert() {
 
 int GetErrorCode() {
     return 0;
+}
+
+bool DoInstallA(const char* script, const char* defines, const char* logPath) {
+    return RunEngine(FromNarrow(script), FromNarrow(defines), FromNarrow(logPath), false);
+}
+
+bool DoInstallW(const wchar_t* script, const wchar_t* defines, const wchar_t* logPath) {
+    return RunEngine(FromWide(script), FromWide(defines), FromWide(logPath), false);
+}
+
+bool DoUninstallA(const char* script, const char* defines, const char* logPath) {
+    return RunEngine(FromNarrow(script), FromNarrow(defines), FromNarrow(logPath), true);
+}
+
+bool DoUninstallW(const wchar_t* script, const wchar_t* defines, const wchar_t* logPath) {
+    return RunEngine(FromWide(script), FromWide(defines), FromWide(logPath), true);
 }
 
 const std::vector<CStdStr>* FindIPAddresses() {

@@ -50,6 +50,18 @@ VANTREL_ENGINE_API bool GetRebootAlert(void);
 // Always 0: a failed run is told by its false result and its debug-log line.
 VANTREL_ENGINE_API int GetErrorCode(void);
 
+// One install (or uninstall) run of the script: script path, defines ("name=value" pairs
+// separated by line feeds, each replacing $name$ in the script's values) and the debug log's
+// path (empty: LogName of product.ini in the temporary folder). Runs without progress output
+// when no sink was set. The uninstall log is saved after the run, whatever its result, but not
+// when the script or the configuration cannot be loaded. False when the run failed.
+VANTREL_ENGINE_API bool DoInstallA(const char* script, const char* defines, const char* logPath);
+VANTREL_ENGINE_API bool DoInstallW(const wchar_t* script, const wchar_t* defines,
+                                   const wchar_t* logPath);
+VANTREL_ENGINE_API bool DoUninstallA(const char* script, const char* defines, const char* logPath);
+VANTREL_ENGINE_API bool DoUninstallW(const wchar_t* script, const wchar_t* defines,
+                                     const wchar_t* logPath);
+
 #ifdef __cplusplus
 // "%u.%u.%u.%u" for each IPv4 address of the local computer.
 VANTREL_ENGINE_API const std::vector<CStdStr>* FindIPAddresses(void);

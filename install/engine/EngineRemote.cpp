@@ -530,7 +530,7 @@ bool Engine::installOnComputer(NetComputer& computer, const std::vector<CStdStr>
     return handedOver;
 }
 
-void Engine::cleanupRemoteInstall() {
+void Engine::removeRemoteInstall() {
     IniSection* install = script_ != nullptr ? script_->GetSection("Install") : nullptr;
     CStdStr value;
     if (install == nullptr || !install->GetValue("RemoteTempDir", value) || value.empty()) {

@@ -5,17 +5,18 @@
 // machine is the folder named by VANTREL_MACHINE. Options set the library up before the command:
 //   --workdir <windows folder>   SetWorkingDirA
 //   --lang <code>                SetLanguageA
-//   --define <name=value>        a define of an install or uninstall run (repeatable)
-//   --log <windows path>         the debug log of an install or uninstall run
+//   --define <name=value>        a define of an install or uninstall run (repeatable; the
+//                                defines are passed joined by line feeds)
+//   --log <windows path>         the debug log of an install or uninstall run (default: the
+//                                product's log in the temporary folder)
 //   --progress none|window|channel
 //                                the progress sink: none, a window of this program, or the
 //                                shared-memory channel with this program as the front end; what
 //                                the channel end gets is printed, one "progress:" line a record.
 //                                (The library keeps its own windows: messages for this
 //                                program's window are recorded by the library, not delivered.)
-// "/I:<script>" in place of a command runs DoInstallA with the script, the defines and the log
-// path, as the installer front end Installgui.exe takes it (a remote install's service starts
-// the front end so).
+// "/I:<script>" in place of a command is the install command with that script, as the installer
+// front end Installgui.exe takes it (a remote install's service starts the front end so).
 // After the command the reboot flag is printed ("GetRebootAlert: true|false").
 //
 // Exit codes: 0 the command succeeded, 1 it failed, 2 wrong usage or a library that does not load.
@@ -49,6 +50,8 @@ struct Library {
     void (*setTestMode)(bool) = nullptr;
     bool (*getRebootAlert)() = nullptr;
     int (*getErrorCode)() = nullptr;
+    bool (*doInstallA)(const char*, const char*, const char*) = nullptr;
+    bool (*doUninstallA)(const char*, const char*, const char*) = nullptr;
     ListFunction findIPAddresses = nullptr;
     BusyFunction findBusyPrinterApps = nullptr;
     ListFunction listInstalledDrivers = nullptr;
@@ -91,6 +94,8 @@ bool Load(const std::string& path, Library* library) {
            Resolve(h, "SetTestMode", &library->setTestMode) &&
            Resolve(h, "GetRebootAlert", &library->getRebootAlert) &&
            Resolve(h, "GetErrorCode", &library->getErrorCode) &&
+           Resolve(h, "DoInstallA", &library->doInstallA) &&
+           Resolve(h, "DoUninstallA", &library->doUninstallA) &&
            Resolve(h, "FindIPAddresses", &library->findIPAddresses) &&
            Resolve(h, "FindBusyPrinterApps", &library->findBusyPrinterApps) &&
            Resolve(h, "ListInstalledDrivers", &library->listInstalledDrivers) &&
@@ -139,7 +144,9 @@ int Usage() {
                  "  drivers                  ListInstalledDrivers\n"
                  "  printers                 ListPrinters\n"
                  "  reboot-alert             GetRebootAlert\n"
-                 "  /I:<script>              DoInstallA with the script\n");
+                 "  install <script>         DoInstallA with the defines and the log path\n"
+                 "  uninstall <script>       DoUninstallA with the defines and the log path\n"
+                 "  /I:<script>              the same as install <script>\n");
     return 2;
 }
 
@@ -175,8 +182,13 @@ int main(int argc, char** argv) {
             words.emplace_back(arg);
         }
     }
-    if ((words.empty() == installScript.empty()) ||
-        (progress != "none" && progress != "window" && progress != "channel")) {
+    if (!installScript.empty()) {
+        if (!words.empty()) {
+            return Usage();
+        }
+        words = {"install", installScript};
+    }
+    if (words.empty() || (progress != "none" && progress != "window" && progress != "channel")) {
         return Usage();
     }
 
@@ -211,21 +223,10 @@ int main(int argc, char** argv) {
         library.setLanguageA(language.c_str());
     }
 
-    const std::string command = words.empty() ? std::string() : words[0];
-    const std::vector<CStdStr> arguments(words.begin() + (words.empty() ? 0 : 1), words.end());
+    const std::string& command = words[0];
+    const std::vector<CStdStr> arguments(words.begin() + 1, words.end());
     int result = 0;
-    if (!installScript.empty()) {
-        using DoInstallFunction = bool (*)(const char*, const char*, const char*);
-        DoInstallFunction doInstall = nullptr;
-        if (!Resolve(library.handle, "DoInstallA", &doInstall)) {
-            return 2;
-        }
-        std::string defineText;
-        for (const std::string& define : defines) {
-            defineText += (defineText.empty() ? "" : "\n") + define;
-        }
-        result = doInstall(installScript.c_str(), defineText.c_str(), log.c_str()) ? 0 : 1;
-    } else if (command == "version" && arguments.empty()) {
+    if (command == "version" && arguments.empty()) {
         std::printf("%d\n", library.getDllVersion());
     } else if (command == "error-code" && arguments.empty()) {
         std::printf("%d\n", library.getErrorCode());
@@ -238,6 +239,16 @@ int main(int argc, char** argv) {
     } else if (command == "printers" && arguments.empty()) {
         result = PrintList(library.listPrinters());
     } else if (command == "reboot-alert" && arguments.empty()) {
+    } else if ((command == "install" || command == "uninstall") && arguments.size() == 1) {
+        std::string defineText;
+        for (const std::string& define : defines) {
+            defineText += (defineText.empty() ? "" : "\n") + define;
+        }
+        const auto run = command == "install" ? library.doInstallA : library.doUninstallA;
+        const bool ok = run(arguments[0].c_str(), defineText.c_str(), log.c_str());
+        std::printf("%s: %s\n", command == "install" ? "DoInstallA" : "DoUninstallA",
+                    ok ? "true" : "false");
+        result = ok ? 0 : 1;
     } else {
         return Usage();
     }

@@ -79,15 +79,21 @@ void ActionSet::RemoveDuplicates(ActionSet& seen, const CStdStr& component) {
 
 int ActionSet::Thaw(const CStdStr& component, bool resume) {
     status_ = kStatusDone;
+    if (!resume) {
+        failedCount_ = 0;
+    }
     GetUninstallLog().SetCurrentGroup(component);
     for (int index = resume ? frozenIndex_ : 0; index < GetCount(); ++index) {
         Action* action = actions_[static_cast<size_t>(index)];
         if (action == nullptr) {
             continue;
         }
-        if (!action->Perform() && action->IsFatal()) {
-            status_ = kStatusFailed;
-            return status_;
+        if (!action->Perform()) {
+            ++failedCount_;
+            if (action->IsFatal()) {
+                status_ = kStatusFailed;
+                return status_;
+            }
         }
         if (GuiTransfer != nullptr) {
             GuiTransfer->AdvanceProgress(action->GetWeight());

@@ -58,6 +58,9 @@ class ActionSet {
     Action* GetAt(int index) const;
     int GetStatus() const { return status_; }
     int GetFrozenIndex() const { return frozenIndex_; }
+    // The actions whose Perform failed (fatal or not) since the set last ran from its first
+    // action; a resumed run adds to the count.
+    int GetFailedCount() const { return failedCount_; }
 
   private:
     // The actions in order; those in owned_ belong to this set.
@@ -65,4 +68,5 @@ class ActionSet {
     std::vector<std::unique_ptr<Action>> owned_;
     int frozenIndex_ = 0;
     int status_ = kStatusNeverRun;
+    int failedCount_ = 0;
 };

@@ -130,6 +130,24 @@ TEST_F(ActionSetTest, NonFatalFailureAdvancesAndGoesOn) {
     EXPECT_TRUE(sink_.steps.empty());
 }
 
+// Failures are counted, fatal or not; a resumed run adds to the count, a new run starts it anew.
+TEST_F(ActionSetTest, FailedActionsAreCountedPerRun) {
+    ActionSet set;
+    AddScripted(set, "a")->succeeds = false;
+    ScriptedAction* freezer = AddScripted(set, "b");
+    freezer->freezes = true;
+    freezer->succeeds = false;
+    EXPECT_EQ(set.GetFailedCount(), 0);
+    ASSERT_EQ(set.Thaw("Comp", false), ActionSet::kStatusFrozen);
+    EXPECT_EQ(set.GetFailedCount(), 2);
+    freezer->freezes = false;
+    EXPECT_EQ(set.Thaw("Comp", true), ActionSet::kStatusDone);
+    EXPECT_EQ(set.GetFailedCount(), 3);
+    freezer->succeeds = true;
+    EXPECT_EQ(set.Thaw("Comp", false), ActionSet::kStatusDone);
+    EXPECT_EQ(set.GetFailedCount(), 1);
+}
+
 TEST_F(ActionSetTest, EmptySetIsDoneAndSetsTheCurrentGroup) {
     ActionSet set;
     EXPECT_EQ(set.GetStatus(), ActionSet::kStatusNeverRun);

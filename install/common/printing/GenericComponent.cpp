@@ -268,3 +268,20 @@ void GenericComponent::MergeSharedActions(ActionSet& sharedPre, ActionSet& share
         child->MergeSharedActions(sharedPre, sharedPost);
     }
 }
+
+bool GenericComponent::HasFailedActions() const {
+    // The clean-up set is left out: it removes what an earlier install may have left, and what is
+    // not there to remove is no failure.
+    for (const ActionSet* set :
+         {&installSet_, &uninstallSet_, &preInstallSet_, &postInstallSet_, &finishInstallSet_}) {
+        if (set->GetFailedCount() > 0 || set->GetStatus() == ActionSet::kStatusFailed) {
+            return true;
+        }
+    }
+    for (GenericComponent* child : genericChildren()) {
+        if (child->HasFailedActions()) {
+            return true;
+        }
+    }
+    return false;
+}

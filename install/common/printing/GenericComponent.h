@@ -74,6 +74,9 @@ class GenericComponent : public InstallComponent {
     // Drops from the pre-install and post-install sets (and the children's) the actions that an
     // earlier component already has; the dropped ones are destroyed.
     void MergeSharedActions(ActionSet& sharedPre, ActionSet& sharedPost);
+    // True when an action of a set of this component or of a descendant (the clean-up set
+    // aside) failed in the set's last run (ActionSet::GetFailedCount), or such a set failed.
+    bool HasFailedActions() const;
 
     ActionSet& GetCleanupSet() { return cleanupSet_; }
     ActionSet& GetPreInstallSet() { return preInstallSet_; }

@@ -1,0 +1,552 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/FileOp.h"
+#include "core/GuiEngineTransfer.h"
+#include "core/RebootFlag.h"
+#include "core/Registry.h"
+#include "core/ServiceTestSupport.h"
+#include "core/SpoolerControl.h"
+#include "engine/Engine.h"
+#include "platform/FileInUse.h"
+#include "platform/Reboot.h"
+#include "platform/ServiceManager.h"
+#include "platform/Spooler.h"
+#include "platform/WindowMessages.h"
+#include "script/ProductTestSupport.h"
+#include "uninstalllog/UninstallLog.h"
+
+namespace {
+
+using producttest::kConfigDir;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+constexpr char kScript[] = "C:\\Pkg\\setup.isf";
+constexpr char kRunLog[] = "C:\\Logs\\run.log";
+constexpr char kProduct[] = "[GENERAL]\nProductKey=Vnt\nOEMDisplay=Vnt\n";
+constexpr char kMessages[] =
+    "[Global]\nREADY_TO_INSTALL=Ready\nINSTALL_FINISHING=Finishing\nINSTALL_DONE=Done\n"
+    "READY_TO_UNINSTALL=Removing\nModelCode=VX100\n";
+
+// The general component of the fixture package: a file and a registry value.
+constexpr char kToolsCif[] =
+    "[Tools]\n"
+    "[Tools_Actions]\n"
+    "File,COPY,C:\\Pkg\\payload\\tool.txt,C:\\Program Files\\Vnt\\tool.txt\n"
+    "RegistryEntry,ADD,HKLM,SOFTWARE\\Vantrel\\Tools,Path,STR,C:\\Program Files\\Vnt\n";
+
+// The three install-state values, as "key|value".
+const std::vector<std::string> kStateValues = {"SOFTWARE\\Vantrel|InstallLanguageISO",
+                                               "SOFTWARE\\Vantrel|Running",
+                                               "SOFTWARE\\Vantrel\\Install|Running"};
+
+// Records what the engine sends, in order; a hook may look at the machine when a text arrives.
+class RecordingSink : public GuiEngineTransfer {
+  public:
+    void SetProgressRange(int total) override {
+        events.push_back("range " + std::to_string(total));
+    }
+    void AdvanceProgress(int step) override { advances.push_back(step); }
+    void SetStatusText(const CStdStr& text, int value) override {
+        events.push_back("text " + text + " " + std::to_string(value));
+        if (onText) {
+            onText(text);
+        }
+    }
+
+    std::vector<std::string> events;
+    std::vector<int> advances;
+    std::function<void(const std::string&)> onText;
+};
+
+// A driver or device that answers from a script of results, one per call (the last repeats).
+class ScriptedComponent : public InstallComponent {
+  public:
+    ScriptedComponent(std::string name, std::vector<bool> results, int weight = 3)
+        : name_(std::move(name)), results_(std::move(results)), weight_(weight) {}
+
+    unsigned int GetInstallWeight() override { return weight_; }
+    unsigned int GetUninstallWeight() override { return weight_; }
+    bool Install() override { return Next(); }
+    bool Uninstall() override { return Next(); }
+    bool IsReady() override { return true; }
+    void Add(std::unique_ptr<InstallComponent>) override {}
+    InstallComponent* FindComponent(const CStdStr&, bool) override { return nullptr; }
+    CStdStr GetName() override { return name_; }
+    void LogComponent() override {}
+
+    int calls = 0;
+    std::function<void(int call)> onCall;
+
+  private:
+    bool Next() {
+        if (onCall) {
+            onCall(calls);
+        }
+        const bool result = results_[std::min<size_t>(calls, results_.size() - 1)];
+        ++calls;
+        return result;
+    }
+    std::string name_;
+    std::vector<bool> results_;
+    int weight_;
+};
+
+class EngineRunTest : public producttest::ProductTest {
+  protected:
+    void SetUp() override {
+        ProductTest::SetUp();
+        ASSERT_TRUE(MakeDirs("C:\\Logs"));
+        ASSERT_TRUE(WriteFile("C:\\Pkg\\payload\\tool.txt", "tool"));
+        ASSERT_TRUE(WriteFile(std::string(kConfigDir) + "\\nls\\en.nls", kMessages));
+        WriteConfig("product.ini", kProduct);
+        WriteConfig("Uninstall.cif", "[Tools]\n[A]\n[B]\n[C]\n[Uninstaller]\n");
+    }
+
+    static void WriteConfig(const std::string& name, const std::string& text) {
+        ASSERT_TRUE(WriteFile(std::string(kConfigDir) + "\\" + name, text));
+    }
+    // The script, the map and the component files.
+    static void WritePackage(const std::string& script, const std::string& map,
+                             const std::vector<std::pair<std::string, std::string>>& cifs) {
+        ASSERT_TRUE(WriteFile(kScript, script));
+        WriteConfig("install.map", "[Components]\n" + map);
+        for (const auto& [name, text] : cifs) {
+            WriteConfig(name, text);
+        }
+    }
+    static void WriteFixture(const std::string& extra = "") {
+        WritePackage("[Install]\nLanguage=en\nTools=1\n" + extra, "Tools=tools.cif\n",
+                     {{"tools.cif", kToolsCif}});
+    }
+
+    // An initialised engine of the script with the recording sink.
+    std::unique_ptr<Engine> Start(bool uninstall) {
+        auto engine = std::make_unique<Engine>(kScript, "", kRunLog);
+        EXPECT_TRUE(engine->Initialize(uninstall));
+        engine->SetTransfer(&sink_);
+        return engine;
+    }
+    // One run as the exports make it: initialise, run, save the uninstall log.
+    bool Run(bool uninstall, const std::function<void(Engine&)>& prepare = {}) {
+        auto engine = Start(uninstall);
+        if (prepare) {
+            prepare(*engine);
+        }
+        const bool result = uninstall ? engine->uninstall() : engine->install();
+        GetUninstallLog().Save();
+        return result;
+    }
+
+    static std::vector<std::string> RunLog() { return logtest::SplitLogLines(ReadFile(kRunLog)); }
+    // The phase frames of the run log ("[--<phase> : <time> --]" and "[--<phase>--]"), by phase
+    // name; the frames of single components are left out.
+    static std::vector<std::string> Frames() {
+        std::vector<std::string> frames;
+        for (const std::string& line : RunLog()) {
+            if (line.rfind("[--", 0) != 0 || line.rfind("[--Installing", 0) == 0 ||
+                line.rfind("[--Uninstalling", 0) == 0 || line.rfind("[--Un-freezing", 0) == 0) {
+                continue;
+            }
+            const size_t end = line.find(" : ");
+            frames.push_back(end == std::string::npos ? line : line.substr(3, end - 3));
+        }
+        return frames;
+    }
+    static size_t IndexOf(const std::vector<std::string>& lines, const std::string& part) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find(part) != std::string::npos) {
+                return i;
+            }
+        }
+        return lines.size();
+    }
+    static std::vector<std::string> PresentStateValues() {
+        std::vector<std::string> present;
+        Registry registry;
+        for (const std::string& entry : kStateValues) {
+            const size_t bar = entry.find('|');
+            if (registry.HasValue("HKLM", entry.substr(0, bar), entry.substr(bar + 1))) {
+                present.push_back(entry);
+            }
+        }
+        return present;
+    }
+    static std::string Special(const char* list, const char* name) {
+        return GetUninstallLog().GetSpecialValue(list, name);
+    }
+
+    RecordingSink sink_;
+};
+
+// ---- The install road ----
+
+TEST_F(EngineRunTest, InstallFramesItsPhasesInOrderThenWritesTheFooter) {
+    WriteFixture();
+    std::vector<std::string> stateAtDone;
+    sink_.onText = [&](const std::string& text) {
+        if (text == "Done") {
+            stateAtDone = PresentStateValues();
+        }
+    };
+    auto engine = Start(false);
+    ASSERT_TRUE(engine->install());
+    EXPECT_THAT(Frames(), ElementsAre("Cleanup", "PreInstall", "PostInstall", "Finish Install"));
+    const std::vector<std::string> lines = RunLog();
+    const size_t footer = IndexOf(lines, "* Finished Installation Engine : ");
+    ASSERT_LT(footer, lines.size());
+    EXPECT_GT(footer, IndexOf(lines, "[--Finish Install : "));
+    for (const std::string& line : lines) {
+        if (line.rfind("[--Cleanup : ", 0) == 0) {
+            EXPECT_EQ(line.substr(line.size() - 4), " --]") << line;
+        }
+    }
+
+    int weights = 0;
+    for (const auto& component : engine->GetComponents()) {
+        weights += static_cast<int>(component->GetInstallWeight());
+    }
+    EXPECT_GT(weights, 0);
+    // The components' own status texts come between the run's.
+    std::vector<std::string> runEvents;
+    for (const std::string& event : sink_.events) {
+        if (event.rfind("range", 0) == 0 || event == "text Ready 0" ||
+            event == "text Finishing 0" || event == "text Done 0") {
+            runEvents.push_back(event);
+        }
+    }
+    EXPECT_EQ(sink_.events.front(), "range " + std::to_string(weights));
+    EXPECT_THAT(runEvents, ElementsAre("range " + std::to_string(weights), "text Ready 0",
+                                       "text Finishing 0", "text Done 0"));
+    EXPECT_EQ(stateAtDone, kStateValues);
+    EXPECT_THAT(PresentStateValues(), IsEmpty());
+    // The keys the run made for the state values are gone too; the component's key stays.
+    Registry registry;
+    EXPECT_FALSE(registry.KeyExists("HKLM", "SOFTWARE\\Vantrel\\Install"));
+    EXPECT_EQ(registry.ReadString("HKLM", "SOFTWARE\\Vantrel\\Tools", "Path"),
+              "C:\\Program Files\\Vnt");
+    EXPECT_EQ(ReadFile("C:\\Program Files\\Vnt\\tool.txt"), "tool");
+    EXPECT_TRUE(GetUninstallLog().IsComponentLogged("Tools", false));
+    // The settings broadcast.
+    platform::SentMessage broadcast;
+    broadcast.window = platform::kHwndBroadcast;
+    broadcast.message = platform::kWmWinIniChange;
+    broadcast.flags = platform::kSmtoNormal;
+    broadcast.timeoutMs = 500;
+    EXPECT_THAT(platform::GetSentMessages(), Contains(broadcast));
+}
+
+TEST_F(EngineRunTest, TheProgressRangeAddsTheFourListsWeights) {
+    WriteFixture();
+    ASSERT_TRUE(Run(false, [&](Engine& engine) {
+        engine.AddDevice(std::make_unique<ScriptedComponent>("Dev", std::vector<bool>{true}, 7));
+        engine.AddDriver(std::make_unique<ScriptedComponent>("Drv", std::vector<bool>{true}, 11));
+        engine.AddAlternateDriver(
+            std::make_unique<ScriptedComponent>("Alt", std::vector<bool>{true}, 13));
+    }));
+    // The general component's weight is that of its two actions.
+    EXPECT_EQ(sink_.events.front(), "range " + std::to_string(7 + 11 + 13 + 2));
+    EXPECT_THAT(Frames(),
+                ElementsAre("Cleanup", "PreInstall", "PostInstall", "Device Install",
+                            "Driver Install", "Finish Install", "Alternate Driver Install"));
+}
+
+TEST_F(EngineRunTest, ADeviceThatFailsUnswitchedCancelsTheRestOfTheDevices) {
+    WriteFixture();
+    int secondCalls = 0;
+    ASSERT_FALSE(Run(false, [&](Engine& engine) {
+        engine.AddDevice(std::make_unique<ScriptedComponent>("Dev1", std::vector<bool>{false}));
+        auto device = std::make_unique<ScriptedComponent>("Dev2", std::vector<bool>{true});
+        device->onCall = [&](int) { ++secondCalls; };
+        engine.AddDevice(std::move(device));
+        engine.AddDriver(std::make_unique<ScriptedComponent>("Drv", std::vector<bool>{true}));
+    }));
+    EXPECT_EQ(secondCalls, 0);
+    const std::vector<std::string> lines = RunLog();
+    EXPECT_THAT(lines, Contains("There was a problem with device installation. Rest of install "
+                                "will be cancelled."));
+    EXPECT_THAT(Frames(), ElementsAre("Cleanup", "PreInstall", "PostInstall", "Device Install",
+                                      "Driver Install", "Finish Install"));
+    Registry registry;
+    EXPECT_EQ(
+        registry.ReadString("HKLM", "Software\\VntInkjet\\CustomInstall\\VX100", "CancelInstall"),
+        "1");
+    EXPECT_EQ(Special("DriverList", "Vnt"), "");
+    EXPECT_EQ(Special("DriverListNew", "Drv"), "1");
+    EXPECT_EQ(lines.back(), "Engine::install: Failed: Dev1");
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("Dev2"))));
+}
+
+TEST_F(EngineRunTest, TheLastDeviceInstalledUnswitchedRecordsTheProduct) {
+    WriteFixture();
+    ASSERT_TRUE(Run(false, [](Engine& engine) {
+        for (const char* name : {"Dev1", "Dev2"}) {
+            engine.AddDevice(std::make_unique<ScriptedComponent>(name, std::vector<bool>{true}));
+        }
+    }));
+    EXPECT_EQ(Special("DriverList", "Vnt"), "1");
+    Registry registry;
+    EXPECT_FALSE(
+        registry.HasValue("HKLM", "Software\\VntInkjet\\CustomInstall\\VX100", "CancelInstall"));
+}
+
+// A missing component file and a failing action: the run still ends as usual, then fails.
+TEST_F(EngineRunTest, FailuresAreCollectedAndFailTheRunAtItsEnd) {
+    WritePackage("[Install]\nLanguage=en\nTools=1\nGone=1\nUnlisted=1\n",
+                 "Tools=tools.cif\nGone=gone.cif\n",
+                 {{"tools.cif", std::string(kToolsCif) +
+                                    "File,COPY,C:\\Pkg\\payload\\none.txt,C:\\Vnt\\none.txt\n"}});
+    ASSERT_FALSE(Run(false));
+    EXPECT_EQ(sink_.events.back(), "text Done 0");
+    EXPECT_THAT(PresentStateValues(), IsEmpty());
+    const std::vector<std::string> lines = RunLog();
+    EXPECT_LT(IndexOf(lines, "* Finished Installation Engine"), lines.size());
+    EXPECT_EQ(lines.back(), "Engine::install: Failed: Gone, Tools");
+}
+
+TEST_F(EngineRunTest, AFailedRequiredComponentFailsTheComponentThatNeedsIt) {
+    WritePackage("[Install]\nLanguage=en\nTools=1\n", "Tools=tools.cif\nBase=base.cif\n",
+                 {{"tools.cif", "[Tools]\nRequires=Base\n"}});
+    ASSERT_FALSE(Run(false));
+    EXPECT_EQ(RunLog().back(), "Engine::install: Failed: Tools");
+}
+
+TEST_F(EngineRunTest, WithoutAnInstallSectionNothingRuns) {
+    Engine engine(kScript, "", kRunLog);
+    GetDebugLog().SetFileName(kRunLog);
+    engine.SetTransfer(&sink_);
+    EXPECT_FALSE(engine.install());
+    EXPECT_FALSE(engine.uninstall());
+    EXPECT_THAT(RunLog(), ElementsAre("Script file is missing Install section",
+                                      "Script file is missing Uninstall section"));
+    EXPECT_THAT(sink_.events, IsEmpty());
+}
+
+// What the clean-up cannot remove now is removed at the next start of Windows.
+TEST_F(EngineRunTest, AFileInUseThatTheCleanupRemovesIsGoneAfterTheReboot) {
+    WritePackage("[Install]\nLanguage=en\nTools=1\n", "Tools=tools.cif\n",
+                 {{"tools.cif",
+                   std::string(kToolsCif) + "[Tools_Cleanup]\nFile,DELETE,C:\\Vnt\\old.exe\n"}});
+    ASSERT_TRUE(WriteFile("C:\\Vnt\\old.exe", "old"));
+    ASSERT_TRUE(platform::MarkFileInUse("C:\\Vnt\\old.exe", platform::kUseLoadedImage));
+    FileOp::SetDeferredRemoval(false);
+    ASSERT_TRUE(Run(false));
+    EXPECT_FALSE(FileOp::IsRemovalDeferred());
+    EXPECT_THAT(FileOp::GetZombieList(), IsEmpty());
+    EXPECT_TRUE(RebootFlag::IsRaised());
+    EXPECT_EQ(ReadFile("C:\\Vnt\\old.exe"), "old");
+    platform::RebootMachine();
+    EXPECT_FALSE(FileOp::FileExists(PathObject("C:\\Vnt\\old.exe")));
+}
+
+// ---- Printing stopped during the run ----
+
+class EngineSecondPassTest : public EngineRunTest {
+  protected:
+    // A driver that stops printing on its first call and fails it (frozen), then installs while
+    // the spooler runs.
+    static std::unique_ptr<ScriptedComponent> StoppingDriver() {
+        auto driver = std::make_unique<ScriptedComponent>("Drv", std::vector<bool>{false, true});
+        ScriptedComponent* raw = driver.get();
+        driver->onCall = [raw](int call) {
+            if (call == 0) {
+                EXPECT_TRUE(SpoolerControl().StopPrinting());
+            } else if (StateOfSpooler() != platform::kServiceRunning) {
+                raw->calls = 0;  // not added: answers false again
+            }
+        };
+        return driver;
+    }
+    static uint32_t StateOfSpooler() { return servicetest::ServiceState("Spooler"); }
+};
+
+TEST_F(EngineSecondPassTest, PhasesFromTheInstallsOnRunTwiceOnce) {
+    WriteFixture();
+    ASSERT_TRUE(Run(false, [](Engine& engine) {
+        engine.AddDevice(std::make_unique<ScriptedComponent>("Dev", std::vector<bool>{true}));
+        engine.AddDriver(StoppingDriver());
+    }));
+    EXPECT_THAT(Frames(), ElementsAre("Cleanup", "PreInstall", "PostInstall", "Device Install",
+                                      "Driver Install", "Finish Install", "Device Install",
+                                      "Driver Install", "Finish Install"));
+    EXPECT_FALSE(SpoolerControl::IsPrintingStopped());
+    EXPECT_EQ(StateOfSpooler(), platform::kServiceRunning);
+    EXPECT_EQ(Special("DriverListNew", "Drv"), "1");
+
+    // A later install of the process runs each phase once.
+    ASSERT_TRUE(FileOp::Remove(PathObject(kRunLog), 0));
+    ASSERT_TRUE(Run(false, [](Engine& engine) {
+        engine.AddDriver(std::make_unique<ScriptedComponent>("Drv", std::vector<bool>{true}));
+    }));
+    EXPECT_THAT(Frames(), ElementsAre("Cleanup", "PreInstall", "PostInstall", "Driver Install",
+                                      "Finish Install"));
+}
+
+TEST_F(EngineSecondPassTest, ASpoolerThatDoesNotStartFailsTheDriversOfTheSecondPass) {
+    WriteFixture();
+    platform::ServiceBehaviour refuses;
+    refuses.startError = 1053;
+    ASSERT_TRUE(Run(false, [&](Engine& engine) {
+                    engine.AddDriver(StoppingDriver());
+                    ASSERT_TRUE(platform::SetServiceBehaviour("Spooler", refuses));
+                }) == false);
+    EXPECT_THAT(Frames(), ElementsAre("Cleanup", "PreInstall", "PostInstall", "Driver Install",
+                                      "Finish Install", "Driver Install", "Finish Install"));
+    EXPECT_EQ(RunLog().back(), "Engine::install: Failed: Drv");
+}
+
+// ---- Printer and port deletions ----
+
+struct DeletionCase {
+    const char* name;
+    machinetest::Windows windows;
+    const char* section;
+    std::vector<std::string> lines;  // the lines of the deletions, in order
+};
+
+class EngineDeletionTest : public EngineRunTest,
+                           public ::testing::WithParamInterface<DeletionCase> {};
+
+TEST_P(EngineDeletionTest, DeletesWhatTheSectionAsksFor) {
+    const DeletionCase& c = GetParam();
+    UseWindows(c.windows);
+    ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
+    platform::InjectSpoolerFault("DeletePort", "LPT2:", 5);
+    WritePackage(std::string("[Install]\nLanguage=en\nTools=1\n") + c.section +
+                     "[DeletePorts]\n1=LPT1:\n2=LPT9:\n3=LPT2:\n",
+                 "Tools=tools.cif\n", {{"tools.cif", kToolsCif}});
+    ASSERT_TRUE(Run(false));
+    std::vector<std::string> deletions;
+    for (const std::string& line : RunLog()) {
+        if (line.rfind("PortAction::GetMonitorNameFromPortName()", 0) == 0 ||
+            line.rfind("PortAction::OurDeletePort()", 0) == 0 ||
+            line.rfind("DeletePort API", 0) == 0) {
+            deletions.push_back(line);
+        }
+    }
+    EXPECT_EQ(deletions, c.lines);
+}
+
+const DeletionCase kDeletionCases[] = {
+    {"NoDeletion", machinetest::kXPx64, "Delete_Ports=2\n", {}},
+    {"PortsOnXP",
+     machinetest::kXPx64,
+     "Delete_Ports=1\n",
+     {"PortAction::GetMonitorNameFromPortName(): dpValue = LPT1: , monitorName = Local Port "
+      "succeded!",
+      "PortAction::OurDeletePort() dpValue = LPT1: , monitorName = Local Port succeded!",
+      "PortAction::GetMonitorNameFromPortName(): dpValue = LPT9: , monitorName =  failed!",
+      "PortAction::GetMonitorNameFromPortName(): dpValue = LPT2: , monitorName = Local Port "
+      "succeded!",
+      "PortAction::OurDeletePort() dpValue = LPT2: , monitorName = Local Port succeded!"}},
+    {"PortsOnNT4",
+     machinetest::kNT4,
+     "Delete_Ports=1\n",
+     {"DeletePort API of port LPT9: failed with error 1796",
+      "DeletePort API of port LPT2: failed with error 5"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineDeletionTest, ::testing::ValuesIn(kDeletionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The uninstall road ----
+
+class EngineUninstallTest : public EngineRunTest {
+  protected:
+    // Installs A, B (which requires A) and C, each without actions.
+    void InstallABC() {
+        WritePackage("[Install]\nLanguage=en\nA=1\nB=1\nC=1\n", "A=a.cif\nB=b.cif\nC=c.cif\n",
+                     {{"a.cif", "[A]\n"}, {"b.cif", "[B]\nRequires=A\n"}, {"c.cif", "[C]\n"}});
+        ASSERT_TRUE(Run(false));
+        ASSERT_TRUE(FileOp::Remove(PathObject(kRunLog), 0));
+        sink_.events.clear();
+        sink_.advances.clear();
+    }
+    bool Uninstall(const std::string& section) {
+        EXPECT_TRUE(WriteFile(kScript, "[Install]\nLanguage=en\n[Uninstall]\n" + section));
+        return Run(true);
+    }
+    static bool Logged(const char* name) {
+        return GetUninstallLog().IsComponentLogged(name, false);
+    }
+};
+
+TEST_F(EngineUninstallTest, AComponentAnotherStillRequiresStays) {
+    InstallABC();
+    EXPECT_TRUE(Uninstall("A=1\n"));
+    EXPECT_THAT(RunLog(), Contains("Not uninstalling component A (Required by: B)"));
+    EXPECT_TRUE(Logged("A"));
+    EXPECT_THAT(RunLog(), Not(Contains(HasSubstr("Engine::uninstall: Failed"))));
+}
+
+TEST_F(EngineUninstallTest, AComponentGoesWithTheOneThatRequiresIt) {
+    InstallABC();
+    EXPECT_TRUE(Uninstall("A=1\nB=1\n"));
+    EXPECT_FALSE(Logged("A"));
+    EXPECT_FALSE(Logged("B"));
+    EXPECT_TRUE(Logged("C"));
+    EXPECT_THAT(RunLog(), Not(Contains(HasSubstr("Not uninstalling"))));
+}
+
+TEST_F(EngineUninstallTest, ProgressMovesOnePerGeneralComponentKeptOrRemoved) {
+    InstallABC();
+    EXPECT_TRUE(Uninstall("Uninstaller=1\nA=1\nC=1\n"));
+    EXPECT_THAT(sink_.advances, ElementsAre(1, 1));
+    EXPECT_EQ(sink_.events.front().rfind("range ", 0), 0u);
+    EXPECT_EQ(sink_.events.at(1), "text Removing 0");
+    EXPECT_THAT(Frames(), ElementsAre("[--PreUninstall--]", "[--PostUninstall--]"));
+}
+
+TEST_F(EngineUninstallTest, TheUninstallerGoesLast) {
+    WritePackage("[Install]\nLanguage=en\nA=1\n", "A=a.cif\nUninstaller=u.cif\n",
+                 {{"a.cif", "[A]\n"}, {"u.cif", "[Uninstaller]\n"}});
+    ASSERT_TRUE(Run(false));
+    ASSERT_TRUE(Logged("Uninstaller"));
+    ASSERT_TRUE(FileOp::Remove(PathObject(kRunLog), 0));
+    EXPECT_TRUE(Uninstall("Uninstaller=1\nA=1\nDelete_Ports=1\n[DeletePorts]\n1=LPT9:\n"));
+    const std::vector<std::string> lines = RunLog();
+    const size_t post = IndexOf(lines, "[--PostUninstall--]");
+    const size_t port = IndexOf(lines, "dpValue = LPT9:");
+    const size_t uninstaller = IndexOf(lines, "[--Uninstalling: Uninstaller--]");
+    EXPECT_LT(IndexOf(lines, "[--Uninstalling: A--]"), post);
+    EXPECT_LT(post, port);
+    EXPECT_LT(port, uninstaller);
+    EXPECT_LT(uninstaller, lines.size());
+    EXPECT_FALSE(Logged("A"));
+}
+
+TEST_F(EngineUninstallTest, DriversThenDevicesAreRemovedFirstAndFailuresCount) {
+    InstallABC();
+    EXPECT_TRUE(WriteFile(kScript, "[Install]\nLanguage=en\n[Uninstall]\nC=1\n"));
+    EXPECT_FALSE(Run(true, [](Engine& engine) {
+        engine.AddDriver(std::make_unique<ScriptedComponent>("Drv", std::vector<bool>{true}));
+        engine.AddDevice(std::make_unique<ScriptedComponent>("Dev1", std::vector<bool>{false}));
+        engine.AddDevice(std::make_unique<ScriptedComponent>("Dev2", std::vector<bool>{true}));
+    }));
+    EXPECT_THAT(Frames(), ElementsAre("[--Driver Uninstall--]", "[--Devices Uninstall-- (2)]",
+                                      "[--PreUninstall--]", "[--PostUninstall--]"));
+    EXPECT_EQ(RunLog().back(), "Engine::uninstall: Failed: Dev1");
+    EXPECT_FALSE(Logged("C"));
+}
+
+TEST_F(EngineUninstallTest, AnUninstallOfOnlyDriversStillFramesTheComponentPhases) {
+    InstallABC();
+    EXPECT_TRUE(WriteFile(kScript, "[Install]\nLanguage=en\n[Uninstall]\nNone=0\n"));
+    EXPECT_TRUE(Run(true, [](Engine& engine) {
+        engine.AddDriver(std::make_unique<ScriptedComponent>("Drv", std::vector<bool>{true}));
+    }));
+    EXPECT_THAT(Frames(),
+                ElementsAre("[--Driver Uninstall--]", "[--PreUninstall--]", "[--PostUninstall--]"));
+}
+
+}  // namespace
