@@ -577,4 +577,34 @@ TEST_F(EngineRemoteTest, OnlyTheSystemDrivesInstdirTmpIsRemoved) {
     }
 }
 
+// ---- Through the install run ----
+
+TEST_F(EngineRemoteTest, TheRunIsRemoteAndFailsWhenAComputerFailed) {
+    for (const auto& [computers, expected] :
+         {std::pair<std::vector<std::string>, bool>{{"PC1"}, true}, {{"PC1", "PC2"}, false}}) {
+        TearDown();
+        SetUp();
+        sink_.calls.clear();
+        sink_.advanced = 0;
+        AddComputer("PC1", machinetest::kXP);
+        NetComputerList list;
+        std::unique_ptr<Engine> engine = MakeEngine(Script(computers, "Base=1\n"), list);
+        EXPECT_EQ(engine->install(), expected) << computers.size();
+        EXPECT_THAT(LogLines(), Not(Contains(HasSubstr("[--Cleanup")))) << "nothing local";
+        EXPECT_TRUE(fs::exists(RemoteFile("PC1", "instdir.tmp/Remote.inf")));
+        EXPECT_EQ(sink_.advanced, static_cast<int>(computers.size()) * PackageWeight(*engine));
+    }
+}
+
+TEST_F(EngineRemoteTest, TheRunEndsWithTheCleanUpOfARemoteInstall) {
+    ASSERT_TRUE(WriteFile("C:\\instdir.tmp\\sub\\x.txt", "x"));
+    NetComputerList list;
+    std::unique_ptr<Engine> engine =
+        MakeEngine("[Install]\nLanguage=en\nRemoteTempDir=C:\\instdir.tmp\\sub\\\n", list);
+    engine->install();
+    EXPECT_THAT(LogLines(), Contains("Engine::install: Warning: we were told to remove this "
+                                     "directory: C:\\instdir.tmp\\sub\\"));
+    EXPECT_TRUE(fs::exists(HostPath("C:\\instdir.tmp\\sub\\x.txt")));
+}
+
 }  // namespace
