@@ -435,6 +435,10 @@ bool Engine::installOnComputer(NetComputer& computer, const std::vector<CStdStr>
                                const std::vector<bool>& recursive, bool& packageCopied) {
     const CStdStr& name = computer.GetName();
     GuiEngineTransfer* sink = transfer_ != nullptr ? transfer_ : GuiTransfer;
+    if (script_ == nullptr) {
+        LogMachineFailure("No install script to hand over.", name);
+        return false;
+    }
     PathObject tempDir;
     if (!computer.GetRemoteTempDir(tempDir)) {
         GetDebugLog() << kLog << "Unable to retrieve temporary directory on remote machine."
