@@ -150,7 +150,7 @@ class Engine {
     // section set): when the value is this computer's "<system drive>:\instdir.tmp\" (after
     // folding "." and ".."), stops and deletes the service "PrinterInstall" and removes the
     // folder; any other value is logged as a warning and nothing is touched.
-    void removeRemoteInstall();
+    void cleanupRemoteInstall();
 
   private:
     // Sets the debug log file by the log path, else LogName of product.ini, else "install.log"

@@ -534,7 +534,7 @@ bool Engine::installOnComputer(NetComputer& computer, const std::vector<CStdStr>
     return handedOver;
 }
 
-void Engine::removeRemoteInstall() {
+void Engine::cleanupRemoteInstall() {
     IniSection* install = script_ != nullptr ? script_->GetSection("Install") : nullptr;
     CStdStr value;
     if (install == nullptr || !install->GetValue("RemoteTempDir", value) || value.empty()) {

@@ -560,7 +560,7 @@ TEST_F(EngineRemoteTest, OnlyTheSystemDrivesInstdirTmpIsRemoved) {
         NetComputerList list;
         std::unique_ptr<Engine> engine = MakeEngine(
             std::string("[Install]\nLanguage=en\nRemoteTempDir=") + c.value + "\n", list);
-        engine->removeRemoteInstall();
+        engine->cleanupRemoteInstall();
         EXPECT_EQ(fs::exists(HostPath("C:\\instdir.tmp")), !c.acts);
         EXPECT_EQ(ServiceExists(""), !c.acts);
         EXPECT_TRUE(fs::exists(HostPath("C:\\Windows")));

@@ -183,7 +183,7 @@ bool Engine::install() {
     SendStatus(transfer_, "INSTALL_DONE");
     removeInstallState();
     deletePrintersAndPorts(false);
-    removeRemoteInstall();
+    cleanupRemoteInstall();
     platform::SendMessageTimeout(platform::kHwndBroadcast, platform::kWmWinIniChange, 0, 0,
                                  platform::kSmtoNormal, kBroadcastTimeoutMs, nullptr);
     if (OSInfo().Is9x()) {

@@ -1,8 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "engine/Engine.h"
 #include "platform/FileInUse.h"
 #include "platform/Reboot.h"
+#include "platform/Registry.h"
 #include "platform/ServiceManager.h"
 #include "platform/Spooler.h"
 #include "platform/WindowMessages.h"
@@ -332,6 +338,15 @@ TEST_F(EngineRunTest, WithoutAnInstallSectionNothingRuns) {
     EXPECT_THAT(sink_.events, IsEmpty());
 }
 
+// A script that names remote computers is installed there, not here; a computer that cannot be
+// reached fails the run.
+TEST_F(EngineRunTest, ARemoteInstallInstallsNothingHere) {
+    WriteFixture("[Computer]\nPC1=1\n[PC1]\nComputerName=OTHER\n");
+    EXPECT_FALSE(Run(false)) << "OTHER cannot be reached";
+    EXPECT_THAT(Frames(), IsEmpty());
+    EXPECT_FALSE(FileOp::FileExists(PathObject("C:\\Program Files\\Vnt\\tool.txt")));
+}
+
 // What the clean-up cannot remove now is removed at the next start of Windows.
 TEST_F(EngineRunTest, AFileInUseThatTheCleanupRemovesIsGoneAfterTheReboot) {
     WritePackage("[Install]\nLanguage=en\nTools=1\n", "Tools=tools.cif\n",
@@ -347,6 +362,49 @@ TEST_F(EngineRunTest, AFileInUseThatTheCleanupRemovesIsGoneAfterTheReboot) {
     EXPECT_EQ(ReadFile("C:\\Vnt\\old.exe"), "old");
     platform::RebootMachine();
     EXPECT_FALSE(FileOp::FileExists(PathObject("C:\\Vnt\\old.exe")));
+}
+
+// Windows 9x takes the pending renames from wininit.ini at its next start.
+TEST_F(EngineRunTest, OnWindows98ThePendingRenamesAreWrittenOut) {
+    UseWindows(machinetest::kWin98);
+    WritePackage("[Install]\nLanguage=en\nTools=1\n", "Tools=tools.cif\n",
+                 {{"tools.cif",
+                   std::string(kToolsCif) + "[Tools_Cleanup]\nFile,DELETE,C:\\Vnt\\old.exe\n"}});
+    ASSERT_TRUE(WriteFile("C:\\Vnt\\old.exe", "old"));
+    ASSERT_TRUE(platform::MarkFileInUse("C:\\Vnt\\old.exe", platform::kUseLoadedImage));
+    ASSERT_TRUE(Run(false));
+    const std::vector<std::string> lines = RunLog();
+    const size_t writing = IndexOf(lines, " -- Writing out wininit.ini... --");
+    ASSERT_LT(writing + 1, lines.size());
+    EXPECT_EQ(lines[writing + 1], " -- done -- ");
+    EXPECT_THAT(ReadFile("C:\\Windows\\wininit.ini"), HasSubstr("C:\\Vnt\\old.exe"));
+    EXPECT_THAT(GetWinInitList(), IsEmpty());
+}
+
+TEST_F(EngineRunTest, OnlyWindows9xWritesWininit) {
+    WriteFixture();
+    ASSERT_TRUE(Run(false));
+    EXPECT_EQ(IndexOf(RunLog(), "wininit.ini"), RunLog().size());
+}
+
+// The default printer of every user who has the printer.
+TEST_F(EngineRunTest, DefaultPrinterBecomesTheDefaultOfEveryUser) {
+    const std::string windows = "S-1-5-21-1\\Software\\Microsoft\\Windows NT\\CurrentVersion";
+    SetText(windows + "\\Devices", "Laser", "winspool,LPT2:", platform::kHKeyUsers);
+    SetText(windows + "\\Windows", "Device", "Old,winspool,LPT1:", platform::kHKeyUsers);
+    WriteFixture("Default_Printer=Laser\n");
+    ASSERT_TRUE(Run(false));
+    platform::RegKey key = platform::kNullRegKey;
+    ASSERT_EQ(
+        platform::OpenRegKey(platform::kHKeyUsers, windows + "\\Windows", platform::kKeyRead, &key),
+        0u);
+    char data[128] = {};
+    uint32_t size = sizeof data;
+    uint32_t type = 0;
+    EXPECT_EQ(
+        platform::QueryRegValue(key, "Device", &type, reinterpret_cast<uint8_t*>(data), &size), 0u);
+    platform::CloseRegKey(key);
+    EXPECT_STREQ(data, "Laser,winspool,LPT2:");
 }
 
 // ---- Printing stopped during the run ----
@@ -480,6 +538,97 @@ class EngineUninstallTest : public EngineRunTest {
         return GetUninstallLog().IsComponentLogged(name, false);
     }
 };
+
+// Every file of the machine folder with its content; registry files (text) as their lines.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream content;
+            content << in.rdbuf();
+            files[std::filesystem::relative(entry.path(), root).string()] = content.str();
+        } else if (entry.is_directory()) {
+            files[std::filesystem::relative(entry.path(), root).string() + "/"] = "";
+        }
+    }
+    return files;
+}
+
+// The differences of two snapshots: "+ path", "- path", and for a changed file "~ path" followed
+// by its added and removed lines ("  + line", "  - line").
+std::vector<std::string> Difference(const std::map<std::string, std::string>& before,
+                                    const std::map<std::string, std::string>& after) {
+    std::vector<std::string> changes;
+    auto lines = [](const std::string& text) {
+        std::multiset<std::string> set;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            set.insert(line);
+        }
+        return set;
+    };
+    for (const auto& [path, content] : before) {
+        if (after.count(path) == 0) {
+            changes.push_back("- " + path);
+        }
+    }
+    for (const auto& [path, content] : after) {
+        const auto old = before.find(path);
+        if (old == before.end()) {
+            changes.push_back("+ " + path);
+            continue;
+        }
+        if (old->second == content) {
+            continue;
+        }
+        changes.push_back("~ " + path);
+        const std::multiset<std::string> was = lines(old->second);
+        const std::multiset<std::string> is = lines(content);
+        for (const std::string& line : is) {
+            if (was.count(line) < is.count(line)) {
+                changes.push_back("  + " + line);
+            }
+        }
+        for (const std::string& line : was) {
+            if (is.count(line) < was.count(line)) {
+                changes.push_back("  - " + line);
+            }
+        }
+    }
+    return changes;
+}
+
+// Install then uninstall gives the machine back as it was, but for what is kept on purpose.
+TEST_F(EngineUninstallTest, InstallThenUninstallLeavesTheMachineAsItWas) {
+    WriteFixture();
+    WriteConfig("Uninstall.cif", "[Tools]\n");
+    ASSERT_TRUE(WriteFile(kScript, "[Install]\nLanguage=en\nTools=1\n[Uninstall]\nTools=1\n"));
+    // The log file, its folder and the uninstall log exist before, as after any earlier run.
+    ASSERT_TRUE(WriteFile(kRunLog, ""));
+    ASSERT_TRUE(GetUninstallLog().Save());
+    const auto before = Snapshot(Root());
+    ASSERT_TRUE(Run(false));
+    ASSERT_TRUE(Run(true));
+    std::vector<std::string> changes = Difference(before, Snapshot(Root()));
+    // The debug log keeps the runs' lines.
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.front(), "~ drive_c/Logs/run.log");
+    changes.erase(changes.begin());
+    while (!changes.empty() && changes.front().rfind("  ", 0) == 0) {
+        changes.erase(changes.begin());
+    }
+    // The registry store's lock and journal files are the machine layer's own bookkeeping.
+    std::erase_if(changes, [](const std::string& change) {
+        return change == "+ registry/" ||
+               (change.rfind("+ registry/", 0) == 0 &&
+                (change.ends_with(".journal") || change.ends_with(".lock")));
+    });
+    // The uninstall log keeps its root section, which lists the top-level components of every
+    // product that installs through the engine.
+    EXPECT_THAT(changes, ElementsAre("~ drive_c/Windows/System32/VntFiles.ulf", "  + \r",
+                                     "  + [Install]\r"));
+}
 
 TEST_F(EngineUninstallTest, AComponentAnotherStillRequiresStays) {
     InstallABC();
