@@ -36,6 +36,7 @@
 class CustomFactory;
 class Engine;
 class IniSection;
+class NetComputer;
 class NetComputerList;
 
 // The makers of driver and device objects: they read the script's "Drivers", "Devices" and
@@ -125,6 +126,39 @@ class Engine {
     // a platform that does not fit, a failing external requirement's message, else empty.
     bool IsComponentInstallable(const CStdStr& component);
 
+    // ---- Remote install (EngineRemote.cpp) ----
+    // Appends a made general component (tests of the remote copy list).
+    void AddComponent(std::unique_ptr<InstallComponent> component) {
+        components_.push_back(std::move(component));
+    }
+    // Installs the script on each listed computer instead of this one: copies the package, the
+    // remote install service, a copy of the script ("Remote.isf") and the service's information
+    // file ("Remote.inf", credentials scrambled, readable by administrators and Local System
+    // only) into its remote temp folder, then creates and starts the service "PrinterInstall".
+    // A computer that fails is logged, removed of what was put there and reported with a message
+    // box; the next one is handled. True when every computer was handed its install.
+    bool handleRemoteInstall(NetComputerList& computers);
+    // The hand-over to one connected computer (steps of handleRemoteInstall): false, logged, when
+    // it failed; packageCopied tells whether the package copy ran (and advanced the progress).
+    bool installOnComputer(NetComputer& computer, const std::vector<CStdStr>& folders,
+                           const std::vector<bool>& recursive, bool& packageCopied);
+    // True when a listed computer runs Windows Vista; each one is connected and disconnected.
+    bool isVistaInComputerList(NetComputerList& computers);
+    // The package folders a remote install copies (relative to the package root), each with its
+    // recursion flag, and the progress weight of copying them all.
+    void copyRemoteFiles(std::vector<CStdStr>& folders, std::vector<bool>& recursive, int& weight,
+                         bool vista);
+    // Copies the listed folders of the package into the remote temp folder (a path on the admin
+    // share), advancing the progress by each copy's weight. False when a folder of the package
+    // could not be copied whole.
+    bool copyRemoteFolders(const PathObject& remoteTempDir, const std::vector<CStdStr>& folders,
+                           const std::vector<bool>& recursive);
+    // The end of an install that a remote install started here ("RemoteTempDir" of the Install
+    // section set): when the value is this computer's "<system drive>:\instdir.tmp\" (after
+    // folding "." and ".."), stops and deletes the service "PrinterInstall" and removes the
+    // folder; any other value is logged as a warning and nothing is touched.
+    void cleanupRemoteInstall();
+
   private:
     // Sets the debug log file by the log path, else LogName of product.ini, else "install.log"
     // in the temporary folder; the lines held since Initialize began go there first.
@@ -195,12 +229,6 @@ class Engine {
     void installDrivers();
     // Default printer, printer and port deletions of the Install (or Uninstall) section.
     void deletePrintersAndPorts(bool uninstall);
-    // The remote install (EngineRemotePending.cpp until it is built): installs the script on
-    // each listed computer instead of this one; true when every computer was handed its install.
-    bool handleRemoteInstall(NetComputerList& computers);
-    // The end of an install that a remote install prepared here: removes the install service and
-    // folder.
-    void cleanupRemoteInstall();
     // Writes or removes the three install-state values.
     void writeInstallState();
     void removeInstallState();

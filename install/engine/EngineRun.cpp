@@ -134,8 +134,7 @@ bool Engine::install() {
     const bool remote = computers.GenerateFromIni(script_.get()) && !computers.empty();
     getInstallObjects(section, false, remote);
     if (remote) {
-        handleRemoteInstall(computers);
-        return true;
+        return handleRemoteInstall(computers);
     }
 
     StartProgress({&components_, &devices_, &drivers_, &alternateDrivers_}, transfer_, false);

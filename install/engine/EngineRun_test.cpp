@@ -368,12 +368,12 @@ TEST_F(EngineRunTest, WithoutAnInstallSectionNothingRuns) {
     EXPECT_THAT(sink_.events, IsEmpty());
 }
 
-// A script that names remote computers is installed there, not here.
+// A script that names remote computers is installed there, not here; a computer that cannot be
+// reached fails the run.
 TEST_F(EngineRunTest, ARemoteInstallInstallsNothingHere) {
     WriteFixture("[Computer]\nPC1=1\n[PC1]\nComputerName=OTHER\n");
-    ASSERT_TRUE(Run(false));
+    EXPECT_FALSE(Run(false)) << "OTHER cannot be reached";
     EXPECT_THAT(Frames(), IsEmpty());
-    EXPECT_THAT(sink_.events, IsEmpty());
     EXPECT_FALSE(FileOp::FileExists(PathObject("C:\\Program Files\\Vnt\\tool.txt")));
 }
 

@@ -68,6 +68,8 @@ struct ProcessState {
     uint32_t nextId = 1000;
     // Host children whose every handle was closed before they were reaped.
     std::vector<pid_t> orphans;
+    // Programs of services that this process started, not reaped yet.
+    std::vector<pid_t> servicePrograms;
 };
 
 ProcessState& State() {
@@ -89,13 +91,19 @@ bool Fail(uint32_t code) {
     return false;
 }
 
-// Reaps the orphans that have ended. Caller holds the state's mutex.
-void ReapOrphans(ProcessState& state) {
-    std::erase_if(state.orphans, [](pid_t pid) {
+// Reaps the children of the list that have ended and drops them from it. Caller holds the
+// state's mutex.
+void ReapEnded(std::vector<pid_t>& children) {
+    std::erase_if(children, [](pid_t pid) {
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         return done == pid || done < 0;
     });
+}
+
+// Reaps the orphans that have ended. Caller holds the state's mutex.
+void ReapOrphans(ProcessState& state) {
+    ReapEnded(state.orphans);
 }
 
 uint32_t ExitCodeOf(int status) {
@@ -294,22 +302,27 @@ ProgramKind KindOf(const std::string& hostPath, std::string* standInName,
     return ProgramKind::kOther;
 }
 
-// Starts a host program; 0 and the child's pid, or the Windows code of the failure.
+// Starts a host program with VANTREL_MACHINE naming the machine folder and, when account is
+// not empty, VANTREL_ACCOUNT naming the account it runs as (otherwise the caller's, inherited);
+// 0 and the child's pid, or the Windows code of the failure.
 uint32_t SpawnHost(const std::vector<std::string>& argv, const std::string& hostDirectory,
-                   pid_t* pid) {
+                   const fs::path& machineRoot, std::string_view account, pid_t* pid) {
     std::vector<char*> args;
     for (const std::string& arg : argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
     }
     args.push_back(nullptr);
     std::vector<std::string> environment;
-    const std::string machine = "VANTREL_MACHINE=" + Machine::Local().Root().string();
     for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::strncmp(*variable, "VANTREL_MACHINE=", 16) != 0) {
+        if (std::strncmp(*variable, "VANTREL_MACHINE=", 16) != 0 &&
+            (account.empty() || std::strncmp(*variable, "VANTREL_ACCOUNT=", 16) != 0)) {
             environment.emplace_back(*variable);
         }
     }
-    environment.push_back(machine);
+    environment.push_back("VANTREL_MACHINE=" + machineRoot.string());
+    if (!account.empty()) {
+        environment.push_back("VANTREL_ACCOUNT=" + std::string(account));
+    }
     std::vector<char*> envp;
     for (std::string& variable : environment) {
         envp.push_back(variable.data());
@@ -423,7 +436,8 @@ bool CreateProcessWithLevel(uint32_t tokenLevel, std::string_view applicationNam
             argv.push_back(arguments[i]);
         }
         pid_t pid = -1;
-        const uint32_t error = SpawnHost(argv, HostPath(directory), &pid);
+        const uint32_t error =
+            SpawnHost(argv, HostPath(directory), Machine::Local().Root(), {}, &pid);
         if (error != kErrorSuccess) {
             return Fail(error);
         }
@@ -456,6 +470,74 @@ bool CreateProcessWithLevel(uint32_t tokenLevel, std::string_view applicationNam
 }
 
 }  // namespace detail
+
+namespace detail {
+
+bool StartServiceProgram(const Machine& machine, std::string_view imagePath) {
+    const std::vector<std::string> arguments = CommandLineToArgv(imagePath);
+    if (arguments.empty()) {
+        return false;
+    }
+    // A path of that machine: the local one resolves it itself, another through its admin share.
+    auto hostPathOn = [&](const std::string& path) -> std::string {
+        if (&machine == &Machine::Local()) {
+            return HostPath(path);
+        }
+        if (path.size() < 3 || path[1] != ':' || (path[2] != '\\' && path[2] != '/')) {
+            return {};
+        }
+        return HostPath("\\\\" + machine.Root().filename().string() + "\\" + path[0] + "$" +
+                        path.substr(2));
+    };
+    const std::string hostProgram = hostPathOn(arguments[0]);
+    std::error_code error;
+    if (hostProgram.empty() || !fs::is_regular_file(hostProgram, error)) {
+        return false;
+    }
+    std::string standInName;
+    std::vector<std::string> argv;
+    const ProgramKind kind = KindOf(hostProgram, &standInName, &argv);
+    if (kind != ProgramKind::kElf && kind != ProgramKind::kScript) {
+        return false;
+    }
+    argv.push_back(hostProgram);
+    argv.insert(argv.end(), arguments.begin() + 1, arguments.end());
+    // Services start in the system folder.
+    std::string directory = hostPathOn("C:\\Windows\\System32");
+    if (directory.empty() || !fs::is_directory(directory, error)) {
+        directory = machine.Root().string();
+    }
+    pid_t pid = -1;
+    if (SpawnHost(argv, directory, machine.Root(), "SYSTEM", &pid) != kErrorSuccess) {
+        return false;
+    }
+    ProcessState& state = State();
+    std::lock_guard lock(state.mutex);
+    ReapOrphans(state);
+    state.servicePrograms.push_back(pid);
+    return true;
+}
+
+}  // namespace detail
+
+bool WaitForServicePrograms(uint32_t milliseconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        {
+            ProcessState& state = State();
+            std::lock_guard lock(state.mutex);
+            ReapEnded(state.servicePrograms);
+            if (state.servicePrograms.empty()) {
+                return true;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+}
 
 bool CreateProcess(std::string_view applicationName, std::string_view commandLine,
                    uint32_t creationFlags, std::string_view currentDirectory,
@@ -685,6 +767,9 @@ void ResetProcessesForTests() {
         }
     });
     Handles().Clear();
+    state.orphans.insert(state.orphans.end(), state.servicePrograms.begin(),
+                         state.servicePrograms.end());
+    state.servicePrograms.clear();
     ReapOrphans(state);
 }
 

@@ -159,7 +159,21 @@ void ClearProcessRecords();
 // Closes every handle of this process (the processes run on; ended ones are reaped).
 void ResetProcessesForTests();
 
+// Waits in real time, up to the milliseconds, for the programs that services started by this
+// process run (ServiceManager.h) to end; true when none runs any more (tests).
+bool WaitForServicePrograms(uint32_t milliseconds);
+
+class Machine;
+
 namespace detail {
+// Starts the program of a service of the machine (ServiceManager.h's StartService) when it is a
+// host program: the service's image path (a path of that machine, with its arguments) runs as
+// Local System (VANTREL_ACCOUNT=SYSTEM, Security.h) with VANTREL_MACHINE naming the machine
+// folder, in its system folder. The program is not recorded and gets no handle; the service's
+// run state does not follow it. False, starting nothing, when the program is missing or is no
+// host program.
+bool StartServiceProgram(const Machine& machine, std::string_view imagePath);
+
 // CreateProcess with the Safer level of the starting token (0: the caller's), for the stand-ins
 // that start further programs under the token they were started with.
 bool CreateProcessWithLevel(uint32_t tokenLevel, std::string_view applicationName,

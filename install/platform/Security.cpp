@@ -4,7 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
+#include "platform/AsciiText.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 
@@ -434,15 +436,31 @@ void RevertToSelf() {
     CurrentThreadUser() = ThreadUser{};
 }
 
+namespace {
+
+// True when the process runs as Local System: a service's program (VANTREL_ACCOUNT=SYSTEM).
+bool ProcessIsLocalSystem() {
+    const char* account = std::getenv("VANTREL_ACCOUNT");
+    return account != nullptr && EqualIgnoringCase(account, "SYSTEM");
+}
+
+}  // namespace
+
 Sid CurrentUserSid() {
     const ThreadUser& user = CurrentThreadUser();
+    if (!user.set && ProcessIsLocalSystem()) {
+        return MakeWellKnownSid(WellKnownSid::kLocalSystem);
+    }
     return UserSid(user.set ? user.userName : Machine::Local().Profile().userName);
 }
 
 std::vector<Sid> CurrentTokenSids() {
     const ThreadUser& user = CurrentThreadUser();
     const MachineProfile profile = Machine::Local().Profile();
-    const std::vector<std::string>& groupNames = user.set ? user.groups : profile.groups;
+    // Local System belongs to the Administrators.
+    static const std::vector<std::string> kSystemGroups = {"SYSTEM", "Administrators"};
+    const std::vector<std::string>& groupNames =
+        user.set ? user.groups : (ProcessIsLocalSystem() ? kSystemGroups : profile.groups);
     std::vector<Sid> token = {MakeWellKnownSid(WellKnownSid::kEveryone), CurrentUserSid(),
                               MakeWellKnownSid(WellKnownSid::kAuthenticatedUsers),
                               MakeWellKnownSid(WellKnownSid::kInteractive)};

@@ -23,6 +23,9 @@
 // (made from the profile's user name), Authenticated Users, Interactive, and the groups that the
 // machine profile names
 // ("Administrators", "Users", "Power Users", "Guests", "SYSTEM" or SID strings).
+// A process started as Local System (a service's program, ServiceManager.h: the environment
+// variable VANTREL_ACCOUNT is "SYSTEM") has the user SID S-1-5-18 and the groups SYSTEM and
+// Administrators instead of the profile's user and groups.
 //
 // All functions may be called from any thread.
 #pragma once

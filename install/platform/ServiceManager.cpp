@@ -10,6 +10,7 @@
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/Network.h"
+#include "platform/Process.h"
 #include "platform/ServiceDatabase.h"
 #include "platform/StateFile.h"
 
@@ -408,7 +409,18 @@ bool StartService(ScHandle service, uint32_t argumentCount, const char* const* a
     if (error != kErrorSuccess) {
         return Fail(error);
     }
-    return saveError == kErrorSuccess || Fail(saveError);
+    if (saveError != kErrorSuccess) {
+        return Fail(saveError);
+    }
+    // The database is released first: the program may use the service manager at once.
+    const std::string imagePath = call.config.imagePath;
+    call.db.reset();
+    Machine* machine =
+        call.handle.computer.empty() ? &Machine::Local() : Machine::Remote(call.handle.computer);
+    if (machine != nullptr) {
+        detail::StartServiceProgram(*machine, imagePath);
+    }
+    return true;
 }
 
 bool ControlService(ScHandle service, uint32_t control, ServiceStatus* status) {

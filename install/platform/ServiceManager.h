@@ -19,6 +19,10 @@
 // - StartService: 1056 when the service runs or is in a pending state, 1058 when it is disabled,
 //   1072 when it is marked for deletion. Services named in "DependOnService" that are stopped are
 //   started first (1075 when one does not exist, 1068 when one fails to start).
+//   A service whose program ("ImagePath") is a host program (an ELF file or a "#!" script, as
+//   Process.h runs them) gets it started as Local System in its computer's machine folder
+//   (Process.h, detail::StartServiceProgram); its run state does not follow the program. Any
+//   other program file is not run: the service only changes its state, as a stand-in would.
 // - ControlService: SERVICE_CONTROL_STOP and SERVICE_CONTROL_INTERROGATE; 1062 when the service is
 //   not running, 1061 when it is in a pending state, 1051 when an active service depends on it,
 //   1052 for a control it does not accept. The status is filled whenever the service exists.

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -13,11 +15,14 @@
 #include "platform/Clock.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/testsupport/MachineTest.h"
 
 namespace platform {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr uint32_t kSentinel = 0xdeadbeef;
 constexpr char kServicesKey[] = "SYSTEM\\CurrentControlSet\\Services\\";
@@ -501,6 +506,45 @@ TEST_F(ServiceManagerTest, RemoteManagerReachesTheNetworkComputer) {
     SetLastError(kSentinel);
     EXPECT_EQ(OpenSCManager("", "Other", kScManagerConnect), kNullScHandle);
     EXPECT_EQ(GetLastError(), kErrorDatabaseDoesNotExist);
+}
+
+// A service's host program runs as Local System in its own computer's machine folder; a program
+// that is no host program is not run and the service starts all the same.
+TEST_F(ServiceManagerTest, AHostProgramOfAServiceRunsAsLocalSystemOnItsComputer) {
+    const fs::path remoteRoot = Root() / "network" / "PRINTSRV";
+    ASSERT_TRUE(Machine::CreateImage(remoteRoot, MachineProfile()));
+    const fs::path program = remoteRoot / "drive_c" / "Svc" / "run.exe";
+    fs::create_directories(program.parent_path());
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\n"
+                  "printf '%s|%s|%s' \"$VANTREL_ACCOUNT\" \"$VANTREL_MACHINE\" \"$(pwd)\" > "
+                  "\"$(dirname \"$0\")/ran.txt\"\n";
+    }
+    ASSERT_TRUE(fs::exists(remoteRoot / "drive_c/Windows/System32"));
+    const ScHandle remote = OpenSCManager("\\\\printsrv", "", kScManagerAllAccess);
+    for (const char* image : {"C:\\Svc\\run.exe", "C:\\Svc\\ran.txt"}) {
+        SCOPED_TRACE(image);
+        const ScHandle service = CreateService(
+            remote, "Runner", "", kServiceAllAccess, kServiceWin32OwnProcess, kServiceDemandStart,
+            kServiceErrorNormal, image, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(service, kNullScHandle);
+        EXPECT_TRUE(StartService(service, 0, nullptr));
+        EXPECT_TRUE(WaitForServicePrograms(20000));
+        ServiceStatus status;
+        ASSERT_TRUE(QueryServiceStatus(service, &status));
+        EXPECT_EQ(status.currentState, kServiceRunning);
+        ServiceStatus stopped;
+        ControlService(service, kServiceControlStop, &stopped);
+        EXPECT_TRUE(DeleteService(service));
+        CloseServiceHandle(service);
+    }
+    std::ifstream ran(remoteRoot / "drive_c" / "Svc" / "ran.txt");
+    std::string text;
+    std::getline(ran, text);
+    EXPECT_EQ(text, "SYSTEM|" + remoteRoot.string() + "|" +
+                        (remoteRoot / "drive_c/Windows/System32").string());
+    CloseServiceHandle(remote);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 //                                program's window are recorded by the library, not delivered.)
 //   --wide                       install, uninstall, validate-script, component-status, models
 //                                and model-info call the W forms of their exports
+// "/I:<script>" in place of a command is the install command with that script, as the installer
+// front end Installgui.exe takes it (a remote install's service starts the front end so).
 // After the command the reboot flag is printed ("GetRebootAlert: true|false").
 //
 // Exit codes: 0 the command succeeded, 1 it failed, 2 wrong usage or a library that does not load.
@@ -299,6 +301,7 @@ int Usage() {
                  "  reboot-alert             GetRebootAlert\n"
                  "  install <script>         DoInstall with the defines and the log path\n"
                  "                           (--wide: the W form)\n"
+                 "  /I:<script>              the same as install <script>\n"
                  "  uninstall <script>       DoUninstall with the defines and the log path\n"
                  "                           (--wide: the W form)\n"
                  "  validate-script <script> ValidateScript (--wide: the W form)\n"
@@ -320,6 +323,7 @@ int main(int argc, char** argv) {
     std::string log;
     bool wide = false;
     std::vector<std::string> words;
+    std::string installScript;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         const bool hasValue = i + 1 < argc;
@@ -335,11 +339,20 @@ int main(int argc, char** argv) {
             progress = argv[++i];
         } else if (arg == "--wide") {
             wide = true;
+        } else if (arg.size() > 3 && arg[0] == '/' && (arg[1] == 'I' || arg[1] == 'i') &&
+                   arg[2] == ':') {
+            installScript = arg.substr(3);
         } else if (arg.starts_with("--")) {
             return Usage();
         } else {
             words.emplace_back(arg);
         }
+    }
+    if (!installScript.empty()) {
+        if (!words.empty()) {
+            return Usage();
+        }
+        words = {"install", installScript};
     }
     if (words.empty() || (progress != "none" && progress != "window" && progress != "channel")) {
         return Usage();

@@ -28,6 +28,8 @@ class ServiceControl {
     ServiceControl(const ServiceControl&) = delete;
     ServiceControl& operator=(const ServiceControl&) = delete;
 
+    // True when the service was found (or created by Create).
+    bool Exists() const { return m_service != platform::kNullScHandle; }
     // True when the service reports SERVICE_RUNNING.
     bool isRunning();
     // Starts the service and waits for it to run; true when it runs afterwards (also when it

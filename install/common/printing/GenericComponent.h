@@ -98,6 +98,10 @@ class GenericComponent : public InstallComponent {
     bool IsPlaceHolder() const { return placeHolder_; }
     const std::vector<CStdStr>& GetRequired() const { return requiredComponents_; }
     int GetChildCount() const { return static_cast<int>(children_.size()); }
+    // The child at index (0 .. GetChildCount() - 1), in the order they were added.
+    InstallComponent* GetChild(int index) const {
+        return children_.at(static_cast<size_t>(index)).get();
+    }
 
   protected:
     // Runs the set unless it already ended (done: true, failed: false); a frozen set resumes.
