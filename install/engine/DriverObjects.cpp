@@ -131,6 +131,7 @@ void DriverObjects::makeDriverObjects(Engine& engine) {
         CStdStr driverName = existing;
         if (existing.empty() &&
             !ModelDriverName(read, "makeDriverObjects", "Driver name", driverName)) {
+            engine.AddFailure(model.empty() ? entry : model);
             continue;
         }
         const int nwLevel = std::atoi(DriversIni::GetValue(model, "NWLevel").c_str());
@@ -154,6 +155,8 @@ void DriverObjects::makeDriverObjects(Engine& engine) {
             if (made) {
                 driver = made.get();
                 engine.AddDriver(std::move(made));
+            } else {
+                engine.AddFailure(driverName);
             }
         }
         if (existing.empty()) {
@@ -189,12 +192,15 @@ void DriverObjects::makeAlternateDrivers(Engine& engine, DriverFactory& factory,
         }
         const OSInfo target(alternate.target);
         CStdStr infPath;
-        if (!lookupDriverInf(model, stream, infPath, target, true)) {
-            continue;
+        std::unique_ptr<DriverComponent> made;
+        if (lookupDriverInf(model, stream, infPath, target, true)) {
+            InfFile inf(infPath);
+            made = factory.Make(driverName, &inf, target, -1);
         }
-        InfFile inf(infPath);
-        if (std::unique_ptr<DriverComponent> made = factory.Make(driverName, &inf, target, -1)) {
+        if (made) {
             engine.AddAlternateDriver(std::move(made));
+        } else {
+            engine.AddFailure(driverName);
         }
     }
 }
@@ -252,6 +258,7 @@ void DriverObjects::makeSwitchedDeviceObjects(Engine& engine) {
         CStdStr driverName;
         if (existing.empty() &&
             !ModelDriverName(read, "makeSwitchedDeviceObjects", "Model name", driverName)) {
+            engine.AddFailure(model.empty() ? entry : model);
             continue;
         }
         // The INF of the model's driver; an existing driver needs none.
@@ -282,6 +289,8 @@ void DriverObjects::makeSwitchedDeviceObjects(Engine& engine) {
             if (made) {
                 device = made.get();
                 engine.AddDevice(std::move(made));
+            } else {
+                engine.AddFailure(driverName);
             }
         }
         if (device != nullptr && (IsPrinterClass(inf) || !existing.empty())) {
@@ -318,7 +327,12 @@ void DriverObjects::readPrinters(Engine& engine) {
             continue;
         }
         InstallComponent* driver = made.get();
-        engine.AddDriver(std::move(made));
+        // The driver-name reader may have made a component of this driver already, of a version
+        // that takes no printers: this one replaces it, so the driver is removed once.
+        std::unique_ptr<InstallComponent> component = std::move(made);
+        if (!engine.ReplaceDriver(driverName, component)) {
+            engine.AddDriver(std::move(component));
+        }
         for (const CStdStr& printerName : usage.printers) {
             if (std::atoi(script->GetValue("Printers", printerName).c_str()) <= 0) {
                 continue;

@@ -242,6 +242,8 @@ TEST_F(DriverObjectsTest, DriverEntriesMakeDriversWithTheirPrintersOnce) {
                     "Engine::makeDriverObjects: Invalid driver name or stream.",
                     "\tDriver name: Model A", "\tDriver stream: PCL6",
                     "Engine::makeDriverObjects: Inf not found for driver: Model B"));
+    // Entries that asked for a driver that could not be made fail the run.
+    EXPECT_THAT(engine->GetFailures(), ElementsAre("Model A", "Vantrel B PCL"));
 }
 
 // The engine's own makers with the real factories: two entries of one model and stream share one
@@ -291,6 +293,18 @@ TEST_F(DriverObjectsTest, AlternateDriversOnWindows2000) {
                             Call{"make 4", "Vantrel A PCL", "C:\\Pkg\\Drivers\\NT\\a_nt.inf", -1},
                             Call{"printer", "A", "", 3}, Call{"empty", "Installed Driver", "", 0},
                             Call{"printer", "Old", "", 0}));
+}
+
+// An alternate driver asked for whose INF the package lacks fails the run.
+TEST_F(DriverObjectsTest, AMissingAlternateDriverIsAFailure) {
+    UseWindows(machinetest::kWin2000);
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Drivers\\X64\\a_pcl.inf", "[Version]\n"));
+    auto engine = Start("[Install]\nDrivers=1\n[Drivers]\nA=1\n[A]\nModel=Model A\nAlt9xDrv=1\n");
+    RecordingMakers makers;
+    makers.makeDriverObjects(*engine);
+    EXPECT_THAT(Names(engine->GetDrivers()), ElementsAre("Vantrel A PCL"));
+    EXPECT_THAT(engine->GetAlternateDrivers(), IsEmpty());
+    EXPECT_THAT(engine->GetFailures(), ElementsAre("Vantrel A PCL"));
 }
 
 TEST_F(DriverObjectsTest, NoAlternateDriversOffTheNtFamily) {
@@ -348,6 +362,7 @@ TEST_F(DriverObjectsTest, SwitchedDevicesOnVista) {
                     "Engine::makeSwitchedDeviceObjects: Invalid driver name or stream.",
                     "\tModel name: Model A", "\tDriver stream: PCL6",
                     "Engine::makeSwitchedDeviceObjects: Inf not found for driver: Model B"));
+    EXPECT_THAT(engine->GetFailures(), ElementsAre("Model A", "Vantrel B PCL"));
 }
 
 // The engine's own makers with the real factories: on Vista the entry becomes a switched device
@@ -500,6 +515,24 @@ TEST_F(DriverObjectsUninstallTest, TheDriverNameReaderSkipsADriverMadeForItsPrin
     makers.readDriverNames(*engine);
     ASSERT_THAT(Names(engine->GetDrivers()), ElementsAre("Vantrel A PCL", "Other Driver"));
     EXPECT_THAT(Printers(engine->GetDrivers()[0].get()), ElementsAre("Front", "Lobby"));
+}
+
+// The driver-name reader coming first: the printer reader's component takes the place of the
+// one it made, so the driver is removed once, with its printers.
+TEST_F(DriverObjectsUninstallTest, ThePrinterReaderReplacesTheDriverNameReadersComponent) {
+    auto engine = Start(
+        "[Uninstall]\nDrivers=1\nPrinters=1\n[Drivers]\nOther Driver=1\nvantrel a pcl=1\n"
+        "[Printers]\nFront=1\n",
+        true);
+    PrintKiller::CreateDriverMap();
+    PrintKiller::MarkDriverForUninstall("Vantrel A PCL");
+    DriverObjects makers;
+    makers.readDriverNames(*engine);
+    makers.readPrinters(*engine);
+    ASSERT_THAT(Names(engine->GetDrivers()), ElementsAre("Other Driver", "Vantrel A PCL"));
+    auto* driver = dynamic_cast<DriverComponent*>(engine->GetDrivers()[1].get());
+    EXPECT_EQ(driver->GetRecord()->version, static_cast<uint32_t>(OSInfo().GetDriverVersion()));
+    EXPECT_THAT(Printers(driver), ElementsAre("Front"));
 }
 
 }  // namespace

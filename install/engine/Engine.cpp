@@ -52,6 +52,16 @@ Engine::~Engine() {
     }
 }
 
+bool Engine::ReplaceDriver(const CStdStr& name, std::unique_ptr<InstallComponent>& driver) {
+    for (auto& existing : drivers_) {
+        if (CompareIgnoreCase(existing->GetName().c_str(), name.c_str()) == 0) {
+            existing = std::move(driver);
+            return true;
+        }
+    }
+    return false;
+}
+
 void Engine::SetTransfer(GuiEngineTransfer* sink) {
     transfer_ = sink != nullptr ? sink : OwnedTransfer::NullSink();
     GuiTransfer = transfer_;

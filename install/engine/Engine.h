@@ -101,6 +101,9 @@ class Engine {
     void AddDevice(std::unique_ptr<InstallComponent> device) {
         devices_.push_back(std::move(device));
     }
+    // Puts the driver in place of the first one of that name (ignoring case); false, leaving the
+    // driver with the caller, when there is none.
+    bool ReplaceDriver(const CStdStr& name, std::unique_ptr<InstallComponent>& driver);
     void AddAlternateDriver(std::unique_ptr<InstallComponent> driver) {
         alternateDrivers_.push_back(std::move(driver));
     }
