@@ -100,7 +100,8 @@ bool DeviceComponent::Install() {
         return true;
     }
     if (installed_) {
-        return true;
+        // A later pass gets the outcome of the install, so a failed device stays failed.
+        return installResult_;
     }
     if (transfer_ != nullptr) {
         CStdStr text = NlsFile::GetString("INSTALLING");
@@ -137,6 +138,7 @@ bool DeviceComponent::Install() {
         transfer_->AdvanceProgress(static_cast<int>(kOwnWeight));
     }
     installed_ = true;
+    installResult_ = result;
     if (!shareName_.empty() && !switched_ && !created.empty()) {
         PrinterOp::sharePrinter(created, shareName_);
     }

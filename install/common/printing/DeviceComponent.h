@@ -76,6 +76,8 @@ class DeviceComponent : public InstallComponent {
     CStdStr loggedOemInf() const;
 
     bool installed_ = false;
+    // The device install's result, answered by every later Install.
+    bool installResult_ = true;
     ActionSet fileActions_;
     std::unique_ptr<Device> device_;
     PathObject infPath_;

@@ -143,6 +143,17 @@ TEST_F(DeviceComponentTest, InstallRunsFilesCopiesTheInfInstallsTheDeviceOnce) {
     EXPECT_THAT(sink_.steps, ElementsAre(7, 10));
 }
 
+// A device whose install failed stays failed in a later pass, which installs nothing again.
+TEST_F(DeviceComponentTest, AFailedDeviceAnswersItsFailureAgain) {
+    platform::SetDriverUpdateResult(5, false);
+    auto device = MakeDevice();
+    EXPECT_FALSE(device->Install());
+    trace_.clear();
+    EXPECT_FALSE(device->Install());
+    EXPECT_THAT(trace_, IsEmpty());
+    EXPECT_THAT(sink_.steps, ElementsAre(7, 10));
+}
+
 // The uninstall removes the device nodes and the OEM INF this install created, never another
 // oem*.inf that lists the same hardware id; the attached printers stay.
 TEST_F(DeviceComponentTest, UninstallRemovesTheOemInfThisInstallCreated) {

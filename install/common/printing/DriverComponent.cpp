@@ -123,7 +123,8 @@ bool DriverComponent::Install() {
         return true;
     }
     if (installState_ == kFinished) {
-        return true;
+        // A later pass gets the outcome of the add, so a driver the spooler refused stays failed.
+        return installResult_;
     }
     if (transfer_ != nullptr) {
         transfer_->SetStatusText(NamedText(NlsFile::GetString("INSTALLING"), record_->name), 0);
@@ -190,6 +191,7 @@ bool DriverComponent::Install() {
         transfer_->AdvanceProgress(kOwnWeight);
     }
     installState_ = kFinished;
+    installResult_ = result;
     return result;
 }
 

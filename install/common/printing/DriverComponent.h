@@ -93,6 +93,8 @@ class DriverComponent : public InstallComponent {
     PathObject inf_;
     int installState_ = kFinished;
     bool staged_ = true;
+    // The result of the add that finished the install, answered by every later Install.
+    bool installResult_ = true;
     int monitorGroup_ = -1;
     CStdStr printProcessor_;
     bool printersInstalled_ = false;

@@ -26,6 +26,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::SizeIs;
 
 constexpr char kStaging[] = "C:\\WINDOWS\\system32\\spool\\drivers\\x64";
 constexpr char kInstalled[] = "C:\\WINDOWS\\system32\\spool\\drivers\\x64\\3";
@@ -315,7 +316,9 @@ TEST_F(DriverComponentTest, ARefusedDriverIsReportedAndFinished) {
     EXPECT_EQ(sink_.steps.back(), 10);
     EXPECT_THAT(calls_, IsEmpty());
     EXPECT_EQ(driver->GetInstallState(), DriverComponent::kFinished);
-    EXPECT_TRUE(driver->Install());
+    // A later pass (printing stopped and started again) adds nothing and keeps the failure.
+    EXPECT_FALSE(driver->Install());
+    EXPECT_THAT(sink_.messages, SizeIs(1));
 }
 
 TEST_F(DriverComponentTest, AMissingStagedFileIsRefusedBySpooler) {
