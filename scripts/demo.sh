@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo: makes a fresh machine folder, puts the example package on its drive C:, asks the
-# engine library about it, installs it through the front end (vantrel-engine) with its progress,
+# engine library about it, installs it through the front end (vantrel-engine) with its progress
+# (the shared-memory channel's records; the uninstall shows the messages of the progress window),
 # shows what the install put on the machine, uninstalls it, restarts the machine when the library
 # asks for it, and shows what changed since the machine was made.
 # Usage: scripts/demo.sh <build dir> [machine folder]   (default: <build dir>/demo-machine)
@@ -99,8 +100,8 @@ uninstall_log=$("$tool" resolve 'C:\Windows\System32\VntFiles.ulf')
 echo "C:\\Windows\\System32\\VntFiles.ulf:"
 tr -d '\r' <"$uninstall_log"
 
-section "The uninstall, with its progress"
-engine_run --progress channel uninstall 'C:\Package\install\x64\uninstall.isf'
+section "The uninstall, with the progress the front end's window gets"
+engine_run --progress window uninstall 'C:\Package\install\x64\uninstall.isf'
 reboot_when_asked
 
 section "What changed on the machine since it was made"

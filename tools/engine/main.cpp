@@ -12,9 +12,12 @@
 //   --progress none|window|channel
 //                                the progress sink: none, a window of this program, or the
 //                                shared-memory channel with this program as the front end; what
-//                                the channel end gets is printed, one "progress:" line a record.
-//                                (The library keeps its own windows: messages for this
-//                                program's window are recorded by the library, not delivered.)
+//                                the channel end gets is printed, one "progress:" line a record,
+//                                and what the window gets, one "window:" line a message. (The
+//                                library keeps its own copy of the machine's windows, so it sends
+//                                to this program's window as to another program's: the window's
+//                                mailbox keeps the messages, which this program receives and
+//                                prints once the command has run.)
 //   --wide                       install, uninstall, validate-script, component-status, models
 //                                and model-info call the W forms of their exports
 // "/I:<script>" in place of a command is the install command with that script, as the installer
@@ -34,6 +37,7 @@
 
 #include "core/CStdStr.h"
 #include "core/StringConv.h"
+#include "engine/HwndTransfer.h"
 #include "engine/IpcHandler.h"
 #include "platform/MessageQueue.h"
 
@@ -146,6 +150,24 @@ class PrintingChannel : public IpcHandler {
         return true;
     }
 };
+
+// The front end's progress window: prints every message it gets. The value is the number of a
+// range, advance or sub-progress message and the lParam of a status message, whose wParam is a
+// wide text this window frees.
+int64_t PrintWindowMessage(const platform::Message& message) {
+    if (message.message == HwndTransfer::kStatusMessage) {
+        auto* text = reinterpret_cast<wchar_t*>(message.wParam);
+        std::printf("window: message %u value %lld text \"%s\"\n", message.message,
+                    static_cast<long long>(message.lParam),
+                    text != nullptr ? FromWide(text).c_str() : "");
+        std::free(text);
+    } else {
+        std::printf("window: message %u value %lld\n", message.message,
+                    static_cast<long long>(message.wParam));
+    }
+    std::fflush(stdout);
+    return 0;
+}
 
 int PrintList(const std::vector<CStdStr>* list) {
     if (list == nullptr) {
@@ -372,14 +394,13 @@ int main(int argc, char** argv) {
         }
         library.setupGuiIpc();
     } else if (progress == "window") {
-        // A window of this program. The library keeps its own windows, so it sees this one as
-        // another program's window: its messages are recorded there, not delivered here.
-        window = platform::CreateMessageWindow([](const platform::Message& message) {
-            std::printf("window: message %u wParam %llu lParam %lld\n", message.message,
-                        static_cast<unsigned long long>(message.wParam),
-                        static_cast<long long>(message.lParam));
-            return int64_t{0};
-        });
+        // A window of this program. The library sees it as another program's window, so it
+        // takes the library's messages through its mailbox.
+        window = platform::CreateMessageWindow(PrintWindowMessage);
+        if (!platform::OpenWindowMailbox(window)) {
+            std::fprintf(stderr, "vantrel-engine: cannot open the progress window\n");
+            return 2;
+        }
         library.setGuiHwnd(window);
     }
     if (!workdir.empty()) {
@@ -436,6 +457,11 @@ int main(int argc, char** argv) {
     }
     channel.reset();
     if (window != platform::kNullWindow) {
+        platform::ReceiveMessagesOfOtherPrograms(window);
+        platform::Message message;
+        while (platform::PeekMessage(&message, window, 0, 0, platform::kPmRemove)) {
+            platform::DispatchMessage(message);
+        }
         platform::DestroyWindow(window);
     }
     std::printf("GetRebootAlert: %s\n", library.getRebootAlert() ? "true" : "false");
