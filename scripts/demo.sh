@@ -31,9 +31,10 @@ section() {
   printf '\n== %s\n' "$1"
 }
 
-# The front end with the package's working folder. Prints its output; the reboot flag it printed
-# last is left in reboot_alert.
+# The front end with the package's working folder. Prints its output, which is left in
+# last_output; the reboot flag it printed is left in reboot_alert.
 reboot_alert=false
+last_output=""
 engine_run() {
   printf '\n$ vantrel-engine'
   printf " '%s'" "$@"
@@ -44,6 +45,7 @@ engine_run() {
     return 1
   }
   printf '%s\n' "$output"
+  last_output=$output
   if [[ $output == *"GetRebootAlert: true"* ]]; then
     reboot_alert=true
   fi
@@ -84,6 +86,11 @@ engine_run model-info 'C:\Package\drivers\print\x64' 'Example Laser 100'
 section "The install, with the progress the front end's channel end gets"
 "$tool" snapshot "$snapshots/before-install" >/dev/null
 engine_run --progress channel install 'C:\Package\install\x64\install.isf'
+# The run starts by setting the progress range.
+[[ $last_output == "progress: kind 0 "* ]] || {
+  echo "the progress channel got no range" >&2
+  exit 1
+}
 reboot_when_asked
 
 section "What the install put on the machine: files, registry values, printers, drivers"
@@ -102,6 +109,10 @@ tr -d '\r' <"$uninstall_log"
 
 section "The uninstall, with the progress the front end's window gets"
 engine_run --progress window uninstall 'C:\Package\install\x64\uninstall.isf'
+[[ $last_output == *"window: message 1524 "* ]] || {
+  echo "the progress window got no range" >&2
+  exit 1
+}
 reboot_when_asked
 
 section "What changed on the machine since it was made"
