@@ -16,8 +16,8 @@
 //                                and what the window gets, one "window:" line a message. (The
 //                                library keeps its own copy of the machine's windows, so it sends
 //                                to this program's window as to another program's: the window's
-//                                mailbox keeps the messages, which this program receives and
-//                                prints once the command has run.)
+//                                mailbox keeps the messages, which the window's thread takes
+//                                as they come.)
 //   --wide                       install, uninstall, validate-script, component-status, models
 //                                and model-info call the W forms of their exports
 // "/I:<script>" in place of a command is the install command with that script, as the installer
@@ -27,12 +27,16 @@
 // Exit codes: 0 the command succeeded, 1 it failed, 2 wrong usage or a library that does not load.
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/CStdStr.h"
@@ -168,6 +172,57 @@ int64_t PrintWindowMessage(const platform::Message& message) {
     std::fflush(stdout);
     return 0;
 }
+
+// The front end's progress window, owned by a thread of its own whose message loop takes the
+// window's messages while a run goes on.
+class PrintingWindow {
+  public:
+    ~PrintingWindow() { Stop(); }
+
+    // The window, its mailbox open; false when it cannot be made.
+    bool Start() {
+        std::promise<platform::WindowHandle> made;
+        std::future<platform::WindowHandle> handle = made.get_future();
+        thread_ = std::thread([this, &made] {
+            const platform::WindowHandle window = platform::CreateMessageWindow(PrintWindowMessage);
+            const bool open = platform::OpenWindowMailbox(window);
+            made.set_value(open ? window : platform::kNullWindow);
+            while (open && !stop_) {
+                Pump(window);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (open) {
+                Pump(window);
+            }
+            platform::DestroyWindow(window);
+        });
+        window_ = handle.get();
+        return window_ != platform::kNullWindow;
+    }
+
+    // Takes the messages still kept for the window and ends its thread.
+    void Stop() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+        }
+    }
+
+    platform::WindowHandle Handle() const { return window_; }
+
+  private:
+    static void Pump(platform::WindowHandle window) {
+        platform::ReceiveMessagesOfOtherPrograms(window);
+        platform::Message message;
+        while (platform::PeekMessage(&message, window, 0, 0, platform::kPmRemove)) {
+            platform::DispatchMessage(message);
+        }
+    }
+
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    platform::WindowHandle window_ = platform::kNullWindow;
+};
 
 int PrintList(const std::vector<CStdStr>* list) {
     if (list == nullptr) {
@@ -385,7 +440,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<PrintingChannel> channel;
-    platform::WindowHandle window = platform::kNullWindow;
+    std::unique_ptr<PrintingWindow> window;
     if (progress == "channel") {
         channel = std::make_unique<PrintingChannel>();
         if (!channel->Initialize(IpcHandler::kCreator)) {
@@ -396,12 +451,12 @@ int main(int argc, char** argv) {
     } else if (progress == "window") {
         // A window of this program. The library sees it as another program's window, so it
         // takes the library's messages through its mailbox.
-        window = platform::CreateMessageWindow(PrintWindowMessage);
-        if (!platform::OpenWindowMailbox(window)) {
+        window = std::make_unique<PrintingWindow>();
+        if (!window->Start()) {
             std::fprintf(stderr, "vantrel-engine: cannot open the progress window\n");
             return 2;
         }
-        library.setGuiHwnd(window);
+        library.setGuiHwnd(window->Handle());
     }
     if (!workdir.empty()) {
         library.setWorkingDirA(workdir.c_str());
@@ -440,6 +495,9 @@ int main(int argc, char** argv) {
             const auto run = install ? library.doInstallA : library.doUninstallA;
             ok = run(arguments[0].c_str(), defineText.c_str(), log.c_str());
         }
+        // What the progress ends got is printed before the result.
+        channel.reset();
+        window.reset();
         std::printf("%s%s: %s\n", install ? "DoInstall" : "DoUninstall", wide ? "W" : "A",
                     ok ? "true" : "false");
         result = ok ? 0 : 1;
@@ -456,14 +514,7 @@ int main(int argc, char** argv) {
         return Usage();
     }
     channel.reset();
-    if (window != platform::kNullWindow) {
-        platform::ReceiveMessagesOfOtherPrograms(window);
-        platform::Message message;
-        while (platform::PeekMessage(&message, window, 0, 0, platform::kPmRemove)) {
-            platform::DispatchMessage(message);
-        }
-        platform::DestroyWindow(window);
-    }
+    window.reset();
     std::printf("GetRebootAlert: %s\n", library.getRebootAlert() ? "true" : "false");
     return result;
 }
