@@ -29,8 +29,9 @@ void HwndTransfer::SetStatusText(const CStdStr& text, int value) {
     if (copy != nullptr) {
         std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
     }
-    // A window of this process takes the copy and frees it; a message to any other handle
-    // reaches nobody, so the copy is freed here.
+    // A window of this process takes the copy and frees it; for any other handle the message
+    // reaches nobody, or another program's window gets a copy of its own, so this copy is freed
+    // here.
     const bool taken = platform::IsWindow(window_);
     platform::SendMessage(window_, kStatusMessage, reinterpret_cast<uint64_t>(copy),
                           static_cast<int64_t>(value));

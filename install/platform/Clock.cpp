@@ -35,8 +35,10 @@ struct ClockState {
 };
 
 ClockState& State() {
-    static ClockState state;
-    return state;
+    // Never destroyed: the layer's threads are detached, and one may end while the process
+    // exits, after the statics are gone.
+    static ClockState* const state = new ClockState;
+    return *state;
 }
 
 uint64_t RealTick() {

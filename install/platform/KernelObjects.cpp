@@ -190,8 +190,10 @@ std::string SharedMemoryName(const fs::path& base) {
 
 // The wake-up counter of a machine folder, mapped for the life of the process.
 std::atomic<uint32_t>* WakeCounter(const fs::path& root) {
-    static std::mutex mutex;
-    static std::map<std::string, std::atomic<uint32_t>*> counters;
+    // Never destroyed: a thread of the layer may end, and wake the waiters, while the process
+    // exits.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& counters = *new std::map<std::string, std::atomic<uint32_t>*>;
     std::lock_guard lock(mutex);
     auto found = counters.find(root.string());
     if (found != counters.end()) {

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -334,6 +336,37 @@ TEST_F(KernelObjectsTest, ThreadHandleIsSignalledWhenItsFunctionReturns) {
     EXPECT_EQ(code, 7u);
     CloseHandle(thread);
     CloseHandle(gate);
+}
+
+// A thread of the layer may end while its process exits: its last steps still find the clock.
+std::atomic<bool> exiting{false};
+KernelHandle exitingThread = kNullKernelHandle;
+
+TEST_F(KernelObjectsTest, ThreadsMayEndWhileTheProcessExits) {
+    for (int run = 0; run < 5; ++run) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            exitingThread = CreateThread(
+                nullptr, 0,
+                [] {
+                    exiting.wait(false);
+                    return 0u;
+                },
+                0, nullptr);
+            // Runs before the layer's own state is destroyed: lets the thread end and waits
+            // until it has reported its end, so that its last steps meet the process's exit.
+            std::atexit([] {
+                exiting = true;
+                exiting.notify_all();
+                WaitForSingleObject(exitingThread, kInfinite);
+            });
+            std::exit(exitingThread != kNullKernelHandle ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
 }
 
 // Several threads on the manual clock: a wait's time-out comes only when every thread is

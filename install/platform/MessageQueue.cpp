@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <memory>
@@ -192,10 +194,117 @@ int GetWindowTextA(WindowHandle window, char* text, int maxCount) {
     return static_cast<int>(length);
 }
 
+namespace {
+
+// The machine folder's mailbox of a window that takes messages from other programs.
+std::filesystem::path MailboxFolder() {
+    return Machine::Local().Root() / "windows";
+}
+std::filesystem::path MailboxOf(WindowHandle window) {
+    return MailboxFolder() / (std::to_string(window) + ".messages");
+}
+
+// Keeps a message for another program's window that has a mailbox; false when it has none.
+// A line a message: number, wParam, lParam, and the status text in hexadecimal ("-" for none).
+bool KeepForOtherProgram(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam) {
+    // Most handles have no mailbox: looked at before the lock is taken, and again under it.
+    std::error_code error;
+    if (!std::filesystem::exists(MailboxOf(window), error)) {
+        return false;
+    }
+    const FolderLock lock(MailboxFolder() / "lock");
+    if (!lock.Ok() || !std::filesystem::exists(MailboxOf(window), error)) {
+        return false;
+    }
+    std::string text = "-";
+    if (message == kWmProgressText && wParam != 0) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        text.clear();
+        for (const unsigned char c : WideToAnsi(reinterpret_cast<const wchar_t*>(wParam))) {
+            text += kDigits[c >> 4];
+            text += kDigits[c & 0xF];
+        }
+        text += "-";
+        wParam = 0;
+    }
+    std::ofstream out(MailboxOf(window), std::ios::app | std::ios::binary);
+    out << message << ' ' << wParam << ' ' << lParam << ' ' << text << '\n';
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+bool OpenWindowMailbox(WindowHandle window) {
+    if (!IsWindow(window)) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return false;
+    }
+    const FolderLock lock(MailboxFolder() / "lock");
+    if (!lock.Ok() || StateFile::Save(MailboxOf(window), "") != 0) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return false;
+    }
+    return true;
+}
+
+int ReceiveMessagesOfOtherPrograms(WindowHandle window) {
+    uint32_t owner = 0;
+    if (!Windows().Visit(window, [&owner](Window& found) { owner = found.threadId; })) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return -1;
+    }
+    std::string kept;
+    {
+        const FolderLock lock(MailboxFolder() / "lock");
+        if (!lock.Ok() || !StateFile::Load(MailboxOf(window), &kept) || kept.empty() ||
+            StateFile::Save(MailboxOf(window), "") != 0) {
+            return 0;
+        }
+    }
+    int count = 0;
+    std::istringstream lines(kept);
+    std::string line;
+    while (std::getline(lines, line)) {
+        Message message{window, 0, 0, 0};
+        std::string text;
+        if (!(std::istringstream(line) >> message.message >> message.wParam >> message.lParam >>
+              text)) {
+            continue;
+        }
+        if (text != "-") {
+            // Two hexadecimal digits a byte; a digit of anything else counts as 0.
+            const auto digit = [](char c) {
+                return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 0;
+            };
+            std::string ansi;
+            for (size_t i = 0; i + 1 < text.size(); i += 2) {
+                ansi += static_cast<char>(digit(text[i]) * 16 + digit(text[i + 1]));
+            }
+            const std::wstring wide = AnsiToWide(ansi);
+            auto* copy = static_cast<wchar_t*>(std::malloc((wide.size() + 1) * sizeof(wchar_t)));
+            if (copy == nullptr) {
+                continue;
+            }
+            std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+            message.wParam = reinterpret_cast<uint64_t>(copy);
+        }
+        QueueState& state = State();
+        std::lock_guard guard(state.mutex);
+        state.queues[owner].push_back(message);
+        ++count;
+    }
+    return count;
+}
+
 bool DestroyWindow(WindowHandle window) {
     if (!Windows().Remove(window)) {
         SetLastError(kErrorInvalidWindowHandle);
         return false;
+    }
+    std::error_code error;
+    if (std::filesystem::exists(MailboxOf(window), error)) {
+        const FolderLock lock(MailboxFolder() / "lock");
+        std::filesystem::remove(MailboxOf(window), error);
     }
     return true;
 }
@@ -222,7 +331,9 @@ int64_t SendMessage(WindowHandle window, uint32_t message, uint64_t wParam, int6
             sent.hasText = true;
         }
         RecordSentMessage(std::move(sent));
-        SetLastError(kErrorInvalidWindowHandle);
+        if (!KeepForOtherProgram(window, message, wParam, lParam)) {
+            SetLastError(kErrorInvalidWindowHandle);
+        }
         return 0;
     }
     const Message sent{window, message, wParam, lParam};

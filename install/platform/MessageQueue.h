@@ -11,8 +11,9 @@
 // window's own thread; from another thread the message waits for the window's thread to look at
 // its queue (PeekMessage handles sent messages first) and the sender waits for the answer.
 // A message sent to any other handle is recorded (WindowMessages.h, GetSentMessages) and
-// answers 0 with last error 1400. For the progress message kWmProgressText, whose wParam is the
-// address of a wide text, the record keeps that text (ANSI).
+// answers 0 with last error 1400 (no error when the window of another program takes it, below). For
+// the progress message kWmProgressText, whose wParam is the address of a wide text, the record
+// keeps that text (ANSI).
 //
 // Window handles are unique in the machine folder: every process of the machine counts them
 // from one counter (windows/next), even numbers from 0x10010.
@@ -106,6 +107,21 @@ bool EnumWindows(const std::function<bool(WindowHandle)>& visit);
 uint32_t GetWindowThreadProcessId(WindowHandle window, uint32_t* processId);
 bool GetWindowInfo(WindowHandle window, WindowInfo* info);
 int GetWindowTextA(WindowHandle window, char* text, int maxCount);
+
+// ---- Messages from other programs of the machine ----
+// Windows hands a message sent to a window of another process to the thread that owns the window.
+// Here a window takes the messages of the other programs of the machine (other processes, or the
+// copy of this layer inside a loaded library) once its mailbox is open: SendMessage to its handle
+// from there keeps the message in the machine folder ("windows/<handle>.messages"; a status
+// message kWmProgressText with its text) and answers 0 at once. ReceiveMessagesOfOtherPrograms
+// moves the kept messages, in order, into the queue of the window's thread, where PeekMessage
+// takes them; a status text arrives as a new wide copy (malloc) that the receiver frees with free,
+// as Windows copies the data of a message between processes. DestroyWindow closes the mailbox.
+
+// False with 1400 when it is not a window of this process, or when the mailbox cannot be made.
+bool OpenWindowMailbox(WindowHandle window);
+// The number of messages queued; -1 with 1400 when it is not a window of this process.
+int ReceiveMessagesOfOtherPrograms(WindowHandle window);
 
 // A message posted to another program's window or broadcast, as recorded.
 struct PostedMessage {

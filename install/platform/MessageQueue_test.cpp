@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -113,6 +115,67 @@ TEST_F(MessageQueueTest, SendMessageToAnotherHandleIsRecorded) {
     EXPECT_EQ(sent[0].message, kWmProgressText);
     EXPECT_EQ(sent[0].lParam, 3);
     EXPECT_EQ(sent[0].text, "Ready");
+}
+
+// Windows hands a message sent to another process's window to that window's thread, copying a
+// status text. Here the window's mailbox keeps the messages of other programs until the window's
+// program receives them.
+TEST_F(MessageQueueTest, MessagesOfOtherProgramsReachAWindowWithAMailbox) {
+    std::vector<Message> received;
+    std::vector<std::wstring> texts;
+    const WindowHandle window = CreateMessageWindow([&](const Message& message) {
+        received.push_back(message);
+        if (message.message == kWmProgressText && message.wParam != 0) {
+            auto* text = reinterpret_cast<wchar_t*>(message.wParam);
+            texts.emplace_back(text);
+            std::free(text);
+        }
+        return int64_t{0};
+    });
+    // Without a mailbox the other program's message is lost, as for a handle of no window.
+    const auto sendFromOtherProgram = [window](char) {
+        ResetMessageQueuesForTests();
+        const wchar_t text[] = L"Copying files\u00e9";
+        SetLastError(0);
+        const bool ok =
+            SendMessage(window, kWmUser + 500, 28, 0) == 0 &&
+            SendMessage(window, kWmProgressText, reinterpret_cast<uint64_t>(text), 3) == 0 &&
+            SendMessage(window, kWmProgressText, 0, -1) == 0;
+        return ok ? (GetLastError() == 0 ? 't' : 'e') : 'n';
+    };
+    testsupport::ChildProcess without(sendFromOtherProgram);
+    EXPECT_EQ(without.Ask('s'), 'e');
+    EXPECT_TRUE(without.Finish());
+    EXPECT_EQ(ReceiveMessagesOfOtherPrograms(window), 0);
+
+    ASSERT_TRUE(OpenWindowMailbox(window));
+    testsupport::ChildProcess other(sendFromOtherProgram);
+    EXPECT_EQ(other.Ask('s'), 't');
+    EXPECT_TRUE(other.Finish());
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(ReceiveMessagesOfOtherPrograms(window), 3);
+    EXPECT_EQ(ReceiveMessagesOfOtherPrograms(window), 0);
+    Message message;
+    while (PeekMessage(&message, window, 0, 0, kPmRemove)) {
+        DispatchMessage(message);
+    }
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0].message, kWmUser + 500);
+    EXPECT_EQ(received[0].wParam, 28u);
+    EXPECT_EQ(received[1].lParam, 3);
+    EXPECT_EQ(received[2].wParam, 0u);
+    EXPECT_EQ(received[2].lParam, -1);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Copying files\u00e9"}));
+
+    // A handle of no window of this process has no mailbox to open or read.
+    EXPECT_FALSE(OpenWindowMailbox(0x4242));
+    EXPECT_EQ(GetLastError(), kErrorInvalidWindowHandle);
+    EXPECT_EQ(ReceiveMessagesOfOtherPrograms(0x4242), -1);
+    // Destroying the window closes its mailbox: the next program's message is lost again.
+    ASSERT_TRUE(DestroyWindow(window));
+    testsupport::ChildProcess after(sendFromOtherProgram);
+    EXPECT_EQ(after.Ask('s'), 'e');
+    EXPECT_TRUE(after.Finish());
 }
 
 }  // namespace

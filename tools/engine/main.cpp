@@ -12,9 +12,12 @@
 //   --progress none|window|channel
 //                                the progress sink: none, a window of this program, or the
 //                                shared-memory channel with this program as the front end; what
-//                                the channel end gets is printed, one "progress:" line a record.
-//                                (The library keeps its own windows: messages for this
-//                                program's window are recorded by the library, not delivered.)
+//                                the channel end gets is printed, one "progress:" line a record,
+//                                and what the window gets, one "window:" line a message. (The
+//                                library keeps its own copy of the machine's windows, so it sends
+//                                to this program's window as to another program's: the window's
+//                                mailbox keeps the messages, which the window's thread takes
+//                                as they come.)
 //   --wide                       install, uninstall, validate-script, component-status, models
 //                                and model-info call the W forms of their exports
 // "/I:<script>" in place of a command is the install command with that script, as the installer
@@ -24,16 +27,21 @@
 // Exit codes: 0 the command succeeded, 1 it failed, 2 wrong usage or a library that does not load.
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/CStdStr.h"
 #include "core/StringConv.h"
+#include "engine/HwndTransfer.h"
 #include "engine/IpcHandler.h"
 #include "platform/MessageQueue.h"
 
@@ -145,6 +153,75 @@ class PrintingChannel : public IpcHandler {
         }
         return true;
     }
+};
+
+// The front end's progress window: prints every message it gets. The value is the number of a
+// range, advance or sub-progress message and the lParam of a status message, whose wParam is a
+// wide text this window frees.
+int64_t PrintWindowMessage(const platform::Message& message) {
+    if (message.message == HwndTransfer::kStatusMessage) {
+        auto* text = reinterpret_cast<wchar_t*>(message.wParam);
+        std::printf("window: message %u value %lld text \"%s\"\n", message.message,
+                    static_cast<long long>(message.lParam),
+                    text != nullptr ? FromWide(text).c_str() : "");
+        std::free(text);
+    } else {
+        std::printf("window: message %u value %lld\n", message.message,
+                    static_cast<long long>(message.wParam));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+// The front end's progress window, owned by a thread of its own whose message loop takes the
+// window's messages while a run goes on.
+class PrintingWindow {
+  public:
+    ~PrintingWindow() { Stop(); }
+
+    // The window, its mailbox open; false when it cannot be made.
+    bool Start() {
+        std::promise<platform::WindowHandle> made;
+        std::future<platform::WindowHandle> handle = made.get_future();
+        thread_ = std::thread([this, &made] {
+            const platform::WindowHandle window = platform::CreateMessageWindow(PrintWindowMessage);
+            const bool open = platform::OpenWindowMailbox(window);
+            made.set_value(open ? window : platform::kNullWindow);
+            while (open && !stop_) {
+                Pump(window);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (open) {
+                Pump(window);
+            }
+            platform::DestroyWindow(window);
+        });
+        window_ = handle.get();
+        return window_ != platform::kNullWindow;
+    }
+
+    // Takes the messages still kept for the window and ends its thread.
+    void Stop() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+        }
+    }
+
+    platform::WindowHandle Handle() const { return window_; }
+
+  private:
+    static void Pump(platform::WindowHandle window) {
+        platform::ReceiveMessagesOfOtherPrograms(window);
+        platform::Message message;
+        while (platform::PeekMessage(&message, window, 0, 0, platform::kPmRemove)) {
+            platform::DispatchMessage(message);
+        }
+    }
+
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    platform::WindowHandle window_ = platform::kNullWindow;
 };
 
 int PrintList(const std::vector<CStdStr>* list) {
@@ -363,7 +440,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<PrintingChannel> channel;
-    platform::WindowHandle window = platform::kNullWindow;
+    std::unique_ptr<PrintingWindow> window;
     if (progress == "channel") {
         channel = std::make_unique<PrintingChannel>();
         if (!channel->Initialize(IpcHandler::kCreator)) {
@@ -372,15 +449,14 @@ int main(int argc, char** argv) {
         }
         library.setupGuiIpc();
     } else if (progress == "window") {
-        // A window of this program. The library keeps its own windows, so it sees this one as
-        // another program's window: its messages are recorded there, not delivered here.
-        window = platform::CreateMessageWindow([](const platform::Message& message) {
-            std::printf("window: message %u wParam %llu lParam %lld\n", message.message,
-                        static_cast<unsigned long long>(message.wParam),
-                        static_cast<long long>(message.lParam));
-            return int64_t{0};
-        });
-        library.setGuiHwnd(window);
+        // A window of this program. The library sees it as another program's window, so it
+        // takes the library's messages through its mailbox.
+        window = std::make_unique<PrintingWindow>();
+        if (!window->Start()) {
+            std::fprintf(stderr, "vantrel-engine: cannot open the progress window\n");
+            return 2;
+        }
+        library.setGuiHwnd(window->Handle());
     }
     if (!workdir.empty()) {
         library.setWorkingDirA(workdir.c_str());
@@ -419,6 +495,9 @@ int main(int argc, char** argv) {
             const auto run = install ? library.doInstallA : library.doUninstallA;
             ok = run(arguments[0].c_str(), defineText.c_str(), log.c_str());
         }
+        // What the progress ends got is printed before the result.
+        channel.reset();
+        window.reset();
         std::printf("%s%s: %s\n", install ? "DoInstall" : "DoUninstall", wide ? "W" : "A",
                     ok ? "true" : "false");
         result = ok ? 0 : 1;
@@ -435,9 +514,7 @@ int main(int argc, char** argv) {
         return Usage();
     }
     channel.reset();
-    if (window != platform::kNullWindow) {
-        platform::DestroyWindow(window);
-    }
+    window.reset();
     std::printf("GetRebootAlert: %s\n", library.getRebootAlert() ? "true" : "false");
     return result;
 }
