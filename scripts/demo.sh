@@ -124,7 +124,6 @@ printf '\n$ vantrel-machine %s\n' "'diff' '$snapshots/start' '$snapshots/end'"
 # the reason beside it. Keys are named by their own line only, so a value left below them counts
 # as unexpected.
 print_key='+ registry: [HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print'
-user_windows='\Software\Microsoft\Windows NT'
 kept=(
   "+ files: C:\\Documents and Settings\\Admin\\Local Settings\\Temp\\install.log	"
   "the debug log: it keeps the lines of both runs"
@@ -142,19 +141,13 @@ kept=(
   "the spooler's driver keys, made for the first driver: Windows keeps them, empty"
   "$print_key\\Printers]"
   "the spooler's printer key, made for the first printer: Windows keeps it, empty"
-  "+ registry: [HKEY_USERS\\"
-  "the user's default printer (the install made the printer the default): with no printer left, none takes its place, so the entry stays"
 )
 unexpected=0
 while IFS= read -r line; do
   reason=""
   for ((i = 0; i < ${#kept[@]}; i += 2)); do
     prefix=${kept[i]}
-    # The user's entries: only the keys down to "Windows" and its "Device" value.
-    if [[ $prefix == "+ registry: [HKEY_USERS\\" ]]; then
-      [[ $line == "$prefix"*"$user_windows"* ]] || continue
-      [[ $line == *"]" || $line == *"\\CurrentVersion\\Windows] \"Device\"="* ]] || continue
-    elif [[ $prefix == *"]" || $prefix == *"folder" ]]; then
+    if [[ $prefix == *"]" || $prefix == *"folder" ]]; then
       [[ $line == "$prefix" ]] || continue
     else
       [[ $line == "$prefix"* ]] || continue

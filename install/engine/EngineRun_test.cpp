@@ -764,9 +764,6 @@ TEST_F(EnginePackageTest, InstallThenUninstallLeavesTheMachineAsItWas) {
         ChangesSince(before),
         ElementsAre("+ registry: [HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum]",
                     "+ registry: [HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\ROOT]",
-                    HasSubstr("\\Software\\Microsoft\\Windows NT]"),
-                    HasSubstr("\\Windows NT\\CurrentVersion]"),
-                    HasSubstr("\\CurrentVersion\\Windows]"),
                     HasSubstr("\\CurrentVersion\\Windows] \"Device\"=\"Foreign "
                               "Printer,winspool,LPT2:\"")));
 }

@@ -638,6 +638,13 @@ uint32_t SeedLocked(Machine& machine, MachineStores& stores) {
         MakeKey(w, userKey, &own);
         PutUserFolders(w, userKey, folders);
         PutUserFolders(w, ".Default", folders);
+        if (nt) {
+            // The user's WIN.INI "windows" section (the default printer's "Device" entry).
+            for (const std::string& hive : {userKey, std::string(".Default")}) {
+                MakeKey(w, hive + "\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows",
+                        nullptr);
+            }
+        }
         return 0u;
     });
 }

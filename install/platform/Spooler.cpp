@@ -556,6 +556,11 @@ bool AddPrinter(std::string_view serverName, uint32_t level, const PrinterInfo2&
     return true;
 }
 
+namespace {
+// Windows 2000 and later move the user's default printer when it is deleted.
+void MoveDefaultFrom(const SpoolerDatabase& db, const std::string& deleted);
+}  // namespace
+
 bool DeletePrinter(PrinterHandle handle) {
     PrinterObject object;
     if (!LookupPrinter(handle, &object)) {
@@ -579,7 +584,11 @@ bool DeletePrinter(PrinterHandle handle) {
     }
     Record("DeletePrinter " + object.printer);
     const uint32_t error = db.DeletePrinter(object.printer);
-    return error == kErrorSuccess || Fail(error);
+    if (error != kErrorSuccess) {
+        return Fail(error);
+    }
+    MoveDefaultFrom(db, object.printer);
+    return true;
 }
 
 bool DeletePrinterConnection(std::string_view name) {
@@ -631,6 +640,27 @@ std::string CurrentDefaultPrinter() {
     }
     const std::string device = key.ReadText(kDeviceValue);
     return device.substr(0, device.find(','));
+}
+
+// When the deleted printer was the user's default, the first printer left (local printers, then
+// connections) becomes the default, and with none left the user has no default printer. Windows
+// NT 4.0 and 9x leave the entry naming the deleted printer.
+void MoveDefaultFrom(const SpoolerDatabase& db, const std::string& deleted) {
+    const MachineProfile profile = Machine::Local().Profile();
+    if (profile.platformId == kPlatformWin32Windows || profile.osMajor < 5 ||
+        SpoolerDatabase::Fold(CurrentDefaultPrinter()) != SpoolerDatabase::Fold(deleted)) {
+        return;
+    }
+    ConfigKey key;
+    if (key.OpenPath(kHKeyCurrentUser, kUserWindowsKey, kKeyAllAccess) != kErrorSuccess) {
+        return;
+    }
+    const std::vector<PrinterInfo2> left = PrintersAndConnections(db);
+    if (left.empty()) {
+        DeleteRegValue(key.Get(), kDeviceValue);
+    } else {
+        key.WriteText(kDeviceValue, DeviceText(left.front()));
+    }
 }
 
 }  // namespace

@@ -835,6 +835,32 @@ TEST_F(SpoolerPortTest, DefaultPrinterIsTheUsersDeviceValue) {
     EXPECT_EQ(GetLastError(), 127u);
 }
 
+// Deleting the default printer moves the default to the first printer left, and with none left
+// the user has no default printer; NT 4.0 keeps the entry naming the deleted printer.
+TEST_F(SpoolerPortTest, DeletingTheDefaultPrinterMovesTheDefault) {
+    for (const char* name : {"Laser", "Inkjet"}) {
+        ASSERT_EQ(SeedPrinter(Printer(name)), kErrorSuccess);
+    }
+    const auto remove = [](const char* name) {
+        PrinterHandle handle = kNullPrinterHandle;
+        PrinterDefaults defaults;
+        defaults.desiredAccess = kPrinterAllAccess;
+        return OpenPrinter(name, &handle, &defaults) && DeletePrinter(handle) &&
+               ClosePrinter(handle);
+    };
+    ASSERT_TRUE(SetDefaultPrinter("Inkjet"));
+    ASSERT_TRUE(remove("Laser"));
+    EXPECT_EQ(DefaultPrinter(), "Inkjet");
+    ASSERT_TRUE(remove("Inkjet"));
+    EXPECT_EQ(DefaultPrinter(), "<none 2>");
+
+    UseWindows(machinetest::kNT4);
+    ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+    ASSERT_TRUE(SetDefaultPrinter("Laser"));
+    ASSERT_TRUE(remove("Laser"));
+    EXPECT_EQ(DefaultPrinter(), "Laser");
+}
+
 TEST_F(SpoolerPortTest, NineXPrintersHaveNoSecurityAndTheDefaultIsInWinIni) {
     UseWindows(machinetest::kWin98);
     ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
