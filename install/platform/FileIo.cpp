@@ -174,10 +174,14 @@ bool ResolveExisting(const std::string& full, ResolvedPath* resolved) {
 // The existing path resolved once no in-use mark refuses `access` to it; false with the last
 // error otherwise.
 bool ResolveAllowed(const std::string& full, FileAccess access, ResolvedPath* resolved) {
-    if (const uint32_t code = CheckFileAccess(full, access)) {
+    *resolved = PathResolver::Resolve(full);
+    if (const uint32_t code = detail::CheckResolvedFileAccess(full, *resolved, access)) {
         return Fail(code);
     }
-    return ResolveExisting(full, resolved);
+    if (!resolved->exists) {
+        return Fail(resolved->error != kErrorSuccess ? resolved->error : kErrorFileNotFound);
+    }
+    return true;
 }
 
 // False with the last error when the path's folder cannot hold a new entry.
@@ -289,7 +293,7 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
             return Fail(kErrorAccessDenied);
         }
     }
-    if (const uint32_t code = CheckFileAccess(toFull, FileAccess::kWrite)) {
+    if (const uint32_t code = detail::CheckResolvedFileAccess(toFull, to, FileAccess::kWrite)) {
         return Fail(code);
     }
     const struct stat parentBefore = ParentStat(to.host);
@@ -321,7 +325,7 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
     }
     // A new file already reports the archive bit alone, which is what a source without other
     // bits has; only other bits need storing.
-    const uint32_t attributes = GetFileAttributes(fromFull);
+    const uint32_t attributes = detail::AttributesOf(from.host, from.fileStat);
     if (to.exists || attributes != kFileAttributeArchive) {
         SetFileAttributes(toFull, attributes);
     }
