@@ -333,13 +333,22 @@ void ClearInjectedFileErrors() {
 }
 
 uint32_t CheckFileAccess(std::string_view path, FileAccess access) {
+    return detail::CheckResolvedFileAccess(path, PathResolver::Resolve(path), access);
+}
+
+uint32_t detail::CheckResolvedFileAccess(std::string_view path, const ResolvedPath& resolved,
+                                         FileAccess access) {
     const uint32_t rights = access == FileAccess::kRead    ? kFileReadData
                             : access == FileAccess::kWrite ? kFileWriteData
                                                            : kDelete;
-    if (const uint32_t refused = CheckFileSecurity(path, rights)) {
+    // The host path as HostPath gives it: none for a path that cannot be mapped.
+    const bool mapped = resolved.error == kErrorSuccess || resolved.error == kErrorPathNotFound ||
+                        resolved.error == kErrorInvalidName;
+    const std::string host = mapped ? resolved.host : std::string();
+    if (const uint32_t refused =
+            CheckHostFileSecurity(host, resolved.exists ? &resolved.fileStat : nullptr, rights)) {
         return refused;
     }
-    const std::string host = HostPath(path);
     FileUse use;
     if (!host.empty() && FindUse(host, &use)) {
         uint32_t held = 0;

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/PathResolver.h"
+
 namespace platform {
 
 // The codes that the file functions give for each access to a held file; 0 allows the access.
@@ -84,5 +86,12 @@ uint32_t CheckFileAccess(std::string_view path, FileAccess access);
 uint32_t NoteFileRenamed(std::string_view from, std::string_view to);
 // After a file function deleted a file: its hold ends. 0, or 112 / 1359 as above.
 uint32_t NoteFileDeleted(std::string_view path);
+
+namespace detail {
+// CheckFileAccess of a path that the caller has resolved already (PathResolver::Resolve with
+// its stat), so that a file function resolves each path once.
+uint32_t CheckResolvedFileAccess(std::string_view path, const ResolvedPath& resolved,
+                                 FileAccess access);
+}  // namespace detail
 
 }  // namespace platform

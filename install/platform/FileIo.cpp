@@ -1,10 +1,12 @@
 #include "platform/FileIo.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -174,10 +176,14 @@ bool ResolveExisting(const std::string& full, ResolvedPath* resolved) {
 // The existing path resolved once no in-use mark refuses `access` to it; false with the last
 // error otherwise.
 bool ResolveAllowed(const std::string& full, FileAccess access, ResolvedPath* resolved) {
-    if (const uint32_t code = CheckFileAccess(full, access)) {
+    *resolved = PathResolver::Resolve(full);
+    if (const uint32_t code = detail::CheckResolvedFileAccess(full, *resolved, access)) {
         return Fail(code);
     }
-    return ResolveExisting(full, resolved);
+    if (!resolved->exists) {
+        return Fail(resolved->error != kErrorSuccess ? resolved->error : kErrorFileNotFound);
+    }
+    return true;
 }
 
 // False with the last error when the path's folder cannot hold a new entry.
@@ -255,6 +261,64 @@ void NoteAdded(const std::string& host, const struct stat& parentBefore) {
                                 host.substr(host.find_last_of('/') + 1));
 }
 
+// Copies a regular host file's bytes and permission bits onto a host path, which is created or
+// truncated: 0, or the host's errno. The same steps as std::filesystem::copy_file without its
+// own look-ups of both paths, which the caller has made already.
+int CopyHostFile(const std::string& from, const struct stat& fromStat, const std::string& to) {
+    if (!S_ISREG(fromStat.st_mode)) {
+        return ENOTSUP;
+    }
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return errno;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IWUSR);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = ::fchmod(out, fromStat.st_mode & 07777) == 0 ? 0 : errno;
+    // The size from the caller's stat (as the copy's times are): no further call to find the end.
+    const off_t size = fromStat.st_size;
+    off_t copied = 0;
+    bool useSendfile = true;
+    char buffer[65536];
+    while (error == 0 && copied < size) {
+        ssize_t n = 0;
+        if (useSendfile) {
+            n = ::sendfile(out, in, nullptr,
+                           static_cast<size_t>(std::min<off_t>(size - copied, 1 << 30)));
+            if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
+                useSendfile = false;  // a host file system without it: read and write
+                continue;
+            }
+        } else if ((n = ::read(in, buffer, sizeof buffer)) > 0) {
+            n = static_cast<ssize_t>(std::min<off_t>(n, size - copied));
+            for (ssize_t done = 0; done < n && error == 0;) {
+                const ssize_t written = ::write(out, buffer + done, static_cast<size_t>(n - done));
+                if (written < 0 && errno != EINTR) {
+                    error = errno;
+                } else if (written > 0) {
+                    done += written;
+                }
+            }
+        }
+        if (n < 0 && errno != EINTR) {
+            error = errno;
+        } else if (n == 0) {
+            break;
+        } else if (n > 0) {
+            copied += n;
+        }
+    }
+    if (::close(out) != 0 && error == 0) {
+        error = errno;
+    }
+    ::close(in);
+    return error;
+}
+
 // Drops what is kept about an entry that is gone.
 void ForgetEntry(const std::string& host) {
     AttributeStore::Forget(host);
@@ -289,14 +353,11 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
             return Fail(kErrorAccessDenied);
         }
     }
-    if (const uint32_t code = CheckFileAccess(toFull, FileAccess::kWrite)) {
+    if (const uint32_t code = detail::CheckResolvedFileAccess(toFull, to, FileAccess::kWrite)) {
         return Fail(code);
     }
     const struct stat parentBefore = ParentStat(to.host);
-    std::error_code ec;
-    fs::copy_file(from.host, to.host, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        const int error = ec.value();
+    if (const int error = CopyHostFile(from.host, from.fileStat, to.host)) {
         std::error_code ignored;
         fs::remove(to.host, ignored);
         Invalidate(to.host);
@@ -321,7 +382,7 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
     }
     // A new file already reports the archive bit alone, which is what a source without other
     // bits has; only other bits need storing.
-    const uint32_t attributes = GetFileAttributes(fromFull);
+    const uint32_t attributes = detail::AttributesOf(from.host, from.fileStat);
     if (to.exists || attributes != kFileAttributeArchive) {
         SetFileAttributes(toFull, attributes);
     }

@@ -134,6 +134,20 @@ TEST_F(FileIoTest, CopyKeepsAttributesAndLastWriteTimeAndStampsTheRestNow) {
 
 // ---- MoveFile, MoveFileEx ----
 
+// The bytes arrive whole whatever the size, and a longer file copied over is cut to the source.
+TEST_F(FileIoTest, CopyCarriesEveryByteAndTruncatesWhatItReplaces) {
+    const std::string large(200000, 'L');
+    for (const std::string& content : {std::string(), std::string("short"), large}) {
+        ASSERT_TRUE(WriteFile("C:\\src\\data.bin", content));
+        ASSERT_TRUE(CopyFile("C:\\src\\data.bin", "C:\\dst\\new.bin", false));
+        EXPECT_EQ(ReadFile("C:\\dst\\new.bin"), content) << content.size();
+        ASSERT_TRUE(WriteFile("C:\\dst\\longer.bin", large + "tail"));
+        ASSERT_TRUE(CopyFile("C:\\src\\data.bin", "C:\\dst\\longer.bin", false));
+        EXPECT_EQ(ReadFile("C:\\dst\\longer.bin"), content) << content.size();
+        ASSERT_TRUE(DeleteFile("C:\\dst\\new.bin"));
+    }
+}
+
 TEST_F(FileIoTest, MoveFailures) {
     const std::vector<FailureCase> cases = {
         {"missing source", nullptr, [] { return MoveFile("C:\\src\\none", "C:\\dst\\x"); },

@@ -90,10 +90,16 @@ bool RemoveFileSecurity(std::string_view path) {
 uint32_t CheckFileSecurity(std::string_view path, uint32_t desired) {
     const std::string host = HostPath(path);
     struct stat fileStat {};
+    const bool exists = !host.empty() && ::stat(host.c_str(), &fileStat) == 0;
+    return detail::CheckHostFileSecurity(host, exists ? &fileStat : nullptr, desired);
+}
+
+uint32_t detail::CheckHostFileSecurity(const std::string& host, const struct stat* fileStat,
+                                       uint32_t desired) {
     std::string sddl;
     Acl dacl;
-    if (host.empty() || ::stat(host.c_str(), &fileStat) != 0 ||
-        !AttributeStore::ReadAccessList(host, fileStat, &sddl) || !SddlToAcl(sddl, &dacl)) {
+    if (host.empty() || fileStat == nullptr ||
+        !AttributeStore::ReadAccessList(host, *fileStat, &sddl) || !SddlToAcl(sddl, &dacl)) {
         return kErrorSuccess;
     }
     for (Ace& entry : dacl.entries) {

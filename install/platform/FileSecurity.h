@@ -16,7 +16,10 @@
 // All functions may be called from any thread.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/Security.h"
@@ -37,5 +40,12 @@ bool RemoveFileSecurity(std::string_view path);
 // 0 when the calling thread's token is granted the desired file rights on the path (or the
 // path has no list or does not exist), else 5.
 uint32_t CheckFileSecurity(std::string_view path, uint32_t desired);
+
+namespace detail {
+// CheckFileSecurity of a path the caller has resolved already: its host path (empty when it
+// cannot be mapped) and its stat, null when the path does not exist.
+uint32_t CheckHostFileSecurity(const std::string& host, const struct stat* fileStat,
+                               uint32_t desired);
+}  // namespace detail
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/AttributeStore.h"
 #include "platform/FileInUse.h"
 #include "platform/FileIo.h"
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/testsupport/MachineTest.h"
 
@@ -63,6 +64,21 @@ TEST_P(FileSecurityTest, NonAdministratorIsRefusedWithFive) {
     ASSERT_TRUE(WriteFile("C:\\secret\\Remote.inf", "new"));
     ImpersonateUser("guest", {"Users"});
     EXPECT_EQ(CheckFileSecurity("C:\\secret\\Remote.inf", kFileReadData), 0u);
+}
+
+// The list is found through the name as Windows finds it, on both ends of a copy.
+TEST_P(FileSecurityTest, CopyChecksTheListsOfBothEndsWhateverTheCase) {
+    ASSERT_TRUE(WriteFile("C:\\open.inf", "open"));
+    ImpersonateUser("guest", {"Users"});
+    EXPECT_EQ(CheckFileAccess("c:\\SECRET\\REMOTE.INF", FileAccess::kWrite), kErrorAccessDenied);
+    EXPECT_FALSE(CopyFile("c:\\SECRET\\REMOTE.INF", "C:\\copy.inf", false));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_FALSE(CopyFile("C:\\open.inf", "C:\\secret\\REMOTE.inf", false));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_EQ(GetFileAttributes("C:\\copy.inf"), kInvalidFileAttributes);
+    RevertToSelf();
+    ASSERT_TRUE(CopyFile("C:\\open.inf", "C:\\secret\\REMOTE.inf", false));
+    EXPECT_EQ(ReadFile("C:\\secret\\Remote.inf"), "open");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, FileSecurityTest, ::testing::Bool());

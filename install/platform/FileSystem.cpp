@@ -60,19 +60,6 @@ uint64_t CreationTime(const std::string& host, uint64_t lastWrite) {
     return lastWrite;
 }
 
-uint32_t AttributesOf(const std::string& host, const struct stat& fileStat) {
-    uint32_t stored = 0;
-    const bool has = AttributeStore::Read(host, fileStat, &stored);
-    if (S_ISDIR(fileStat.st_mode)) {
-        return kFileAttributeDirectory | (has ? stored & kSettableAttributes : 0);
-    }
-    if (!has) {
-        return kFileAttributeArchive;
-    }
-    stored &= kSettableAttributes;
-    return stored == 0 ? kFileAttributeNormal : stored;
-}
-
 // The error for a path that does not exist.
 uint32_t MissingError(const ResolvedPath& resolved) {
     return resolved.error != kErrorSuccess ? resolved.error : kErrorFileNotFound;
@@ -192,7 +179,7 @@ bool NextEntry(Search& search, FindData* data) {
         if (::stat(host.c_str(), &entryStat) != 0) {
             continue;
         }
-        data->attributes = AttributesOf(host, entryStat);
+        data->attributes = detail::AttributesOf(host, entryStat);
         data->lastAccessTime = ToFileTime(entryStat.st_atim);
         data->lastWriteTime = ToFileTime(entryStat.st_mtim);
         data->creationTime = CreationTime(host, data->lastWriteTime);
@@ -210,12 +197,25 @@ struct DirCloser {
 
 }  // namespace
 
+uint32_t detail::AttributesOf(const std::string& host, const struct stat& fileStat) {
+    uint32_t stored = 0;
+    const bool has = AttributeStore::Read(host, fileStat, &stored);
+    if (S_ISDIR(fileStat.st_mode)) {
+        return kFileAttributeDirectory | (has ? stored & kSettableAttributes : 0);
+    }
+    if (!has) {
+        return kFileAttributeArchive;
+    }
+    stored &= kSettableAttributes;
+    return stored == 0 ? kFileAttributeNormal : stored;
+}
+
 uint32_t GetFileAttributes(std::string_view path) {
     ResolvedPath resolved;
     if (!ResolveExisting(path, &resolved)) {
         return kInvalidFileAttributes;
     }
-    return AttributesOf(resolved.host, resolved.fileStat);
+    return detail::AttributesOf(resolved.host, resolved.fileStat);
 }
 
 bool SetFileAttributes(std::string_view path, uint32_t attributes) {

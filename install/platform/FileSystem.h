@@ -23,6 +23,8 @@
 // All functions may be called from any thread; a search handle is used by one thread at a time.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,5 +75,11 @@ bool FindNextFile(FindHandle handle, FindData* data);
 bool FindClose(FindHandle handle);
 // Ends every open search (part of the layer's reset for tests).
 void CloseAllFindHandles();
+
+namespace detail {
+// GetFileAttributes of an existing entry that the caller has resolved already: its host path
+// and stat.
+uint32_t AttributesOf(const std::string& host, const struct stat& fileStat);
+}  // namespace detail
 
 }  // namespace platform

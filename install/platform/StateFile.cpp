@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 
 #include "platform/FileInUse.h"
 #include "platform/LastError.h"
@@ -62,16 +60,29 @@ uint32_t StateFile::ErrorFromHost(int hostError) {
 
 bool StateFile::Load(const fs::path& file, std::string* text) {
     text->clear();
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open()) {
-        std::error_code error;
-        return !fs::exists(file, error) && !error;
+    // A plain open and read: the files are read for most calls of the layer (a missing file, the
+    // usual case, costs the one failed open).
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR;
     }
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        text->clear();
-        return false;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            text->clear();
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        text->append(buffer, static_cast<size_t>(n));
     }
+    ::close(fd);
     return true;
 }
 

@@ -59,6 +59,19 @@ TEST_F(StateFileTest, SaveReplacesTheFileAndLoadReadsItBack) {
     EXPECT_EQ(StateFile::Remove(file), kErrorSuccess);
 }
 
+TEST_F(StateFileTest, LoadTellsAMissingFileFromOneThatCannotBeRead) {
+    std::string text = "sentinel";
+    // Below a plain file: missing, so empty.
+    ASSERT_EQ(StateFile::Save(Root() / "plain", "x"), kErrorSuccess);
+    EXPECT_TRUE(StateFile::Load(Root() / "plain" / "state", &text));
+    EXPECT_EQ(text, "");
+    // A folder in place of the file: it exists and cannot be read.
+    fs::create_directories(Root() / "folder");
+    text = "sentinel";
+    EXPECT_FALSE(StateFile::Load(Root() / "folder", &text));
+    EXPECT_EQ(text, "");
+}
+
 TEST_F(StateFileTest, AFailedSaveKeepsTheFileAndGivesTheWindowsCode) {
     const fs::path file = Root() / "state";
     ASSERT_EQ(StateFile::Save(file, "old\n"), kErrorSuccess);

@@ -1,0 +1,289 @@
+// install_bench: a whole install run of a generated package through libEngine.so's DoInstallA,
+// beside a host copy of the same payload and the same registry writes through Registry.
+//
+// A temporary machine folder gets the package C:\Pkg: 2,000 files of 4 KB in C:\Pkg\payload, the
+// working directory C:\Pkg\Install\Win with the script install.isf, and the Config folder with
+// product.ini, install.map, the English messages and two component files: Bench.cif (one
+// CREATEDIR line, 2,000 file copy lines into C:\Program Files\Vantrel Bench and 1,000 REG_SZ
+// values under HKLM\SOFTWARE\Vantrel Bench\Install) and Uninstall.cif. Each run:
+//   DoInstallA   the library (loaded with dlopen, as a front end loads it, with VANTREL_MACHINE
+//                naming the machine folder; VANTREL_ENGINE_LIBRARY may name another build of the
+//                library) installs the script: the engine's start, the file
+//                copies with their version tests, the registry values, the uninstall-log records
+//                and its saving, the install-state values; checked afterwards: every file and
+//                value is there. DoUninstallA of the same script then removes it all (not timed).
+//   Baseline     "cp -r" of C:\Pkg\payload into a new folder of the machine's drive C:, then the
+//                same 1,000 values written with one Registry object into a new key
+//                (HKLM\SOFTWARE\Vantrel Bench\Copy). The folder and the key are removed before
+//                the next run (not timed).
+// Prints the figures, then DoInstallA's time against the baseline's (goal: 1.5 or less).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "BenchSupport.h"
+#include "core/CStdStr.h"
+#include "core/Registry.h"
+#include "core/RegistryValue.h"
+#include "platform/Machine.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kFiles = 2000;
+constexpr int kValues = 1000;
+constexpr size_t kFileSize = 4096;
+constexpr char kPayload[] = "C:\\Pkg\\payload";
+constexpr char kConfig[] = "C:\\Pkg\\Install\\Config";
+constexpr char kWorkingDir[] = "C:\\Pkg\\Install\\Win";
+constexpr char kScript[] = "C:\\Pkg\\Install\\Win\\install.isf";
+constexpr char kRunLog[] = "C:\\Pkg\\run.log";
+constexpr char kInstallDir[] = "C:\\Program Files\\Vantrel Bench";
+constexpr char kCopyDir[] = "C:\\Program Files\\Copy Bench";
+constexpr char kInstallKey[] = "SOFTWARE\\Vantrel Bench\\Install";
+constexpr char kCopyKey[] = "SOFTWARE\\Vantrel Bench\\Copy";
+
+CStdStr FileName(int file) {
+    CStdStr name;
+    name.Format("File%04d.dat", file);
+    return name;
+}
+
+CStdStr ValueName(int value) {
+    CStdStr name;
+    name.Format("Value%04d", value);
+    return name;
+}
+
+CStdStr ValueText(int value) {
+    CStdStr text;
+    text.Format("value %04d of the install benchmark", value);
+    return text;
+}
+
+bool WriteHostFile(const std::string& path, const std::string& text) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && written;
+}
+
+bool WriteMachineFile(const std::string& windowsPath, const std::string& text) {
+    return WriteHostFile(platform::HostPath(windowsPath), text);
+}
+
+// The package: payload, script, product description, messages, map and component files.
+bool MakePackage() {
+    const std::string data(kFileSize, 'x');
+    for (int i = 0; i < kFiles; ++i) {
+        if (!WriteMachineFile(std::string(kPayload) + "\\" + FileName(i), data)) {
+            return false;
+        }
+    }
+    std::string cif = "[Bench]\nVersion=1.0.0\n\n[Bench_Actions]\n";
+    cif += "File,CREATEDIR," + std::string(kInstallDir) + "\\\n";
+    for (int i = 0; i < kFiles; ++i) {
+        cif += "File,COPY," + std::string(kPayload) + "\\" + FileName(i) + "," + kInstallDir +
+               "\\" + FileName(i) + "\n";
+    }
+    for (int i = 0; i < kValues; ++i) {
+        cif += "RegistryEntry,ADD,HKLM," + std::string(kInstallKey) + "," + ValueName(i) + ",STR," +
+               ValueText(i) + "\n";
+    }
+    const std::string config = std::string(kConfig) + "\\";
+    std::error_code error;
+    std::filesystem::create_directories(platform::HostPath(kWorkingDir), error);
+    return !error &&
+           WriteMachineFile(kScript,
+                            "[Version]\nScriptVersion=10.6.0\n\n[Install]\nLanguage=en\nBench=1\n\n"
+                            "[Uninstall]\nBench=1\n") &&
+           WriteMachineFile(config + "product.ini",
+                            "[GENERAL]\nProductKey=Vantrel Bench\nOEMDisplay=Vantrel\n"
+                            "LogName=install.log\nUninstCIF=Uninstall.cif\n") &&
+           WriteMachineFile(config + "nls\\en.nls",
+                            "[Global]\nREADY_TO_INSTALL=Ready\nINSTALL_FINISHING=Finishing\n"
+                            "INSTALL_DONE=Done\nREADY_TO_UNINSTALL=Removing\n") &&
+           WriteMachineFile(config + "install.map", "[Components]\nBench=Bench.cif\n") &&
+           WriteMachineFile(config + "Bench.cif", cif) &&
+           WriteMachineFile(config + "Uninstall.cif", "[Bench]\nVersion=1.0.0\n");
+}
+
+// True when the folder holds every payload file with its size.
+bool HoldsThePayload(const std::string& windowsFolder) {
+    const std::filesystem::path folder = platform::HostPath(windowsFolder);
+    for (int i = 0; i < kFiles; ++i) {
+        std::error_code error;
+        if (std::filesystem::file_size(folder / FileName(i).c_str(), error) != kFileSize || error) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when the key holds every value with its text.
+bool HoldsTheValues(const char* key) {
+    Registry registry;
+    for (int i = 0; i < kValues; ++i) {
+        RegistryValue read;
+        if (!registry.ReadValue("HKLM", key, ValueName(i), read) || read.text != ValueText(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The library's exports that the benchmark calls.
+struct Library {
+    void* handle = nullptr;
+    void (*setWorkingDirA)(const char*) = nullptr;
+    bool (*doInstallA)(const char*, const char*, const char*) = nullptr;
+    bool (*doUninstallA)(const char*, const char*, const char*) = nullptr;
+};
+
+bool Load(const std::string& path, Library* library) {
+    library->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library->handle == nullptr) {
+        std::fprintf(stderr, "install_bench: cannot load %s: %s\n", path.c_str(), dlerror());
+        return false;
+    }
+    library->setWorkingDirA =
+        reinterpret_cast<void (*)(const char*)>(dlsym(library->handle, "SetWorkingDirA"));
+    library->doInstallA = reinterpret_cast<bool (*)(const char*, const char*, const char*)>(
+        dlsym(library->handle, "DoInstallA"));
+    library->doUninstallA = reinterpret_cast<bool (*)(const char*, const char*, const char*)>(
+        dlsym(library->handle, "DoUninstallA"));
+    if (library->setWorkingDirA == nullptr || library->doInstallA == nullptr ||
+        library->doUninstallA == nullptr) {
+        std::fprintf(stderr, "install_bench: %s lacks an export\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Runs "cp -r source target"; true when it exits with 0.
+bool CopyTree(const std::string& source, const std::string& target) {
+    char program[] = "cp";
+    char recursive[] = "-r";
+    std::string from = source;
+    std::string to = target;
+    char* argv[] = {program, recursive, from.data(), to.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_DoInstallA(benchmark::State& state, const Library* library) {
+    for (auto _ : state) {
+        if (!library->doInstallA(kScript, "", kRunLog)) {
+            state.SkipWithError("DoInstallA failed");
+            break;
+        }
+        state.PauseTiming();
+        const bool complete = HoldsThePayload(kInstallDir) && HoldsTheValues(kInstallKey);
+        const bool removed = library->doUninstallA(kScript, "", kRunLog) &&
+                             !std::filesystem::exists(platform::HostPath(kInstallDir));
+        state.ResumeTiming();
+        if (!complete || !removed) {
+            state.SkipWithError(!complete ? "the install left out files or values"
+                                          : "DoUninstallA did not remove the install");
+            break;
+        }
+    }
+}
+
+void BM_Baseline(benchmark::State& state) {
+    const std::string source = platform::HostPath(kPayload);
+    const std::string target = platform::HostPath(kCopyDir);
+    for (auto _ : state) {
+        if (!CopyTree(source, target)) {
+            state.SkipWithError("cp -r failed");
+            break;
+        }
+        Registry registry;
+        bool written = registry.CreateKey("HKLM", kCopyKey, true);
+        for (int i = 0; i < kValues && written; ++i) {
+            RegistryValue value;
+            value.type = RegistryValue::kString;
+            value.text = ValueText(i);
+            written = registry.WriteValue("HKLM", kCopyKey, ValueName(i), value);
+        }
+        state.PauseTiming();
+        const bool complete = written && HoldsThePayload(kCopyDir) && HoldsTheValues(kCopyKey);
+        std::error_code ignored;
+        std::filesystem::remove_all(target, ignored);
+        registry.DeleteKey("HKLM", kCopyKey);
+        state.ResumeTiming();
+        if (!complete) {
+            state.SkipWithError("the copy or the registry writes are incomplete");
+            break;
+        }
+    }
+}
+
+class SummaryReporter : public bench::FigureReporter {
+  public:
+    void PrintSummary() const {
+        // Times in milliseconds, the benchmarks' unit.
+        const std::map<std::string, double>& times = FastestTimes();
+        const auto install = times.find("DoInstallA");
+        const auto baseline = times.find("Baseline");
+        if (install == times.end() || baseline == times.end()) {
+            return;
+        }
+        const double ratio = install->second / baseline->second;
+        std::printf(
+            "\n%d files of %zu bytes and %d registry values; fastest of five runs\n"
+            "DoInstallA %.1f ms, cp -r and Registry writes %.1f ms: ratio %.2f (goal: 1.5 or "
+            "less)\ngoal %s\n",
+            kFiles, kFileSize, kValues, install->second, baseline->second, ratio,
+            ratio <= 1.5 ? "met" : "MISSED");
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!bench::Initialize(&argc, argv)) {
+        return 1;
+    }
+    const bench::TemporaryMachine machine("install_bench");
+    if (!machine.Ok() || ::setenv("VANTREL_MACHINE", machine.Root().c_str(), 1) != 0) {
+        return 1;
+    }
+    if (!MakePackage()) {
+        std::perror("install_bench: creating the package");
+        return 1;
+    }
+    // The library of the build, or the one named by VANTREL_ENGINE_LIBRARY.
+    const char* path = std::getenv("VANTREL_ENGINE_LIBRARY");
+    Library library;
+    if (!Load(path != nullptr && *path ? path : VANTREL_ENGINE_LIBRARY, &library)) {
+        return 1;
+    }
+    library.setWorkingDirA(kWorkingDir);
+
+    for (auto* registered : {benchmark::RegisterBenchmark("DoInstallA", BM_DoInstallA, &library),
+                             benchmark::RegisterBenchmark("Baseline", BM_Baseline)}) {
+        bench::FastestOfFive(
+            registered->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime());
+    }
+    SummaryReporter reporter;
+    return bench::RunAndSummarize(reporter, [&] { reporter.PrintSummary(); });
+}
