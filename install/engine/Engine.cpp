@@ -18,6 +18,7 @@
 #include "engine/OwnedTransfer.h"
 #include "printing/CustomFactory.h"
 #include "printing/DriverComponent.h"
+#include "printing/DriverInfCatalog.h"
 #include "printing/GenericComponent.h"
 #include "script/ProductIni.h"
 #include "script/ScriptUpgrader.h"
@@ -82,6 +83,8 @@ bool Engine::IsScriptValid(const CStdStr& path, bool uninstall) {
 bool Engine::Initialize(bool uninstall) {
     // Monitor lines re-add drivers through the driver component, which stages their files again.
     DriverComponent::RegisterDriverUpdater();
+    // Without "UseDriversIni" the driver list is built from the product's driver folders.
+    DriverInfCatalog::Register();
     // Lines written before the log file is chosen are held for it; a failure before that step
     // still chooses the file, so that the lines are not lost.
     GetDebugLog().StartHolding();

@@ -21,6 +21,7 @@
 #include "platform/Spooler.h"
 #include "platform/WindowMessages.h"
 #include "printing/PrinterComponent.h"
+#include "script/DriversIni.h"
 #include "script/ProductTestSupport.h"
 #include "uninstalllog/UninstallLog.h"
 
@@ -643,6 +644,23 @@ class EnginePackageTest : public EngineRunTest {
             "Tools=tools.cif\n", {{"tools.cif", kToolsCif}});
     }
 };
+
+// Without "UseDriversIni" the engine's driver list comes from the INF files of the product's
+// driver folders, not from Drivers.ini.
+TEST_F(EnginePackageTest, WithoutUseDriversIniTheDriverListIsBuiltFromTheDriverFolders) {
+    WriteConfig("product.ini", "[GENERAL]\nProductKey=Vnt\nDriverDirX64=Drivers\\X64\n");
+    ASSERT_TRUE(FileOp::Remove(PathObject(std::string(kConfigDir) + "\\Drivers.ini"), 0));
+    // The catalogue reads the model's platform, stream and network level from the INF.
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Drivers\\X64\\m_ps.inf",
+                          "[Version]\r\nSignature=\"$Windows NT$\"\r\nQK_DRV_OS=X64\r\n"
+                          "[Manufacturer]\r\n\"Vantrel (PS)\"=Vantrel,NTamd64\r\n"
+                          "[Vantrel.NTamd64]\r\n\"Vantrel M1100 PS\"=M.Install\r\n"
+                          "[M.Install]\r\nCopyFiles=@M.PPD\r\nQK_DRV_INFO=M.Info\r\n"
+                          "QK_DRV_NETSUPPORT=2\r\n[M.Info]\r\nQK_DRV_TYPE=PS\r\n"
+                          "QK_DRV_DEFAULT=1\r\n"));
+    auto engine = Start(false);
+    EXPECT_TRUE(DriversIni::IsOurDriver("Vantrel M1100 PS", nullptr, nullptr)) << ReadFile(kRunLog);
+}
 
 TEST_F(EnginePackageTest, InstallsTheComponentTheDeviceAndTheDriverWithItsPrinter) {
     std::vector<std::string> stateAtDevice;
