@@ -115,9 +115,7 @@ CStdStr Lowered(CStdStr text) {
 // The language text of the key with every "%s" replaced by the computer name. A translation is
 // never used as a format, so any other "%" in it is shown as it stands.
 CStdStr RemoteText(const char* key, const CStdStr& computer) {
-    CStdStr text = NlsFile::GetString(key);
-    text.Replace("%s", computer.c_str());
-    return text;
+    return NlsFile::FillName(NlsFile::GetString(key), computer);
 }
 
 // The copy action of one listed folder: source package root\folder\*, destination as given.

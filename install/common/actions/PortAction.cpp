@@ -308,10 +308,6 @@ void PortAction::reportFailure(uint32_t code, const CStdStr& portName) {
     if (GuiTransfer == nullptr) {
         return;
     }
-    // The translated text is never a format: its "%s" stands for the port name.
-    CStdStr text = NlsFile::Resolve("%Errors.PortFailed%");
-    text.Replace("%s", portName.c_str());
-    CStdStr detail;
-    detail.Format("\n%s (%d)", GetSystemErrorText(code).c_str(), static_cast<int>(code));
-    GuiTransfer->ShowMessage(NlsFile::GetString("ERROR_TITLE"), text + detail);
+    GuiTransfer->ShowMessage(NlsFile::GetString("ERROR_TITLE"),
+                             NlsFile::FailureText("%Errors.PortFailed%", portName, code));
 }

@@ -172,4 +172,16 @@ void ResetForTests() {
     State() = NlsState();
 }
 
+CStdStr FillName(const CStdStr& text, const CStdStr& name) {
+    CStdStr filled = text;
+    filled.Replace("%s", name.c_str());
+    return filled;
+}
+
+CStdStr FailureText(const CStdStr& reference, const CStdStr& name, uint32_t code) {
+    CStdStr detail;
+    detail.Format("\n%s (%d)", GetSystemErrorText(code).c_str(), static_cast<int>(code));
+    return FillName(Resolve(reference), name) + detail;
+}
+
 }  // namespace NlsFile

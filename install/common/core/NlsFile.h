@@ -17,6 +17,8 @@
 // before the first successful SwitchLanguage. Used by one thread at a time; nothing throws.
 #pragma once
 
+#include <cstdint>
+
 #include "core/CStdStr.h"
 #include "core/CStdStringList.h"
 #include "core/LanguageTable.h"
@@ -30,6 +32,12 @@ CStdStr Resolve(const CStdStr& text);
 // The message of the key with each "\n" pair turned into a line feed, resolved (Resolve); empty
 // when the message set lacks it.
 CStdStr GetString(const CStdStr& key);
+// The text with each "%s" standing for the name. A translated text is never used as a format, so
+// any other "%" in it shows as it stands.
+CStdStr FillName(const CStdStr& text, const CStdStr& name);
+// The failure message of an error box: the reference resolved (Resolve) with the name filled in
+// (FillName), then "\n<system text of the code> (<code>)".
+CStdStr FailureText(const CStdStr& reference, const CStdStr& name, uint32_t code);
 
 // Loads the language from the folder. An empty request becomes the user's locale code. A request
 // that "LangConv.ini" of the folder converts (section "Conversion") becomes its conversion, with

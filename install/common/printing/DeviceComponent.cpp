@@ -104,9 +104,7 @@ bool DeviceComponent::Install() {
         return installResult_;
     }
     if (transfer_ != nullptr) {
-        CStdStr text = NlsFile::GetString("INSTALLING");
-        text.Replace("%s", name_.c_str());
-        transfer_->SetStatusText(text, 0);
+        transfer_->SetStatusText(NlsFile::FillName(NlsFile::GetString("INSTALLING"), name_), 0);
         transfer_->StartSubProgress(static_cast<int>(GetInstallWeight()));
     }
     fileActions_.Thaw(name_, true);

@@ -44,14 +44,6 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
 }
 
-// The text with each "%s" standing for the name (a translated text is never
-// used as a format).
-CStdStr NamedText(const CStdStr& text, const CStdStr& name) {
-    CStdStr named = text;
-    named.Replace("%s", name.c_str());
-    return named;
-}
-
 bool HasFolder(const std::string& name) {
     return name.find_first_of("\\/:") != std::string::npos;
 }
@@ -127,7 +119,8 @@ bool DriverComponent::Install() {
         return installResult_;
     }
     if (transfer_ != nullptr) {
-        transfer_->SetStatusText(NamedText(NlsFile::GetString("INSTALLING"), record_->name), 0);
+        transfer_->SetStatusText(NlsFile::FillName(NlsFile::GetString("INSTALLING"), record_->name),
+                                 0);
         transfer_->StartSubProgress(static_cast<int>(GetInstallWeight()));
     }
     chooseMonitor();
@@ -196,10 +189,7 @@ bool DriverComponent::Install() {
 }
 
 void DriverComponent::reportAddFailure(uint32_t code) {
-    CStdStr detail;
-    detail.Format("\n%s (%d)", GetSystemErrorText(code).c_str(), static_cast<int>(code));
-    const CStdStr message =
-        NamedText(NlsFile::Resolve("%Errors.DriverFailed%"), record_->name) + detail;
+    const CStdStr message = NlsFile::FailureText("%Errors.DriverFailed%", record_->name, code);
     if (GuiTransfer != nullptr) {
         GuiTransfer->ShowMessage(NlsFile::GetString("ERROR_TITLE"), message);
     }
@@ -219,7 +209,8 @@ bool DriverComponent::Uninstall() {
     bool result = true;
     if (!PrintKiller::IsDriverInUse(name_)) {
         if (transfer_ != nullptr) {
-            transfer_->SetStatusText(NamedText(NlsFile::GetString("UNINSTALLING"), name_), 0);
+            transfer_->SetStatusText(NlsFile::FillName(NlsFile::GetString("UNINSTALLING"), name_),
+                                     0);
             transfer_->StartSubProgress(static_cast<int>(GetUninstallWeight()));
         }
         GetDebugLog() << "Uninstalling driver: " << name_ << std::endl;

@@ -126,9 +126,8 @@ bool GenericComponent::runActionSet(ActionSet& set, const CStdStr& statusKey, bo
                       << GetTimeString("%X") << " --]" << std::endl;
     }
     if (!statusKey.empty() && transfer_ != nullptr) {
-        CStdStr text = NlsFile::GetString(statusKey);
-        text.Replace("%s", GetDisplayName().c_str());
-        transfer_->SetStatusText(text, 0);
+        transfer_->SetStatusText(NlsFile::FillName(NlsFile::GetString(statusKey), GetDisplayName()),
+                                 0);
         const bool uninstalling = platform::EqualIgnoringCase(statusKey, "UNINSTALLING");
         transfer_->StartSubProgress(
             static_cast<int>(uninstalling ? GetUninstallWeight() : GetInstallWeight()));

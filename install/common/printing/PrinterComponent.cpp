@@ -154,12 +154,8 @@ bool PrinterComponent::Install() {
         platform::ClosePrinter(handle);
         result = true;
     } else {
-        // The translated text is never a format: its "%s" stands for the printer name.
-        CStdStr message = NlsFile::Resolve("%Errors.PrintObjectFailed%");
-        message.Replace("%s", printerName_.c_str());
-        CStdStr detail;
-        detail.Format("\n%s (%d)", GetSystemErrorText(code).c_str(), static_cast<int>(code));
-        message += detail;
+        const CStdStr message =
+            NlsFile::FailureText("%Errors.PrintObjectFailed%", printerName_, code);
         if (GuiTransfer != nullptr) {
             GuiTransfer->ShowMessage(NlsFile::GetString("ERROR_TITLE"), message);
         }
@@ -173,9 +169,8 @@ bool PrinterComponent::Install() {
 
 bool PrinterComponent::Uninstall() {
     if (transfer_ != nullptr) {
-        CStdStr status = NlsFile::GetString("UNINSTALLING");
-        status.Replace("%s", printerName_.c_str());
-        transfer_->SetStatusText(status, 0);
+        transfer_->SetStatusText(
+            NlsFile::FillName(NlsFile::GetString("UNINSTALLING"), printerName_), 0);
     }
     GetDebugLog() << "Uninstalling printer: " << printerName_ << std::endl;
     bool result = false;
