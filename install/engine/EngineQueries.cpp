@@ -13,6 +13,7 @@
 #include "platform/SystemLibraries.h"
 #include "platform/TestReset.h"
 #include "printing/DriverInfCatalog.h"
+#include "printing/PrinterOp.h"
 #include "script/DriversIni.h"
 #include "script/ProductIni.h"
 
@@ -206,15 +207,8 @@ const std::vector<CStdStr>* ListInstalledDrivers() {
 const std::vector<CStdStr>* ListPrinters() {
     std::vector<CStdStr>& list = State().printers;
     list.clear();
-    uint32_t needed = 0;
-    uint32_t returned = 0;
-    platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, nullptr, 0, &needed, &returned);
-    if (needed == 0) {
-        return &list;
-    }
     std::vector<platform::PrinterInfo2> printers;
-    if (platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, &printers, needed, &needed,
-                               &returned)) {
+    if (PrinterOp::EnumLevel2Printers(platform::kPrinterEnumLocal, printers)) {
         for (const platform::PrinterInfo2& printer : printers) {
             list.emplace_back(printer.printerName + "|" + printer.portName + "|" +
                               printer.driverName);

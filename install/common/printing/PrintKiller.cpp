@@ -215,15 +215,9 @@ void CreateDriverMap() {
         }
     }
 
-    const uint32_t flags = platform::kPrinterEnumLocal | platform::kPrinterEnumConnections;
-    uint32_t needed = 0;
-    uint32_t returned = 0;
-    platform::EnumPrinters(flags, "", 2, nullptr, 0, &needed, &returned);
-    if (needed == 0) {
-        return;
-    }
     std::vector<platform::PrinterInfo2> printers;
-    if (!platform::EnumPrinters(flags, "", 2, &printers, needed, &needed, &returned)) {
+    if (!PrinterOp::EnumLevel2Printers(
+            platform::kPrinterEnumLocal | platform::kPrinterEnumConnections, printers)) {
         GetDebugLog() << "PrintKiller::CreateDriverMap: EnumPrinters returned: "
                       << platform::GetLastError() << std::endl;
     }
@@ -304,13 +298,8 @@ bool isConnection(const CStdStr& printerName) {
     if (OSInfo().Is9x()) {
         return false;
     }
-    uint32_t needed = 0;
-    uint32_t returned = 0;
-    platform::EnumPrinters(platform::kPrinterEnumConnections, "", 2, nullptr, 0, &needed,
-                           &returned);
     std::vector<platform::PrinterInfo2> connections;
-    if (!platform::EnumPrinters(platform::kPrinterEnumConnections, "", 2, &connections, needed,
-                                &needed, &returned)) {
+    if (!PrinterOp::EnumLevel2Printers(platform::kPrinterEnumConnections, connections)) {
         GetDebugLog() << "PrintKiller::isConnection: EnumPrinters returned code "
                       << platform::GetLastError() << std::endl;
         return false;

@@ -66,15 +66,9 @@ bool ReadRecord(platform::PrinterHandle handle, platform::PrinterInfo2& info) {
 // The local printers and connections in the spooler's order; empty when there are none or the
 // spooler does not list them.
 std::vector<platform::PrinterInfo2> PrintersAndConnections() {
-    const uint32_t flags = platform::kPrinterEnumLocal | platform::kPrinterEnumConnections;
-    uint32_t needed = 0;
-    uint32_t returned = 0;
     std::vector<platform::PrinterInfo2> printers;
-    platform::EnumPrinters(flags, "", 2, nullptr, 0, &needed, &returned);
-    if (needed == 0 ||
-        !platform::EnumPrinters(flags, "", 2, &printers, needed, &needed, &returned)) {
-        printers.clear();
-    }
+    PrinterOp::EnumLevel2Printers(platform::kPrinterEnumLocal | platform::kPrinterEnumConnections,
+                                  printers);
     return printers;
 }
 

@@ -44,13 +44,24 @@ bool ReadPrinter(platform::PrinterHandle handle, platform::PrinterInfo2& info, u
 
 }  // namespace
 
-bool GetInstalledPrinters(std::vector<CStdStr>& names, std::vector<CStdStr>& shares) {
+bool EnumLevel2Printers(uint32_t flags, std::vector<platform::PrinterInfo2>& printers) {
+    printers.clear();
     uint32_t needed = 0;
     uint32_t returned = 0;
-    platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, nullptr, 0, &needed, &returned);
+    platform::EnumPrinters(flags, "", 2, nullptr, 0, &needed, &returned);
+    if (needed == 0) {
+        return true;
+    }
+    if (!platform::EnumPrinters(flags, "", 2, &printers, needed, &needed, &returned)) {
+        printers.clear();
+        return false;
+    }
+    return true;
+}
+
+bool GetInstalledPrinters(std::vector<CStdStr>& names, std::vector<CStdStr>& shares) {
     std::vector<platform::PrinterInfo2> printers;
-    if (!platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, &printers, needed, &needed,
-                                &returned)) {
+    if (!EnumLevel2Printers(platform::kPrinterEnumLocal, printers)) {
         GetDebugLog() << "PrinterOp::GetInstalledPrinters: EnumPrinters failed "
                       << platform::GetLastError() << std::endl;
         return false;

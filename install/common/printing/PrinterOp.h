@@ -7,12 +7,18 @@
 // the Windows error code.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/CStdStr.h"
 #include "platform/Spooler.h"
 
 namespace PrinterOp {
+
+// The printers EnumPrinters lists at level 2 for the flags: the size query, then the call when
+// there is anything to list. False, the list empty and the Windows error in GetLastError, when the
+// call fails.
+bool EnumLevel2Printers(uint32_t flags, std::vector<platform::PrinterInfo2>& printers);
 
 // Appends the local printers' names, and their share names that are not empty, in the spooler's
 // order; false (lists untouched) when the spooler does not list them.
