@@ -40,10 +40,6 @@ bool SuitsRunningSystem(const platform::DriverInfo6& record) {
            (os.GetType() == OSInfo::kWinNT4 && record.version == kNt4DriverVersion);
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
 bool HasFolder(const std::string& name) {
     return name.find_first_of("\\/:") != std::string::npos;
 }
@@ -265,7 +261,7 @@ bool DriverComponent::getInstalledMonitor(const CStdStr& driverName, CStdStr& mo
         return false;
     }
     for (const platform::DriverInfo6& driver : drivers) {
-        if (EqualNoCase(driver.name, driverName.c_str())) {
+        if (CompareIgnoreCase(driver.name.c_str(), driverName.c_str()) == 0) {
             monitor = driver.monitorName;
             return true;
         }
