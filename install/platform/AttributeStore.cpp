@@ -177,15 +177,17 @@ bool StoreFileExists(const Kind& kind) {
     return ::stat((Machine::Local().Root() / kind.storeFile).c_str(), &storeStat) == 0;
 }
 
+// With `fd` an open descriptor of the file, the extended attribute is read through it (no new
+// walk of the path).
 bool ReadValue(const Kind& kind, const std::string& hostPath, const struct stat& fileStat,
-               std::string* value) {
+               std::string* value, int fd = -1) {
     if (!forceStoreFile) {
-        std::string buffer(4096, '\0');
+        char buffer[4096];
         const ssize_t length =
-            ::getxattr(hostPath.c_str(), kind.attributeName, buffer.data(), buffer.size());
+            fd >= 0 ? ::fgetxattr(fd, kind.attributeName, buffer, sizeof buffer)
+                    : ::getxattr(hostPath.c_str(), kind.attributeName, buffer, sizeof buffer);
         if (length > 0) {
-            buffer.resize(static_cast<std::size_t>(length));
-            *value = std::move(buffer);
+            value->assign(buffer, static_cast<std::size_t>(length));
             return true;
         }
         if (length == 0 || !NoExtendedAttributes(errno)) {
@@ -214,9 +216,9 @@ bool WriteValue(const Kind& kind, const std::string& hostPath, const struct stat
 }  // namespace
 
 bool AttributeStore::Read(const std::string& hostPath, const struct stat& fileStat,
-                          uint32_t* attributes) {
+                          uint32_t* attributes, int fd) {
     std::string value;
-    return ReadValue(kAttributes, hostPath, fileStat, &value) && ParseNumber(value, attributes);
+    return ReadValue(kAttributes, hostPath, fileStat, &value, fd) && ParseNumber(value, attributes);
 }
 
 bool AttributeStore::Write(const std::string& hostPath, const struct stat& fileStat,

@@ -23,9 +23,10 @@ namespace platform {
 
 class AttributeStore {
   public:
-    // The stored attribute bits of the file; false when none are stored.
-    static bool Read(const std::string& hostPath, const struct stat& fileStat,
-                     uint32_t* attributes);
+    // The stored attribute bits of the file; false when none are stored. `fd`, when not -1, is
+    // an open descriptor of the file, read instead of the path.
+    static bool Read(const std::string& hostPath, const struct stat& fileStat, uint32_t* attributes,
+                     int fd = -1);
     // Stores the attribute bits; false with errno set when they cannot be stored.
     static bool Write(const std::string& hostPath, const struct stat& fileStat,
                       uint32_t attributes);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,11 +52,25 @@ std::string FromStored(const fs::path& root, const std::string& stored) {
     return (root / stored).string();
 }
 
+// The marks file of the machine folder (kept per thread: most file calls read it).
+const fs::path& MarksFile(const fs::path& root) {
+    thread_local std::string cachedRoot;
+    thread_local fs::path file;
+    if (root.native() != cachedRoot || file.empty()) {
+        cachedRoot = root.native();
+        file = root / kMarksFile;
+    }
+    return file;
+}
+
 // The marks of the machine folder; a marks file that cannot be read holds none.
 std::vector<Mark> ReadMarks(const fs::path& root) {
     std::vector<Mark> marks;
     std::string text;
-    StateFile::Load(root / kMarksFile, &text);
+    StateFile::Load(MarksFile(root), &text);
+    if (text.empty()) {
+        return marks;  // the usual case: nothing held
+    }
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
@@ -190,9 +205,26 @@ std::mutex& InjectionMutex() {
     return mutex;
 }
 
+// The holds read by a live HoldsReadOnce of this thread (nullopt: none lives, or not read yet).
+struct HoldsOfCall {
+    int depth = 0;
+    std::optional<std::vector<Mark>> marks;
+};
+thread_local HoldsOfCall holdsOfCall;
+
 bool FindUse(const std::string& hostPath, FileUse* use) {
-    const fs::path root = Machine::Local().Root();
-    for (const Mark& mark : ReadMarks(root)) {
+    const fs::path& root = Machine::Local().Root();
+    std::vector<Mark> read;
+    const std::vector<Mark>* marks = &read;
+    if (holdsOfCall.depth > 0) {
+        if (!holdsOfCall.marks) {
+            holdsOfCall.marks = ReadMarks(root);
+        }
+        marks = &*holdsOfCall.marks;
+    } else {
+        read = ReadMarks(root);
+    }
+    for (const Mark& mark : *marks) {
         if (SamePath(mark.host, hostPath)) {
             *use = mark.use;
             return true;
@@ -374,6 +406,16 @@ uint32_t detail::CheckResolvedFileAccess(std::string_view path, const ResolvedPa
         return kErrorAccessDenied;
     }
     return TakeInjectedError(path, access);
+}
+
+detail::HoldsReadOnce::HoldsReadOnce() {
+    ++holdsOfCall.depth;
+}
+
+detail::HoldsReadOnce::~HoldsReadOnce() {
+    if (--holdsOfCall.depth == 0) {
+        holdsOfCall.marks.reset();
+    }
 }
 
 uint32_t NoteFileRenamed(std::string_view from, std::string_view to) {

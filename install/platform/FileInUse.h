@@ -92,6 +92,16 @@ namespace detail {
 // its stat), so that a file function resolves each path once.
 uint32_t CheckResolvedFileAccess(std::string_view path, const ResolvedPath& resolved,
                                  FileAccess access);
+
+// While one lives, the checks of its thread read the holds once, for a file function that checks
+// several paths in one call (a copy: its source and its target).
+class HoldsReadOnce {
+  public:
+    HoldsReadOnce();
+    ~HoldsReadOnce();
+    HoldsReadOnce(const HoldsReadOnce&) = delete;
+    HoldsReadOnce& operator=(const HoldsReadOnce&) = delete;
+};
 }  // namespace detail
 
 }  // namespace platform

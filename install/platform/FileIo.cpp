@@ -263,8 +263,12 @@ void NoteAdded(const std::string& host, const struct stat& parentBefore) {
 
 // Copies a regular host file's bytes and permission bits onto a host path, which is created or
 // truncated: 0, or the host's errno. The same steps as std::filesystem::copy_file without its
-// own look-ups of both paths, which the caller has made already.
-int CopyHostFile(const std::string& from, const struct stat& fromStat, const std::string& to) {
+// own look-ups of both paths, which the caller has made already. After a whole copy, `finish`
+// gets both open descriptors (source, copy), so that what else the copy takes is done without
+// walking either path again.
+template <typename Finish>
+int CopyHostFile(const std::string& from, const struct stat& fromStat, const std::string& to,
+                 Finish finish) {
     if (!S_ISREG(fromStat.st_mode)) {
         return ENOTSUP;
     }
@@ -312,6 +316,9 @@ int CopyHostFile(const std::string& from, const struct stat& fromStat, const std
             copied += n;
         }
     }
+    if (error == 0) {
+        finish(in, out);
+    }
     if (::close(out) != 0 && error == 0) {
         error = errno;
     }
@@ -328,6 +335,7 @@ void ForgetEntry(const std::string& host) {
 }  // namespace
 
 bool CopyFile(std::string_view existing, std::string_view newName, bool failIfExists) {
+    const detail::HoldsReadOnce holds;
     const std::string fromFull = FullPath(existing);
     const std::string toFull = FullPath(newName);
     ResolvedPath from;
@@ -356,8 +364,24 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
     if (const uint32_t code = detail::CheckResolvedFileAccess(toFull, to, FileAccess::kWrite)) {
         return Fail(code);
     }
-    const struct stat parentBefore = ParentStat(to.host);
-    if (const int error = CopyHostFile(from.host, from.fileStat, to.host)) {
+    const struct stat parentBefore = to.hasFolderStat ? to.folderStat : ParentStat(to.host);
+    // The copy takes the source's last-write time (from the stat above); access time now, and
+    // for a new file the creation time now.
+    const uint64_t now = NowAsFileTime();
+    const timespec times[2] = {
+        ToTimespec(now),
+        ToTimespec(FromTimespec(from.fileStat.st_mtim.tv_sec,
+                                static_cast<uint32_t>(from.fileStat.st_mtim.tv_nsec)))};
+    uint32_t attributes = kFileAttributeArchive;
+    const int error = CopyHostFile(from.host, from.fileStat, to.host, [&](int in, int out) {
+        ::futimens(out, times);
+        if (!to.exists) {
+            const std::string text = std::to_string(now);
+            ::fsetxattr(out, kCreationAttribute, text.data(), text.size(), 0);
+        }
+        attributes = detail::AttributesOf(from.host, from.fileStat, in);
+    });
+    if (error != 0) {
         std::error_code ignored;
         fs::remove(to.host, ignored);
         Invalidate(to.host);
@@ -368,21 +392,8 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
     } else {
         NoteAdded(to.host, parentBefore);
     }
-    // The copy takes the source's last-write time (from the stat above); access time now, and
-    // for a new file the creation time now.
-    const uint64_t now = NowAsFileTime();
-    const timespec times[2] = {
-        ToTimespec(now),
-        ToTimespec(FromTimespec(from.fileStat.st_mtim.tv_sec,
-                                static_cast<uint32_t>(from.fileStat.st_mtim.tv_nsec)))};
-    ::utimensat(AT_FDCWD, to.host.c_str(), times, 0);
-    if (!to.exists) {
-        const std::string text = std::to_string(now);
-        ::setxattr(to.host.c_str(), kCreationAttribute, text.data(), text.size(), 0);
-    }
     // A new file already reports the archive bit alone, which is what a source without other
     // bits has; only other bits need storing.
-    const uint32_t attributes = detail::AttributesOf(from.host, from.fileStat);
     if (to.exists || attributes != kFileAttributeArchive) {
         SetFileAttributes(toFull, attributes);
     }

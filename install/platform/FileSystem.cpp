@@ -197,9 +197,9 @@ struct DirCloser {
 
 }  // namespace
 
-uint32_t detail::AttributesOf(const std::string& host, const struct stat& fileStat) {
+uint32_t detail::AttributesOf(const std::string& host, const struct stat& fileStat, int fd) {
     uint32_t stored = 0;
-    const bool has = AttributeStore::Read(host, fileStat, &stored);
+    const bool has = AttributeStore::Read(host, fileStat, &stored, fd);
     if (S_ISDIR(fileStat.st_mode)) {
         return kFileAttributeDirectory | (has ? stored & kSettableAttributes : 0);
     }
@@ -216,6 +216,11 @@ uint32_t GetFileAttributes(std::string_view path) {
         return kInvalidFileAttributes;
     }
     return detail::AttributesOf(resolved.host, resolved.fileStat);
+}
+
+bool PathIsDirectory(std::string_view path) {
+    ResolvedPath resolved;
+    return ResolveExisting(path, &resolved) && S_ISDIR(resolved.fileStat.st_mode);
 }
 
 bool SetFileAttributes(std::string_view path, uint32_t attributes) {

@@ -47,6 +47,9 @@ inline constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
 // The attributes of a file or folder; kInvalidFileAttributes and the last error when it cannot
 // be reached.
 uint32_t GetFileAttributes(std::string_view path);
+// True when the path names an existing folder (PathIsDirectory); the folder's attribute bits are
+// not read.
+bool PathIsDirectory(std::string_view path);
 // Sets the attributes of an existing file or folder; false and the last error on failure.
 bool SetFileAttributes(std::string_view path, uint32_t attributes);
 
@@ -78,8 +81,8 @@ void CloseAllFindHandles();
 
 namespace detail {
 // GetFileAttributes of an existing entry that the caller has resolved already: its host path
-// and stat.
-uint32_t AttributesOf(const std::string& host, const struct stat& fileStat);
+// and stat, and, when not -1, an open descriptor of it.
+uint32_t AttributesOf(const std::string& host, const struct stat& fileStat, int fd = -1);
 }  // namespace detail
 
 }  // namespace platform

@@ -85,6 +85,25 @@ TEST_P(FileSystemTest, SetFileAttributesKeepsTheBitsWindowsKeeps) {
     }
 }
 
+TEST_P(FileSystemTest, PathIsDirectoryOnlyForExistingFolders) {
+    ASSERT_TRUE(WriteFile("C:\\Attr\\file.dat"));
+    ASSERT_TRUE(MakeDirs("C:\\Attr\\Folder"));
+    ASSERT_TRUE(SetFileAttributes("C:\\Attr\\Folder", kFileAttributeHidden));
+    const std::pair<const char*, bool> cases[] = {
+        {"C:\\Attr\\Folder", true},
+        {"c:\\ATTR\\folder\\", true},
+        {"C:\\", true},
+        {"C:\\Attr\\file.dat", false},
+        {"C:\\Attr\\none", false},
+        {"C:\\None\\Folder", false},
+        {"Q:\\", false},
+        {"", false},
+    };
+    for (const auto& [path, folder] : cases) {
+        EXPECT_EQ(PathIsDirectory(path), folder) << path;
+    }
+}
+
 struct MissingCase {
     const char* path;
     uint32_t error;

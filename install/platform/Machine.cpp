@@ -129,7 +129,7 @@ std::vector<std::string> ImageFolders(const MachineProfile& profile) {
 
 }  // namespace
 
-Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {
+Machine::Machine(std::filesystem::path root) : root_(std::move(root)), rootText_(root_.string()) {
     profile_.Load(root_ / kProfileFile);
 }
 
@@ -213,10 +213,17 @@ Machine* Machine::Remote(std::string_view computerName) {
 }
 
 std::filesystem::path Machine::DriveFolder(char letter) const {
+    return DriveFolderText(letter);
+}
+
+std::string Machine::DriveFolderText(char letter) const {
     if (letter >= 'A' && letter <= 'Z') {
         letter = static_cast<char>(letter - 'A' + 'a');
     }
-    return root_ / (std::string("drive_") + letter);
+    std::string folder;
+    folder.reserve(rootText_.size() + 8);
+    folder.append(rootText_).append("/drive_").push_back(letter);
+    return folder;
 }
 
 const MachineProfile Machine::Profile() const {

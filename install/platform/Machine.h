@@ -69,6 +69,8 @@ class Machine {
     const std::filesystem::path& Root() const { return root_; }
     // The host folder of a drive: <root>/drive_<letter in lower case>.
     std::filesystem::path DriveFolder(char letter) const;
+    // The same as text, made without a path object (every path resolution asks for it).
+    std::string DriveFolderText(char letter) const;
 
     // A copy of the profile as it is now. Any thread may call, also while another thread
     // changes the profile: the copy holds the whole change or none of it.
@@ -92,6 +94,7 @@ class Machine {
     static std::unique_ptr<Machine> OpenLocal(const std::filesystem::path& root);
 
     std::filesystem::path root_;
+    std::string rootText_;
     bool imageComplete_ = true;
     mutable std::mutex profileMutex_;
     MachineProfile profile_;

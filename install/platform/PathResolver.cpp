@@ -8,8 +8,8 @@
 
 #include "platform/LastError.h"
 #include "platform/Machine.h"
-#include "platform/Network.h"
 #include "platform/NameCache.h"
+#include "platform/Network.h"
 
 namespace platform {
 
@@ -143,11 +143,11 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat) 
             result.error = kErrorAccessDenied;
             return result;
         }
-        base = machine->DriveFolder(share[0]).string();
+        base = machine->DriveFolderText(share[0]);
         rest =
             shareEnd == std::string_view::npos ? std::string_view() : afterServer.substr(shareEnd);
     } else if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
-        base = Machine::Local().DriveFolder(path[0]).string();
+        base = Machine::Local().DriveFolderText(path[0]);
         rest = std::string_view(path).substr(2);
     } else {
         base = "/";
@@ -226,6 +226,8 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat) 
             appendFrom(current, i);
             result.host = std::move(current);
             result.error = last ? kErrorSuccess : kErrorPathNotFound;
+            result.hasFolderStat = last;
+            result.folderStat = dirStat;
             return result;
         }
         Append(current, actual);
@@ -236,6 +238,8 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat) 
             appendFrom(current, i + 1);
             result.host = std::move(current);
             result.error = last ? kErrorSuccess : kErrorPathNotFound;
+            result.hasFolderStat = last;
+            result.folderStat = dirStat;
             return result;
         }
         if (last) {

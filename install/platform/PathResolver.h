@@ -24,6 +24,10 @@ struct ResolvedPath {
     // The whole path exists; fileStat is its stat (when Resolve was asked for it).
     bool exists = false;
     struct stat fileStat {};
+    // When the last name does not exist (error 0): the stat of the folder that would hold it, as
+    // taken during the resolution, and true in hasFolderStat.
+    bool hasFolderStat = false;
+    struct stat folderStat {};
     // The path names the root of a drive, of a share or of the host.
     bool isRoot = false;
     // The last name as given (after "." and ".." and trailing dots were dealt with); empty for a

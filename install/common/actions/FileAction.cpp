@@ -156,18 +156,24 @@ bool FileAction::simpleCopy(const CStdStr& source, const CStdStr& destination, b
     if (Uncompress::IsCompressedName(src) && !keepCompressed_) {
         return uncompressCopy(src, dst);
     }
-    if (versionTest_ && FileOp::FileExists(dst)) {
-        const int version = FileOp::IsNewerVersion(src, dst);
-        if (version == -1 || (version == 0 && FileOp::IsNewerTime(src, dst) == -1)) {
-            return true;
+    const CStdStr placed = dst.GetFullPath();
+    // A new file needs no version test: a copy that refuses an existing target places it at
+    // once. When the target exists (or that copy fails), the test and the full copy with its
+    // handling of files in use follow.
+    if (!versionTest_ || !platform::CopyFile(src.GetFullPath(), placed, true)) {
+        if (versionTest_ && FileOp::FileExists(dst)) {
+            const int version = FileOp::IsNewerVersion(src, dst);
+            if (version == -1 || (version == 0 && FileOp::IsNewerTime(src, dst) == -1)) {
+                return true;
+            }
+        }
+        if (!FileOp::Copy(src, dst,
+                          FileOp::kCopySharingMeansInUse | FileOp::kCopyRetestWhenInUse)) {
+            GetDebugLog() << "FileAction::simpleCopy: could not copy file " << src.GetFullPath()
+                          << "." << std::endl;
+            return false;
         }
     }
-    if (!FileOp::Copy(src, dst, FileOp::kCopySharingMeansInUse | FileOp::kCopyRetestWhenInUse)) {
-        GetDebugLog() << "FileAction::simpleCopy: could not copy file " << src.GetFullPath() << "."
-                      << std::endl;
-        return false;
-    }
-    const CStdStr placed = dst.GetFullPath();
     const uint32_t attributes = platform::GetFileAttributes(placed);
     if (attributes != platform::kInvalidFileAttributes &&
         (attributes & platform::kFileAttributeReadOnly) != 0) {

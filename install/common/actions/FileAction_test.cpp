@@ -12,6 +12,7 @@
 #include "core/FileOp.h"
 #include "core/RebootFlag.h"
 #include "core/TextFile.h"
+#include "platform/FileInUse.h"
 #include "platform/FileSystem.h"
 #include "platform/Reboot.h"
 
@@ -82,6 +83,25 @@ struct VersionCase {
     const char* versionField;
     bool copied;
 };
+
+// A new target is placed by a copy that refuses an existing file; an existing one goes through
+// the version test and the full copy, which replaces a held target at the next start.
+TEST_F(FileActionTest, NewAndHeldTargetsAreCopiedAndRecorded) {
+    ASSERT_TRUE(WriteFile("C:\\pkg\\drv.dll", VersionedImage("3, 0, 0, 0")));
+    ASSERT_TRUE(platform::SetFileAttributes("C:\\pkg\\drv.dll", platform::kFileAttributeReadOnly));
+    EXPECT_TRUE(Run({"COPY", "C:\\pkg\\drv.dll", "C:\\dst\\new.dll"}));
+    EXPECT_EQ(ReadFile("C:\\dst\\new.dll"), VersionedImage("3, 0, 0, 0"));
+    // The copy takes the source's attributes; the install leaves it writable.
+    EXPECT_EQ(platform::GetFileAttributes("C:\\dst\\new.dll"), platform::kFileAttributeNormal);
+
+    ASSERT_TRUE(WriteFile("C:\\dst\\held.dll", VersionedImage("2, 0, 0, 0")));
+    ASSERT_TRUE(platform::MarkFileInUse("C:\\dst\\held.dll", platform::kUseOpenExclusive));
+    EXPECT_TRUE(Run({"COPY", "C:\\pkg\\drv.dll", "C:\\dst\\held.dll"}));
+    EXPECT_EQ(ReadFile("C:\\dst\\held.dll"), VersionedImage("2, 0, 0, 0"));
+    EXPECT_TRUE(RebootFlag::IsRaised());
+    EXPECT_EQ(platform::GetPendingFileRenames().size(), 1u);
+    EXPECT_EQ(Files().size(), 2u);
+}
 
 TEST_F(FileActionTest, VersionTestSkipsOlderSources) {
     const VersionCase cases[] = {

@@ -29,6 +29,13 @@ bool IsSpace(const std::ctype<C>& ct, C c) {
     return ct.is(std::ctype_base::space | std::ctype_base::blank, c);
 }
 
+// A visible ASCII character, which no locale classifies as space: the usual end of a text,
+// decided without looking up the locale.
+template <class C>
+bool IsVisibleAscii(C c) {
+    return c > 0x20 && c < 0x7F;
+}
+
 }  // namespace
 
 template <class C>
@@ -205,6 +212,9 @@ int CStdStrT<C>::ReverseFind(C c, int start) const {
 
 template <class C>
 CStdStrT<C>& CStdStrT<C>::TrimLeft() {
+    if (this->empty() || IsVisibleAscii(this->front())) {
+        return *this;
+    }
     const auto& ct = std::use_facet<std::ctype<C>>(std::locale());
     size_type n = 0;
     while (n < this->size() && IsSpace(ct, (*this)[n])) {
@@ -216,6 +226,9 @@ CStdStrT<C>& CStdStrT<C>::TrimLeft() {
 
 template <class C>
 CStdStrT<C>& CStdStrT<C>::TrimRight() {
+    if (this->empty() || IsVisibleAscii(this->back())) {
+        return *this;
+    }
     const auto& ct = std::use_facet<std::ctype<C>>(std::locale());
     size_type n = this->size();
     while (n > 0 && IsSpace(ct, (*this)[n - 1])) {

@@ -115,9 +115,7 @@ bool FileOp::DirExists(const PathObject& path, bool create) {
     if (create && !MakePath(path)) {
         return false;
     }
-    const uint32_t attributes = platform::GetFileAttributes(path.GetDir());
-    return attributes != platform::kInvalidFileAttributes &&
-           (attributes & platform::kFileAttributeDirectory) != 0;
+    return platform::PathIsDirectory(path.GetDir());
 }
 
 int FileOp::IsNewerTime(const PathObject& a, const PathObject& b) {

@@ -361,11 +361,13 @@ CustomFactory::ReadResult CustomFactory::readActions(ActionSet& set, const CStdS
         CStdStr keyword;
         std::vector<CStdStr> fields;
         SplitActionLine(line, keyword, fields);
-        fields.resize(std::max<size_t>(fields.size(), 2));
+        // The first two fields, empty when the line has fewer.
+        const CStdStr none;
+        const CStdStr& first = fields.empty() ? none : fields[0];
+        const CStdStr& second = fields.size() < 2 ? none : fields[1];
 
         if (platform::EqualIgnoringCase(keyword, "GoToSection")) {
-            if (readActions(set, sectionName, fields[0], cif, false, reading) ==
-                ReadResult::kCycle) {
+            if (readActions(set, sectionName, first, cif, false, reading) == ReadResult::kCycle) {
                 reading.pop_back();
                 return ReadResult::kCycle;
             }
@@ -373,17 +375,16 @@ CustomFactory::ReadResult CustomFactory::readActions(ActionSet& set, const CStdS
         }
         std::unique_ptr<Action> action;
         if (platform::EqualIgnoringCase(keyword, "Service") &&
-            platform::EqualIgnoringCase(fields[0], "Create")) {
-            action = makeServiceAction(sectionName, fields[1], cif);
+            platform::EqualIgnoringCase(first, "Create")) {
+            action = makeServiceAction(sectionName, second, cif);
             if (action == nullptr) {
                 GetDebugLog() << "CustomFactory::getActionList: Create service failed for "
-                              << fields[1] << ", Component=" << sectionName
+                              << second << ", Component=" << sectionName
                               << ", Section=" << suffixOrName << ", CIF=" << cif.GetFileName()
                               << std::endl;
             }
         } else {
-            SplitActionLine(line, keyword, fields);
-            action = createAction(keyword, fields);
+            action = createAction(keyword, std::move(fields));
         }
         if (action == nullptr) {
             GetDebugLog() << "CustomFactory::getActionList: Invalid action name " << keyword
