@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -78,10 +79,34 @@ size_t RootLength(const std::string& path) {
     return path.empty() ? 0 : 1;
 }
 
+// True when Normalize would give the path unchanged (the usual case, told without splitting it):
+// a root that ends in a backslash, then names without "." or ".." and single separators, and
+// no backslash at the end.
+bool IsNormal(const std::string& path, size_t rootLength) {
+    if (rootLength == 0 || path[rootLength - 1] != '\\' || rootLength == path.size()) {
+        return rootLength > 0 && rootLength == path.size() && path[rootLength - 1] == '\\';
+    }
+    size_t start = rootLength;
+    for (;;) {
+        const size_t end = std::min(path.find('\\', start), path.size());
+        const std::string_view name(path.data() + start, end - start);
+        if (name.empty() || name == "." || name == "..") {
+            return false;
+        }
+        if (end == path.size()) {
+            return true;
+        }
+        start = end + 1;
+    }
+}
+
 // Folds "." and ".." and doubled separators after the root; removes a trailing backslash but
 // for a root.
 std::string Normalize(const std::string& path) {
     const size_t rootLength = RootLength(path);
+    if (IsNormal(path, rootLength)) {
+        return path;
+    }
     std::string root = path.substr(0, rootLength);
     std::vector<std::string> parts;
     size_t at = rootLength;
@@ -262,13 +287,15 @@ void NoteAdded(const std::string& host, const struct stat& parentBefore) {
 }
 
 // Copies a regular host file's bytes and permission bits onto a host path, which is created or
-// truncated: 0, or the host's errno. The same steps as std::filesystem::copy_file without its
+// truncated: 0, or the host's errno. A new file (`created`) gets the bits as the host gives them
+// to a new file (the source's, less the process's mask), as a host copy does; a file replaced
+// takes them exactly. The same steps as std::filesystem::copy_file without its
 // own look-ups of both paths, which the caller has made already. After a whole copy, `finish`
 // gets both open descriptors (source, copy), so that what else the copy takes is done without
 // walking either path again.
 template <typename Finish>
 int CopyHostFile(const std::string& from, const struct stat& fromStat, const std::string& to,
-                 Finish finish) {
+                 bool created, Finish finish) {
     if (!S_ISREG(fromStat.st_mode)) {
         return ENOTSUP;
     }
@@ -276,18 +303,22 @@ int CopyHostFile(const std::string& from, const struct stat& fromStat, const std
     if (in < 0) {
         return errno;
     }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IWUSR);
+    const mode_t mode = fromStat.st_mode & 07777;
+    const int out =
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, created ? mode : S_IWUSR);
     if (out < 0) {
         const int error = errno;
         ::close(in);
         return error;
     }
-    int error = ::fchmod(out, fromStat.st_mode & 07777) == 0 ? 0 : errno;
+    int error = created || ::fchmod(out, mode) == 0 ? 0 : errno;
     // The size from the caller's stat (as the copy's times are): no further call to find the end.
     const off_t size = fromStat.st_size;
     off_t copied = 0;
-    bool useSendfile = true;
     char buffer[65536];
+    // A file that fits the buffer goes through it (one read, one write): cheaper than setting
+    // up the kernel's copy for a few pages.
+    bool useSendfile = size > static_cast<off_t>(sizeof buffer);
     while (error == 0 && copied < size) {
         ssize_t n = 0;
         if (useSendfile) {
@@ -345,7 +376,7 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
     if (S_ISDIR(from.fileStat.st_mode)) {
         return Fail(kErrorAccessDenied);
     }
-    const ResolvedPath to = PathResolver::Resolve(toFull);
+    const ResolvedPath to = PathResolver::ResolveTarget(toFull);
     if (!CheckCreatable(to)) {
         return false;
     }
@@ -373,14 +404,15 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
         ToTimespec(FromTimespec(from.fileStat.st_mtim.tv_sec,
                                 static_cast<uint32_t>(from.fileStat.st_mtim.tv_nsec)))};
     uint32_t attributes = kFileAttributeArchive;
-    const int error = CopyHostFile(from.host, from.fileStat, to.host, [&](int in, int out) {
-        ::futimens(out, times);
-        if (!to.exists) {
-            const std::string text = std::to_string(now);
-            ::fsetxattr(out, kCreationAttribute, text.data(), text.size(), 0);
-        }
-        attributes = detail::AttributesOf(from.host, from.fileStat, in);
-    });
+    const int error =
+        CopyHostFile(from.host, from.fileStat, to.host, !to.exists, [&](int in, int out) {
+            ::futimens(out, times);
+            if (!to.exists) {
+                const std::string text = std::to_string(now);
+                ::fsetxattr(out, kCreationAttribute, text.data(), text.size(), 0);
+            }
+            attributes = detail::AttributesOf(from.host, from.fileStat, in);
+        });
     if (error != 0) {
         std::error_code ignored;
         fs::remove(to.host, ignored);

@@ -57,11 +57,12 @@ std::string CurrentFolder() {
     return error ? std::string("/") : current.string();
 }
 
-// Adds the names of `text` (separated by `separator`) to `names`: "." and empty names are
-// skipped, ".." drops the last name (never more than there are). With windowsNames, trailing
-// dots and spaces of a name are dropped. Sets *invalid for a name that Windows does not allow.
+// Adds the names of `text` (separated by `separator`) to `names`, as views into `text`: "." and
+// empty names are skipped, ".." drops the last name (never more than there are). With
+// windowsNames, trailing dots and spaces of a name are dropped. Sets *invalid for a name that
+// Windows does not allow.
 void AddNames(std::string_view text, char separator, bool windowsNames,
-              std::vector<std::string>* names, bool* invalid) {
+              std::vector<std::string_view>* names, bool* invalid) {
     while (!text.empty()) {
         const std::size_t end = text.find(separator);
         std::string_view name = text.substr(0, end);
@@ -86,13 +87,21 @@ void AddNames(std::string_view text, char separator, bool windowsNames,
         if (HasInvalidCharacter(name)) {
             *invalid = true;
         }
-        names->emplace_back(name);
+        names->push_back(name);
     }
 }
 
 }  // namespace
 
 ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat) {
+    return Resolve(windowsPath, needStat, false);
+}
+
+ResolvedPath PathResolver::ResolveTarget(std::string_view windowsPath) {
+    return Resolve(windowsPath, true, true);
+}
+
+ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat, bool targetFirst) {
     ResolvedPath result;
     std::string path(windowsPath);
     for (char& ch : path) {
@@ -113,7 +122,10 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat) 
     std::string base;
     std::string_view rest;
     bool windowsNames = true;
-    std::vector<std::string> names;
+    // The names point into `path` or `currentFolder`, which live to the end of the call.
+    std::string currentFolder;
+    std::vector<std::string_view> names;
+    names.reserve(16);
     bool invalid = false;
     if (path.starts_with("\\\\")) {
         const std::string_view unc = std::string_view(path).substr(2);
@@ -153,7 +165,8 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat) 
         base = "/";
         windowsNames = false;
         if (path[0] != '\\') {
-            AddNames(CurrentFolder(), '/', false, &names, &invalid);
+            currentFolder = CurrentFolder();
+            AddNames(currentFolder, '/', false, &names, &invalid);
             invalid = false;
         }
         rest = path;
@@ -161,14 +174,14 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat) 
     AddNames(rest, '\\', windowsNames, &names, &invalid);
     result.isRoot = names.empty();
     if (!names.empty()) {
-        result.name = names.back();
+        result.name = std::string(names.back());
     }
 
     // Lengths of the prefixes: prefix k (the folder holding name k) is full.substr(0, ends[k]).
     std::string full = base;
     std::vector<std::size_t> ends;
     ends.reserve(names.size());
-    for (const std::string& name : names) {
+    for (const std::string_view name : names) {
         ends.push_back(full.size());
         Append(full, name);
     }
@@ -181,6 +194,28 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat) 
         result.host = full;
         result.error = kErrorInvalidName;
         return result;
+    }
+
+    // A target: its folder, then the name in the folder's name map. A folder that is not there
+    // with the case given is left to the general walk, which tells the error.
+    if (targetFirst && !names.empty()) {
+        std::string host = full.substr(0, ends.back());
+        struct stat folderStat {};
+        if (::stat(host.c_str(), &folderStat) == 0 && S_ISDIR(folderStat.st_mode)) {
+            std::string actual;
+            const bool known = NameCache::Instance().Find(host, folderStat, names.back(), &actual);
+            Append(host, known ? std::string_view(actual) : names.back());
+            struct stat targetStat {};
+            if (known && ::stat(host.c_str(), &targetStat) == 0) {
+                result.exists = true;
+                result.fileStat = targetStat;
+            } else {
+                result.hasFolderStat = true;
+                result.folderStat = folderStat;
+            }
+            result.host = std::move(host);
+            return result;
+        }
     }
 
     // An exact match of the whole path.

@@ -40,10 +40,17 @@ class PathResolver {
     // Resolves the Windows path. With needStat false, `exists` may stay false for an existing
     // path whose last name was matched through the name cache (HostPath needs only the string).
     static ResolvedPath Resolve(std::string_view windowsPath, bool needStat = true);
+    // The same answer as Resolve (with its stat) for a path that is usually missing, such as a
+    // file about to be created: its folder is looked at first and the name found through the
+    // folder's name map, so that a missing name costs no failed look-up of the whole path.
+    static ResolvedPath ResolveTarget(std::string_view windowsPath);
     // The Windows path of a host path (WindowsPath of Machine.h).
     static std::string ToWindows(std::string_view hostPath);
     // The host folder that holds a host path ("/" for "/x"); used to invalidate the name cache.
     static std::string ParentOf(const std::string& hostPath);
+
+  private:
+    static ResolvedPath Resolve(std::string_view windowsPath, bool needStat, bool targetFirst);
 };
 
 }  // namespace platform
