@@ -182,13 +182,30 @@ bool StoreFileExists(const Kind& kind) {
 bool ReadValue(const Kind& kind, const std::string& hostPath, const struct stat& fileStat,
                std::string* value, int fd = -1) {
     if (!forceStoreFile) {
-        char buffer[4096];
-        const ssize_t length =
-            fd >= 0 ? ::fgetxattr(fd, kind.attributeName, buffer, sizeof buffer)
-                    : ::getxattr(hostPath.c_str(), kind.attributeName, buffer, sizeof buffer);
+        const auto get = [&](void* data, std::size_t size) {
+            return fd >= 0 ? ::fgetxattr(fd, kind.attributeName, data, size)
+                           : ::getxattr(hostPath.c_str(), kind.attributeName, data, size);
+        };
+        // The host clears a buffer of the size asked for on every call, so a small one is asked
+        // for first: attribute bits and most access lists fit. A longer value is read at its size.
+        char small[256];
+        ssize_t length = get(small, sizeof small);
         if (length > 0) {
-            value->assign(buffer, static_cast<std::size_t>(length));
+            value->assign(small, static_cast<std::size_t>(length));
             return true;
+        }
+        while (length < 0 && errno == ERANGE) {
+            length = get(nullptr, 0);
+            if (length <= 0) {
+                break;
+            }
+            std::string buffer(static_cast<std::size_t>(length), '\0');
+            length = get(buffer.data(), buffer.size());
+            if (length > 0) {
+                buffer.resize(static_cast<std::size_t>(length));
+                *value = std::move(buffer);
+                return true;
+            }
         }
         if (length == 0 || !NoExtendedAttributes(errno)) {
             return false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/AttributeStore.h"
 #include "platform/FileInUse.h"
 #include "platform/FileIo.h"
@@ -45,6 +47,24 @@ TEST_P(FileSecurityTest, ListIsKeptAndFollowsRenames) {
     EXPECT_EQ(GetLastError(), kErrorFileNotFound);
     EXPECT_FALSE(SetFileSecurity("C:\\secret\\Moved.inf", nullptr));
     EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
+}
+
+// A list of many entries is kept and enforced whole.
+TEST_P(FileSecurityTest, LongListIsKeptAndEnforced) {
+    std::string sddl = "D:";
+    for (int user = 1000; user < 1060; ++user) {
+        sddl += "(A;;0x1f01ff;;;S-1-5-21-1-2-3-" + std::to_string(user) + ")";
+    }
+    sddl += "(A;;0x1f01ff;;;S-1-5-32-544)";
+    ASSERT_GT(sddl.size(), 2000u);
+    Acl list;
+    ASSERT_TRUE(SddlToAcl(sddl, &list));
+    ASSERT_TRUE(SetFileSecurity("C:\\secret\\Remote.inf", &list));
+    Acl read;
+    ASSERT_TRUE(GetFileSecurity("C:\\secret\\Remote.inf", &read));
+    EXPECT_EQ(AclToSddl(read), AclToSddl(list));
+    ImpersonateUser("guest", {"Users"});
+    EXPECT_EQ(CheckFileAccess("C:\\secret\\Remote.inf", FileAccess::kRead), kErrorAccessDenied);
 }
 
 TEST_P(FileSecurityTest, NonAdministratorIsRefusedWithFive) {
