@@ -366,6 +366,12 @@ void ForgetEntry(const std::string& host) {
 }  // namespace
 
 bool CopyFile(std::string_view existing, std::string_view newName, bool failIfExists) {
+    uint32_t ignored = 0;
+    return CopyFile(existing, newName, failIfExists, &ignored);
+}
+
+bool CopyFile(std::string_view existing, std::string_view newName, bool failIfExists,
+              uint32_t* placedAttributes) {
     const detail::HoldsReadOnce holds;
     const std::string fromFull = FullPath(existing);
     const std::string toFull = FullPath(newName);
@@ -426,9 +432,11 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
     }
     // A new file already reports the archive bit alone, which is what a source without other
     // bits has; only other bits need storing.
-    if (to.exists || attributes != kFileAttributeArchive) {
-        SetFileAttributes(toFull, attributes);
+    if ((to.exists || attributes != kFileAttributeArchive) &&
+        !SetFileAttributes(toFull, attributes)) {
+        attributes = GetFileAttributes(toFull);
     }
+    *placedAttributes = attributes;
     return true;
 }
 

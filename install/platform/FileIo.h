@@ -35,6 +35,10 @@ namespace platform {
 // last-access times are now. Over an existing file unless failIfExists (then 80). Copying a
 // file onto itself fails with 32. A failed copy leaves no partial destination.
 bool CopyFile(std::string_view existing, std::string_view newName, bool failIfExists);
+// The same, also giving the attributes the copy was given (the source's, with the archive bit),
+// which spares the caller a look-up of the new file. `attributes` is left alone on failure.
+bool CopyFile(std::string_view existing, std::string_view newName, bool failIfExists,
+              uint32_t* attributes);
 
 // Renames or moves a file or folder; the new name keeps the case given. An existing new name
 // gives 183, but a rename that changes only the case of the same entry is done. Between drives a

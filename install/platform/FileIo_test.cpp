@@ -121,9 +121,15 @@ TEST_F(FileIoTest, CopyKeepsAttributesAndLastWriteTimeAndStampsTheRestNow) {
     ASSERT_TRUE(SetFileAttributes("C:\\src\\a.dll", kFileAttributeReadOnly | kFileAttributeHidden));
     Clock::Advance(5000);
     SetLastError(kSentinel);
-    ASSERT_TRUE(CopyFile("C:\\src\\a.dll", "C:\\dst\\new.dll", true));
+    uint32_t placed = 0;
+    ASSERT_TRUE(CopyFile("C:\\src\\a.dll", "C:\\dst\\new.dll", true, &placed));
     EXPECT_EQ(GetLastError(), kSentinel);
     EXPECT_EQ(GetFileAttributes("C:\\dst\\new.dll"), kFileAttributeReadOnly | kFileAttributeHidden);
+    EXPECT_EQ(placed, kFileAttributeReadOnly | kFileAttributeHidden);
+    // A source without stored bits: the copy reports what the new file shows.
+    ASSERT_TRUE(WriteFile("C:\\src\\plain.txt", "plain"));
+    ASSERT_TRUE(CopyFile("C:\\src\\plain.txt", "C:\\dst\\plain.txt", true, &placed));
+    EXPECT_EQ(placed, GetFileAttributes("C:\\dst\\plain.txt"));
     FileTimes times;
     ASSERT_TRUE(GetFileTimes("C:\\dst\\new.dll", &times));
     EXPECT_EQ(times.lastWrite, written);

@@ -150,17 +150,22 @@ bool FileAction::simpleCopy(const CStdStr& source, const CStdStr& destination, b
     if (!dst.HasName()) {
         dst.SetName(src.GetName());
     }
-    if (!folderReady && !createPath(destination)) {
-        return false;
-    }
     if (Uncompress::IsCompressedName(src) && !keepCompressed_) {
+        if (!folderReady && !createPath(destination)) {
+            return false;
+        }
         return uncompressCopy(src, dst);
     }
     const CStdStr placed = dst.GetFullPath();
     // A new file needs no version test: a copy that refuses an existing target places it at
-    // once. When the target exists (or that copy fails), the test and the full copy with its
-    // handling of files in use follow.
-    if (!versionTest_ || !platform::CopyFile(src.GetFullPath(), placed, true)) {
+    // once, into a folder that is there already. When that copy fails (the target exists, its
+    // folder is missing), the folder is made and the test and the full copy with its handling
+    // of files in use follow.
+    uint32_t attributes = platform::kInvalidFileAttributes;
+    if (!versionTest_ || !platform::CopyFile(src.GetFullPath(), placed, true, &attributes)) {
+        if (!folderReady && !createPath(destination)) {
+            return false;
+        }
         if (versionTest_ && FileOp::FileExists(dst)) {
             const int version = FileOp::IsNewerVersion(src, dst);
             if (version == -1 || (version == 0 && FileOp::IsNewerTime(src, dst) == -1)) {
@@ -173,8 +178,8 @@ bool FileAction::simpleCopy(const CStdStr& source, const CStdStr& destination, b
                           << "." << std::endl;
             return false;
         }
+        attributes = platform::GetFileAttributes(placed);
     }
-    const uint32_t attributes = platform::GetFileAttributes(placed);
     if (attributes != platform::kInvalidFileAttributes &&
         (attributes & platform::kFileAttributeReadOnly) != 0) {
         platform::SetFileAttributes(placed, attributes & ~platform::kFileAttributeReadOnly);

@@ -101,6 +101,13 @@ TEST_F(FileActionTest, NewAndHeldTargetsAreCopiedAndRecorded) {
     EXPECT_TRUE(RebootFlag::IsRaised());
     EXPECT_EQ(platform::GetPendingFileRenames().size(), 1u);
     EXPECT_EQ(Files().size(), 2u);
+
+    // A file where the target's folder should be: the folder cannot be made, nothing is copied.
+    ASSERT_TRUE(WriteFile("C:\\blocked", "a file"));
+    EXPECT_FALSE(Run({"COPY", "C:\\pkg\\drv.dll", "C:\\blocked\\drv.dll"}));
+    EXPECT_TRUE(Logged("FileAction::createPath: failed to create path C:\\blocked."));
+    EXPECT_EQ(ReadFile("C:\\blocked"), "a file");
+    EXPECT_EQ(Files().size(), 2u);
 }
 
 TEST_F(FileActionTest, VersionTestSkipsOlderSources) {
