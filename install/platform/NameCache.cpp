@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 #include "platform/Utf8.h"
@@ -92,9 +93,26 @@ NameCache& NameCache::Instance() {
     return cache;
 }
 
-bool NameCache::Matches(const Folder& folder, const struct stat& dirStat) {
-    return folder.device == dirStat.st_dev && folder.inode == dirStat.st_ino &&
-           SameTime(folder.modified, dirStat.st_mtim) && SameTime(folder.changed, dirStat.st_ctim);
+bool NameCache::Matches(Folder& folder, const struct stat& dirStat) {
+    if (folder.device != dirStat.st_dev || folder.inode != dirStat.st_ino) {
+        return false;
+    }
+    if (SameTime(folder.modified, dirStat.st_mtim) && SameTime(folder.changed, dirStat.st_ctim)) {
+        return true;
+    }
+    // After the layer's own additions the folder's new times are taken at the next look: any
+    // time stamp from the additions up to `settledBy` is theirs (a change of someone else in
+    // that span is missed, as it is within one time stamp of a read).
+    const int64_t modified = ToNs(dirStat.st_mtim);
+    const int64_t changed = ToNs(dirStat.st_ctim);
+    if (folder.settledBy == 0 || modified > folder.settledBy || changed > folder.settledBy ||
+        modified < ToNs(folder.modified) || changed < ToNs(folder.changed)) {
+        return false;
+    }
+    folder.modified = dirStat.st_mtim;
+    folder.changed = dirStat.st_ctim;
+    folder.settledBy = 0;
+    return true;
 }
 
 NameCache::Folder* NameCache::Scan(const std::string& dir) {
@@ -182,8 +200,7 @@ void NameCache::Added(const std::string& dir, const struct stat& before, std::st
         return;
     }
     Folder& folder = cached->second;
-    struct stat after {};
-    if (!Matches(folder, before) || ::stat(dir.c_str(), &after) != 0) {
+    if (!Matches(folder, before)) {
         folders_.erase(cached);
         return;
     }
@@ -192,8 +209,10 @@ void NameCache::Added(const std::string& dir, const struct stat& before, std::st
     if (at == variants.end() || *at != name) {
         variants.insert(at, std::string(name));
     }
-    folder.modified = after.st_mtim;
-    folder.changed = after.st_ctim;
+    // The creation is done: the folder's times it set are at most the time now.
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    folder.settledBy = ToNs(now);
 }
 
 void NameCache::AddedFolder(const std::string& dir) {

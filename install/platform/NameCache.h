@@ -7,8 +7,9 @@
 // host path) are seen; the layer's own creates, renames and deletes also drop the folder's entry.
 // NOTE: a folder changed within the file system's time-stamp granularity after its scan keeps
 // the same change time; such a "racy" entry is re-read on a miss, and a hit on it is checked.
-// NOTE: the names the layer itself adds are learned without a new read (Added); a name another
-// program adds within the same time stamp as one of ours is seen at the folder's next change.
+// NOTE: the names the layer itself adds are learned without a new read (Added), and the folder's
+// times they set are taken at the next look; a name another program adds between one of ours and
+// the end of that addition's time stamp is seen at the folder's next change.
 //
 // Thread-safe.
 #pragma once
@@ -58,10 +59,15 @@ class NameCache {
         timespec modified{};
         timespec changed{};
         bool racy = false;
+        // Nonzero after the layer's own additions (Added): the host time by which they were
+        // done; `modified` and `changed` are then the times before them.
+        int64_t settledBy = 0;
         std::unordered_map<std::string, std::vector<std::string>> names;  // folded -> sorted actual
     };
 
-    static bool Matches(const Folder& folder, const struct stat& dirStat);
+    // True when the cached folder is the folder of `dirStat` as it is now; takes on the times
+    // that the layer's own additions gave it.
+    static bool Matches(Folder& folder, const struct stat& dirStat);
     // Reads the folder into the cache; false when it cannot be read.
     Folder* Scan(const std::string& dir);
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/FileIo.h"
@@ -43,10 +44,22 @@ TEST_F(NameCacheTest, FilesMadeOutsideTheLayerAreStillFound) {
     ASSERT_TRUE(WriteFile("C:\\Dest\\Other.dll", "x"));
     // The write lands in a later time stamp of the folder, as it does for a program that runs a
     // moment later (set here, so that the test does not wait for the host's clock).
-    const auto host = HostPath("C:\\Dest");
-    std::filesystem::last_write_time(
-        host, std::filesystem::last_write_time(host) + std::chrono::seconds(1));
+    const auto later = [](const char* folder) {
+        const auto host = HostPath(folder);
+        std::filesystem::last_write_time(
+            host, std::filesystem::last_write_time(host) + std::chrono::seconds(1));
+    };
+    later("C:\\Dest");
     EXPECT_NE(GetFileAttributes("C:\\DEST\\OTHER.DLL"), kInvalidFileAttributes);
+
+    // The same right after one of the layer's own additions, before any lookup in the folder.
+    ASSERT_TRUE(CreateDirectory("C:\\Second"));
+    const std::filesystem::path other = HostPath("C:\\Second\\Other.dll");
+    ASSERT_TRUE(CopyFile("C:\\pkg\\source.dll", "C:\\SECOND\\a.dll", false));
+    ASSERT_TRUE(std::ofstream(other) << "x");
+    later("C:\\Second");
+    EXPECT_NE(GetFileAttributes("C:\\SECOND\\OTHER.DLL"), kInvalidFileAttributes);
+    EXPECT_NE(GetFileAttributes("C:\\SECOND\\A.DLL"), kInvalidFileAttributes);
 }
 
 }  // namespace
