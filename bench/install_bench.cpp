@@ -16,7 +16,8 @@
 //                same 1,000 values written with one Registry object into a new key
 //                (HKLM\SOFTWARE\Vantrel Bench\Copy). The folder and the key are removed before
 //                the next run (not timed).
-// Prints the figures, then DoInstallA's time against the baseline's (goal: 1.5 or less).
+// The runs of the two are interleaved in a random order. Prints the figures, then DoInstallA's
+// time against the baseline's (goal: 1.5 or less).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "core/CStdStr.h"
@@ -260,6 +262,14 @@ class SummaryReporter : public bench::FigureReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The two benchmarks' runs are interleaved, so that a load on the machine falls on both
+    // alike (a later option on the command line may turn this off).
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    arguments.push_back(nullptr);
+    argc = static_cast<int>(arguments.size()) - 1;
+    argv = arguments.data();
     if (!bench::Initialize(&argc, argv)) {
         return 1;
     }
