@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <utility>
 
 #include "core/DebugLog.h"
 #include "core/Registry.h"
@@ -49,13 +50,13 @@ void RegistryAction::parseFields(std::vector<CStdStr>& fields) {
             operation_ = i;
         }
     }
-    root_ = fields[1];
-    key_ = fields[2];
-    valueName_ = fields[3];
-    typeWord_ = fields[4];
-    data_ = fields[5];
-    separator_ = fields[6];
-    specialFlags_ = fields[7];
+    root_ = std::move(fields[1]);
+    key_ = std::move(fields[2]);
+    valueName_ = std::move(fields[3]);
+    typeWord_ = std::move(fields[4]);
+    data_ = std::move(fields[5]);
+    separator_ = std::move(fields[6]);
+    specialFlags_ = std::move(fields[7]);
     fields.clear();
 }
 

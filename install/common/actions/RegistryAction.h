@@ -43,7 +43,7 @@ class RegistryAction : public Action {
     bool IsEqual(const Action& other) const override;
 
     // Pads or cuts the fields to eight, takes the operation from field 0 (none for another
-    // word), copies fields 1 to 7 into the members and empties the list.
+    // word), moves fields 1 to 7 into the members and empties the list.
     void parseFields(std::vector<CStdStr>& fields);
     // Fills the value from the type word and the data and returns it.
     const RegistryValue& parseValueType();

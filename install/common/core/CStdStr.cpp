@@ -313,12 +313,15 @@ CStdStr operator+(std::string&& a, const CStdStr& b) {
 }
 
 int CompareIgnoreCase(const char* a, const char* b) {
-    static const auto& ct = std::use_facet<std::ctype<char>>(std::locale::classic());
+    // The classic locale's lowering: A-Z only, every other byte as it is.
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     const char* p = TextOrEmpty(a);
     const char* q = TextOrEmpty(b);
     for (;; ++p, ++q) {
-        const auto x = static_cast<signed char>(ct.tolower(*p));
-        const auto y = static_cast<signed char>(ct.tolower(*q));
+        const auto x = static_cast<signed char>(lower(*p));
+        const auto y = static_cast<signed char>(lower(*q));
         if (x != y || *p == '\0') {
             return x - y;
         }

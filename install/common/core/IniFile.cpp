@@ -76,6 +76,7 @@ bool IniFile::Read(const CStdStr& path) {
     const CType& ct = std::use_facet<CType>(locale);
 
     IniSection* current = nullptr;
+    IniSection::ValueMap::iterator hint;  // where current's previous line went
     CStdStr line;
     CStdStr joined;
     int lineNumber = 0;
@@ -107,6 +108,7 @@ bool IniFile::Read(const CStdStr& path) {
                 continue;
             }
             current = GetOrCreateSection(CStdStr(name));
+            hint = current->values_.end();
             valueOnlyCounter_ = 0;
             continue;
         }
@@ -123,9 +125,9 @@ bool IniFile::Read(const CStdStr& path) {
             continue;
         }
         if (value.empty() && valueOnly_) {
-            current->setValue(makeKeyName(++valueOnlyCounter_), CStdStr(name));
+            current->setValue(makeKeyName(++valueOnlyCounter_), CStdStr(name), hint);
         } else {
-            current->setValue(CStdStr(name), CStdStr(value));
+            current->setValue(CStdStr(name), CStdStr(value), hint);
         }
     }
     const int32_t encoding = file.GetEncoding();
@@ -283,8 +285,21 @@ void IniFile::TrimValue(CStdStr& text) {
 
 CStdStr IniFile::makeKeyName(int counter) {
     char name[32];
-    std::snprintf(name, sizeof name, "KEY#%03d", counter);
-    return CStdStr(name);
+    if (counter < 0) {
+        std::snprintf(name, sizeof name, "KEY#%03d", counter);
+        return CStdStr(name);
+    }
+    // The digits from the end of the buffer backwards, at least three of them.
+    char* const end = name + sizeof name;
+    char* digits = end;
+    unsigned int rest = static_cast<unsigned int>(counter);
+    do {
+        *--digits = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0 || end - digits < 3);
+    digits -= 4;
+    std::memcpy(digits, "KEY#", 4);
+    return CStdStr(std::string_view(digits, static_cast<size_t>(end - digits)));
 }
 
 void IniFile::indexSection(IniSection* section) {

@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 
+#include <climits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -176,6 +177,42 @@ TEST_P(IniFileInfReadTest, ReadsCommentsAndContinuedLines) {
 INSTANTIATE_TEST_SUITE_P(InfSyntax, IniFileInfReadTest, ::testing::ValuesIn(kInfReadCases));
 
 class IniFileTest : public IniTest {};
+
+TEST_F(IniFileTest, ValueOnlyNumberingGoesPastThreeDigits) {
+    // Past 999 the generated names sort between the shorter ones ("KEY#1000" after "KEY#101");
+    // a header met again numbers from 1 once more and replaces those values.
+    constexpr int kLines = 1205;
+    std::string text = "[S]\n";
+    for (int i = 1; i <= kLines; ++i) {
+        text += "line " + std::to_string(i) + "\n";
+    }
+    text += "Name=Value\n[s]\nagain 1\nagain 2\n";
+    ASSERT_TRUE(WriteFile(kIniPath, text));
+    IniFile file(true);
+    ASSERT_TRUE(file.Read(kIniPath));
+    IniSection* section = file.GetSection("S");
+    ASSERT_NE(section, nullptr);
+    CStdStr name;
+    CStdStr value;
+    int count = 0;
+    for (bool more = section->First(); more && section->GetCurrentValue(name, value);
+         section->Next()) {
+        ++count;
+        const std::string expected =
+            count > 2 ? "line " + std::to_string(count) : "again " + std::to_string(count);
+        if (count <= kLines) {
+            ASSERT_EQ(name, IniFile::makeKeyName(count)) << count;
+            ASSERT_EQ(value, expected) << count;
+        } else {
+            EXPECT_EQ(name, "Name");
+            EXPECT_EQ(value, "Value");
+        }
+    }
+    EXPECT_EQ(count, kLines + 1);
+    std::vector<CStdStr> first = file.GetAllValues("S", "KEY#001");
+    EXPECT_EQ(std::vector<std::string>(first.begin(), first.end()),
+              (std::vector<std::string>{"line 1", "again 1"}));
+}
 
 TEST_F(IniFileTest, ReadWriteReadGivesTheSameModel) {
     struct Case {
@@ -595,8 +632,9 @@ TEST(IniFileNameValueTest, MakeKeyName) {
         const char* name;
     };
     static const Case kCases[] = {
-        {1, "KEY#001"},  {9, "KEY#009"},   {10, "KEY#010"},
-        {99, "KEY#099"}, {100, "KEY#100"}, {1234, "KEY#1234"},
+        {1, "KEY#001"},     {9, "KEY#009"},     {10, "KEY#010"},    {99, "KEY#099"},
+        {100, "KEY#100"},   {1234, "KEY#1234"}, {0, "KEY#000"},     {999, "KEY#999"},
+        {1000, "KEY#1000"}, {-5, "KEY#-05"},    {-123, "KEY#-123"}, {INT_MAX, "KEY#2147483647"},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(IniFile::makeKeyName(c.counter), c.name) << c.counter;

@@ -1,12 +1,14 @@
 #include "core/IniSection.h"
 
 #include <atomic>
+#include <iterator>
 #include <locale>
 #include <map>
 #include <ostream>
 #include <string_view>
 
 #include "core/DebugLog.h"
+#include "core/IniFile.h"
 
 uint64_t IniSection::NextVersion() {
     static std::atomic<uint64_t> counter{0};
@@ -55,12 +57,18 @@ void IniSection::SetValue(const CStdStr& name, const CStdStr& value) {
 }
 
 void IniSection::setValue(CStdStr&& name, CStdStr&& value) {
+    ValueMap::iterator hint = values_.end();
+    setValue(std::move(name), std::move(value), hint);
+}
+
+void IniSection::setValue(CStdStr&& name, CStdStr&& value, ValueMap::iterator& hint) {
     touch();
-    const auto [it, inserted] = values_.try_emplace(name, value);
-    if (inserted) {
+    const size_t before = values_.size();
+    hint = values_.try_emplace(hint, name, value);
+    if (values_.size() != before) {
         names_.push_back(name);
     } else {
-        it->second = value;
+        hint->second = value;
     }
     lines_.emplace_back(std::move(name), std::move(value));
 }
@@ -76,6 +84,27 @@ bool IniSection::GetAllValues(const CStdStr& name, std::vector<CStdStr>& values)
         }
     }
     return true;
+}
+
+void IniSection::GetNumberedValues(std::vector<CStdStr>& values) const {
+    const KeyLess less = values_.key_comp();
+    auto found = values_.end();
+    for (int n = 1;; ++n) {
+        const CStdStr name = IniFile::makeKeyName(n);
+        // A number's name mostly comes right before the one of the number before it in the map's
+        // (descending) order, so that neighbour is tried before a search.
+        const auto before =
+            found == values_.begin() || found == values_.end() ? values_.end() : std::prev(found);
+        if (before != values_.end() && !less(before->first, name) && !less(name, before->first)) {
+            found = before;
+        } else {
+            found = values_.find(name);
+        }
+        if (found == values_.end()) {
+            return;
+        }
+        values.push_back(found->second);
+    }
 }
 
 void IniSection::RemoveValue(const CStdStr& name) {

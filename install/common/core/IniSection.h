@@ -50,6 +50,11 @@ class IniSection {
     // keeps its index lines but yields none). A name given several
     // lines (an INF install section's "CopyFiles" lines) yields each.
     bool GetAllValues(const CStdStr& name, std::vector<CStdStr>& values) const;
+    // The latest values of the names that IniFile::makeKeyName gives for 1, 2, 3, ... (ignoring
+    // case), in number order, appended to values up to the first number that has no value; the
+    // values as stored, as this class's GetValue gives them. The value-only lines of a section
+    // read from a file come back in line order this way.
+    void GetNumberedValues(std::vector<CStdStr>& values) const;
     // The entry at the value cursor: its name as first written and its latest value. False past
     // the end of the name order, and (logged) when the name there has no value any more.
     virtual bool GetCurrentValue(CStdStr& name, CStdStr& value) const;
@@ -126,6 +131,10 @@ class IniSection {
 
     // Records one value line; the reader's path, which hands over texts it no longer needs.
     void setValue(CStdStr&& name, CStdStr&& value);
+    // The same, with hint naming where the reader's previous line of this section went (end()
+    // for the first): the generated names of value-only lines mostly go right before it, which
+    // spares the search. On return hint names the entry of this line.
+    void setValue(CStdStr&& name, CStdStr&& value, ValueMap::iterator& hint);
     // A new stamp from the process-wide counter.
     static uint64_t NextVersion();
     void touch() { version_ = NextVersion(); }

@@ -2,10 +2,12 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/IniFile.h"
 #include "core/IniTestSupport.h"
 
 namespace {
@@ -112,6 +114,68 @@ TEST_F(IniSectionLogTest, ACaseOnlyRenameKeepsEveryNameWalkable) {
     section.ReplaceAll("DIR", "x", true);
     EXPECT_EQ(DumpSection(section), "[S]\na_dir=1\nB_x=2\nz=3\nlines: a_dir=1 B_DIR=2 z=3\n");
     EXPECT_TRUE(LogLines().empty());
+}
+
+// Names and values set in order, and the values GetNumberedValues gives.
+struct NumberedCase {
+    const char* title;
+    std::vector<std::pair<std::string, std::string>> set;
+    std::vector<std::string> values;
+};
+
+const NumberedCase kNumberedCases[] = {
+    {"an empty section", {}, {}},
+    {"numbers in order", {{"KEY#001", "a"}, {"KEY#002", "b"}, {"KEY#003", "c"}}, {"a", "b", "c"}},
+    {"a gap ends the list", {{"KEY#001", "a"}, {"KEY#003", "c"}}, {"a"}},
+    {"no first number", {{"KEY#002", "b"}}, {}},
+    {"names compare ignoring case", {{"key#001", "a"}, {"Key#002", "b"}}, {"a", "b"}},
+    {"set in reverse order among other names",
+     {{"KEY#003", "c"}, {"Name", "x"}, {"KEY#002", "b"}, {"KEY#0010", "y"}, {"KEY#001", "a"}},
+     {"a", "b", "c"}},
+    {"the latest value counts",
+     {{"KEY#001", "a"}, {"KEY#002", "b"}, {"KEY#001", "again"}},
+     {"again", "b"}},
+    {"a name with one more leading zero is another name",
+     {{"KEY#0001", "z"}, {"KEY#001", "a"}, {"KEY#0002", "y"}},
+     {"a"}},
+};
+
+void PrintTo(const NumberedCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class IniSectionNumberedTest : public ::testing::TestWithParam<NumberedCase> {};
+
+TEST_P(IniSectionNumberedTest, GivesTheNumberedValuesInOrder) {
+    const NumberedCase& c = GetParam();
+    IniSection section("S");
+    for (const auto& [name, value] : c.set) {
+        section.SetValue(name, value);
+    }
+    std::vector<CStdStr> values = {"before"};
+    section.GetNumberedValues(values);
+    std::vector<std::string> expected = {"before"};
+    expected.insert(expected.end(), c.values.begin(), c.values.end());
+    EXPECT_EQ(std::vector<std::string>(values.begin(), values.end()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniSectionNumberedTest, ::testing::ValuesIn(kNumberedCases));
+
+TEST(IniSectionTest, NumberedValuesPastThreeDigitsMatchTheLookups) {
+    // Every number up to 2,500 in an order that puts each name away from its neighbours, so that
+    // both the neighbour and the search are taken.
+    IniSection section("S");
+    constexpr int kCount = 2500;
+    for (int i = 0; i < kCount; ++i) {
+        const int n = 1 + (i * 7) % kCount;
+        section.SetValue(IniFile::makeKeyName(n), "line " + std::to_string(n));
+    }
+    std::vector<CStdStr> values;
+    section.GetNumberedValues(values);
+    ASSERT_EQ(values.size(), static_cast<size_t>(kCount));
+    for (int n = 1; n <= kCount; ++n) {
+        ASSERT_EQ(values[static_cast<size_t>(n - 1)], "line " + std::to_string(n)) << n;
+    }
 }
 
 TEST(IniSectionTest, MergeSetsTheLatestValuesInDescendingOrder) {

@@ -1,6 +1,10 @@
 #include "core/PathObject.h"
 
 #include <algorithm>
+#include <locale>
+#include <string_view>
+
+#include "core/IniSyntax.h"
 
 namespace {
 
@@ -15,15 +19,26 @@ void NormalizeDir(CStdStr& dir) {
 // Splits a path as the C runtime's path splitter does: the drive (the first two characters when
 // the second is a colon) and the folder up to and including the last slash or backslash go to
 // driveFolder, the last component to name.
-void SplitPath(const CStdStr& path, CStdStr& driveFolder, CStdStr& name) {
+void SplitPath(std::string_view path, CStdStr& driveFolder, CStdStr& name) {
     const std::size_t driveLength = (path.size() >= 2 && path[1] == ':') ? 2 : 0;
     const std::size_t lastSeparator = path.find_last_of("\\/");
     std::size_t nameStart = driveLength;
-    if (lastSeparator != std::string::npos && lastSeparator >= driveLength) {
+    if (lastSeparator != std::string_view::npos && lastSeparator >= driveLength) {
         nameStart = lastSeparator + 1;
     }
-    driveFolder = path.substr(0, nameStart);
-    name = path.substr(nameStart);
+    driveFolder.assign(path.substr(0, nameStart));
+    name.assign(path.substr(nameStart));
+}
+
+// The text without white space at either end, as CStdStr::TrimLeft and TrimRight strip it; the
+// locale is asked only when an end is not visible ASCII, which no locale calls space.
+std::string_view Trimmed(std::string_view text) {
+    const auto visible = [](char c) { return c > 0x20 && c < 0x7F; };
+    if (text.empty() || (visible(text.front()) && visible(text.back()))) {
+        return text;
+    }
+    const std::locale locale;
+    return inisyntax::Trim(text, std::use_facet<inisyntax::CType>(locale));
 }
 
 int Sign(int value) {
@@ -60,9 +75,7 @@ bool PathObject::SetName(const CStdStr& name) {
 }
 
 bool PathObject::SetFullPath(const CStdStr& fullPath) {
-    CStdStr path = fullPath;
-    path.TrimLeft();
-    path.TrimRight();
+    const std::string_view path = Trimmed(fullPath);
     if (path.empty()) {
         return false;
     }

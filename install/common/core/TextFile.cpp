@@ -1,5 +1,6 @@
 #include "core/TextFile.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/DebugLog.h"
@@ -87,22 +88,23 @@ bool TextFile::ReadString(CStdStr& out) {
     std::FILE* f = file_.get();
     bool lineFeed = false;
 
-    // NOTE: the stream belongs to this object alone, so the unlocked reads are safe.
     if (encoding_ == kEncodingAnsi) {
-        for (int c = getc_unlocked(f); c != EOF; c = getc_unlocked(f)) {
-            if (c == '\n') {
+        // The bytes up to and including the line feed, or up to the end of the file.
+        char* buffer = lineBuffer_.release();
+        const ssize_t count = getdelim(&buffer, &lineCapacity_, '\n', f);
+        lineBuffer_.reset(buffer);
+        if (count > 0) {
+            size_t length = static_cast<size_t>(count);
+            if (buffer[length - 1] == '\n') {
                 lineFeed = true;
-                break;
+                --length;
             }
-            out.push_back(static_cast<char>(c));
-        }
-        // The text ends at its first NUL.
-        const size_t nul = out.find('\0');
-        if (nul != CStdStr::npos) {
-            out.resize(nul);
+            // The text ends at its first NUL.
+            out.assign(buffer, strnlen(buffer, length));
         }
     } else if (encoding_ == kEncodingUtf16Le) {
         std::string units;  // little-endian byte pairs
+        // NOTE: the stream belongs to this object alone, so the unlocked reads are safe.
         for (;;) {
             const int lo = getc_unlocked(f);
             if (lo == EOF) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "core/CStdStr.h"
@@ -71,8 +72,15 @@ class TextFile {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
 
+    struct BufferFree {
+        void operator()(char* buffer) const { std::free(buffer); }
+    };
+
     int32_t encoding_ = kEncodingDetect;
     std::unique_ptr<std::FILE, FileCloser> file_;
+    // The buffer that ANSI lines are read into, kept from line to line (getdelim's).
+    std::unique_ptr<char, BufferFree> lineBuffer_;
+    size_t lineCapacity_ = 0;
 };
 
 // Looks one value up in an INI-syntax file without building the file model: the value of the

@@ -1,7 +1,9 @@
 #include "printing/CustomFactory.h"
 
 #include <algorithm>
+#include <locale>
 #include <ostream>
+#include <string_view>
 
 #include "actions/ActionSet.h"
 #include "actions/BidiUnstAction.h"
@@ -30,6 +32,7 @@
 #include "core/DebugLog.h"
 #include "core/EngineServices.h"
 #include "core/FileOp.h"
+#include "core/IniSyntax.h"
 #include "core/OSInfo.h"
 #include "core/PathObject.h"
 #include "core/Tokenizer.h"
@@ -141,15 +144,55 @@ const IniFile* CustomFactory::GetScript() {
 
 void CustomFactory::SplitActionLine(const CStdStr& line, CStdStr& keyword,
                                     std::vector<CStdStr>& fields) {
-    std::vector<CStdStr> tokens;
-    Tokenizer(line.c_str(), ',', Tokenizer::kQuotes | Tokenizer::kSkipLeadingSpace)
-        .GetAllTokens(tokens);
-    for (CStdStr& token : tokens) {
-        token.TrimLeft();
-        token.TrimRight();
+    // Tokenizer's rules for quotes and skipped leading blanks, read through views of the line so
+    // that each field is copied once. The line ends at its first NUL, as a C string does; white
+    // space is what the global locale calls space or blank, as for CStdStr::TrimLeft.
+    const std::locale locale;
+    const inisyntax::CType& ct = std::use_facet<inisyntax::CType>(locale);
+    const auto trimLeft = [&ct](std::string_view text) {
+        size_t begin = 0;
+        while (begin < text.size() &&
+               ct.is(std::ctype_base::space | std::ctype_base::blank, text[begin])) {
+            ++begin;
+        }
+        return text.substr(begin);
+    };
+    std::string_view rest = trimLeft(std::string_view(line.c_str()));
+    keyword.clear();
+    fields.clear();
+    fields.reserve(static_cast<size_t>(std::count(rest.begin(), rest.end(), ',')));
+    bool first = true;
+    while (!rest.empty()) {
+        // A token that begins with a quote looks for its comma after its closing quote. A token
+        // ended by a comma loses its trailing blanks before its quotes are looked at; the last
+        // token keeps them, so blanks after its closing quote keep its quotes.
+        const char quote = rest.front() == '"' || rest.front() == '\'' ? rest.front() : '\0';
+        size_t from = 0;
+        if (quote != '\0') {
+            const size_t closing = rest.find(quote, 1);
+            if (closing != std::string_view::npos) {
+                from = closing;
+            }
+        }
+        const size_t comma = rest.find(',', from);
+        std::string_view token = rest;
+        if (comma == std::string_view::npos) {
+            rest = std::string_view();
+        } else {
+            token = inisyntax::TrimRight(rest.substr(0, comma), ct);
+            rest = trimLeft(rest.substr(comma + 1));
+        }
+        if (quote != '\0' && token.size() >= 2 && token.front() == quote && token.back() == quote) {
+            token = token.substr(1, token.size() - 2);
+        }
+        token = inisyntax::Trim(token, ct);
+        if (first) {
+            keyword.assign(token);
+            first = false;
+        } else {
+            fields.emplace_back(token);
+        }
     }
-    keyword = tokens.empty() ? CStdStr() : tokens.front();
-    fields.assign(tokens.empty() ? tokens.end() : tokens.begin() + 1, tokens.end());
 }
 
 void CustomFactory::SplitRequestedName(const CStdStr& requestedName, CStdStr& sectionName,

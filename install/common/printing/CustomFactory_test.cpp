@@ -145,16 +145,36 @@ const SplitCase kSplitCases[] = {
     {"Wait,'x,y',z", "Wait", {"x,y", "z"}},
     {"Reboot", "Reboot", {}},
     {"", "", {}},
+    {"  File ,\tCOPY\t, x ", "File", {"COPY", "x"}},
+    {",,", "", {""}},
+    {"File,\" a \",b", "File", {"a", "b"}},
+    {"File,\"a,b\"  ,c", "File", {"a,b", "c"}},
+    // The last field is not trimmed before its quotes are looked at.
+    {"File,\"a,b\"  ", "File", {"\"a,b\""}},
+    {"File,\"a,b", "File", {"\"a", "b"}},
+    {"File,\"a',b", "File", {"\"a'", "b"}},
+    {"File,x\"y,z", "File", {"x\"y", "z"}},
+    {"File,\"\",\"", "File", {"", "\""}},
+    {"File,x ,  ", "File", {"x"}},
 };
 
 TEST_F(CustomFactoryTest, SplitsActionLines) {
     for (const SplitCase& c : kSplitCases) {
-        CStdStr keyword;
-        std::vector<CStdStr> fields;
+        CStdStr keyword("junk");
+        std::vector<CStdStr> fields = {"junk"};
         CustomFactory::SplitActionLine(c.line, keyword, fields);
         EXPECT_EQ(keyword, c.keyword) << c.line;
         EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.end()), c.fields) << c.line;
     }
+}
+
+TEST_F(CustomFactoryTest, SplitActionLineEndsTheLineAtItsFirstNul) {
+    CStdStr keyword;
+    std::vector<CStdStr> fields;
+    CustomFactory::SplitActionLine(CStdStr(std::string_view("File,a\0,b", 10)), keyword, fields);
+    EXPECT_EQ(keyword, "File");
+    EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.end()),
+              std::vector<std::string>{"a"});
 }
 
 TEST_F(CustomFactoryTest, CreateActionRefusesAnUnknownKeyword) {

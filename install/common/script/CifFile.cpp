@@ -1,6 +1,7 @@
 #include "script/CifFile.h"
 
 #include <ostream>
+#include <utility>
 
 #include "core/DebugLog.h"
 #include "core/NlsFile.h"
@@ -134,8 +135,17 @@ bool CifFile::GetActions(const CStdStr& component, const CStdStr& suffix,
         extReq->AddLabels(names);
     }
 
-    CStdStr line;
-    for (int n = 1; section->GetValue(IniFile::makeKeyName(n), line); ++n) {
+    // The numbered lines as stored, each resolved here as the section's GetValue resolves it.
+    std::vector<CStdStr> lines;
+    section->GetNumberedValues(lines);
+    actions.reserve(actions.size() + lines.size());
+    const auto* cifSection = dynamic_cast<const CifSection*>(section);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t n = i + 1;
+        CStdStr& line = lines[i];
+        if (cifSection != nullptr) {
+            cifSection->resolveDefines(line);
+        }
         std::vector<CStdStr> conditions;
         if (!line.empty() && line[0] == '[') {
             const int close = line.Find(']');
@@ -150,7 +160,7 @@ bool CifFile::GetActions(const CStdStr& component, const CStdStr& suffix,
             line = line.Mid(close + 1);
         }
         if (MatchConditions(conditions, names)) {
-            actions.push_back(line);
+            actions.push_back(std::move(line));
         }
     }
     return true;

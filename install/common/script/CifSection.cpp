@@ -1,5 +1,6 @@
 #include "script/CifSection.h"
 
+#include <utility>
 #include <vector>
 
 #include "script/CifDefine.h"
@@ -25,7 +26,10 @@ void CifSection::resolveDefines(CStdStr& value) const {
     if (defines_ == nullptr) {
         return;
     }
-    CStdStr resolved = value;
+    // The copy that takes the replacements is made at the first reference that resolves; a value
+    // without one is left as it is.
+    CStdStr resolved;
+    bool replaced = false;
     int start = 0;
     for (;;) {
         const int first = value.Find('$', start);
@@ -36,11 +40,17 @@ void CifSection::resolveDefines(CStdStr& value) const {
         const CStdStr reference = value.Mid(first, second - first + 1);
         CStdStr replacement;
         if (defines_->Lookup(component_, reference, replacement)) {
+            if (!replaced) {
+                resolved = value;
+                replaced = true;
+            }
             resolved.Replace(reference.c_str(), replacement.c_str());
         }
         start = second + 1;
     }
-    value = resolved;
+    if (replaced) {
+        value = std::move(resolved);
+    }
 }
 
 bool CifSection::GetPlatformValue(const CStdStr& key, CStdStr& value) {

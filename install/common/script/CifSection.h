@@ -18,7 +18,9 @@
 
 class CifDefine;
 
-class CifSection : public IniSection {
+// NOTE: final, because CifFile::GetActions resolves the raw numbered values of a CifSection
+// itself, as GetValue would.
+class CifSection final : public IniSection {
   public:
     explicit CifSection(const CStdStr& name) : IniSection(name) {}
     ~CifSection() override = default;
