@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
@@ -198,14 +200,16 @@ void UninstallLog::GetItems(int kind, const CStdStr& component, CStdStringList& 
         return;
     }
     const int wanted = kKinds[kind].value;
+    std::vector<CStdStr> items;
     CStdStr name;
     CStdStr value;
     for (bool more = section->First(); more && section->GetCurrentValue(name, value);
          section->Next()) {
         if (wanted == 0 || std::atoi(value.c_str()) == wanted) {
-            list.Add(name);
+            items.push_back(name);
         }
     }
+    list.AddAll(std::move(items));
 }
 
 // --- Special values and comma lists -------------------------------------------------------
