@@ -181,7 +181,11 @@ bool UninstallLog::RemoveItem(int kind, const CStdStr& component, const CStdStr&
     if (section == nullptr) {
         return false;
     }
+    const uint64_t before = section->GetVersion();
     section->RemoveValue(item);
+    if (index_) {
+        index_->Removed(*section, before, item);
+    }
     if (!section->First()) {
         RemoveSection(section->GetName());
     }
