@@ -12,12 +12,15 @@
 //                copies with their version tests, the registry values, the uninstall-log records
 //                and its saving, the install-state values; checked afterwards: every file and
 //                value is there. DoUninstallA of the same script then removes it all (not timed).
+//   DoUninstallA the same install (not timed), then DoUninstallA of the same script (timed): the
+//                uninstall log's look-ups and removals, the file deletes, the registry value
+//                removals and the log's saving; checked afterwards: the install folder is gone.
 //   Baseline     "cp -r" of C:\Pkg\payload into a new folder of the machine's drive C:, then the
 //                same 1,000 values written with one Registry object into a new key
 //                (HKLM\SOFTWARE\Vantrel Bench\Copy). The folder and the key are removed before
 //                the next run (not timed).
-// The runs of the two are interleaved in a random order. Prints the figures, then DoInstallA's
-// time against the baseline's (goal: 1.5 or less).
+// The runs of the benchmarks are interleaved in a random order. Prints the figures, then
+// DoInstallA's time against the baseline's (goal: 1.5 or less) and DoUninstallA's time.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -210,6 +213,26 @@ void BM_DoInstallA(benchmark::State& state, const Library* library) {
     }
 }
 
+void BM_DoUninstallA(benchmark::State& state, const Library* library) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool installed = library->doInstallA(kScript, "", kRunLog);
+        state.ResumeTiming();
+        if (!installed) {
+            state.SkipWithError("DoInstallA failed");
+            break;
+        }
+        const bool uninstalled = library->doUninstallA(kScript, "", kRunLog);
+        state.PauseTiming();
+        const bool removed = !std::filesystem::exists(platform::HostPath(kInstallDir));
+        state.ResumeTiming();
+        if (!uninstalled || !removed) {
+            state.SkipWithError("DoUninstallA did not remove the install");
+            break;
+        }
+    }
+}
+
 void BM_Baseline(benchmark::State& state) {
     const std::string source = platform::HostPath(kPayload);
     const std::string target = platform::HostPath(kCopyDir);
@@ -246,6 +269,10 @@ class SummaryReporter : public bench::FigureReporter {
         const std::map<std::string, double>& times = FastestTimes();
         const auto install = times.find("DoInstallA");
         const auto baseline = times.find("Baseline");
+        const auto uninstall = times.find("DoUninstallA");
+        if (uninstall != times.end()) {
+            std::printf("\nDoUninstallA %.1f ms (fastest of five runs)\n", uninstall->second);
+        }
         if (install == times.end() || baseline == times.end()) {
             return;
         }
@@ -262,7 +289,7 @@ class SummaryReporter : public bench::FigureReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The two benchmarks' runs are interleaved, so that a load on the machine falls on both
+    // The benchmarks' runs are interleaved, so that a load on the machine falls on all
     // alike (a later option on the command line may turn this off).
     std::vector<char*> arguments(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
@@ -289,8 +316,10 @@ int main(int argc, char** argv) {
     }
     library.setWorkingDirA(kWorkingDir);
 
-    for (auto* registered : {benchmark::RegisterBenchmark("DoInstallA", BM_DoInstallA, &library),
-                             benchmark::RegisterBenchmark("Baseline", BM_Baseline)}) {
+    for (auto* registered :
+         {benchmark::RegisterBenchmark("DoInstallA", BM_DoInstallA, &library),
+          benchmark::RegisterBenchmark("Baseline", BM_Baseline),
+          benchmark::RegisterBenchmark("DoUninstallA", BM_DoUninstallA, &library)}) {
         bench::FastestOfFive(
             registered->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime());
     }

@@ -233,8 +233,15 @@ bool FindUse(const std::string& hostPath, FileUse* use) {
     return false;
 }
 
-uint32_t MoveUses(const std::string& fromHost, const std::string& toHost) {
+// The host paths are resolved only when there are marks: after a rename or a delete the old
+// name is gone, and resolving a missing name may read its whole folder.
+uint32_t MoveUses(std::string_view from, std::string_view to) {
     return ChangeMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
+        if (marks.empty()) {
+            return false;
+        }
+        const std::string fromHost = HostPath(from);
+        const std::string toHost = HostPath(to);
         bool changed = false;
         for (Mark& mark : marks) {
             if (SamePath(mark.host, fromHost)) {
@@ -249,8 +256,12 @@ uint32_t MoveUses(const std::string& fromHost, const std::string& toHost) {
     });
 }
 
-uint32_t DropUse(const std::string& hostPath) {
+uint32_t DropUse(std::string_view path) {
     return ChangeMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
+        if (marks.empty()) {
+            return false;
+        }
+        const std::string hostPath = HostPath(path);
         return std::erase_if(marks, [&](const Mark& m) { return SamePath(m.host, hostPath); }) != 0;
     });
 }
@@ -419,11 +430,11 @@ detail::HoldsReadOnce::~HoldsReadOnce() {
 }
 
 uint32_t NoteFileRenamed(std::string_view from, std::string_view to) {
-    return MoveUses(HostPath(from), HostPath(to));
+    return MoveUses(from, to);
 }
 
 uint32_t NoteFileDeleted(std::string_view path) {
-    return DropUse(HostPath(path));
+    return DropUse(path);
 }
 
 }  // namespace platform

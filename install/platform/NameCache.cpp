@@ -193,26 +193,57 @@ void NameCache::Invalidate(const std::string& dir) {
     folders_.erase(dir);
 }
 
-void NameCache::Added(const std::string& dir, const struct stat& before, std::string_view name) {
-    std::lock_guard<std::mutex> lock(mutex_);
+NameCache::Folder* NameCache::ChangingFolder(const std::string& dir, const struct stat& before) {
     auto cached = folders_.find(dir);
     if (cached == folders_.end()) {
-        return;
+        return nullptr;
     }
-    Folder& folder = cached->second;
-    if (!Matches(folder, before)) {
+    if (!Matches(cached->second, before)) {
         folders_.erase(cached);
+        return nullptr;
+    }
+    return &cached->second;
+}
+
+void NameCache::Settle(Folder& folder) {
+    // The change is done: the folder's times it set are at most the time now.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    folder.settledBy = ToNs(now);
+}
+
+void NameCache::Added(const std::string& dir, const struct stat& before, std::string_view name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Folder* folder = ChangingFolder(dir, before);
+    if (folder == nullptr) {
         return;
     }
-    std::vector<std::string>& variants = folder.names[FoldCase(name)];
+    std::vector<std::string>& variants = folder->names[FoldCase(name)];
     const auto at = std::lower_bound(variants.begin(), variants.end(), name);
     if (at == variants.end() || *at != name) {
         variants.insert(at, std::string(name));
     }
-    // The creation is done: the folder's times it set are at most the time now.
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    folder.settledBy = ToNs(now);
+    Settle(*folder);
+}
+
+void NameCache::Removed(const std::string& dir, const struct stat& before, std::string_view name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Folder* folder = ChangingFolder(dir, before);
+    if (folder == nullptr) {
+        return;
+    }
+    const auto variants = folder->names.find(FoldCase(name));
+    if (variants != folder->names.end()) {
+        std::vector<std::string>& actual = variants->second;
+        const auto at = std::lower_bound(actual.begin(), actual.end(), name);
+        if (at != actual.end() && *at == name) {
+            actual.erase(at);
+        }
+        if (actual.empty()) {
+            folder->names.erase(variants);
+        }
+    }
+    Settle(*folder);
 }
 
 void NameCache::AddedFolder(const std::string& dir) {

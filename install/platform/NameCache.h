@@ -7,9 +7,10 @@
 // host path) are seen; the layer's own creates, renames and deletes also drop the folder's entry.
 // NOTE: a folder changed within the file system's time-stamp granularity after its scan keeps
 // the same change time; such a "racy" entry is re-read on a miss, and a hit on it is checked.
-// NOTE: the names the layer itself adds are learned without a new read (Added), and the folder's
-// times they set are taken at the next look; a name another program adds between one of ours and
-// the end of that addition's time stamp is seen at the folder's next change.
+// NOTE: the names the layer itself adds or removes are learned without a new read (Added,
+// Removed), and the folder's times they set are taken at the next look; a name another program
+// adds or removes between one of ours and the end of that change's time stamp is seen at the
+// folder's next change.
 //
 // Thread-safe.
 #pragma once
@@ -45,6 +46,12 @@ class NameCache {
     // that the next lookup of a new name in it needs no new read of the folder (filling a folder
     // with n files stays linear in n). Any other cached entry of the folder is dropped.
     void Added(const std::string& dir, const struct stat& before, std::string_view name);
+    // The layer removed the entry `name` (its actual name) of folder `dir`; `before` is the
+    // folder's stat taken just before. A cached folder that was up to date then forgets the name
+    // and takes the folder's new times, so that the next lookup in it needs no new read of the
+    // folder (emptying a folder of n files stays linear in n). Any other cached entry of the
+    // folder is dropped.
+    void Removed(const std::string& dir, const struct stat& before, std::string_view name);
     // The layer has just created the empty folder `dir`: it is cached as empty, not racy.
     void AddedFolder(const std::string& dir);
     // Drops every entry.
@@ -59,17 +66,23 @@ class NameCache {
         timespec modified{};
         timespec changed{};
         bool racy = false;
-        // Nonzero after the layer's own additions (Added): the host time by which they were
-        // done; `modified` and `changed` are then the times before them.
+        // Nonzero after the layer's own additions and removals (Added, Removed): the host time
+        // by which they were done; `modified` and `changed` are then the times before them.
         int64_t settledBy = 0;
         std::unordered_map<std::string, std::vector<std::string>> names;  // folded -> sorted actual
     };
 
     // True when the cached folder is the folder of `dirStat` as it is now; takes on the times
-    // that the layer's own additions gave it.
+    // that the layer's own additions and removals gave it.
     static bool Matches(Folder& folder, const struct stat& dirStat);
     // Reads the folder into the cache; false when it cannot be read.
     Folder* Scan(const std::string& dir);
+    // The cached folder that the layer is changing, when it was up to date at `before` (the
+    // folder's stat just before the change); a stale entry is dropped. Null when none is left.
+    // The caller holds mutex_.
+    Folder* ChangingFolder(const std::string& dir, const struct stat& before);
+    // Marks the layer's change of the folder as done (see settledBy).
+    static void Settle(Folder& folder);
 
     std::mutex mutex_;
     std::unordered_map<std::string, Folder> folders_;

@@ -1,6 +1,8 @@
 #include "platform/NameCache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,7 +16,20 @@
 namespace platform {
 namespace {
 
-class NameCacheTest : public MachineTest {};
+class NameCacheTest : public MachineTest {
+  protected:
+    // A folder C:\Dest that the layer made and filled with File0.dll ... File9.dll, so that its
+    // cached names are up to date and not racy; its host path.
+    static std::string FolderFilledByTheLayer() {
+        EXPECT_TRUE(WriteFile("C:\\pkg\\source.dll", "data"));
+        EXPECT_TRUE(CreateDirectory("C:\\Dest"));
+        for (int i = 0; i < 10; ++i) {
+            const std::string name = "C:\\Dest\\File" + std::to_string(i) + ".dll";
+            EXPECT_TRUE(CopyFile("C:\\pkg\\source.dll", name, false)) << name;
+        }
+        return HostPath("C:\\Dest").string();
+    }
+};
 
 // Filling a folder through the layer keeps its cached names up to date: each new name's
 // lookup ignoring case needs no new read of the folder.
@@ -60,6 +75,81 @@ TEST_F(NameCacheTest, FilesMadeOutsideTheLayerAreStillFound) {
     later("C:\\Second");
     EXPECT_NE(GetFileAttributes("C:\\SECOND\\OTHER.DLL"), kInvalidFileAttributes);
     EXPECT_NE(GetFileAttributes("C:\\SECOND\\A.DLL"), kInvalidFileAttributes);
+}
+
+// Removes a file of the folder as the layer does: the folder's stat, the unlink, then Removed.
+void RemoveAsTheLayer(const std::string& dir, const std::string& name) {
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.c_str(), &before), 0);
+    ASSERT_EQ(::unlink((dir + "/" + name).c_str()), 0) << name;
+    NameCache::Instance().Removed(dir, before, name);
+}
+
+// Moves the folder's change time a second on, as a change by a program that runs a moment later
+// does (set here, so that the test does not wait for the host's clock).
+void LaterChangeOf(const std::string& dir) {
+    std::filesystem::last_write_time(
+        dir, std::filesystem::last_write_time(dir) + std::chrono::seconds(1));
+}
+
+// Emptying a folder through the layer keeps its cached names up to date: the removed names are
+// no longer found and the others still are, with no new read of the folder; a file that another
+// program makes afterwards is still found.
+TEST_F(NameCacheTest, FilesTheLayerRemovesAreForgottenWithoutRereadingTheFolder) {
+    const std::string dir = FolderFilledByTheLayer();
+    const uint64_t before = NameCache::Instance().ScanCount();
+    for (int i = 0; i < 5; ++i) {
+        RemoveAsTheLayer(dir, "File" + std::to_string(i) + ".dll");
+    }
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "c:\\dest\\FILE" + std::to_string(i) + ".DLL";
+        EXPECT_EQ(GetFileAttributes(name) != kInvalidFileAttributes, i >= 5) << name;
+    }
+    EXPECT_EQ(NameCache::Instance().ScanCount(), before);
+
+    std::ofstream(dir + "/Outside.dll") << "x";
+    LaterChangeOf(dir);
+    EXPECT_NE(GetFileAttributes("C:\\DEST\\OUTSIDE.DLL"), kInvalidFileAttributes);
+    EXPECT_EQ(GetFileAttributes("C:\\DEST\\FILE0.DLL"), kInvalidFileAttributes);
+    EXPECT_NE(GetFileAttributes("C:\\DEST\\FILE9.DLL"), kInvalidFileAttributes);
+}
+
+// A folder that another program changed before the layer's removal is not patched (which would
+// take the folder's new times and so hide the other program's file): its entry goes, and the
+// next lookup reads the folder again and sees both changes.
+TEST_F(NameCacheTest, ARemovalAfterAnOutsideChangeDropsTheFolder) {
+    const std::string dir = FolderFilledByTheLayer();
+    std::ofstream(dir + "/Late.dll") << "x";
+    LaterChangeOf(dir);
+    RemoveAsTheLayer(dir, "File3.dll");
+    EXPECT_NE(GetFileAttributes("C:\\DEST\\LATE.DLL"), kInvalidFileAttributes);
+    EXPECT_EQ(GetFileAttributes("C:\\DEST\\FILE3.DLL"), kInvalidFileAttributes);
+    EXPECT_NE(GetFileAttributes("C:\\DEST\\FILE4.DLL"), kInvalidFileAttributes);
+}
+
+// Of two names that differ only in case, removing one leaves the other to be found.
+TEST_F(NameCacheTest, RemovingOneOfTwoCaseVariantsKeepsTheOther) {
+    const std::string dir = Root().string() + "/variants";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/Twin.dll") << "a";
+    std::ofstream(dir + "/TWIN.dll") << "b";
+    struct stat dirStat {};
+    ASSERT_EQ(::stat(dir.c_str(), &dirStat), 0);
+    std::string actual = "0xdeadbeef";
+    ASSERT_TRUE(NameCache::Instance().Find(dir, dirStat, "twin.dll", &actual));
+    EXPECT_EQ(actual, "TWIN.dll");  // the first bytewise
+
+    RemoveAsTheLayer(dir, "TWIN.dll");
+    ASSERT_EQ(::stat(dir.c_str(), &dirStat), 0);
+    actual = "0xdeadbeef";
+    ASSERT_TRUE(NameCache::Instance().Find(dir, dirStat, "twin.dll", &actual));
+    EXPECT_EQ(actual, "Twin.dll");
+
+    RemoveAsTheLayer(dir, "Twin.dll");
+    ASSERT_EQ(::stat(dir.c_str(), &dirStat), 0);
+    actual = "0xdeadbeef";
+    EXPECT_FALSE(NameCache::Instance().Find(dir, dirStat, "twin.dll", &actual));
+    EXPECT_EQ(actual, "0xdeadbeef");
 }
 
 }  // namespace

@@ -203,7 +203,21 @@ bool RegistryKeyNode::RemoveValue(std::string_view name) {
         return false;
     }
     values_.erase(values_.begin() + i);
-    valueIndex_.reset();
+    if (valueIndex_) {
+        // The index follows the removal: the value's entry goes and the values after it move
+        // down one place, as they did in values_.
+        const size_t removed = static_cast<size_t>(i);
+        for (auto it = valueIndex_->begin(); it != valueIndex_->end();) {
+            if (it->second == removed) {
+                it = valueIndex_->erase(it);
+            } else {
+                if (it->second > removed) {
+                    --it->second;
+                }
+                ++it;
+            }
+        }
+    }
     return true;
 }
 

@@ -77,8 +77,8 @@ class RegistryKeyNode {
     mutable std::shared_ptr<const Acl> childAcl_;
     std::vector<std::unique_ptr<RegistryKeyNode>> subKeys_;
     std::vector<RegistryValueData> values_;
-    // Folded value name to index, built on demand for keys with many values; dropped when a
-    // value is removed.
+    // Folded value name to index, built on demand for keys with many values; kept up to date by
+    // SetValue and RemoveValue.
     mutable std::unique_ptr<std::unordered_map<std::string, size_t>> valueIndex_;
 };
 

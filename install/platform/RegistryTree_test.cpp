@@ -60,5 +60,49 @@ TEST(RegistryTreeTest, SubKeysAreFoundAndSortedWhateverTheOrderTheyCameIn) {
     }
 }
 
+std::vector<std::string> ValueNames(const RegistryKeyNode& node) {
+    std::vector<std::string> names;
+    for (const auto& value : node.Values()) {
+        names.push_back(value.name);
+    }
+    return names;
+}
+
+// A key with more values than the linear lookup serves: after each removal (first, middle, last
+// and an absent name), every remaining value is still found under any case, the removed one is
+// not, the order of the rest is kept, and a value set again afterwards is found.
+TEST(RegistryTreeTest, ValuesAreFoundAfterRemovalsFromAKeyWithManyValues) {
+    RegistryTree tree(RootAcl());
+    RegistryKeyNode* key = tree.Root().AddSubKey("Key", tree.Root().ChildAcl());
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20; ++i) {
+        expected.push_back("Value" + std::to_string(i));
+        key->SetValue(expected.back(), 1, "data" + std::to_string(i));
+    }
+    ASSERT_NE(key->FindValue("VALUE19"), nullptr);  // the index is in use
+    for (const char* removed : {"value0", "VALUE19", "Value7", "Value7", "Absent", "value1"}) {
+        const bool present = std::erase_if(expected, [&](const std::string& name) {
+                                 return FoldRegistryName(name) == FoldRegistryName(removed);
+                             }) != 0;
+        EXPECT_EQ(key->RemoveValue(removed), present) << removed;
+        EXPECT_EQ(key->FindValue(removed), nullptr) << removed;
+        EXPECT_EQ(ValueNames(*key), expected) << removed;
+        for (const std::string& name : expected) {
+            const RegistryValueData* found = key->FindValue(FoldRegistryName(name));
+            ASSERT_NE(found, nullptr) << name << " after removing " << removed;
+            EXPECT_EQ(found->name, name) << removed;
+            EXPECT_EQ(found->data, "data" + name.substr(5)) << removed;
+        }
+    }
+    key->SetValue("value7", 4, "again");
+    expected.push_back("value7");
+    EXPECT_EQ(ValueNames(*key), expected);
+    ASSERT_NE(key->FindValue("VALUE7"), nullptr);
+    EXPECT_EQ(key->FindValue("VALUE7")->data, "again");
+    key->SetValue("VALUE8", 4, "changed");
+    EXPECT_EQ(ValueNames(*key), expected);
+    EXPECT_EQ(key->FindValue("value8")->data, "changed");
+}
+
 }  // namespace
 }  // namespace platform

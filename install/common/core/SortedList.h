@@ -7,8 +7,10 @@
 // flags and, through the copy constructor of the derived class, its comparison.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
+#include <vector>
 
 template <class T>
 class SortedList : public std::list<T> {
@@ -49,6 +51,37 @@ class SortedList : public std::list<T> {
         }
         this->insert(it, element);
         return true;
+    }
+
+    // Adds the elements as Add called for each in turn would, with one sort and one walk of the
+    // list instead of a walk per element: among equal elements the one given last stands first
+    // (before equal elements already present); with kNoDuplicates the first of equal elements is
+    // kept and one equal to an element already present is not added. Needs a Compare that orders
+    // consistently (a strict weak order).
+    void AddAll(std::vector<T> elements) {
+        const auto less = [this](const T& a, const T& b) { return Compare(a, b) < 0; };
+        const bool unique = (m_flags & kNoDuplicates) != 0;
+        if (unique) {
+            std::stable_sort(elements.begin(), elements.end(), less);
+            const auto equal = [this](const T& a, const T& b) { return Compare(a, b) == 0; };
+            elements.erase(std::unique(elements.begin(), elements.end(), equal), elements.end());
+        } else {
+            std::reverse(elements.begin(), elements.end());
+            std::stable_sort(elements.begin(), elements.end(), less);
+        }
+        // Each element goes before the first present element it does not sort after; `at` only
+        // ever points at a present element, so equal new ones keep their sorted order.
+        auto at = this->begin();
+        for (T& element : elements) {
+            int result = 1;
+            while (at != this->end() && (result = Compare(element, *at)) > 0) {
+                ++at;
+            }
+            if (at != this->end() && result == 0 && unique) {
+                continue;
+            }
+            this->insert(at, std::move(element));
+        }
     }
 
     // Removes the first element that compares equal, if any. The walk ends at the first element

@@ -105,6 +105,42 @@ TEST(SortedList, ContainsAndRemoveStopAtTheFirstLargerElement) {
     }
 }
 
+// AddAll gives the list that Add of each element in turn gives, equal elements in the same order.
+struct AddAllCase {
+    uint32_t flags;
+    std::vector<Item> present;
+    std::vector<Item> added;
+};
+
+const AddAllCase kAddAllCases[] = {
+    {SortedList<Item>::kNoDuplicates, {}, {}},
+    {SortedList<Item>::kNoDuplicates, {}, {{3, "a"}, {1, "b"}, {2, "c"}}},
+    {SortedList<Item>::kNoDuplicates,
+     {{2, "p"}, {4, "q"}},
+     {{4, "a"}, {1, "b"}, {1, "c"}, {5, "d"}, {2, "e"}, {3, "f"}, {1, "g"}}},
+    {0, {}, {{1, "a"}, {1, "b"}, {0, "c"}, {1, "d"}}},
+    {0,
+     {{1, "p"}, {3, "q"}, {3, "r"}},
+     {{3, "a"}, {1, "b"}, {2, "c"}, {3, "d"}, {9, "e"}, {0, "f"}, {1, "g"}}},
+};
+
+TEST(SortedList, AddAllEqualsAddOfEachElementInTurn) {
+    for (const auto& c : kAddAllCases) {
+        SortedList<Item> expected(c.flags);
+        SortedList<Item> list(c.flags);
+        for (const Item& item : c.present) {
+            expected.Add(item);
+            list.Add(item);
+        }
+        for (const Item& item : c.added) {
+            expected.Add(item);
+        }
+        list.AddAll(c.added);
+        EXPECT_EQ(Tags(list), Tags(expected)) << "flags " << c.flags << ", " << c.present.size()
+                                              << " present, " << c.added.size() << " added";
+    }
+}
+
 TEST(SortedList, AddComparesTheNewElementFirst) {
     RecordingList list(0);
     list.Add(10);

@@ -46,13 +46,12 @@ void LogIndex::Sync(const IniFile& file) {
         Slot& slot = slots_[i];
         if (slot.section != section) {
             listChanged = true;
-        } else if (slot.version != section->GetVersion()) {
-            Facts& facts = facts_[section];
+        } else if (slot.facts->version != section->GetVersion()) {
+            Facts& facts = *slot.facts;
             const std::string oldName = facts.name;
             const bool wasSpecial = IsSpecialName(oldName);
             unfileItems(section, facts);
             refresh(*section, facts);
-            slot.version = facts.version;
             tablesStale = tablesStale || wasSpecial || facts.name != oldName;
         }
     }
@@ -68,7 +67,7 @@ void LogIndex::Sync(const IniFile& file) {
                 unfileItems(section, facts);
                 refresh(*section, facts);
             }
-            slots_.push_back({section, facts.version});
+            slots_.push_back({section, &facts});
         }
         for (auto it = facts_.begin(); it != facts_.end();) {
             if (present.count(it->first) == 0) {
@@ -83,6 +82,40 @@ void LogIndex::Sync(const IniFile& file) {
     if (tablesStale) {
         rebuildTables();
     }
+}
+
+void LogIndex::Removed(const IniSection& section, uint64_t before, std::string_view item) {
+    const auto known = facts_.find(&section);
+    if (known == facts_.end() || known->second.version != before ||
+        IsSpecialName(known->second.name)) {
+        return;
+    }
+    // RemoveValue drops the first name equal to the item as CompareIgnoreCase compares: for an
+    // ASCII item without a NUL, the first entry whose text up to its first NUL folds to the
+    // item's fold.
+    const bool plain = std::all_of(item.begin(), item.end(), [](char c) {
+        return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+    });
+    if (!plain) {
+        return;
+    }
+    Facts& facts = known->second;
+    const std::string folded = Fold(item);
+    const auto entry = std::find_if(
+        facts.items.begin(), facts.items.end(),
+        [&](const std::string& each) { return std::string_view(each.c_str()) == folded; });
+    if (entry != facts.items.end()) {
+        const auto holders = holders_.find(*entry);
+        if (holders != holders_.end()) {
+            auto& list = holders->second;
+            list.erase(std::remove(list.begin(), list.end(), &section), list.end());
+            if (list.empty()) {
+                holders_.erase(holders);
+            }
+        }
+        facts.items.erase(entry);
+    }
+    facts.version = section.GetVersion();
 }
 
 void LogIndex::refresh(IniSection& section, Facts& facts) {
@@ -133,7 +166,7 @@ void LogIndex::rebuildTables() {
     listedInstallers_.clear();
     std::unordered_set<std::string> listed;
     for (const Slot& slot : slots_) {
-        const Facts& facts = FactsOf(slot.section);
+        const Facts& facts = *slot.facts;
         byName_.try_emplace(facts.name, slot.section);
         if (!IsSpecialName(facts.name)) {
             continue;

@@ -33,6 +33,13 @@ class LogIndex {
 
     // Brings the index up to the file's sections.
     void Sync(const IniFile& file);
+    // The section has just lost the entry `item` through IniSection::RemoveValue, which changed
+    // its stamp from `before`. When the index knew the section at `before`, the entry leaves the
+    // section's facts and the facts take the new stamp, so that the next Sync need not read the
+    // section again (removing a section's n entries one by one stays linear in n). A special
+    // section (whose facts come from its values) or a name outside ASCII is left to the next
+    // Sync, which reads the section again.
+    void Removed(const IniSection& section, uint64_t before, std::string_view item);
     // Forgets everything.
     void Clear();
 
@@ -53,7 +60,7 @@ class LogIndex {
   private:
     struct Slot {
         const IniSection* section;
-        uint64_t version;
+        Facts* facts;  // the section's entry of facts_
     };
 
     // Computes the facts of a section again and files its items.

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
@@ -179,7 +181,11 @@ bool UninstallLog::RemoveItem(int kind, const CStdStr& component, const CStdStr&
     if (section == nullptr) {
         return false;
     }
+    const uint64_t before = section->GetVersion();
     section->RemoveValue(item);
+    if (index_) {
+        index_->Removed(*section, before, item);
+    }
     if (!section->First()) {
         RemoveSection(section->GetName());
     }
@@ -198,14 +204,16 @@ void UninstallLog::GetItems(int kind, const CStdStr& component, CStdStringList& 
         return;
     }
     const int wanted = kKinds[kind].value;
+    std::vector<CStdStr> items;
     CStdStr name;
     CStdStr value;
     for (bool more = section->First(); more && section->GetCurrentValue(name, value);
          section->Next()) {
         if (wanted == 0 || std::atoi(value.c_str()) == wanted) {
-            list.Add(name);
+            items.push_back(name);
         }
     }
+    list.AddAll(std::move(items));
 }
 
 // --- Special values and comma lists -------------------------------------------------------

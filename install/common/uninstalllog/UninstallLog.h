@@ -105,8 +105,9 @@ class UninstallLog : public IniFile {
     bool RemoveItem(int kind, const CStdStr& component, const CStdStr& item);
     // True when the component's section of the kind holds the item, whatever its value.
     bool HasItem(int kind, const CStdStr& component, const CStdStr& item);
-    // Adds (SortedList::Add) the component's items of the kind to the list: every entry for
-    // kinds 0 and 7, else those whose value reads as the kind's entry value.
+    // Adds the component's items of the kind to the list (SortedList::AddAll: as Add of each in
+    // section order): every entry for kinds 0 and 7, else those whose value reads as the kind's
+    // entry value.
     void GetItems(int kind, const CStdStr& component, CStdStringList& list);
 
     // --- Special values and comma lists ---------------------------------------------------

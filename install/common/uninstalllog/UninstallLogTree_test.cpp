@@ -404,4 +404,52 @@ TEST_F(UninstallLogTreeTest, CountsFollowEveryKindOfChange) {
     check("cleared");
 }
 
+// Item removals one after the other, as an uninstall makes them between counts: each count
+// equals the one the tree defines, and the log holds exactly what is left.
+TEST_F(UninstallLogTreeTest, CountsFollowItemRemovals) {
+    log_.SetInstaller("ProdA");
+    Use("[Install]\nA,ProdA=1\nS=1\n"
+        "[A,ProdA]\nA1,ProdA=1\nA2,ProdA=1\n"
+        "[S_Special]\nShared=1\nInstalledBy=ProdA\n"
+        "[A1_Files,ProdA]\nv=1\nw=1\nx=1\ny=2\n"
+        "[A2_Files,ProdA]\nx=1\n"
+        "[S_Files]\nx=1\nw=1\n");
+    const struct {
+        int kind;
+        const char* component;
+        const char* item;
+    } removals[] = {
+        {kItemFile, "A1", "W"},              // another case than logged
+        {kItemFile, "A1", "absent"},         // not logged: the section is stamped all the same
+        {kItemFile, "S", "x"},               // from a shared component
+        {kItemComponent, "A", "A2,ProdA"},   // a child entry: A2 leaves the tree
+        {kItemFile, "A1", "v"},              // the first entry
+        {kItemSpecial, "S", "InstalledBy"},  // no installer uses S any more
+        {kItemSpecial, "S", "Shared"},       // the special section empties and goes
+        {kItemDirectory, "A1", "y"},         // the last entry
+        {kItemFile, "A1", "x"},              // the section empties and goes
+    };
+    const CStdStr items[] = {"v", "w", "W", "x", "y", "absent", "A2,ProdA"};
+    for (const auto& removal : removals) {
+        for (const CStdStr& item : items) {
+            for (int kind : {kItemFile, kItemDirectory, kItemComponent}) {
+                ASSERT_EQ(log_.GetItemRefCount(kind, item), CountByWalking(log_, kind, item))
+                    << "before removing " << removal.item << ": " << item << " kind " << kind;
+            }
+        }
+        ASSERT_TRUE(log_.RemoveItem(removal.kind, removal.component, removal.item)) << removal.item;
+    }
+    for (const CStdStr& item : items) {
+        for (int kind : {kItemFile, kItemDirectory, kItemComponent}) {
+            EXPECT_EQ(log_.GetItemRefCount(kind, item), CountByWalking(log_, kind, item))
+                << item << " kind " << kind;
+        }
+    }
+    EXPECT_EQ(Dump(log_),
+              "[Install]\nA,ProdA=1\nS=1\n\n"
+              "[A,ProdA]\nA1,ProdA=1\n\n"
+              "[A2_Files,ProdA]\nx=1\n\n"
+              "[S_Files]\nw=1\n\n");
+}
+
 }  // namespace
