@@ -286,6 +286,13 @@ void NoteAdded(const std::string& host, const struct stat& parentBefore) {
                                 host.substr(host.find_last_of('/') + 1));
 }
 
+// Tells the name cache that the layer removed an entry (see NameCache::Removed).
+void NoteRemoved(const std::string& host, const struct stat& parentBefore) {
+    AttributeStore::Forget(host);
+    NameCache::Instance().Removed(PathResolver::ParentOf(host), parentBefore,
+                                  host.substr(host.find_last_of('/') + 1));
+}
+
 // Copies a regular host file's bytes and permission bits onto a host path, which is created or
 // truncated: 0, or the host's errno. A new file (`created`) gets the bits as the host gives them
 // to a new file (the source's, less the process's mask), as a host copy does; a file replaced
@@ -530,10 +537,11 @@ bool DeleteFile(std::string_view path) {
     if ((attributes & (kFileAttributeDirectory | kFileAttributeReadOnly)) != 0) {
         return Fail(kErrorAccessDenied);
     }
+    const struct stat parentBefore = ParentStat(target.host);
     if (::unlink(target.host.c_str()) != 0) {
         return Fail(ErrorFromErrno(errno));
     }
-    ForgetEntry(target.host);
+    NoteRemoved(target.host, parentBefore);
     NoteFileDeleted(full);
     return true;
 }

@@ -99,7 +99,12 @@ TEST_F(NameCacheTest, FilesTheLayerRemovesAreForgottenWithoutRereadingTheFolder)
     const std::string dir = FolderFilledByTheLayer();
     const uint64_t before = NameCache::Instance().ScanCount();
     for (int i = 0; i < 5; ++i) {
-        RemoveAsTheLayer(dir, "File" + std::to_string(i) + ".dll");
+        // Half through the layer's DeleteFile (named ignoring case), half through the cache.
+        if (i % 2 == 0) {
+            ASSERT_TRUE(DeleteFile("C:\\DEST\\FILE" + std::to_string(i) + ".DLL"));
+        } else {
+            RemoveAsTheLayer(dir, "File" + std::to_string(i) + ".dll");
+        }
     }
     for (int i = 0; i < 10; ++i) {
         const std::string name = "c:\\dest\\FILE" + std::to_string(i) + ".DLL";
