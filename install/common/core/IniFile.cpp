@@ -76,7 +76,6 @@ bool IniFile::Read(const CStdStr& path) {
     const CType& ct = std::use_facet<CType>(locale);
 
     IniSection* current = nullptr;
-    IniSection::ValueMap::iterator hint;  // where current's previous line went
     CStdStr line;
     CStdStr joined;
     int lineNumber = 0;
@@ -108,7 +107,6 @@ bool IniFile::Read(const CStdStr& path) {
                 continue;
             }
             current = GetOrCreateSection(CStdStr(name));
-            hint = current->values_.end();
             valueOnlyCounter_ = 0;
             continue;
         }
@@ -125,9 +123,9 @@ bool IniFile::Read(const CStdStr& path) {
             continue;
         }
         if (value.empty() && valueOnly_) {
-            current->setValue(makeKeyName(++valueOnlyCounter_), CStdStr(name), hint);
+            current->setValue(makeKeyName(++valueOnlyCounter_), CStdStr(name));
         } else {
-            current->setValue(CStdStr(name), CStdStr(value), hint);
+            current->setValue(CStdStr(name), CStdStr(value));
         }
     }
     const int32_t encoding = file.GetEncoding();

@@ -18,7 +18,7 @@ uint64_t IniSection::NextVersion() {
 IniSection::KeyLess::KeyLess() : classic_(std::locale() == std::locale::classic()) {}
 
 bool IniSection::GetValue(const CStdStr& name, CStdStr& value) const {
-    const auto it = values_.find(name);
+    const auto it = lookup(name);
     if (it == values_.end()) {
         return false;
     }
@@ -31,7 +31,7 @@ bool IniSection::GetCurrentValue(CStdStr& name, CStdStr& value) const {
         return false;
     }
     const CStdStr& current = names_[static_cast<size_t>(valueCursor_)];
-    const auto it = values_.find(current);
+    const auto it = lookup(current);
     if (it == values_.end()) {
         GetDebugLog() << "IniSection::GetCurrentValue: internal breakdown on item " << current
                       << std::endl;
@@ -57,25 +57,44 @@ void IniSection::SetValue(const CStdStr& name, const CStdStr& value) {
 }
 
 void IniSection::setValue(CStdStr&& name, CStdStr&& value) {
-    ValueMap::iterator hint = values_.end();
-    setValue(std::move(name), std::move(value), hint);
-}
-
-void IniSection::setValue(CStdStr&& name, CStdStr&& value, ValueMap::iterator& hint) {
     touch();
+    // A name set next to the previous one's entry is placed without a search (see lookup).
     const size_t before = values_.size();
-    hint = values_.try_emplace(hint, name, value);
+    const auto entry = values_.try_emplace(near_, name, value);
+    near_ = entry;
     if (values_.size() != before) {
         names_.push_back(name);
     } else {
-        hint->second = value;
+        entry->second = value;
     }
     lines_.emplace_back(std::move(name), std::move(value));
 }
 
+IniSection::ValueMap::const_iterator IniSection::lookup(std::string_view name) const {
+    if (near_ != values_.end()) {
+        const KeyLess less = values_.key_comp();
+        if (less.Same(near_->first, name)) {
+            return near_;
+        }
+        if (near_ != values_.begin() && less.Same(std::prev(near_)->first, name)) {
+            return --near_;
+        }
+    }
+    const auto found = values_.find(name);
+    if (found != values_.end()) {
+        near_ = found;
+    }
+    return found;
+}
+
+void IniSection::erase(ValueMap::const_iterator entry) {
+    values_.erase(entry);
+    near_ = values_.end();
+}
+
 bool IniSection::GetAllValues(const CStdStr& name, std::vector<CStdStr>& values) const {
     // A removed name keeps its lines in the index but has no values any more.
-    if (values_.find(name) == values_.end()) {
+    if (lookup(name) == values_.end()) {
         return false;
     }
     for (const auto& [lineName, lineValue] : lines_) {
@@ -87,19 +106,8 @@ bool IniSection::GetAllValues(const CStdStr& name, std::vector<CStdStr>& values)
 }
 
 void IniSection::GetNumberedValues(std::vector<CStdStr>& values) const {
-    const KeyLess less = values_.key_comp();
-    auto found = values_.end();
     for (int n = 1;; ++n) {
-        const CStdStr name = IniFile::makeKeyName(n);
-        // A number's name mostly comes right before the one of the number before it in the map's
-        // (descending) order, so that neighbour is tried before a search.
-        const auto before =
-            found == values_.begin() || found == values_.end() ? values_.end() : std::prev(found);
-        if (before != values_.end() && !less(before->first, name) && !less(name, before->first)) {
-            found = before;
-        } else {
-            found = values_.find(name);
-        }
+        const auto found = lookup(IniFile::makeKeyName(n));
         if (found == values_.end()) {
             return;
         }
@@ -109,7 +117,9 @@ void IniSection::GetNumberedValues(std::vector<CStdStr>& values) const {
 
 void IniSection::RemoveValue(const CStdStr& name) {
     touch();
-    values_.erase(name);
+    if (const auto entry = lookup(name); entry != values_.end()) {
+        erase(entry);
+    }
     for (auto it = names_.begin(); it != names_.end(); ++it) {
         if (CompareIgnoreCase(it->c_str(), name.c_str()) == 0) {
             names_.erase(it);
@@ -176,7 +186,7 @@ void IniSection::ReplaceAll(const CStdStr& search, const CStdStr& replacement, b
             target->second = std::move(old->second);
         }
         moved.emplace(oldName, created ? &newName : nullptr);
-        values_.erase(old);
+        erase(old);
     }
     if (moved.empty()) {
         return;

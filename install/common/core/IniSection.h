@@ -106,6 +106,10 @@ class IniSection {
         bool operator()(std::string_view x, std::string_view y) const {
             return classic_ ? DescendingAscii(x, y) : CollateIgnoreCase(x, y) < 0;
         }
+        // True when neither name comes before the other: one key of the map.
+        bool Same(std::string_view x, std::string_view y) const {
+            return classic_ ? SameAscii(x, y) : CollateIgnoreCase(x, y) == 0;
+        }
 
       private:
         // x comes first when its lowered bytes compare greater, as unsigned bytes, than those of
@@ -121,6 +125,18 @@ class IniSection {
             }
             return x.size() > y.size();
         }
+        static bool SameAscii(std::string_view x, std::string_view y) {
+            if (x.size() != y.size()) {
+                return false;
+            }
+            for (size_t i = 0; i < x.size(); ++i) {
+                if (Lower(static_cast<unsigned char>(x[i])) !=
+                    Lower(static_cast<unsigned char>(y[i]))) {
+                    return false;
+                }
+            }
+            return true;
+        }
         static unsigned char Lower(unsigned char c) {
             return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
         }
@@ -131,10 +147,13 @@ class IniSection {
 
     // Records one value line; the reader's path, which hands over texts it no longer needs.
     void setValue(CStdStr&& name, CStdStr&& value);
-    // The same, with hint naming where the reader's previous line of this section went (end()
-    // for the first): the generated names of value-only lines mostly go right before it, which
-    // spares the search. On return hint names the entry of this line.
-    void setValue(CStdStr&& name, CStdStr&& value, ValueMap::iterator& hint);
+    // The entry of the name, or end(). Names are mostly set and looked up in runs, each next to
+    // the one before in the map (the generated names of value-only lines, files of one folder in
+    // ascending order: each comes right before the previous one in the map's descending order),
+    // so the entry last set or found and the one before it are tried before a search.
+    ValueMap::const_iterator lookup(std::string_view name) const;
+    // Removes the entry; the lookups' starting point is forgotten.
+    void erase(ValueMap::const_iterator entry);
     // A new stamp from the process-wide counter.
     static uint64_t NextVersion();
     void touch() { version_ = NextVersion(); }
@@ -145,6 +164,8 @@ class IniSection {
     int32_t lineCursor_ = 0;
     std::vector<CStdStr> names_;
     ValueMap values_;
+    // The entry last set or found (end() when none): where lookup and setValue look first.
+    mutable ValueMap::const_iterator near_ = values_.end();
     // Entry i holds the (name, value) of the i-th SetValue call.
     std::vector<std::pair<CStdStr, CStdStr>> lines_;
 };

@@ -36,6 +36,45 @@ TEST(IniSectionTest, GetValueLeavesTheOutputOfAnAbsentName) {
     EXPECT_EQ(value, "untouched");
 }
 
+// Look-ups in runs (ascending, descending, in other case), around removals of the entry last set
+// or found, and after a rename, give what a search gives.
+TEST(IniSectionTest, LookupsInRunsAndAroundRemovalsMatchASearch) {
+    IniSection section("S");
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        names.push_back("C:\\Dest\\File" + std::to_string(100 + i) + ".dat");
+        section.SetValue(names.back(), std::to_string(i));
+    }
+    const auto expect = [&](const std::string& name, const char* wanted) {
+        CStdStr value = "absent";
+        section.GetValue(name, value);
+        EXPECT_EQ(value, wanted) << name;
+    };
+    expect("c:\\dest\\FILE119.DAT", "19");
+    expect(names[18], "18");
+    expect(names[0], "0");
+    expect(names[1], "1");
+    expect("C:\\Dest\\File1.dat", "absent");
+    for (int i = 19; i >= 0; --i) {
+        expect(names[static_cast<size_t>(i)], std::to_string(i).c_str());
+    }
+
+    section.RemoveValue(names[0]);  // the entry last found
+    expect(names[0], "absent");
+    expect(names[1], "1");
+    section.SetValue(names[5], "five");  // an existing name, far from the last one found
+    section.RemoveValue("C:\\DEST\\FILE105.DAT");
+    expect(names[5], "absent");
+    expect(names[4], "4");
+    section.SetValue(names[0], "back");
+    expect(names[0], "back");
+
+    section.ReplaceAll("File119", "Last", true);
+    expect(names[19], "absent");
+    expect("C:\\Dest\\Last.dat", "19");
+    expect(names[18], "18");
+}
+
 TEST(IniSectionTest, WalksOfAnEmptySection) {
     IniSection section;
     EXPECT_EQ(section.GetName(), "");
