@@ -144,12 +144,18 @@ bool TextFile::WriteString(const CStdStr& text) {
     if (!file_) {
         return false;
     }
-    CStdStr copy(text);
-    copy.Replace("\n", "\r\n");
+    // Every line feed becomes CR LF, in one pass.
+    std::string copy;
+    copy.reserve(text.size() + text.size() / 16 + 2);
+    size_t start = 0;
+    for (size_t feed; (feed = text.find('\n', start)) != std::string::npos; start = feed + 1) {
+        copy.append(text, start, feed - start).append("\r\n");
+    }
+    copy.append(text, start, std::string::npos);
 
     std::string bytes;
     if (encoding_ == kEncodingAnsi) {
-        bytes = copy;
+        bytes = std::move(copy);
     } else if (encoding_ == kEncodingUtf16Le) {
         bytes = platform::AnsiToUtf16Le(copy);
     } else {

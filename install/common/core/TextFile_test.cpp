@@ -201,6 +201,10 @@ TEST_P(TextFileWriteTest, WritesTheExactBytes) {
 const WriteCase kWriteCases[] = {
     {"ansi line feed becomes crlf", TextFile::kEncodingAnsi, {"a\nb"}, "\x61\x0D\x0A\x62"},
     {"ansi crlf gets a second carriage return", TextFile::kEncodingAnsi, {"a\r\nb"}, "a\r\r\nb"},
+    {"ansi feeds at both ends and in a row",
+     TextFile::kEncodingAnsi,
+     {"\n\nx\n"},
+     "\r\n\r\nx\r\n"},
     {"ansi lines written one by one",
      TextFile::kEncodingAnsi,
      {"[S]\n", "k=v\n"},
