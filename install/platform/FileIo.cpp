@@ -83,8 +83,11 @@ size_t RootLength(const std::string& path) {
 // a root that ends in a backslash, then names without "." or ".." and single separators, and
 // no backslash at the end.
 bool IsNormal(const std::string& path, size_t rootLength) {
-    if (rootLength == 0 || path[rootLength - 1] != '\\' || rootLength == path.size()) {
-        return rootLength > 0 && rootLength == path.size() && path[rootLength - 1] == '\\';
+    if (rootLength == 0 || path[rootLength - 1] != '\\') {
+        return false;
+    }
+    if (rootLength == path.size()) {
+        return true;
     }
     size_t start = rootLength;
     for (;;) {
@@ -283,14 +286,14 @@ struct stat ParentStat(const std::string& host) {
 // Tells the name cache of a new entry of the layer's making (see NameCache::Added).
 void NoteAdded(const std::string& host, const struct stat& parentBefore) {
     NameCache::Instance().Added(PathResolver::ParentOf(host), parentBefore,
-                                host.substr(host.find_last_of('/') + 1));
+                                PathResolver::NameOf(host));
 }
 
 // Tells the name cache that the layer removed an entry (see NameCache::Removed).
 void NoteRemoved(const std::string& host, const struct stat& parentBefore) {
     AttributeStore::Forget(host);
     NameCache::Instance().Removed(PathResolver::ParentOf(host), parentBefore,
-                                  host.substr(host.find_last_of('/') + 1));
+                                  PathResolver::NameOf(host));
 }
 
 // Copies a regular host file's bytes and permission bits onto a host path, which is created or

@@ -103,9 +103,8 @@ int32_t LzOpenFile(std::string_view path, LzOpenFileRecord* record, uint32_t sty
         } else {
             ::close(fd);
             if (create && !resolved.exists) {
-                NameCache::Instance().Added(
-                    parent, parentBefore,
-                    resolved.host.substr(resolved.host.find_last_of('/') + 1));
+                NameCache::Instance().Added(parent, parentBefore,
+                                            PathResolver::NameOf(resolved.host));
             }
         }
     }

@@ -343,6 +343,11 @@ std::string PathResolver::ToWindows(std::string_view hostPath) {
     return backslashes(path);
 }
 
+std::string_view PathResolver::NameOf(std::string_view hostPath) {
+    const std::size_t slash = hostPath.find_last_of('/');
+    return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
 std::string PathResolver::ParentOf(const std::string& hostPath) {
     const std::size_t slash = hostPath.find_last_of('/');
     if (slash == std::string::npos) {

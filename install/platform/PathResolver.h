@@ -48,6 +48,8 @@ class PathResolver {
     static std::string ToWindows(std::string_view hostPath);
     // The host folder that holds a host path ("/" for "/x"); used to invalidate the name cache.
     static std::string ParentOf(const std::string& hostPath);
+    // The last name of a host path (all of it when it holds no "/"), as a view into it.
+    static std::string_view NameOf(std::string_view hostPath);
 
   private:
     static ResolvedPath Resolve(std::string_view windowsPath, bool needStat, bool targetFirst);

@@ -163,8 +163,7 @@ uint32_t DecompressOrCopyFile(const char* source, const char* target,
     if (to.exists || error != kErrorSuccess) {
         NameCache::Instance().Invalidate(parent);
     } else {
-        NameCache::Instance().Added(parent, parentBefore,
-                                    to.host.substr(to.host.find_last_of('/') + 1));
+        NameCache::Instance().Added(parent, parentBefore, PathResolver::NameOf(to.host));
     }
     return error;
 }

@@ -12,6 +12,14 @@ bool IsSpace(const CType& ct, char c) {
 
 }  // namespace
 
+std::string_view TrimLeft(std::string_view text, const CType& ct) {
+    size_t begin = 0;
+    while (begin < text.size() && IsSpace(ct, text[begin])) {
+        ++begin;
+    }
+    return text.substr(begin);
+}
+
 std::string_view TrimRight(std::string_view text, const CType& ct) {
     size_t end = text.size();
     while (end > 0 && IsSpace(ct, text[end - 1])) {
@@ -21,11 +29,7 @@ std::string_view TrimRight(std::string_view text, const CType& ct) {
 }
 
 std::string_view Trim(std::string_view text, const CType& ct) {
-    size_t begin = 0;
-    while (begin < text.size() && IsSpace(ct, text[begin])) {
-        ++begin;
-    }
-    return TrimRight(text.substr(begin), ct);
+    return TrimRight(TrimLeft(text, ct), ct);
 }
 
 std::string_view TrimValue(std::string_view text, const CType& ct) {

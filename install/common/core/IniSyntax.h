@@ -16,6 +16,8 @@ namespace inisyntax {
 
 using CType = std::ctype<char>;
 
+// The text without white space at its start.
+std::string_view TrimLeft(std::string_view text, const CType& ct);
 // The text without white space at its end.
 std::string_view TrimRight(std::string_view text, const CType& ct);
 // The text without white space at both ends.

@@ -149,15 +149,7 @@ void CustomFactory::SplitActionLine(const CStdStr& line, CStdStr& keyword,
     // space is what the global locale calls space or blank, as for CStdStr::TrimLeft.
     const std::locale locale;
     const inisyntax::CType& ct = std::use_facet<inisyntax::CType>(locale);
-    const auto trimLeft = [&ct](std::string_view text) {
-        size_t begin = 0;
-        while (begin < text.size() &&
-               ct.is(std::ctype_base::space | std::ctype_base::blank, text[begin])) {
-            ++begin;
-        }
-        return text.substr(begin);
-    };
-    std::string_view rest = trimLeft(std::string_view(line.c_str()));
+    std::string_view rest = inisyntax::TrimLeft(std::string_view(line.c_str()), ct);
     keyword.clear();
     fields.clear();
     fields.reserve(static_cast<size_t>(std::count(rest.begin(), rest.end(), ',')));
@@ -180,7 +172,7 @@ void CustomFactory::SplitActionLine(const CStdStr& line, CStdStr& keyword,
             rest = std::string_view();
         } else {
             token = inisyntax::TrimRight(rest.substr(0, comma), ct);
-            rest = trimLeft(rest.substr(comma + 1));
+            rest = inisyntax::TrimLeft(rest.substr(comma + 1), ct);
         }
         if (quote != '\0' && token.size() >= 2 && token.front() == quote && token.back() == quote) {
             token = token.substr(1, token.size() - 2);
