@@ -172,6 +172,60 @@ bool WriteToStoreFile(const Kind& kind, const std::string& hostPath, const struc
     return SaveRecords(kind, records);
 }
 
+// What a ListOnce scope of the thread knows of one file: which of the store's extended
+// attributes it has.
+struct Listing {
+    int depth = 0;
+    bool valid = false;
+    std::string path;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool hasAttributes = false;
+    bool hasAccessList = false;
+};
+thread_local Listing listing;
+
+// Lists the file's extended attribute names into the thread's listing; false (listing unknown)
+// when the host cannot list them or they do not fit.
+bool ListNames(const std::string& hostPath, const struct stat& fileStat, int fd) {
+    listing.valid = false;
+    char names[1024];
+    const ssize_t length = fd >= 0 ? ::flistxattr(fd, names, sizeof names)
+                                   : ::listxattr(hostPath.c_str(), names, sizeof names);
+    if (length < 0) {
+        return false;
+    }
+    listing.hasAttributes = false;
+    listing.hasAccessList = false;
+    for (std::string_view rest(names, static_cast<std::size_t>(length)); !rest.empty();) {
+        const std::size_t end = rest.find('\0');
+        const std::string_view name = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        listing.hasAttributes |= name == kAttributes.attributeName;
+        listing.hasAccessList |= name == kAccessLists.attributeName;
+    }
+    listing.path = hostPath;
+    listing.device = fileStat.st_dev;
+    listing.inode = fileStat.st_ino;
+    listing.valid = true;
+    return true;
+}
+
+// Within a ListOnce scope: false when the file is known to lack the kind's extended attribute.
+bool MayHave(const Kind& kind, const std::string& hostPath, const struct stat& fileStat, int fd) {
+    if (listing.depth == 0) {
+        return true;
+    }
+    const bool listed = listing.valid && listing.path == hostPath &&
+                        listing.device == fileStat.st_dev && listing.inode == fileStat.st_ino;
+    if (!listed && !ListNames(hostPath, fileStat, fd)) {
+        return true;
+    }
+    return std::string_view(kind.attributeName) == kAttributes.attributeName
+               ? listing.hasAttributes
+               : listing.hasAccessList;
+}
+
 bool StoreFileExists(const Kind& kind) {
     struct stat storeStat {};
     return ::stat((Machine::Local().Root() / kind.storeFile).c_str(), &storeStat) == 0;
@@ -182,6 +236,9 @@ bool StoreFileExists(const Kind& kind) {
 bool ReadValue(const Kind& kind, const std::string& hostPath, const struct stat& fileStat,
                std::string* value, int fd = -1) {
     if (!forceStoreFile) {
+        if (!MayHave(kind, hostPath, fileStat, fd)) {
+            return false;
+        }
         const auto get = [&](void* data, std::size_t size) {
             return fd >= 0 ? ::fgetxattr(fd, kind.attributeName, data, size)
                            : ::getxattr(hostPath.c_str(), kind.attributeName, data, size);
@@ -216,6 +273,7 @@ bool ReadValue(const Kind& kind, const std::string& hostPath, const struct stat&
 
 bool WriteValue(const Kind& kind, const std::string& hostPath, const struct stat& fileStat,
                 const std::string& value) {
+    listing.valid = false;
     if (!forceStoreFile) {
         const int result = value.empty() ? ::removexattr(hostPath.c_str(), kind.attributeName)
                                          : ::setxattr(hostPath.c_str(), kind.attributeName,
@@ -254,6 +312,7 @@ bool AttributeStore::WriteAccessList(const std::string& hostPath, const struct s
 }
 
 void AttributeStore::Forget(const std::string& hostPath) {
+    listing.valid = false;
     for (const Kind& kind : kKinds) {
         if (!StoreFileExists(kind)) {
             continue;
@@ -300,6 +359,7 @@ void MovedInStore(const Kind& kind, const std::string& from, const std::string& 
 }  // namespace
 
 void AttributeStore::Moved(const std::string& from, const std::string& to) {
+    listing.valid = false;
     for (const Kind& kind : kKinds) {
         MovedInStore(kind, from, to);
     }
@@ -307,6 +367,16 @@ void AttributeStore::Moved(const std::string& from, const std::string& to) {
 
 void AttributeStore::UseStoreFileForTests(bool useStoreFile) {
     forceStoreFile = useStoreFile;
+}
+
+AttributeStore::ListOnce::ListOnce() {
+    ++listing.depth;
+}
+
+AttributeStore::ListOnce::~ListOnce() {
+    if (--listing.depth == 0) {
+        listing.valid = false;
+    }
 }
 
 }  // namespace platform

@@ -46,6 +46,19 @@ class AttributeStore {
     // Tests: keep every attribute in the store file, as on a file system without extended
     // attributes. Reset by the layer's reset.
     static void UseStoreFileForTests(bool useStoreFile);
+
+    // For a call that reads several values of one file in a row (its access list, then its
+    // attribute bits): while one lives on a thread, the thread's first read of a file lists the
+    // names of the file's extended attributes, and its later reads of the same file skip the
+    // values the file lacks without asking the host again. A write or removal through the store
+    // ends what was listed. Scopes may nest.
+    class ListOnce {
+      public:
+        ListOnce();
+        ~ListOnce();
+        ListOnce(const ListOnce&) = delete;
+        ListOnce& operator=(const ListOnce&) = delete;
+    };
 };
 
 }  // namespace platform

@@ -33,7 +33,8 @@ namespace fs = std::filesystem;
 // Seconds between 1601-01-01 and 1970-01-01, in 100-nanosecond units.
 constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ull;
 constexpr uint64_t kTicksPerSecond = 10000000ull;
-// The creation time, kept with the file because the host cannot set a birth time.
+// The creation time, kept with the file when the host's birth time is not it (the host cannot
+// set a birth time).
 constexpr const char* kCreationAttribute = "user.vantrel.creation";
 
 std::mutex& CurrentDirectoryMutex() {
@@ -283,6 +284,28 @@ struct stat ParentStat(const std::string& host) {
     return parent;
 }
 
+// True when the host's birth time of a file just made through `fd` is the creation time the
+// layer's clock gives, so that none need be stored: the clock runs in real time and the host
+// file system records birth times (asked once per device).
+bool BirthTimeIsNow(int fd, dev_t device) {
+    if (Clock::IsManual()) {
+        return false;
+    }
+    static std::mutex mutex;
+    static std::vector<std::pair<dev_t, bool>> devices;
+    std::lock_guard<std::mutex> guard(mutex);
+    for (const auto& [known, records] : devices) {
+        if (known == device) {
+            return records;
+        }
+    }
+    struct statx birth {};
+    const bool records = ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &birth) == 0 &&
+                         (birth.stx_mask & STATX_BTIME) != 0;
+    devices.emplace_back(device, records);
+    return records;
+}
+
 // Tells the name cache of a new entry of the layer's making (see NameCache::Added).
 void NoteAdded(const std::string& host, const struct stat& parentBefore) {
     NameCache::Instance().Added(PathResolver::ParentOf(host), parentBefore,
@@ -296,16 +319,19 @@ void NoteRemoved(const std::string& host, const struct stat& parentBefore) {
                                   PathResolver::NameOf(host));
 }
 
-// Copies a regular host file's bytes and permission bits onto a host path, which is created or
-// truncated: 0, or the host's errno. A new file (`created`) gets the bits as the host gives them
-// to a new file (the source's, less the process's mask), as a host copy does; a file replaced
-// takes them exactly. The same steps as std::filesystem::copy_file without its
-// own look-ups of both paths, which the caller has made already. After a whole copy, `finish`
-// gets both open descriptors (source, copy), so that what else the copy takes is done without
-// walking either path again.
+// Copies a regular host file's bytes and permission bits onto a host path: 0, or the host's
+// errno. A new file (`created`) is made only if nothing has that name yet (a file another program
+// made in the meantime is left alone), with the bits the host gives a new file (the source's,
+// less the process's mask), as a host copy does; a file replaced is truncated and takes the bits
+// exactly. *opened tells whether the target was made or truncated, so that a failure before
+// that leaves it as it was. The same steps as std::filesystem::copy_file without its own
+// look-ups of both paths, which the caller has made already. After a whole copy, `finish` gets
+// both open descriptors (source, copy), so that what else the copy takes is done without walking
+// either path again.
 template <typename Finish>
 int CopyHostFile(const std::string& from, const struct stat& fromStat, const std::string& to,
-                 bool created, Finish finish) {
+                 bool created, bool* opened, Finish finish) {
+    *opened = false;
     if (!S_ISREG(fromStat.st_mode)) {
         return ENOTSUP;
     }
@@ -314,13 +340,14 @@ int CopyHostFile(const std::string& from, const struct stat& fromStat, const std
         return errno;
     }
     const mode_t mode = fromStat.st_mode & 07777;
-    const int out =
-        ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, created ? mode : S_IWUSR);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (created ? O_EXCL : O_TRUNC),
+                           created ? mode : S_IWUSR);
     if (out < 0) {
         const int error = errno;
         ::close(in);
         return error;
     }
+    *opened = true;
     int error = created || ::fchmod(out, mode) == 0 ? 0 : errno;
     // The size from the caller's stat (as the copy's times are): no further call to find the end.
     const off_t size = fromStat.st_size;
@@ -383,6 +410,8 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
 bool CopyFile(std::string_view existing, std::string_view newName, bool failIfExists,
               uint32_t* placedAttributes) {
     const detail::HoldsReadOnce holds;
+    // The source's access list and attribute bits are read from one listing of its names.
+    const AttributeStore::ListOnce listed;
     const std::string fromFull = FullPath(existing);
     const std::string toFull = FullPath(newName);
     ResolvedPath from;
@@ -420,18 +449,21 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
         ToTimespec(FromTimespec(from.fileStat.st_mtim.tv_sec,
                                 static_cast<uint32_t>(from.fileStat.st_mtim.tv_nsec)))};
     uint32_t attributes = kFileAttributeArchive;
-    const int error =
-        CopyHostFile(from.host, from.fileStat, to.host, !to.exists, [&](int in, int out) {
+    bool opened = false;
+    const int error = CopyHostFile(
+        from.host, from.fileStat, to.host, !to.exists, &opened, [&](int in, int out) {
             ::futimens(out, times);
-            if (!to.exists) {
+            if (!to.exists && !BirthTimeIsNow(out, parentBefore.st_dev)) {
                 const std::string text = std::to_string(now);
                 ::fsetxattr(out, kCreationAttribute, text.data(), text.size(), 0);
             }
             attributes = detail::AttributesOf(from.host, from.fileStat, in);
         });
     if (error != 0) {
-        std::error_code ignored;
-        fs::remove(to.host, ignored);
+        if (opened) {
+            std::error_code ignored;
+            fs::remove(to.host, ignored);
+        }
         Invalidate(to.host);
         return Fail(ErrorFromErrno(error));
     }

@@ -1,6 +1,7 @@
 #include "platform/FileIo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -77,6 +78,10 @@ TEST_F(FileIoTest, CopyFailuresLeaveTheDestinationAlone) {
          [] { return CopyFile("C:\\src\\a.dll", "C:\\dst\\sub", false); }, kErrorAccessDenied},
         {"onto itself", nullptr, [] { return CopyFile("C:\\src\\a.dll", "c:\\SRC\\a.dll", false); },
          kErrorSharingViolation},
+        {"source is not a regular file",
+         [] { ASSERT_EQ(::mkfifo(HostPath("C:\\src\\pipe").c_str(), 0644), 0); },
+         [] { return CopyFile("C:\\src\\pipe", "C:\\dst\\a.dll", false); },
+         kErrorInvalidFunction},
         {"read-only destination",
          [] { SetFileAttributes("C:\\dst\\a.dll", kFileAttributeReadOnly); },
          [] { return CopyFile("C:\\src\\a.dll", "C:\\dst\\a.dll", false); }, kErrorAccessDenied},
@@ -141,6 +146,17 @@ TEST_F(FileIoTest, CopyKeepsAttributesAndLastWriteTimeAndStampsTheRestNow) {
 // ---- MoveFile, MoveFileEx ----
 
 // The bytes arrive whole whatever the size, and a longer file copied over is cut to the source.
+TEST_F(FileIoTest, CopyMadeOnTheRealClockIsCreatedNow) {
+    Clock::SetManual(false);
+    const uint64_t before = FileTimeFromUnix(Clock::Now());
+    ASSERT_TRUE(CopyFile("C:\\src\\a.dll", "C:\\dst\\new.dll", true));
+    const uint64_t after = FileTimeFromUnix(Clock::Now() + 1);
+    FileTimes times;
+    ASSERT_TRUE(GetFileTimes("C:\\dst\\new.dll", &times));
+    EXPECT_GE(times.creation, before);
+    EXPECT_LT(times.creation, after);
+}
+
 TEST_F(FileIoTest, CopyCarriesEveryByteAndTruncatesWhatItReplaces) {
     const std::string large(200000, 'L');
     for (const std::string& content : {std::string(), std::string("short"), large}) {

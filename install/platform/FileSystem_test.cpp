@@ -11,6 +11,8 @@
 #include <set>
 
 #include "platform/AttributeStore.h"
+#include "platform/FileIo.h"
+#include "platform/FileSecurity.h"
 #include "platform/LastError.h"
 #include "platform/testsupport/MachineTest.h"
 
@@ -192,6 +194,38 @@ TEST_P(FileSystemTest, AttributesOfAFolderFollowItsRename) {
     fs::rename(from, to);
     AttributeStore::Moved(from, to);
     EXPECT_EQ(GetFileAttributes("C:\\New\\Inner\\f.txt"), kFileAttributeSystem);
+}
+
+// One listing of a file's names serves the reads of a scope; the layer's own changes within it
+// are seen at once.
+TEST_P(FileSystemTest, ReadsOfOneListingSeeEveryValueAndTheLayersOwnChanges) {
+    ASSERT_TRUE(WriteFile("C:\\both.txt", "both"));
+    ASSERT_TRUE(WriteFile("C:\\plain.txt"));
+    ASSERT_TRUE(SetFileAttributes("C:\\both.txt", kFileAttributeHidden));
+    Acl acl;
+    ASSERT_TRUE(SddlToAcl("D:(A;;0x1f01ff;;;S-1-1-0)", &acl));
+    ASSERT_TRUE(SetFileSecurity("C:\\both.txt", &acl));
+
+    const AttributeStore::ListOnce listed;
+    for (int round = 0; round < 2; ++round) {
+        Acl read;
+        EXPECT_TRUE(GetFileSecurity("C:\\both.txt", &read)) << round;
+        EXPECT_EQ(AclToSddl(read), AclToSddl(acl)) << round;
+        EXPECT_EQ(GetFileAttributes("C:\\both.txt"), kFileAttributeHidden) << round;
+        EXPECT_FALSE(GetFileSecurity("C:\\plain.txt", &read)) << round;
+        EXPECT_EQ(GetFileAttributes("C:\\plain.txt"), kFileAttributeArchive) << round;
+    }
+    uint32_t placed = 0;
+    ASSERT_TRUE(CopyFile("C:\\both.txt", "C:\\copy.txt", true, &placed));
+    EXPECT_EQ(placed, kFileAttributeHidden);
+
+    ASSERT_TRUE(SetFileAttributes("C:\\plain.txt", kFileAttributeReadOnly));
+    EXPECT_EQ(GetFileAttributes("C:\\plain.txt"), kFileAttributeReadOnly);
+    ASSERT_TRUE(SetFileSecurity("C:\\plain.txt", &acl));
+    Acl read;
+    EXPECT_TRUE(GetFileSecurity("C:\\plain.txt", &read));
+    ASSERT_TRUE(RemoveFileSecurity("C:\\both.txt"));
+    EXPECT_FALSE(GetFileSecurity("C:\\both.txt", &read));
 }
 
 // ---- Searches ----
