@@ -60,11 +60,6 @@ struct RegistryState {
     // Used only under `mutex`, which also orders the removals: GetTarget keeps a pointer to an
     // entry for the length of a call.
     HandleTable<RegKey, OpenKeyEntry> handles{0x1000};
-    // The token, kept for the profile's user and groups it was made from.
-    std::vector<Sid> token;
-    std::string tokenUser;
-    std::vector<std::string> tokenGroups;
-    bool tokenValid = false;
 };
 
 void ForgetFilesAfterFork();
@@ -190,8 +185,8 @@ uint32_t MissingKey(const Target& target) {
 
 thread_local int systemScopes = 0;
 
-// This process's token (CurrentTokenSids), made again when the profile's user or groups change;
-// the token of Local System inside a SystemRegistryScope.
+// The calling thread's token (CurrentToken); the token of Local System inside a
+// SystemRegistryScope.
 const std::vector<Sid>& Token() {
     if (systemScopes > 0) {
         static const std::vector<Sid> system = {
@@ -199,16 +194,7 @@ const std::vector<Sid>& Token() {
             MakeWellKnownSid(WellKnownSid::kBuiltinAdministrators)};
         return system;
     }
-    RegistryState& state = State();
-    const MachineProfile profile = Machine::Local().Profile();
-    if (!state.tokenValid || state.tokenUser != profile.userName ||
-        state.tokenGroups != profile.groups) {
-        state.token = CurrentTokenSids();
-        state.tokenUser = profile.userName;
-        state.tokenGroups = profile.groups;
-        state.tokenValid = true;
-    }
-    return state.token;
+    return CurrentToken();
 }
 
 // AccessCheck without touching the thread's last error.
@@ -964,7 +950,6 @@ void ResetRegistryForTests() {
     state.handles.Clear();
     state.machines.clear();
     state.localRoot.clear();
-    state.tokenValid = false;
 }
 
 SystemRegistryScope::SystemRegistryScope() {
