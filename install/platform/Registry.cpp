@@ -55,8 +55,10 @@ struct OpenKeyEntry {
 
 struct RegistryState {
     std::mutex mutex;
-    std::filesystem::path localRoot;
-    std::map<std::filesystem::path, MachineStores> machines;
+    // Machine folders by their text: a machine's root is always in normal form, so equal
+    // folders have equal texts (and comparing texts is cheaper than comparing paths).
+    std::string localRoot;
+    std::map<std::string, MachineStores> machines;
     // Used only under `mutex`, which also orders the removals: GetTarget keeps a pointer to an
     // entry for the length of a call.
     HandleTable<RegKey, OpenKeyEntry> handles{0x1000};
@@ -91,7 +93,7 @@ uint32_t SeedLocked(Machine& machine, MachineStores& stores);
 
 MachineStores& StoresOf(Machine& machine, bool seedWhenBlank) {
     RegistryState& state = State();
-    auto [it, inserted] = state.machines.try_emplace(machine.Root());
+    auto [it, inserted] = state.machines.try_emplace(machine.Root().native());
     if (inserted) {
         const std::filesystem::path folder = machine.Root() / kRegistryFolder;
         it->second.hklm =
@@ -109,17 +111,23 @@ MachineStores& StoresOf(Machine& machine, bool seedWhenBlank) {
 MachineStores& LocalStores() {
     RegistryState& state = State();
     Machine& local = Machine::Local();
-    if (local.Root() != state.localRoot) {
+    if (local.Root().native() != state.localRoot) {
         state.machines.clear();
-        state.localRoot = local.Root();
+        state.localRoot = local.Root().native();
     }
     return StoresOf(local, true);
 }
 
 // What a handle stands for.
+// Used only under the registry lock, which keeps the handle's entry that `path` may point into.
 struct Target {
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+
     std::shared_ptr<RegistryStore> store;
-    std::string path;
+    std::string_view path;
+    std::string userPath;  // the path of HKEY_CURRENT_USER
     uint32_t access = 0;
     bool maximumAllowed = false;
     bool predefined = false;
@@ -139,7 +147,8 @@ uint32_t GetTarget(RegKey key, Target* target) {
                 break;
             case kHKeyCurrentUser:
                 target->store = stores.hku;
-                target->path = SidToString(CurrentUserSid());
+                target->userPath = SidToString(CurrentUserSid());
+                target->path = target->userPath;
                 break;
             case kHKeyLocalMachine:
                 target->store = stores.hklm;
@@ -244,28 +253,76 @@ bool HasLineBreak(std::string_view name) {
     return name.find_first_of("\r\n") != std::string_view::npos;
 }
 
-uint32_t SplitPath(std::string_view path, std::vector<std::string_view>* names) {
-    names->clear();
+// The names of a sub-key path that SplitPath checked, read in turn without copying them.
+class KeyNames {
+  public:
+    class Iterator {
+      public:
+        Iterator(const char* at, const char* end) : at_(at), end_(end) { Measure(); }
+        std::string_view operator*() const { return std::string_view(at_, length_); }
+        Iterator& operator++() {
+            at_ = at_ + length_ == end_ ? end_ : at_ + length_ + 1;
+            Measure();
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+        // True on the path's last name.
+        bool Last() const { return at_ + length_ == end_; }
+
+      private:
+        void Measure() {
+            if (at_ == end_) {
+                length_ = 0;
+                return;
+            }
+            const void* slash = std::memchr(at_, '\\', static_cast<size_t>(end_ - at_));
+            length_ = slash != nullptr ? static_cast<size_t>(static_cast<const char*>(slash) - at_)
+                                       : static_cast<size_t>(end_ - at_);
+        }
+
+        const char* at_;
+        const char* end_;
+        size_t length_ = 0;
+    };
+
+    KeyNames() = default;
+    // A path without a trailing backslash and without empty names.
+    explicit KeyNames(std::string_view path) : path_(path) {}
+
+    Iterator begin() const { return Iterator(path_.data(), path_.data() + path_.size()); }
+    Iterator end() const {
+        return Iterator(path_.data() + path_.size(), path_.data() + path_.size());
+    }
+    bool Empty() const { return path_.empty(); }
+
+  private:
+    std::string_view path_;
+};
+
+// Checks a sub-key path: the names between single backslashes, one trailing backslash allowed.
+uint32_t SplitPath(std::string_view path, KeyNames* names) {
+    *names = KeyNames();
     if (path.empty()) {
         return 0;
     }
     if (path.back() == '\\') {
         path.remove_suffix(1);
     }
+    std::string_view rest = path;
     while (true) {
-        size_t slash = path.find('\\');
-        std::string_view name = path.substr(0, slash);
+        size_t slash = rest.find('\\');
+        std::string_view name = rest.substr(0, slash);
         if (name.empty()) {
             return kErrorBadPathname;
         }
         if (HasLineBreak(name)) {
             return kErrorInvalidParameter;
         }
-        names->push_back(name);
         if (slash == std::string_view::npos) {
+            *names = KeyNames(path);
             return 0;
         }
-        path.remove_prefix(slash + 1);
+        rest.remove_prefix(slash + 1);
     }
 }
 
@@ -375,7 +432,7 @@ uint32_t ChangeKey(RegKey key, uint32_t right, Change change) {
 
 // The handle's target and the names of the sub-key path below it.
 uint32_t GetTargetPath(RegKey key, std::string_view subKey, Target* target,
-                       std::vector<std::string_view>* names) {
+                       KeyNames* names) {
     if (uint32_t error = GetTarget(key, target)) {
         return error;
     }
@@ -383,7 +440,7 @@ uint32_t GetTargetPath(RegKey key, std::string_view subKey, Target* target,
 }
 
 // The target's key and then the named sub-keys below it, in turn.
-uint32_t LocatePath(Target& target, const std::vector<std::string_view>& names,
+uint32_t LocatePath(Target& target, const KeyNames& names,
                     RegistryKeyNode** found) {
     RegistryKeyNode* node = Locate(target);
     if (node == nullptr) {
@@ -403,14 +460,14 @@ uint32_t LocatePath(Target& target, const std::vector<std::string_view>& names,
 
 RegistryKeyNode* MakeKey(RegistryStore::Writer& writer, std::string_view path, const Acl* own) {
     RegistryKeyNode* node = &writer.Tree().Root();
-    std::vector<std::string_view> names;
+    KeyNames names;
     SplitPath(path, &names);
-    for (size_t i = 0; i < names.size(); ++i) {
-        std::string_view name = names[i];
+    for (KeyNames::Iterator it = names.begin(); it != names.end(); ++it) {
+        std::string_view name = *it;
         RegistryKeyNode* sub = node->FindSubKey(name);
         if (sub == nullptr) {
             Acl acl = InheritedAcl(node->GetAcl());
-            if (own != nullptr && i + 1 == names.size()) {
+            if (own != nullptr && it.Last()) {
                 acl.entries.insert(acl.entries.begin(), own->entries.begin(), own->entries.end());
             }
             writer.Record(RegistryRecord{
@@ -643,7 +700,7 @@ uint32_t OpenRegKey(RegKey parent, std::string_view subKey, uint32_t access, Reg
     }
     std::lock_guard lock(State().mutex);
     Target target;
-    std::vector<std::string_view> names;
+    KeyNames names;
     if (uint32_t error = GetTargetPath(parent, subKey, &target, &names)) {
         return error;
     }
@@ -669,7 +726,7 @@ uint32_t CreateRegKey(RegKey parent, std::string_view subKey, uint32_t options, 
     }
     std::lock_guard lock(State().mutex);
     Target target;
-    std::vector<std::string_view> names;
+    KeyNames names;
     if (uint32_t error = GetTargetPath(parent, subKey, &target, &names)) {
         return error;
     }
@@ -778,7 +835,7 @@ uint32_t DeleteRegValue(RegKey key, std::string_view name) {
 uint32_t DeleteRegKey(RegKey parent, std::string_view subKey) {
     std::lock_guard lock(State().mutex);
     Target target;
-    std::vector<std::string_view> names;
+    KeyNames names;
     if (uint32_t error = GetTargetPath(parent, subKey, &target, &names)) {
         return error;
     }
@@ -789,7 +846,7 @@ uint32_t DeleteRegKey(RegKey parent, std::string_view subKey) {
             return error;
         }
         uint32_t granted = 0;
-        if (node->Parent() == nullptr || (names.empty() && target.predefined) ||
+        if (node->Parent() == nullptr || (names.Empty() && target.predefined) ||
             !node->SubKeys().empty() || !CheckAccess(node->GetAcl(), token, kDelete, &granted)) {
             return kErrorAccessDenied;
         }

@@ -75,16 +75,19 @@ RegistryKeyNode::RegistryKeyNode(std::string name, RegistryKeyNode* parent,
 }
 
 std::string RegistryKeyNode::Path() const {
-    std::vector<const RegistryKeyNode*> chain;
+    // Measured first, then filled from its end: one allocation, no list of the keys on the way.
+    size_t length = 0;
     for (const RegistryKeyNode* node = this; node->parent_ != nullptr; node = node->parent_) {
-        chain.push_back(node);
+        length += node->name_.size() + 1;
     }
-    std::string path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (!path.empty()) {
-            path += '\\';
+    std::string path(length > 0 ? length - 1 : 0, '\\');
+    size_t end = path.size();
+    for (const RegistryKeyNode* node = this; node->parent_ != nullptr; node = node->parent_) {
+        end -= node->name_.size();
+        path.replace(end, node->name_.size(), node->name_);
+        if (end > 0) {
+            --end;
         }
-        path += (*it)->name_;
     }
     return path;
 }
