@@ -814,9 +814,9 @@ uint32_t SetRegValue(RegKey key, std::string_view name, uint32_t type, const uin
         return kErrorInvalidParameter;
     }
     return ChangeKey(key, kKeySetValue, [&](RegistryStore::Writer& writer, RegistryKeyNode& node) {
-        writer.Record(RegistryRecord{
-            RegistryRecord::kSetValue, node.Path(), std::string(name), type,
-            std::string(reinterpret_cast<const char*>(data), data != nullptr ? size : 0)});
+        writer.SetValue(node, name, type,
+                        std::string_view(reinterpret_cast<const char*>(data),
+                                         data != nullptr ? size : 0));
         return 0u;
     });
 }

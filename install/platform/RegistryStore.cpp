@@ -62,16 +62,28 @@ bool GetString(std::string_view& in, std::string* text) {
     return true;
 }
 
+// Appends a record: its payload's size and checksum, then the payload, made in place.
+void EncodeRecord(RegistryRecord::Op op, uint32_t type, std::string_view path,
+                  std::string_view name, std::string_view data, std::string& out) {
+    const size_t start = out.size();
+    const size_t payloadSize = 1 + 4 + 4 + path.size() + 4 + name.size() + 4 + data.size();
+    if (out.capacity() < start + 8 + payloadSize) {
+        out.reserve(std::max(start + 8 + payloadSize, 2 * out.capacity()));
+    }
+    out.append(8, '\0');
+    out += static_cast<char>(op);
+    PutU32(out, type);
+    PutString(out, path);
+    PutString(out, name);
+    PutString(out, data);
+    std::string header;
+    PutU32(header, static_cast<uint32_t>(payloadSize));
+    PutU32(header, Checksum(std::string_view(out).substr(start + 8)));
+    out.replace(start, 8, header);
+}
+
 void EncodeRecord(const RegistryRecord& record, std::string& out) {
-    std::string payload;
-    payload += static_cast<char>(record.op);
-    PutU32(payload, record.type);
-    PutString(payload, record.path);
-    PutString(payload, record.name);
-    PutString(payload, record.data);
-    PutU32(out, static_cast<uint32_t>(payload.size()));
-    PutU32(out, Checksum(payload));
-    out += payload;
+    EncodeRecord(record.op, record.type, record.path, record.name, record.data, out);
 }
 
 bool DecodePayload(std::string_view payload, RegistryRecord* record) {
@@ -424,6 +436,12 @@ void RegistryStore::Writer::Record(RegistryRecord record) {
         ++store_.generation_;
     }
     EncodeRecord(record, pending_);
+}
+
+void RegistryStore::Writer::SetValue(RegistryKeyNode& node, std::string_view name, uint32_t type,
+                                     std::string_view data) {
+    node.SetValue(name, type, std::string(data));
+    EncodeRecord(RegistryRecord::kSetValue, type, node.Path(), name, data, pending_);
 }
 
 uint32_t RegistryStore::Change(const std::function<uint32_t(Writer&)>& change) {
