@@ -249,10 +249,6 @@ uint32_t Granted(const Target& target, const RegistryKeyNode& node) {
     return granted;
 }
 
-bool HasLineBreak(std::string_view name) {
-    return name.find_first_of("\r\n") != std::string_view::npos;
-}
-
 // The names of a sub-key path that SplitPath checked, read in turn without copying them.
 class KeyNames {
   public:
@@ -308,22 +304,25 @@ uint32_t SplitPath(std::string_view path, KeyNames* names) {
     if (path.back() == '\\') {
         path.remove_suffix(1);
     }
-    std::string_view rest = path;
-    while (true) {
-        size_t slash = rest.find('\\');
-        std::string_view name = rest.substr(0, slash);
-        if (name.empty()) {
-            return kErrorBadPathname;
+    // One pass; each name in turn is checked for being empty, then for a line break.
+    size_t start = 0;
+    bool lineBreak = false;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        const char c = i < path.size() ? path[i] : '\\';
+        if (c == '\\') {
+            if (i == start) {
+                return kErrorBadPathname;
+            }
+            if (lineBreak) {
+                return kErrorInvalidParameter;
+            }
+            start = i + 1;
+        } else if (c == '\r' || c == '\n') {
+            lineBreak = true;
         }
-        if (HasLineBreak(name)) {
-            return kErrorInvalidParameter;
-        }
-        if (slash == std::string_view::npos) {
-            *names = KeyNames(path);
-            return 0;
-        }
-        rest.remove_prefix(slash + 1);
     }
+    *names = KeyNames(path);
+    return 0;
 }
 
 std::string ChildPath(const RegistryKeyNode& parent, std::string_view name) {

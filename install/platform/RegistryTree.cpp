@@ -9,11 +9,6 @@ namespace {
 // Keys with more values than this look them up through an index.
 constexpr size_t kValueIndexThreshold = 8;
 
-// A name that a line of the key file cannot hold.
-bool HasLineBreak(std::string_view name) {
-    return name.find_first_of("\r\n") != std::string_view::npos;
-}
-
 char FoldChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -59,6 +54,15 @@ bool FoldedEqual(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+bool HasLineBreak(std::string_view name) {
+    for (char c : name) {
+        if (c == '\r' || c == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string FoldRegistryName(std::string_view name) {
     std::string folded(name);
