@@ -28,17 +28,6 @@ uint32_t Checksum(std::string_view bytes) {
     return hash;
 }
 
-void PutU32(std::string& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-}
-
-void PutString(std::string& out, std::string_view text) {
-    PutU32(out, static_cast<uint32_t>(text.size()));
-    out += text;
-}
-
 bool GetU32(std::string_view& in, uint32_t* value) {
     if (in.size() < 4) {
         return false;
@@ -62,7 +51,7 @@ bool GetString(std::string_view& in, std::string* text) {
     return true;
 }
 
-// Appends a record: its payload's size and checksum, then the payload, made in place.
+// Appends a record: its payload's size and checksum, then the payload, written in place.
 void EncodeRecord(RegistryRecord::Op op, uint32_t type, std::string_view path,
                   std::string_view name, std::string_view data, std::string& out) {
     const size_t start = out.size();
@@ -70,16 +59,31 @@ void EncodeRecord(RegistryRecord::Op op, uint32_t type, std::string_view path,
     if (out.capacity() < start + 8 + payloadSize) {
         out.reserve(std::max(start + 8 + payloadSize, 2 * out.capacity()));
     }
-    out.append(8, '\0');
-    out += static_cast<char>(op);
-    PutU32(out, type);
-    PutString(out, path);
-    PutString(out, name);
-    PutString(out, data);
-    std::string header;
-    PutU32(header, static_cast<uint32_t>(payloadSize));
-    PutU32(header, Checksum(std::string_view(out).substr(start + 8)));
-    out.replace(start, 8, header);
+    out.resize(start + 8 + payloadSize);
+    char* at = out.data() + start;
+    const auto put32 = [&at](uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            *at++ = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    const auto putText = [&at, &put32](std::string_view text) {
+        put32(static_cast<uint32_t>(text.size()));
+        if (!text.empty()) {
+            std::memcpy(at, text.data(), text.size());
+            at += text.size();
+        }
+    };
+    char* header = at;
+    at += 8;
+    char* payload = at;
+    *at++ = static_cast<char>(op);
+    put32(type);
+    putText(path);
+    putText(name);
+    putText(data);
+    at = header;
+    put32(static_cast<uint32_t>(payloadSize));
+    put32(Checksum(std::string_view(payload, payloadSize)));
 }
 
 void EncodeRecord(const RegistryRecord& record, std::string& out) {
