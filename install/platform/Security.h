@@ -237,8 +237,8 @@ const std::vector<Sid>& CurrentToken();
 void TokenMayHaveChanged();
 
 // The calling thread acts as another user, member of the named groups (names as in the machine
-// profile), until RevertToSelf: the named kernel objects check its token. Other services keep
-// the process's token.
+// profile), until RevertToSelf: the named kernel objects, files and registry keys check its
+// token. Other services keep the process's token.
 void ImpersonateUser(std::string_view userName, std::vector<std::string> groups);
 void RevertToSelf();
 
