@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Security.h"
 #include "platform/StandInPrograms.h"
 
 namespace platform {
@@ -162,8 +163,11 @@ bool Machine::UseFolder(const std::filesystem::path& root) {
     std::unique_ptr<Machine> machine = OpenLocal(Normalized(root));
     const bool complete = machine->imageComplete_;
     MachineState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.local = std::move(machine);
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.local = std::move(machine);
+    }
+    TokenMayHaveChanged();
     return complete;
 }
 
@@ -232,8 +236,11 @@ const MachineProfile Machine::Profile() const {
 }
 
 void Machine::ChangeProfile(const std::function<void(MachineProfile&)>& change) {
-    std::lock_guard<std::mutex> lock(profileMutex_);
-    change(profile_);
+    {
+        std::lock_guard<std::mutex> lock(profileMutex_);
+        change(profile_);
+    }
+    TokenMayHaveChanged();
 }
 
 bool Machine::SaveProfile() {
@@ -242,9 +249,12 @@ bool Machine::SaveProfile() {
 
 void Machine::ForgetAll() {
     MachineState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.remotes.clear();
-    state.local.reset();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.remotes.clear();
+        state.local.reset();
+    }
+    TokenMayHaveChanged();
 }
 
 }  // namespace platform

@@ -55,16 +55,13 @@ struct OpenKeyEntry {
 
 struct RegistryState {
     std::mutex mutex;
-    std::filesystem::path localRoot;
-    std::map<std::filesystem::path, MachineStores> machines;
+    // Machine folders by their text: a machine's root is always in normal form, so equal
+    // folders have equal texts (and comparing texts is cheaper than comparing paths).
+    std::string localRoot;
+    std::map<std::string, MachineStores> machines;
     // Used only under `mutex`, which also orders the removals: GetTarget keeps a pointer to an
     // entry for the length of a call.
     HandleTable<RegKey, OpenKeyEntry> handles{0x1000};
-    // The token, kept for the profile's user and groups it was made from.
-    std::vector<Sid> token;
-    std::string tokenUser;
-    std::vector<std::string> tokenGroups;
-    bool tokenValid = false;
 };
 
 void ForgetFilesAfterFork();
@@ -96,7 +93,7 @@ uint32_t SeedLocked(Machine& machine, MachineStores& stores);
 
 MachineStores& StoresOf(Machine& machine, bool seedWhenBlank) {
     RegistryState& state = State();
-    auto [it, inserted] = state.machines.try_emplace(machine.Root());
+    auto [it, inserted] = state.machines.try_emplace(machine.Root().native());
     if (inserted) {
         const std::filesystem::path folder = machine.Root() / kRegistryFolder;
         it->second.hklm =
@@ -114,17 +111,23 @@ MachineStores& StoresOf(Machine& machine, bool seedWhenBlank) {
 MachineStores& LocalStores() {
     RegistryState& state = State();
     Machine& local = Machine::Local();
-    if (local.Root() != state.localRoot) {
+    if (local.Root().native() != state.localRoot) {
         state.machines.clear();
-        state.localRoot = local.Root();
+        state.localRoot = local.Root().native();
     }
     return StoresOf(local, true);
 }
 
 // What a handle stands for.
+// Used only under the registry lock, which keeps the handle's entry that `path` may point into.
 struct Target {
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+
     std::shared_ptr<RegistryStore> store;
-    std::string path;
+    std::string_view path;
+    std::string userPath;  // the path of HKEY_CURRENT_USER
     uint32_t access = 0;
     bool maximumAllowed = false;
     bool predefined = false;
@@ -144,7 +147,8 @@ uint32_t GetTarget(RegKey key, Target* target) {
                 break;
             case kHKeyCurrentUser:
                 target->store = stores.hku;
-                target->path = SidToString(CurrentUserSid());
+                target->userPath = SidToString(CurrentUserSid());
+                target->path = target->userPath;
                 break;
             case kHKeyLocalMachine:
                 target->store = stores.hklm;
@@ -190,8 +194,8 @@ uint32_t MissingKey(const Target& target) {
 
 thread_local int systemScopes = 0;
 
-// This process's token (CurrentTokenSids), made again when the profile's user or groups change;
-// the token of Local System inside a SystemRegistryScope.
+// The calling thread's token (CurrentToken); the token of Local System inside a
+// SystemRegistryScope.
 const std::vector<Sid>& Token() {
     if (systemScopes > 0) {
         static const std::vector<Sid> system = {
@@ -199,16 +203,7 @@ const std::vector<Sid>& Token() {
             MakeWellKnownSid(WellKnownSid::kBuiltinAdministrators)};
         return system;
     }
-    RegistryState& state = State();
-    const MachineProfile profile = Machine::Local().Profile();
-    if (!state.tokenValid || state.tokenUser != profile.userName ||
-        state.tokenGroups != profile.groups) {
-        state.token = CurrentTokenSids();
-        state.tokenUser = profile.userName;
-        state.tokenGroups = profile.groups;
-        state.tokenValid = true;
-    }
-    return state.token;
+    return CurrentToken();
 }
 
 // AccessCheck without touching the thread's last error.
@@ -254,33 +249,80 @@ uint32_t Granted(const Target& target, const RegistryKeyNode& node) {
     return granted;
 }
 
-bool HasLineBreak(std::string_view name) {
-    return name.find_first_of("\r\n") != std::string_view::npos;
-}
+// The names of a sub-key path that SplitPath checked, read in turn without copying them.
+class KeyNames {
+  public:
+    class Iterator {
+      public:
+        Iterator(const char* at, const char* end) : at_(at), end_(end) { Measure(); }
+        std::string_view operator*() const { return std::string_view(at_, length_); }
+        Iterator& operator++() {
+            at_ = at_ + length_ == end_ ? end_ : at_ + length_ + 1;
+            Measure();
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+        // True on the path's last name.
+        bool Last() const { return at_ + length_ == end_; }
 
-uint32_t SplitPath(std::string_view path, std::vector<std::string_view>* names) {
-    names->clear();
+      private:
+        void Measure() {
+            if (at_ == end_) {
+                length_ = 0;
+                return;
+            }
+            const void* slash = std::memchr(at_, '\\', static_cast<size_t>(end_ - at_));
+            length_ = slash != nullptr ? static_cast<size_t>(static_cast<const char*>(slash) - at_)
+                                       : static_cast<size_t>(end_ - at_);
+        }
+
+        const char* at_;
+        const char* end_;
+        size_t length_ = 0;
+    };
+
+    KeyNames() = default;
+    // A path without a trailing backslash and without empty names.
+    explicit KeyNames(std::string_view path) : path_(path) {}
+
+    Iterator begin() const { return Iterator(path_.data(), path_.data() + path_.size()); }
+    Iterator end() const {
+        return Iterator(path_.data() + path_.size(), path_.data() + path_.size());
+    }
+    bool Empty() const { return path_.empty(); }
+
+  private:
+    std::string_view path_;
+};
+
+// Checks a sub-key path: the names between single backslashes, one trailing backslash allowed.
+uint32_t SplitPath(std::string_view path, KeyNames* names) {
+    *names = KeyNames();
     if (path.empty()) {
         return 0;
     }
     if (path.back() == '\\') {
         path.remove_suffix(1);
     }
-    while (true) {
-        size_t slash = path.find('\\');
-        std::string_view name = path.substr(0, slash);
-        if (name.empty()) {
-            return kErrorBadPathname;
+    // One pass; each name in turn is checked for being empty, then for a line break.
+    size_t start = 0;
+    bool lineBreak = false;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        const char c = i < path.size() ? path[i] : '\\';
+        if (c == '\\') {
+            if (i == start) {
+                return kErrorBadPathname;
+            }
+            if (lineBreak) {
+                return kErrorInvalidParameter;
+            }
+            start = i + 1;
+        } else if (c == '\r' || c == '\n') {
+            lineBreak = true;
         }
-        if (HasLineBreak(name)) {
-            return kErrorInvalidParameter;
-        }
-        names->push_back(name);
-        if (slash == std::string_view::npos) {
-            return 0;
-        }
-        path.remove_prefix(slash + 1);
     }
+    *names = KeyNames(path);
+    return 0;
 }
 
 std::string ChildPath(const RegistryKeyNode& parent, std::string_view name) {
@@ -389,7 +431,7 @@ uint32_t ChangeKey(RegKey key, uint32_t right, Change change) {
 
 // The handle's target and the names of the sub-key path below it.
 uint32_t GetTargetPath(RegKey key, std::string_view subKey, Target* target,
-                       std::vector<std::string_view>* names) {
+                       KeyNames* names) {
     if (uint32_t error = GetTarget(key, target)) {
         return error;
     }
@@ -397,7 +439,7 @@ uint32_t GetTargetPath(RegKey key, std::string_view subKey, Target* target,
 }
 
 // The target's key and then the named sub-keys below it, in turn.
-uint32_t LocatePath(Target& target, const std::vector<std::string_view>& names,
+uint32_t LocatePath(Target& target, const KeyNames& names,
                     RegistryKeyNode** found) {
     RegistryKeyNode* node = Locate(target);
     if (node == nullptr) {
@@ -417,14 +459,14 @@ uint32_t LocatePath(Target& target, const std::vector<std::string_view>& names,
 
 RegistryKeyNode* MakeKey(RegistryStore::Writer& writer, std::string_view path, const Acl* own) {
     RegistryKeyNode* node = &writer.Tree().Root();
-    std::vector<std::string_view> names;
+    KeyNames names;
     SplitPath(path, &names);
-    for (size_t i = 0; i < names.size(); ++i) {
-        std::string_view name = names[i];
+    for (KeyNames::Iterator it = names.begin(); it != names.end(); ++it) {
+        std::string_view name = *it;
         RegistryKeyNode* sub = node->FindSubKey(name);
         if (sub == nullptr) {
             Acl acl = InheritedAcl(node->GetAcl());
-            if (own != nullptr && i + 1 == names.size()) {
+            if (own != nullptr && it.Last()) {
                 acl.entries.insert(acl.entries.begin(), own->entries.begin(), own->entries.end());
             }
             writer.Record(RegistryRecord{
@@ -657,7 +699,7 @@ uint32_t OpenRegKey(RegKey parent, std::string_view subKey, uint32_t access, Reg
     }
     std::lock_guard lock(State().mutex);
     Target target;
-    std::vector<std::string_view> names;
+    KeyNames names;
     if (uint32_t error = GetTargetPath(parent, subKey, &target, &names)) {
         return error;
     }
@@ -683,7 +725,7 @@ uint32_t CreateRegKey(RegKey parent, std::string_view subKey, uint32_t options, 
     }
     std::lock_guard lock(State().mutex);
     Target target;
-    std::vector<std::string_view> names;
+    KeyNames names;
     if (uint32_t error = GetTargetPath(parent, subKey, &target, &names)) {
         return error;
     }
@@ -771,9 +813,9 @@ uint32_t SetRegValue(RegKey key, std::string_view name, uint32_t type, const uin
         return kErrorInvalidParameter;
     }
     return ChangeKey(key, kKeySetValue, [&](RegistryStore::Writer& writer, RegistryKeyNode& node) {
-        writer.Record(RegistryRecord{
-            RegistryRecord::kSetValue, node.Path(), std::string(name), type,
-            std::string(reinterpret_cast<const char*>(data), data != nullptr ? size : 0)});
+        writer.SetValue(node, name, type,
+                        std::string_view(reinterpret_cast<const char*>(data),
+                                         data != nullptr ? size : 0));
         return 0u;
     });
 }
@@ -792,7 +834,7 @@ uint32_t DeleteRegValue(RegKey key, std::string_view name) {
 uint32_t DeleteRegKey(RegKey parent, std::string_view subKey) {
     std::lock_guard lock(State().mutex);
     Target target;
-    std::vector<std::string_view> names;
+    KeyNames names;
     if (uint32_t error = GetTargetPath(parent, subKey, &target, &names)) {
         return error;
     }
@@ -803,7 +845,7 @@ uint32_t DeleteRegKey(RegKey parent, std::string_view subKey) {
             return error;
         }
         uint32_t granted = 0;
-        if (node->Parent() == nullptr || (names.empty() && target.predefined) ||
+        if (node->Parent() == nullptr || (names.Empty() && target.predefined) ||
             !node->SubKeys().empty() || !CheckAccess(node->GetAcl(), token, kDelete, &granted)) {
             return kErrorAccessDenied;
         }
@@ -964,7 +1006,6 @@ void ResetRegistryForTests() {
     state.handles.Clear();
     state.machines.clear();
     state.localRoot.clear();
-    state.tokenValid = false;
 }
 
 SystemRegistryScope::SystemRegistryScope() {

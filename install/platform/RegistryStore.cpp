@@ -28,17 +28,6 @@ uint32_t Checksum(std::string_view bytes) {
     return hash;
 }
 
-void PutU32(std::string& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-}
-
-void PutString(std::string& out, std::string_view text) {
-    PutU32(out, static_cast<uint32_t>(text.size()));
-    out += text;
-}
-
 bool GetU32(std::string_view& in, uint32_t* value) {
     if (in.size() < 4) {
         return false;
@@ -62,16 +51,43 @@ bool GetString(std::string_view& in, std::string* text) {
     return true;
 }
 
+// Appends a record: its payload's size and checksum, then the payload, written in place.
+void EncodeRecord(RegistryRecord::Op op, uint32_t type, std::string_view path,
+                  std::string_view name, std::string_view data, std::string& out) {
+    const size_t start = out.size();
+    const size_t payloadSize = 1 + 4 + 4 + path.size() + 4 + name.size() + 4 + data.size();
+    if (out.capacity() < start + 8 + payloadSize) {
+        out.reserve(std::max(start + 8 + payloadSize, 2 * out.capacity()));
+    }
+    out.resize(start + 8 + payloadSize);
+    char* at = out.data() + start;
+    const auto put32 = [&at](uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            *at++ = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    const auto putText = [&at, &put32](std::string_view text) {
+        put32(static_cast<uint32_t>(text.size()));
+        if (!text.empty()) {
+            std::memcpy(at, text.data(), text.size());
+            at += text.size();
+        }
+    };
+    char* header = at;
+    at += 8;
+    char* payload = at;
+    *at++ = static_cast<char>(op);
+    put32(type);
+    putText(path);
+    putText(name);
+    putText(data);
+    at = header;
+    put32(static_cast<uint32_t>(payloadSize));
+    put32(Checksum(std::string_view(payload, payloadSize)));
+}
+
 void EncodeRecord(const RegistryRecord& record, std::string& out) {
-    std::string payload;
-    payload += static_cast<char>(record.op);
-    PutU32(payload, record.type);
-    PutString(payload, record.path);
-    PutString(payload, record.name);
-    PutString(payload, record.data);
-    PutU32(out, static_cast<uint32_t>(payload.size()));
-    PutU32(out, Checksum(payload));
-    out += payload;
+    EncodeRecord(record.op, record.type, record.path, record.name, record.data, out);
 }
 
 bool DecodePayload(std::string_view payload, RegistryRecord* record) {
@@ -424,6 +440,12 @@ void RegistryStore::Writer::Record(RegistryRecord record) {
         ++store_.generation_;
     }
     EncodeRecord(record, pending_);
+}
+
+void RegistryStore::Writer::SetValue(RegistryKeyNode& node, std::string_view name, uint32_t type,
+                                     std::string_view data) {
+    node.SetValue(name, type, std::string(data));
+    EncodeRecord(RegistryRecord::kSetValue, type, node.Path(), name, data, pending_);
 }
 
 uint32_t RegistryStore::Change(const std::function<uint32_t(Writer&)>& change) {

@@ -74,6 +74,11 @@ class RegistryStore {
       public:
         RegistryTree& Tree() { return store_.tree_; }
         void Record(RegistryRecord record);
+        // Records the setting of a value of a key of the tree, as Record of a kSetValue record
+        // for the key's path does, without looking the key up again. The name holds no line
+        // break.
+        void SetValue(RegistryKeyNode& node, std::string_view name, uint32_t type,
+                      std::string_view data);
 
       private:
         friend class RegistryStore;

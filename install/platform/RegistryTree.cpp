@@ -9,11 +9,6 @@ namespace {
 // Keys with more values than this look them up through an index.
 constexpr size_t kValueIndexThreshold = 8;
 
-// A name that a line of the key file cannot hold.
-bool HasLineBreak(std::string_view name) {
-    return name.find_first_of("\r\n") != std::string_view::npos;
-}
-
 char FoldChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -60,6 +55,15 @@ bool FoldedEqual(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool HasLineBreak(std::string_view name) {
+    for (char c : name) {
+        if (c == '\r' || c == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string FoldRegistryName(std::string_view name) {
     std::string folded(name);
     for (char& c : folded) {
@@ -75,16 +79,19 @@ RegistryKeyNode::RegistryKeyNode(std::string name, RegistryKeyNode* parent,
 }
 
 std::string RegistryKeyNode::Path() const {
-    std::vector<const RegistryKeyNode*> chain;
+    // Measured first, then filled from its end: one allocation, no list of the keys on the way.
+    size_t length = 0;
     for (const RegistryKeyNode* node = this; node->parent_ != nullptr; node = node->parent_) {
-        chain.push_back(node);
+        length += node->name_.size() + 1;
     }
-    std::string path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (!path.empty()) {
-            path += '\\';
+    std::string path(length > 0 ? length - 1 : 0, '\\');
+    size_t end = path.size();
+    for (const RegistryKeyNode* node = this; node->parent_ != nullptr; node = node->parent_) {
+        end -= node->name_.size();
+        path.replace(end, node->name_.size(), node->name_);
+        if (end > 0) {
+            --end;
         }
-        path += (*it)->name_;
     }
     return path;
 }

@@ -29,6 +29,9 @@ struct RegistryValueData {
 
 // ASCII upper-case fold, the comparison key of key and value names.
 std::string FoldRegistryName(std::string_view name);
+// True when the name holds a CR or LF: a key or value name that the registry refuses and a line
+// of the key file cannot hold.
+bool HasLineBreak(std::string_view name);
 
 class RegistryKeyNode {
   public:

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <thread>
 
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/Security.h"
 #include "platform/testsupport/ChildProcess.h"
 #include "platform/testsupport/MachineTest.h"
 
@@ -462,6 +465,44 @@ TEST_F(RegistryApiTest, AUserWithoutAdministratorsCannotWriteUnderTheMachineRoot
     EXPECT_EQ(OpenRegKey(kHKeyLocalMachine, "SOFTWARE", kKeyRead, &key), 0u);
     // The user's own key is the user's.
     CloseRegKey(Create(kHKeyCurrentUser, "Software\\Mine"));
+}
+
+TEST_F(RegistryApiTest, AccessFollowsEveryChangeOfTheThreadsToken) {
+    // Each step changes the token after the previous one was used: a token kept past any of
+    // these changes gives the previous step's answer.
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        uint32_t writeUnderSoftware;
+    };
+    const auto groups = [](std::vector<std::string> names) {
+        return [names] { ChangeProfile([&](auto& profile) { profile.groups = names; }); };
+    };
+    const Step steps[] = {
+        {"the process's own token", [] {}, 0},
+        {"impersonating a user", [] { ImpersonateUser("guest", {"Users"}); }, kErrorAccessDenied},
+        {"reverting", [] { RevertToSelf(); }, 0},
+        {"the profile losing the Administrators", groups({"Everyone", "Users"}),
+         kErrorAccessDenied},
+        {"impersonating an administrator",
+         [] { ImpersonateUser("admin", {"Administrators"}); }, 0},
+        {"reverting to the changed profile", [] { RevertToSelf(); }, kErrorAccessDenied},
+        {"the profile getting them back", groups({"Administrators"}), 0},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        RegKey key = kNullRegKey;
+        EXPECT_EQ(OpenRegKey(kHKeyLocalMachine, "SOFTWARE", kKeyWrite, &key),
+                  step.writeUnderSoftware)
+            << step.change;
+        CloseRegKey(key);
+    }
+
+    // Another thread's user is that thread's own.
+    std::thread([] { ImpersonateUser("guest", {"Users"}); }).join();
+    RegKey key = kNullRegKey;
+    EXPECT_EQ(OpenRegKey(kHKeyLocalMachine, "SOFTWARE", kKeyWrite, &key), 0u);
+    CloseRegKey(key);
 }
 
 TEST_F(RegistryApiTest, NewKeysInheritAndTakeTheGivenList) {

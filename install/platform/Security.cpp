@@ -1,6 +1,7 @@
 #include "platform/Security.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -430,10 +431,12 @@ void ImpersonateUser(std::string_view userName, std::vector<std::string> groups)
     user.set = true;
     user.userName = std::string(userName);
     user.groups = std::move(groups);
+    TokenMayHaveChanged();
 }
 
 void RevertToSelf() {
     CurrentThreadUser() = ThreadUser{};
+    TokenMayHaveChanged();
 }
 
 namespace {
@@ -494,6 +497,32 @@ std::vector<Sid> CurrentTokenSids() {
         }
     }
     return token;
+}
+
+namespace {
+
+// Counts the changes that may have changed a token. A change counts only once it is complete,
+// so a token made after reading the count holds that change.
+std::atomic<uint64_t> tokenChanges{1};
+
+}  // namespace
+
+void TokenMayHaveChanged() {
+    tokenChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
+const std::vector<Sid>& CurrentToken() {
+    struct Kept {
+        uint64_t changes = 0;
+        std::vector<Sid> token;
+    };
+    thread_local Kept kept;
+    const uint64_t changes = tokenChanges.load(std::memory_order_acquire);
+    if (kept.changes != changes) {
+        kept.token = CurrentTokenSids();
+        kept.changes = changes;
+    }
+    return kept.token;
 }
 
 }  // namespace platform

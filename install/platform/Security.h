@@ -229,10 +229,16 @@ Sid CurrentUserSid();
 // The SIDs of the calling thread's token (see the top of this file): of the user it
 // impersonates, with that user's groups, else of the process.
 std::vector<Sid> CurrentTokenSids();
+// The same SIDs, kept for the calling thread until its token may have changed
+// (TokenMayHaveChanged): the access checks that run on every call use it.
+const std::vector<Sid>& CurrentToken();
+// Makes every thread's kept token (CurrentToken) stale; called once the calling thread's user
+// changed (ImpersonateUser, RevertToSelf) or the local machine or its profile did.
+void TokenMayHaveChanged();
 
 // The calling thread acts as another user, member of the named groups (names as in the machine
-// profile), until RevertToSelf: the named kernel objects check its token. Other services keep
-// the process's token.
+// profile), until RevertToSelf: the named kernel objects, files and registry keys check its
+// token. Other services keep the process's token.
 void ImpersonateUser(std::string_view userName, std::vector<std::string> groups);
 void RevertToSelf();
 

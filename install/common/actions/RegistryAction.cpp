@@ -129,7 +129,10 @@ void RegistryAction::readSpecialFlags(const char* method, bool& normalPermission
 
 bool RegistryAction::addKey() {
     Registry registry;
-    if (!registry.KeyExists(root_, key_)) {
+    // A key that already opens for writing is written through that handle; every other case
+    // opens it again for the write, as a key just created needs.
+    RegistryKey writable;
+    if (!registry.KeyExists(root_, key_, writable)) {
         bool normalPermissions = true;
         readSpecialFlags("addKey", normalPermissions, nullptr);
         if (!registry.CreateKey(root_, key_, normalPermissions)) {
@@ -139,7 +142,9 @@ bool RegistryAction::addKey() {
         }
     }
     parseValueType();
-    if (!registry.WriteValue(root_, key_, valueName_, value_)) {
+    const bool written = writable.IsOpen() ? registry.WriteValue(writable, valueName_, value_)
+                                           : registry.WriteValue(root_, key_, valueName_, value_);
+    if (!written) {
         GetDebugLog() << "RegistryAction::addKey: Could not write the value of key " << key_ << "."
                       << std::endl;
         return false;

@@ -9,6 +9,7 @@
 #include "actions/ActionTestSupport.h"
 #include "core/Registry.h"
 #include "core/RegistryTestSupport.h"
+#include "platform/Machine.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -130,6 +131,57 @@ TEST_F(RegistryActionTest, AddFailuresAreLogged) {
     EXPECT_TRUE(
         Logged("RegistryAction::addKey: Could not write the value of key Software\\Example."));
     EXPECT_TRUE(Items(kItemRegValue, "Comp").empty());
+}
+
+TEST_F(RegistryActionTest, AddLogsTheSameLinesWhicheverWayTheKeyOpens) {
+    // The key may open for writing, only for reading, or not at all: each way gives its own
+    // lines, and only those.
+    const struct {
+        const char* way;
+        bool keyThere;
+        bool administrator;
+        bool added;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a key that opens for writing", true, true, true, {}},
+        {"a missing key that can be made", false, true, true, {}},
+        {"a key that opens only for reading",
+         true,
+         false,
+         false,
+         {"Registry::openKey: could not open key Software\\Example (error code 5)",
+          "RegistryAction::addKey: Could not write the value of key Software\\Example."}},
+        {"a missing key that cannot be made",
+         false,
+         false,
+         false,
+         {"Registry::CreateKey: RegCreteKeyEx of Example failed with code 5",
+          "RegistryAction::addKey: Could not create key Software\\Example."}},
+    };
+    for (const auto& c : cases) {
+        Registry registry;
+        registry.DeleteKey("HKLM", kKey);
+        if (c.keyThere) {
+            ASSERT_TRUE(registry.CreateKey("HKLM", kKey, true)) << c.way;
+        }
+        platform::Machine::Local().ChangeProfile([&](platform::MachineProfile& profile) {
+            profile.groups = c.administrator
+                                 ? std::vector<std::string>{"Everyone", "Administrators", "Users"}
+                                 : std::vector<std::string>{"Everyone", "Users"};
+        });
+        const size_t before = LogLines().size();
+        EXPECT_EQ(Line({"ADD", "HKLM", kKey, "v", "STR", "x"})->Perform(), c.added) << c.way;
+        const std::vector<std::string> lines = LogLines();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before),
+                                           lines.end()),
+                  c.lines)
+            << c.way;
+        EXPECT_EQ(Read(kKey, "v"), c.added ? (Stored{platform::kRegSz, Sz("x")}) : kMissing)
+            << c.way;
+        platform::Machine::Local().ChangeProfile([&](platform::MachineProfile& profile) {
+            profile.groups = {"Everyone", "Administrators", "Users"};
+        });
+    }
 }
 
 TEST_F(RegistryActionTest, AppendAddsAnEntryOnlyWhenTheListLacksIt) {

@@ -220,6 +220,11 @@ bool Registry::WriteValue(const CStdStr& root, const CStdStr& key, const CStdStr
         !openKey(rootKey, key, platform::kKeyAllAccess, opened)) {
         return false;
     }
+    return WriteValue(opened, valueName, value);
+}
+
+bool Registry::WriteValue(const RegistryKey& opened, const CStdStr& valueName,
+                          const RegistryValue& value) {
     uint32_t type = 0;
     std::vector<uint8_t> data;
     switch (value.type) {
@@ -307,6 +312,22 @@ bool Registry::KeyExists(const CStdStr& root, const CStdStr& key) {
     RegistryKey scratch, opened;
     RegKey rootKey = getRootKey(root, scratch);
     return rootKey != platform::kNullRegKey && openKey(rootKey, key, platform::kKeyRead, opened);
+}
+
+bool Registry::KeyExists(const CStdStr& root, const CStdStr& key, RegistryKey& writable) {
+    writable.Close();
+    RegistryKey scratch, opened;
+    RegKey rootKey = getRootKey(root, scratch);
+    if (rootKey == platform::kNullRegKey) {
+        return false;
+    }
+    // A key that opens with all access opens for reading too; any other outcome is decided by
+    // the open for reading alone, which logs as KeyExists does.
+    if (platform::OpenRegKey(rootKey, key, platform::kKeyAllAccess, writable.Receive()) == 0) {
+        return true;
+    }
+    writable.Close();
+    return openKey(rootKey, key, platform::kKeyRead, opened);
 }
 
 uint32_t Registry::cloneKeyAccess(RegKey from, RegKey to) {

@@ -74,6 +74,9 @@ class Registry {
     // are refused. True only when the value was written.
     bool WriteValue(const CStdStr& root, const CStdStr& key, const CStdStr& valueName,
                     const RegistryValue& value);
+    // The same into a key open with all access (KeyExists's writable handle).
+    bool WriteValue(const RegistryKey& opened, const CStdStr& valueName,
+                    const RegistryValue& value);
     bool DeleteValue(const CStdStr& root, const CStdStr& key, const CStdStr& valueName);
     // True when the value exists, holds at least one byte and can be read.
     bool ValueExists(const CStdStr& root, const CStdStr& key, const CStdStr& valueName);
@@ -81,6 +84,9 @@ class Registry {
     bool HasValue(const CStdStr& root, const CStdStr& key, const CStdStr& valueName);
     // True when the key opens for reading.
     bool KeyExists(const CStdStr& root, const CStdStr& key);
+    // The same, logging the same, and keeping the key in writable when it also opens with all
+    // access (then no other open is tried): a write that follows needs no open of its own.
+    bool KeyExists(const CStdStr& root, const CStdStr& key, RegistryKey& writable);
     // Creates every missing key of the path (an empty path creates nothing and succeeds). With
     // copyParentAccess set, each new key takes its parent's access list; clear, each new key
     // gets a list that lets everyone read and write its values (KEY_READ | KEY_WRITE). Existing
