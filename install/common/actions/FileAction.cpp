@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <ostream>
+#include <utility>
 
 #include "actions/Uncompress.h"
 #include "core/DebugLog.h"
@@ -70,8 +71,8 @@ PathObject TempLzPath(const CStdStr& name) {
 
 FileAction::FileAction(std::vector<CStdStr>& fields) {
     fields.resize(kFieldCount);
-    source_ = fields[1];
-    destination_ = fields[2];
+    source_ = std::move(fields[1]);
+    destination_ = std::move(fields[2]);
     keepCompressed_ = Same(fields[3], "TRUE");
     if (IsNotLogIt(fields[4])) {
         SetLogFlag(false);
@@ -81,6 +82,7 @@ FileAction::FileAction(std::vector<CStdStr>& fields) {
     for (size_t i = 0; i < std::size(kOperationNames); ++i) {
         if (Same(fields[0], kOperationNames[i])) {
             operation_ = static_cast<int>(i);
+            break;
         }
     }
     if (operation_ == kCreateDir) {
@@ -108,7 +110,7 @@ bool FileAction::IsEqual(const Action& other) const {
 bool FileAction::run(bool perform) {
     switch (operation_) {
         case kCopy:
-            return copy(source_, destination_, perform);
+            return copy(perform);
         case kCopyRecursive:
             return copyRecursive(source_, destination_, perform);
         case kDelete:
@@ -132,11 +134,11 @@ bool FileAction::run(bool perform) {
     }
 }
 
-bool FileAction::copy(const CStdStr& source, const CStdStr& destination, bool perform) {
-    if (PathObject(source).GetName().Find('*') >= 0) {
-        return copySomeOrAllFilesFile(source, destination, perform);
+bool FileAction::copy(bool perform) {
+    if (sourceName_.Find('*') >= 0) {
+        return copySomeOrAllFilesFile(source_, destination_, perform);
     }
-    return simpleCopy(source, destination, perform);
+    return simpleCopy(source_, destination_, perform);
 }
 
 bool FileAction::simpleCopy(const CStdStr& source, const CStdStr& destination, bool perform,
@@ -184,7 +186,7 @@ bool FileAction::simpleCopy(const CStdStr& source, const CStdStr& destination, b
         (attributes & platform::kFileAttributeReadOnly) != 0) {
         platform::SetFileAttributes(placed, attributes & ~platform::kFileAttributeReadOnly);
     }
-    LogItem(kItemFile, "", placed);
+    LogItem(kItemFile, CStdStr(), placed);
     return true;
 }
 

@@ -62,7 +62,9 @@ class FileAction : public Action {
     bool run(bool perform);
     void addWeight(int steps) { SetWeight(GetWeight() + steps); }
 
-    bool copy(const CStdStr& source, const CStdStr& destination, bool perform);
+    // The COPY operation of source_ to destination_: a wildcard in the source's name copies every
+    // matching file.
+    bool copy(bool perform);
     // folderReady: the destination's folder is known to exist (made once for a whole wildcard).
     bool simpleCopy(const CStdStr& source, const CStdStr& destination, bool perform,
                     bool folderReady = false);

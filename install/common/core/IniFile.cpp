@@ -187,6 +187,7 @@ void IniFile::AddSection(std::unique_ptr<IniSection> section) {
         GetDebugLog() << "IniFile::AddSection: attempted to add a NULL section!" << std::endl;
         return;
     }
+    ++layout_;
     sections_.push_back(std::move(section));
     indexSection(sections_.back().get());
 }
@@ -198,6 +199,7 @@ std::unique_ptr<IniSection> IniFile::RemoveSection(const CStdStr& name, bool det
     }
     const auto it = std::find_if(sections_.begin(), sections_.end(),
                                  [found](const auto& section) { return section.get() == found; });
+    ++layout_;
     std::unique_ptr<IniSection> removed = std::move(*it);
     sections_.erase(it);
     unindexName(removed->name_, removed.get());
@@ -215,6 +217,7 @@ bool IniFile::RenameSection(const CStdStr& oldName, const CStdStr& newName) {
     if (section == nullptr) {
         return false;
     }
+    ++layout_;
     unindexName(section->name_, section);
     section->name_ = newName;
     section->touch();
@@ -261,6 +264,7 @@ void IniFile::ReplaceAll(const NameValueMap& replacements, bool rename) {
 }
 
 void IniFile::Clear() {
+    ++layout_;
     index_.clear();
     sections_.clear();
 }

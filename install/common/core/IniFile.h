@@ -101,6 +101,10 @@ class IniFile {
 
     // The sections in list order.
     const std::vector<std::unique_ptr<IniSection>>& GetSections() const { return sections_; }
+    // A stamp that changes whenever a section is added, removed or renamed or the model is
+    // cleared: a section pointer, and what GetSection answered, stay valid as long as the stamp
+    // is the same.
+    uint64_t GetLayoutVersion() const { return layout_; }
 
     // Splits a line (already stripped at both ends) at its first "=": the name right-trimmed, the
     // value through TrimValue. No "=": the line is the name, the value empty, true. "=" first:
@@ -136,6 +140,7 @@ class IniFile {
     bool valueOnly_;
     bool infSyntax_ = false;
     int32_t valueOnlyCounter_ = 0;
+    uint64_t layout_ = 0;
     // The first section of each name; keys view the sections' own names.
     std::unordered_map<std::string_view, IniSection*, NameHash, NameEqual> index_;
 };

@@ -16,7 +16,9 @@
 // values it returns). A section is used by one thread at a time.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -116,7 +118,23 @@ class IniSection {
         // y; a text comes before the shorter texts it begins with.
         static bool DescendingAscii(std::string_view x, std::string_view y) {
             const size_t n = x.size() < y.size() ? x.size() : y.size();
-            for (size_t i = 0; i < n; ++i) {
+            // Names of one section often share a long folder prefix: equal bytes lower equally,
+            // so the common start is passed over eight bytes at a time.
+            size_t i = 0;
+            for (; i + 8 <= n; i += 8) {
+                uint64_t a;
+                uint64_t b;
+                std::memcpy(&a, x.data() + i, 8);
+                std::memcpy(&b, y.data() + i, 8);
+                if (a != b) {
+                    // The first byte that differs; the bytes before it are equal.
+                    if constexpr (std::endian::native == std::endian::little) {
+                        i += static_cast<size_t>(__builtin_ctzll(a ^ b)) / 8;
+                    }
+                    break;
+                }
+            }
+            for (; i < n; ++i) {
                 const unsigned char a = Lower(static_cast<unsigned char>(x[i]));
                 const unsigned char b = Lower(static_cast<unsigned char>(y[i]));
                 if (a != b) {
@@ -129,7 +147,12 @@ class IniSection {
             if (x.size() != y.size()) {
                 return false;
             }
-            for (size_t i = 0; i < x.size(); ++i) {
+            if (x.empty() || std::memcmp(x.data(), y.data(), x.size()) == 0) {
+                return true;
+            }
+            // Names of one section tend to differ near their ends (File0001.dat, File0002.dat):
+            // the comparison runs from the end.
+            for (size_t i = x.size(); i-- > 0;) {
                 if (Lower(static_cast<unsigned char>(x[i])) !=
                     Lower(static_cast<unsigned char>(y[i]))) {
                     return false;

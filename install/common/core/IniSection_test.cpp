@@ -1,5 +1,7 @@
 #include "core/IniSection.h"
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -243,12 +245,32 @@ TEST(IniSectionTest, ValueMapOrderIsThatOfCollateLess) {
         "alpha", "Beta",  "gamma", "ALPHA_2", "alpha2", "alph",    "Z_",      "z",
         "_x",    "[XP]a", "a\x80", "a\xE9",   "9",      "KEY#001", "key#010", "",
     };
+    // Names that share a long start, differ in case only in an earlier stretch of eight bytes, or
+    // go on past the end of another.
+    static const char* const kLongNames[] = {
+        "KEY#999",
+        "KEY#1000",
+        "ABCDEFGHx",
+        "abcdefghY",
+        "abcdefgh",
+        "ABCDEFGH\x80",
+        "C:\\Program Files\\Vantrel\\File0001.dat",
+        "c:\\PROGRAM FILES\\vantrel\\FILE0002.dat",
+        "C:\\Program Files\\Vantrel\\File0001.da",
+        "C:\\PROGRAM Files\\Vantrel\\File0001.datx",
+        "C:\\Program Files\\Vantrel\\Filf",
+        "C:\\Program Files\\Vantrel\\File\xE9.dat",
+        "HKLM,SOFTWARE\\Vantrel Bench\\Install,Value0999",
+        "hklm,software\\vantrel bench\\install,value1000",
+    };
     IniSection source("S");
     NameValueMap expected;
-    for (const char* name : kNames) {
+    const auto add = [&](const char* name) {
         source.SetValue(name, "v");
         expected.emplace(name, "v");
-    }
+    };
+    std::for_each(std::begin(kNames), std::end(kNames), add);
+    std::for_each(std::begin(kLongNames), std::end(kLongNames), add);
     IniSection merged("M");
     merged.Merge(source, true);
 

@@ -10,7 +10,9 @@ namespace {
 
 // Slashes become backslashes, then one trailing backslash is removed.
 void NormalizeDir(CStdStr& dir) {
-    std::replace(dir.begin(), dir.end(), '/', '\\');
+    for (size_t at = dir.find('/'); at != CStdStr::npos; at = dir.find('/', at + 1)) {
+        dir[at] = '\\';
+    }
     if (!dir.empty() && dir.back() == '\\') {
         dir.pop_back();
     }
@@ -21,10 +23,11 @@ void NormalizeDir(CStdStr& dir) {
 // driveFolder, the last component to name.
 void SplitPath(std::string_view path, CStdStr& driveFolder, CStdStr& name) {
     const std::size_t driveLength = (path.size() >= 2 && path[1] == ':') ? 2 : 0;
-    const std::size_t lastSeparator = path.find_last_of("\\/");
-    std::size_t nameStart = driveLength;
-    if (lastSeparator != std::string_view::npos && lastSeparator >= driveLength) {
-        nameStart = lastSeparator + 1;
+    // The name runs back from the end to the last separator; a separator inside the drive part
+    // does not count.
+    std::size_t nameStart = path.size();
+    while (nameStart > driveLength && path[nameStart - 1] != '\\' && path[nameStart - 1] != '/') {
+        --nameStart;
     }
     driveFolder.assign(path.substr(0, nameStart));
     name.assign(path.substr(nameStart));
@@ -79,12 +82,10 @@ bool PathObject::SetFullPath(const CStdStr& fullPath) {
     if (path.empty()) {
         return false;
     }
-    CStdStr dir;
-    CStdStr name;
-    SplitPath(path, dir, name);
-    NormalizeDir(dir);
-    dir_ = std::move(dir);
-    name_ = std::move(name);
+    // NOTE: the text cannot lie in dir_ or name_ (their getters return copies), so the parts
+    // are written in place.
+    SplitPath(path, dir_, name_);
+    NormalizeDir(dir_);
     return true;
 }
 
@@ -92,7 +93,10 @@ CStdStr PathObject::GetFullPath() const {
     if (name_.empty()) {
         return dir_;
     }
-    return dir_ + '\\' + name_;
+    CStdStr full;
+    full.reserve(dir_.size() + 1 + name_.size());
+    full.append(dir_).append(1, '\\').append(name_);
+    return full;
 }
 
 int PathObject::Compare(const PathObject& other) const {

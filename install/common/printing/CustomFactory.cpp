@@ -132,27 +132,20 @@ CStdStr Upper(const CStdStr& text) {
     return platform::AsciiUpper(text);
 }
 
-}  // namespace
-
-CustomFactory::CustomFactory(const IniFile* script) {
-    Script() = script;
-}
-
-const IniFile* CustomFactory::GetScript() {
-    return Script();
-}
-
-void CustomFactory::SplitActionLine(const CStdStr& line, CStdStr& keyword,
-                                    std::vector<CStdStr>& fields) {
+// SplitActionLine with the ctype facet given, so that a section's lines share one.
+void SplitLine(const CStdStr& line, const inisyntax::CType& ct, CStdStr& keyword,
+               std::vector<CStdStr>& fields) {
     // Tokenizer's rules for quotes and skipped leading blanks, read through views of the line so
     // that each field is copied once. The line ends at its first NUL, as a C string does; white
-    // space is what the global locale calls space or blank, as for CStdStr::TrimLeft.
-    const std::locale locale;
-    const inisyntax::CType& ct = std::use_facet<inisyntax::CType>(locale);
+    // space is what ct calls space or blank.
     std::string_view rest = inisyntax::TrimLeft(std::string_view(line.c_str()), ct);
     keyword.clear();
     fields.clear();
-    fields.reserve(static_cast<size_t>(std::count(rest.begin(), rest.end(), ',')));
+    size_t commas = 0;
+    for (size_t at = rest.find(','); at != std::string_view::npos; at = rest.find(',', at + 1)) {
+        ++commas;
+    }
+    fields.reserve(commas);
     bool first = true;
     while (!rest.empty()) {
         // A token that begins with a quote looks for its comma after its closing quote. A token
@@ -185,6 +178,23 @@ void CustomFactory::SplitActionLine(const CStdStr& line, CStdStr& keyword,
             fields.emplace_back(token);
         }
     }
+}
+
+}  // namespace
+
+CustomFactory::CustomFactory(const IniFile* script) {
+    Script() = script;
+}
+
+const IniFile* CustomFactory::GetScript() {
+    return Script();
+}
+
+void CustomFactory::SplitActionLine(const CStdStr& line, CStdStr& keyword,
+                                    std::vector<CStdStr>& fields) {
+    // White space is what the global locale calls space or blank, as for CStdStr::TrimLeft.
+    const std::locale locale;
+    SplitLine(line, std::use_facet<inisyntax::CType>(locale), keyword, fields);
 }
 
 void CustomFactory::SplitRequestedName(const CStdStr& requestedName, CStdStr& sectionName,
@@ -392,10 +402,12 @@ CustomFactory::ReadResult CustomFactory::readActions(ActionSet& set, const CStdS
         return ReadResult::kFailed;
     }
     reading.push_back(key);
+    const std::locale locale;
+    const inisyntax::CType& ct = std::use_facet<inisyntax::CType>(locale);
     for (const CStdStr& line : lines) {
         CStdStr keyword;
         std::vector<CStdStr> fields;
-        SplitActionLine(line, keyword, fields);
+        SplitLine(line, ct, keyword, fields);
         // The first two fields, empty when the line has fewer.
         const CStdStr none;
         const CStdStr& first = fields.empty() ? none : fields[0];

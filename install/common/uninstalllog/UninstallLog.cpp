@@ -1,6 +1,7 @@
 #include "uninstalllog/UninstallLog.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -82,7 +83,10 @@ CStdStr UninstallLog::getSection(int kind, const CStdStr& component) const {
         GetDebugLog() << "UninstallLog::getSection: invalid item type " << kind << std::endl;
         return CStdStr();
     }
-    CStdStr name = component + kindSuffix(kind);
+    const char* const suffix = kindSuffix(kind);
+    CStdStr name;
+    name.reserve(component.size() + std::strlen(suffix) + 1 + installer_.size());
+    name.append(component).append(suffix);
     if (!IsShared(component)) {
         qualifyName(name);
     }
@@ -107,25 +111,74 @@ void UninstallLog::qualifyName(CStdStr& name) const {
 }
 
 bool UninstallLog::IsShared(const CStdStr& component) const {
-    const CStdStr name = orGroup(component);
-    if (Equal(name, "Install")) {
+    const CStdStr& name = component.empty() ? currentGroup_ : component;
+    if (CompareIgnoreCase(name.c_str(), "Install") == 0) {
         return true;
     }
-    const IniSection* special = GetSection(name + "_Special");
+    CStdStr specialName;
+    specialName.reserve(name.size() + 8);
+    specialName.append(name).append("_Special");
+    const IniSection* special = GetSection(specialName);
     CStdStr value;
     return special != nullptr && special->GetValue("Shared", value) &&
            std::atoi(value.c_str()) == 1;
 }
 
 IniSection* UninstallLog::findSection(int kind, const CStdStr& component, bool create) {
+    // Items are mostly logged in runs for one component and kind: the section found last is
+    // checked before a name is built and looked up.
+    if (IniSection* section = foundBefore(kind, component)) {
+        return section;
+    }
     const CStdStr name = getSection(kind, component);
     if (name.empty()) {
         return nullptr;
     }
-    if (IniSection* section = GetSection(name)) {
-        return section;
+    IniSection* section = GetSection(name);
+    if (section == nullptr && create) {
+        section = GetOrCreateSection(name);
     }
-    return create ? GetOrCreateSection(name) : nullptr;
+    if (section != nullptr) {
+        rememberFound(section, kind, component);
+    }
+    return section;
+}
+
+IniSection* UninstallLog::foundBefore(int kind, const CStdStr& component) const {
+    const FoundSection& found = found_;
+    if (found.section == nullptr || found.layout != GetLayoutVersion() || found.kind != kind ||
+        found.component != component || found.installer != installer_) {
+        return nullptr;
+    }
+    // The pointer to the special section is valid while the layout is unchanged; its stamp
+    // changes with its Shared value.
+    if (found.special != nullptr && found.special->GetVersion() != found.specialVersion) {
+        return nullptr;
+    }
+    return found.section;
+}
+
+void UninstallLog::rememberFound(IniSection* section, int kind, const CStdStr& component) {
+    // An empty component stands for the current group, which the key does not hold.
+    if (component.empty()) {
+        found_.section = nullptr;
+        return;
+    }
+    found_.section = section;
+    found_.kind = kind;
+    found_.component = component;
+    found_.installer = installer_;
+    found_.layout = GetLayoutVersion();
+    // IsShared reads the Shared value of this section (nothing for "Install"); a section that is
+    // absent now can only appear with a change of the layout.
+    found_.special = nullptr;
+    found_.specialVersion = 0;
+    if (CompareIgnoreCase(component.c_str(), "Install") != 0) {
+        found_.special = GetSection(component + "_Special");
+        if (found_.special != nullptr) {
+            found_.specialVersion = found_.special->GetVersion();
+        }
+    }
 }
 
 void UninstallLog::mergeQualifiedSection(int kind, const CStdStr& component,

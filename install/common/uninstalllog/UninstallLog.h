@@ -231,8 +231,25 @@ class UninstallLog : public IniFile {
     // Reads the log file into the (cleared) model; false when it exists but cannot be read.
     bool readLogFile(const PathObject& path);
 
+    // The last section that findSection found for a named component, and what its name hung on:
+    // valid while the model's layout, the installer and the component's special section (its
+    // Shared value) are as they were.
+    struct FoundSection {
+        IniSection* section = nullptr;
+        int kind = -1;
+        CStdStr component;
+        CStdStr installer;
+        uint64_t layout = 0;
+        const IniSection* special = nullptr;
+        uint64_t specialVersion = 0;
+    };
+    // The remembered section when it is still what findSection would find, else null.
+    IniSection* foundBefore(int kind, const CStdStr& component) const;
+    void rememberFound(IniSection* section, int kind, const CStdStr& component);
+
     // What GetItemRefCount knows of the sections; made on first use, dropped by Load.
     std::unique_ptr<LogIndex> index_;
+    FoundSection found_;
     bool emptyLog_ = false;
     // Set by a load that failed; Save refuses while it is set.
     bool loadFailed_ = false;

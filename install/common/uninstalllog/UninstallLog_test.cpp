@@ -258,6 +258,30 @@ TEST_F(UninstallLogFileTest, EmptyInstallerQualifiesNothing) {
     EXPECT_EQ(Dump(log), "[Install]\nC=1\n\n[C]\nD=1\n\n[D_Files]\nf=1\n\n");
 }
 
+TEST_F(UninstallLogFileTest, ItemsFollowEveryChangeOfTheirSection) {
+    // Each step changes where the next item of C belongs, or takes its section away, between two
+    // items logged for the same component and kind.
+    UninstallLog log(UninstallLog::kModeNoRead);
+    log.SetInstaller("ProdA");
+    ASSERT_TRUE(log.AddItem(kItemFile, "C", "a"));
+    log.SetValue("C_Special", "Shared", "1");  // a new special section makes C shared
+    ASSERT_TRUE(log.AddItem(kItemFile, "C", "b"));
+    log.SetValue("C_Special", "Shared", "0");  // its value changes back
+    ASSERT_TRUE(log.AddItem(kItemFile, "C", "c"));
+    log.SetInstaller("ProdB");
+    ASSERT_TRUE(log.AddItem(kItemFile, "C", "d"));
+    log.RemoveSection("C_Files,ProdB");
+    ASSERT_TRUE(log.AddItem(kItemFile, "C", "e"));
+    ASSERT_TRUE(log.RenameSection("C_Files,ProdB", "Old"));
+    ASSERT_TRUE(log.AddItem(kItemFile, "C", "f"));
+    EXPECT_EQ(Dump(log),
+              "[C_Files,ProdA]\na=1\nc=1\n\n[C_Special]\nShared=0\n\n[C_Files]\nb=1\n\n"
+              "[Old]\ne=1\n\n[C_Files,ProdB]\nf=1\n\n");
+    log.Clear();
+    ASSERT_TRUE(log.AddItem(kItemFile, "C", "g"));
+    EXPECT_EQ(Dump(log), "[C_Files,ProdB]\ng=1\n\n");
+}
+
 struct SharedCase {
     const char* section;
     const char* shared;  // value of Shared, or null for none
