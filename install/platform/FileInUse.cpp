@@ -387,7 +387,8 @@ uint32_t detail::CheckResolvedFileAccess(std::string_view path, const ResolvedPa
     // The host path as HostPath gives it: none for a path that cannot be mapped.
     const bool mapped = resolved.error == kErrorSuccess || resolved.error == kErrorPathNotFound ||
                         resolved.error == kErrorInvalidName;
-    const std::string host = mapped ? resolved.host : std::string();
+    const std::string none;
+    const std::string& host = mapped ? resolved.host : none;
     if (const uint32_t refused =
             CheckHostFileSecurity(host, resolved.exists ? &resolved.fileStat : nullptr, rights)) {
         return refused;

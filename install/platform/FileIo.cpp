@@ -106,7 +106,7 @@ bool IsNormal(const std::string& path, size_t rootLength) {
 
 // Folds "." and ".." and doubled separators after the root; removes a trailing backslash but
 // for a root.
-std::string Normalize(const std::string& path) {
+std::string Normalize(std::string path) {
     const size_t rootLength = RootLength(path);
     if (IsNormal(path, rootLength)) {
         return path;
@@ -144,19 +144,14 @@ std::string Normalize(const std::string& path) {
 
 std::string FullPath(std::string_view given) {
     std::string path(given);
-    for (char& c : path) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
+    std::replace(path.begin(), path.end(), '/', '\\');
     if (path.empty()) {
         return path;
     }
-    if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
-        return Normalize(path);
-    }
-    if (path[0] == '\\') {
-        return Normalize(path);
+    // A path from a root ("\\server\share\...", "\...", "C:\...") does not depend on the
+    // current directory.
+    if (path[0] == '\\' || (path.size() >= 3 && path[1] == ':' && path[2] == '\\')) {
+        return Normalize(std::move(path));
     }
     std::string current;
     {
@@ -164,9 +159,6 @@ std::string FullPath(std::string_view given) {
         current = CurrentDirectoryText();
     }
     if (path.size() >= 2 && path[1] == ':') {
-        if (path.size() >= 3 && path[2] == '\\') {
-            return Normalize(path);
-        }
         const std::string drive = path.substr(0, 2);
         const bool sameDrive = current.size() >= 2 && current[1] == ':' &&
                                std::toupper(static_cast<unsigned char>(current[0])) ==
@@ -278,7 +270,7 @@ void Invalidate(const std::string& host) {
 // zeroed when it cannot be had (then the cache drops the folder).
 struct stat ParentStat(const std::string& host) {
     struct stat parent {};
-    if (::stat(PathResolver::ParentOf(host).c_str(), &parent) != 0) {
+    if (::stat(std::string(PathResolver::ParentOf(host)).c_str(), &parent) != 0) {
         parent = {};
     }
     return parent;
@@ -541,8 +533,9 @@ bool MoveFileEx(std::string_view existing, std::string_view newName, uint32_t fl
         return CopyFile(fromFull, toFull, false) && DeleteFile(fromFull);
     }
     // A change of case only renames the entry to the name as given.
-    const std::string target =
-        to.host == from.host ? PathResolver::ParentOf(to.host) + "/" + to.name : to.host;
+    const std::string target = to.host == from.host
+                                   ? std::string(PathResolver::ParentOf(to.host)) + "/" + to.name
+                                   : to.host;
     if (target != from.host) {
         // An existing file is replaced in one step, as Windows does.
         if (::rename(from.host.c_str(), target.c_str()) != 0) {

@@ -92,7 +92,7 @@ int32_t LzOpenFile(std::string_view path, LzOpenFileRecord* record, uint32_t sty
         error = kErrorAccessDenied;
     }
     if (error == 0) {
-        const std::string parent = PathResolver::ParentOf(resolved.host);
+        const std::string parent(PathResolver::ParentOf(resolved.host));
         struct stat parentBefore {};
         ::stat(parent.c_str(), &parentBefore);
         const int fd =

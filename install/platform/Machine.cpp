@@ -221,13 +221,17 @@ std::filesystem::path Machine::DriveFolder(char letter) const {
 }
 
 std::string Machine::DriveFolderText(char letter) const {
+    std::string folder;
+    folder.reserve(rootText_.size() + 8);
+    AppendDriveFolder(folder, letter);
+    return folder;
+}
+
+void Machine::AppendDriveFolder(std::string& text, char letter) const {
     if (letter >= 'A' && letter <= 'Z') {
         letter = static_cast<char>(letter - 'A' + 'a');
     }
-    std::string folder;
-    folder.reserve(rootText_.size() + 8);
-    folder.append(rootText_).append("/drive_").push_back(letter);
-    return folder;
+    text.append(rootText_).append("/drive_").push_back(letter);
 }
 
 const MachineProfile Machine::Profile() const {

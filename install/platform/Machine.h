@@ -69,8 +69,11 @@ class Machine {
     const std::filesystem::path& Root() const { return root_; }
     // The host folder of a drive: <root>/drive_<letter in lower case>.
     std::filesystem::path DriveFolder(char letter) const;
-    // The same as text, made without a path object (every path resolution asks for it).
+    // The same as text, made without a path object.
     std::string DriveFolderText(char letter) const;
+    // Appends the text of DriveFolderText to `text` (every path resolution asks for it: so it
+    // needs no string of its own).
+    void AppendDriveFolder(std::string& text, char letter) const;
 
     // A copy of the profile as it is now. Any thread may call, also while another thread
     // changes the profile: the copy holds the whole change or none of it.

@@ -71,9 +71,23 @@ struct DirCloser {
 }  // namespace
 
 std::string FoldCase(std::string_view name) {
-    std::string out;
-    out.reserve(name.size());
+    // ASCII bytes fold on their own: a name that holds nothing else (the usual case) is folded in
+    // place, without decoding it.
+    std::string out(name);
     std::size_t i = 0;
+    for (; i < out.size(); ++i) {
+        const char ch = out[i];
+        if (static_cast<unsigned char>(ch) >= 0x80) {
+            break;
+        }
+        if (ch >= 'A' && ch <= 'Z') {
+            out[i] = static_cast<char>(ch + 0x20);
+        }
+    }
+    if (i == out.size()) {
+        return out;
+    }
+    out.resize(i);
     while (i < name.size()) {
         // Only one- and two-byte sequences hold letters that fold; everything else is copied as
         // it is.
@@ -116,7 +130,9 @@ bool NameCache::Matches(Folder& folder, const struct stat& dirStat) {
 }
 
 NameCache::Folder* NameCache::Scan(const std::string& dir) {
-    folders_.erase(dir);
+    if (const auto cached = folders_.find(dir); cached != folders_.end()) {
+        folders_.erase(cached);
+    }
     ++scans_;
     // The stat comes before the listing, so that a change during the listing shows as a new time.
     struct stat dirStat {};
@@ -152,7 +168,7 @@ NameCache::Folder* NameCache::Scan(const std::string& dir) {
     return &folders_.insert_or_assign(dir, std::move(folder)).first->second;
 }
 
-bool NameCache::Find(const std::string& dir, const struct stat& dirStat, std::string_view name,
+bool NameCache::Find(std::string_view dir, const struct stat& dirStat, std::string_view name,
                      std::string* actual) {
     const std::string folded = FoldCase(name);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -162,7 +178,7 @@ bool NameCache::Find(const std::string& dir, const struct stat& dirStat, std::st
     if (cached != folders_.end() && Matches(cached->second, dirStat)) {
         folder = &cached->second;
     } else {
-        folder = Scan(dir);
+        folder = Scan(std::string(dir));
         scanned = true;
     }
     for (;;) {
@@ -175,7 +191,8 @@ bool NameCache::Find(const std::string& dir, const struct stat& dirStat, std::st
             const auto exact = std::find(variants.begin(), variants.end(), name);
             const std::string& chosen = exact != variants.end() ? *exact : variants.front();
             struct stat entryStat {};
-            if (!folder->racy || ::lstat((dir + "/" + chosen).c_str(), &entryStat) == 0) {
+            if (!folder->racy ||
+                ::lstat((std::string(dir) + "/" + chosen).c_str(), &entryStat) == 0) {
                 *actual = chosen;
                 return true;
             }
@@ -183,17 +200,19 @@ bool NameCache::Find(const std::string& dir, const struct stat& dirStat, std::st
         if (!folder->racy || scanned) {
             return false;
         }
-        folder = Scan(dir);
+        folder = Scan(std::string(dir));
         scanned = true;
     }
 }
 
-void NameCache::Invalidate(const std::string& dir) {
+void NameCache::Invalidate(std::string_view dir) {
     std::lock_guard<std::mutex> lock(mutex_);
-    folders_.erase(dir);
+    if (const auto cached = folders_.find(dir); cached != folders_.end()) {
+        folders_.erase(cached);
+    }
 }
 
-NameCache::Folder* NameCache::ChangingFolder(const std::string& dir, const struct stat& before) {
+NameCache::Folder* NameCache::ChangingFolder(std::string_view dir, const struct stat& before) {
     auto cached = folders_.find(dir);
     if (cached == folders_.end()) {
         return nullptr;
@@ -212,7 +231,7 @@ void NameCache::Settle(Folder& folder) {
     folder.settledBy = ToNs(now);
 }
 
-void NameCache::Added(const std::string& dir, const struct stat& before, std::string_view name) {
+void NameCache::Added(std::string_view dir, const struct stat& before, std::string_view name) {
     std::lock_guard<std::mutex> lock(mutex_);
     Folder* folder = ChangingFolder(dir, before);
     if (folder == nullptr) {
@@ -226,7 +245,7 @@ void NameCache::Added(const std::string& dir, const struct stat& before, std::st
     Settle(*folder);
 }
 
-void NameCache::Removed(const std::string& dir, const struct stat& before, std::string_view name) {
+void NameCache::Removed(std::string_view dir, const struct stat& before, std::string_view name) {
     std::lock_guard<std::mutex> lock(mutex_);
     Folder* folder = ChangingFolder(dir, before);
     if (folder == nullptr) {

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,21 +38,21 @@ class NameCache {
     // The actual name of the entry of folder `dir` whose name equals `name` ignoring case; false
     // when there is none. `dirStat` is the caller's fresh stat of the folder. When several entries
     // differ only in case, the exact name wins, else the one that sorts first bytewise.
-    bool Find(const std::string& dir, const struct stat& dirStat, std::string_view name,
+    bool Find(std::string_view dir, const struct stat& dirStat, std::string_view name,
               std::string* actual);
     // Drops the entry of the folder (after the layer changed it).
-    void Invalidate(const std::string& dir);
+    void Invalidate(std::string_view dir);
     // The layer created `name` in folder `dir`; `before` is the folder's stat taken just before.
     // A cached folder that was up to date then learns the name and the folder's new times, so
     // that the next lookup of a new name in it needs no new read of the folder (filling a folder
     // with n files stays linear in n). Any other cached entry of the folder is dropped.
-    void Added(const std::string& dir, const struct stat& before, std::string_view name);
+    void Added(std::string_view dir, const struct stat& before, std::string_view name);
     // The layer removed the entry `name` (its actual name) of folder `dir`; `before` is the
     // folder's stat taken just before. A cached folder that was up to date then forgets the name
     // and takes the folder's new times, so that the next lookup in it needs no new read of the
     // folder (emptying a folder of n files stays linear in n). Any other cached entry of the
     // folder is dropped.
-    void Removed(const std::string& dir, const struct stat& before, std::string_view name);
+    void Removed(std::string_view dir, const struct stat& before, std::string_view name);
     // The layer has just created the empty folder `dir`: it is cached as empty, not racy.
     void AddedFolder(const std::string& dir);
     // Drops every entry.
@@ -80,12 +81,21 @@ class NameCache {
     // The cached folder that the layer is changing, when it was up to date at `before` (the
     // folder's stat just before the change); a stale entry is dropped. Null when none is left.
     // The caller holds mutex_.
-    Folder* ChangingFolder(const std::string& dir, const struct stat& before);
+    Folder* ChangingFolder(std::string_view dir, const struct stat& before);
     // Marks the layer's change of the folder as done (see settledBy).
     static void Settle(Folder& folder);
 
+    // Hashes a folder's path as text, so that a path given as a view is looked up without a
+    // string of its own.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const {
+            return std::hash<std::string_view>{}(path);
+        }
+    };
+
     std::mutex mutex_;
-    std::unordered_map<std::string, Folder> folders_;
+    std::unordered_map<std::string, Folder, PathHash, std::equal_to<>> folders_;
     uint64_t scans_ = 0;
 };
 

@@ -157,5 +157,61 @@ TEST_F(NameCacheTest, RemovingOneOfTwoCaseVariantsKeepsTheOther) {
     EXPECT_EQ(actual, "0xdeadbeef");
 }
 
+// Names that Windows finds ignoring case fold to the same text, however far into the name the
+// first letter beyond ASCII comes; names that only look alike stay apart.
+TEST(FoldCaseTest, FoldsTheLettersOfEveryScriptItKnows) {
+    struct Case {
+        const char* name;
+        const char* folded;
+    };
+    static const Case kCases[] = {
+        {"FILE0001.DAT", "file0001.dat"},
+        {"Program Files", "program files"},
+        {"[@Z`az{]", "[@z`az{]"},
+        {"ÄÖÜ.INI", "äöü.ini"},
+        {"Setup ÄÖÜ.INI", "setup äöü.ini"},
+        {"Straße.TXT", "straße.txt"},  // sharp s has no capital of its own here
+        {"A×B÷C", "a×b÷c"},            // signs among the Latin-1 letters stay
+        {"ŁÓDŹ ŻÓŁW", "łódź żółw"},    // Latin Extended-A
+        {"ŸVES", "ÿves"},
+        {"İSTANBUL", "İstanbul"},  // dotted capital I has no partner
+        {"ΑΒΓΔ.INF", "αβγδ.inf"},
+        {"ПРИНТЕР Ё.INF", "принтер ё.inf"},
+        {"Drucker€X", "drucker€x"},  // a three-byte character stays, the rest still folds
+        {"AB\xFF.CD", "ab\xFF.cd"},  // a byte that is no character stays
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(FoldCase(c.name), c.folded) << c.name;
+        EXPECT_EQ(FoldCase(c.folded), c.folded) << c.folded;
+    }
+    static const Case kApart[] = {
+        {"STRASSE", "straße"},
+        {"I", "ı"},
+        {"i", "İ"},
+        {"×", "÷"},
+    };
+    for (const Case& c : kApart) {
+        EXPECT_NE(FoldCase(c.name), FoldCase(c.folded)) << c.name << " " << c.folded;
+    }
+}
+
+// A file with letters beyond ASCII in its name is found by the name in the other case, both in a
+// folder read from the disk and in one whose names the layer added itself.
+TEST_F(NameCacheTest, NamesBeyondAsciiAreFoundIgnoringCase) {
+    ASSERT_TRUE(WriteFile("C:\\pkg\\source.dll", "data"));
+    const std::string dir = Root().string() + "/drive_c/Ünïcode";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/Grüße ÄÖ.txt") << "a";
+    EXPECT_NE(GetFileAttributes("C:\\üNÏCODE\\GRÜßE äö.TXT"), kInvalidFileAttributes);
+    EXPECT_EQ(GetFileAttributes("C:\\üNÏCODE\\GRÜSSE ÄÖ.TXT"), kInvalidFileAttributes);
+
+    ASSERT_TRUE(CopyFile("C:\\pkg\\source.dll", "C:\\Ünïcode\\ΣΥΣΚΕΥΗ Ж.dll", true));
+    const uint64_t scans = NameCache::Instance().ScanCount();
+    EXPECT_NE(GetFileAttributes("C:\\ünïcode\\σΥσκευη ж.DLL"), kInvalidFileAttributes);
+    EXPECT_EQ(NameCache::Instance().ScanCount(), scans);
+    EXPECT_TRUE(CopyFile("C:\\pkg\\source.dll", "C:\\ÜNÏCODE\\συσκευη ж.dll", false));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/συσκευη ж.dll"));
+}
+
 }  // namespace
 }  // namespace platform

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "platform/LastError.h"
@@ -43,12 +45,35 @@ void Append(std::string& dir, std::string_view name) {
 }
 
 bool HasInvalidCharacter(std::string_view name) {
-    for (char ch : name) {
-        if (static_cast<unsigned char>(ch) < 0x20 || std::strchr("<>:\"|?*", ch) != nullptr) {
-            return true;
+    for (const char ch : name) {
+        switch (ch) {
+            case '<':
+            case '>':
+            case ':':
+            case '"':
+            case '|':
+            case '?':
+            case '*':
+                return true;
+            default:
+                if (static_cast<unsigned char>(ch) < 0x20) {
+                    return true;
+                }
         }
     }
     return false;
+}
+
+// stat of the first `length` bytes of `path` (a folder on the way), copied to the stack when
+// they fit.
+int StatPrefix(std::string_view path, std::size_t length, struct stat* out) {
+    char buffer[1024];
+    if (length < sizeof buffer) {
+        std::memcpy(buffer, path.data(), length);
+        buffer[length] = '\0';
+        return ::stat(buffer, out);
+    }
+    return ::stat(std::string(path.substr(0, length)).c_str(), out);
 }
 
 std::string CurrentFolder() {
@@ -103,23 +128,29 @@ ResolvedPath PathResolver::ResolveTarget(std::string_view windowsPath) {
 
 ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat, bool targetFirst) {
     ResolvedPath result;
-    std::string path(windowsPath);
-    for (char& ch : path) {
-        if (ch == '/') {
-            ch = '\\';
-        }
+    // The path with backslashes only; copied only when it holds a slash or gets a new prefix.
+    std::string copy;
+    std::string_view path = windowsPath;
+    if (path.find('/') != std::string_view::npos) {
+        copy.assign(path);
+        std::replace(copy.begin(), copy.end(), '/', '\\');
+        path = copy;
     }
     if (path.empty()) {
         result.error = kErrorPathNotFound;
         return result;
     }
     if (StartsWithIgnoringCase(path, "\\\\?\\UNC\\")) {
-        path = "\\\\" + path.substr(8);
+        std::string unc("\\\\");
+        unc.append(path.substr(8));
+        copy = std::move(unc);
+        path = copy;
     } else if (path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\")) {
-        path = path.substr(4);
+        path.remove_prefix(4);
     }
 
-    std::string base;
+    // The host path: the base folder, then the names.
+    std::string full;
     std::string_view rest;
     bool windowsNames = true;
     // The names point into `path` or `currentFolder`, which live to the end of the call.
@@ -128,7 +159,7 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat, 
     names.reserve(16);
     bool invalid = false;
     if (path.starts_with("\\\\")) {
-        const std::string_view unc = std::string_view(path).substr(2);
+        const std::string_view unc = path.substr(2);
         const std::size_t serverEnd = unc.find('\\');
         const std::string_view server = unc.substr(0, serverEnd);
         if (server.empty() || serverEnd == std::string_view::npos) {
@@ -155,21 +186,25 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat, 
             result.error = kErrorAccessDenied;
             return result;
         }
-        base = machine->DriveFolderText(share[0]);
         rest =
             shareEnd == std::string_view::npos ? std::string_view() : afterServer.substr(shareEnd);
+        full.reserve(machine->Root().native().size() + 9 + rest.size());
+        machine->AppendDriveFolder(full, share[0]);
     } else if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
-        base = Machine::Local().DriveFolderText(path[0]);
-        rest = std::string_view(path).substr(2);
+        const Machine& local = Machine::Local();
+        rest = path.substr(2);
+        full.reserve(local.Root().native().size() + 9 + rest.size());
+        local.AppendDriveFolder(full, path[0]);
     } else {
-        base = "/";
         windowsNames = false;
-        if (path[0] != '\\') {
+        if (path.empty() || path[0] != '\\') {
             currentFolder = CurrentFolder();
             AddNames(currentFolder, '/', false, &names, &invalid);
             invalid = false;
         }
         rest = path;
+        full.reserve(currentFolder.size() + rest.size() + 2);
+        full.push_back('/');
     }
     AddNames(rest, '\\', windowsNames, &names, &invalid);
     result.isRoot = names.empty();
@@ -178,12 +213,16 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat, 
     }
 
     // Lengths of the prefixes: prefix k (the folder holding name k) is full.substr(0, ends[k]).
-    std::string full = base;
-    std::vector<std::size_t> ends;
-    ends.reserve(names.size());
-    for (const std::string_view name : names) {
-        ends.push_back(full.size());
-        Append(full, name);
+    std::size_t endsHere[32];
+    std::vector<std::size_t> endsMore;
+    std::size_t* ends = endsHere;
+    if (names.size() > std::size(endsHere)) {
+        endsMore.resize(names.size());
+        ends = endsMore.data();
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ends[i] = full.size();
+        Append(full, names[i]);
     }
     const auto appendFrom = [&](std::string& host, std::size_t first) {
         for (std::size_t i = first; i < names.size(); ++i) {
@@ -191,7 +230,7 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat, 
         }
     };
     if (invalid) {
-        result.host = full;
+        result.host = std::move(full);
         result.error = kErrorInvalidName;
         return result;
     }
@@ -199,21 +238,26 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat, 
     // A target: its folder, then the name in the folder's name map. A folder that is not there
     // with the case given is left to the general walk, which tells the error.
     if (targetFirst && !names.empty()) {
-        std::string host = full.substr(0, ends.back());
+        const std::size_t folderEnd = ends[names.size() - 1];
         struct stat folderStat {};
-        if (::stat(host.c_str(), &folderStat) == 0 && S_ISDIR(folderStat.st_mode)) {
+        if (StatPrefix(full, folderEnd, &folderStat) == 0 && S_ISDIR(folderStat.st_mode)) {
             std::string actual;
-            const bool known = NameCache::Instance().Find(host, folderStat, names.back(), &actual);
-            Append(host, known ? std::string_view(actual) : names.back());
+            const bool known = NameCache::Instance().Find(
+                std::string_view(full).substr(0, folderEnd), folderStat, names.back(), &actual);
+            // `full` holds the name as given; the name found differs from it at most in case.
+            if (known && actual != names.back()) {
+                full.resize(folderEnd);
+                Append(full, actual);
+            }
             struct stat targetStat {};
-            if (known && ::stat(host.c_str(), &targetStat) == 0) {
+            if (known && ::stat(full.c_str(), &targetStat) == 0) {
                 result.exists = true;
                 result.fileStat = targetStat;
             } else {
                 result.hasFolderStat = true;
                 result.folderStat = folderStat;
             }
-            result.host = std::move(host);
+            result.host = std::move(full);
             return result;
         }
     }
@@ -236,7 +280,7 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat, 
     std::size_t first = names.size() - 1;
     struct stat dirStat {};
     for (;;) {
-        if (::stat(full.substr(0, ends[first]).c_str(), &dirStat) == 0) {
+        if (StatPrefix(full, ends[first], &dirStat) == 0) {
             break;
         }
         if (first == 0) {
@@ -253,7 +297,8 @@ ResolvedPath PathResolver::Resolve(std::string_view windowsPath, bool needStat, 
     }
 
     // From there on, each name through the folder's name map.
-    std::string current = full.substr(0, ends[first]);
+    std::string& current = full;
+    current.resize(ends[first]);
     for (std::size_t i = first; i < names.size(); ++i) {
         const bool last = i + 1 == names.size();
         std::string actual;
@@ -348,9 +393,9 @@ std::string_view PathResolver::NameOf(std::string_view hostPath) {
     return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
-std::string PathResolver::ParentOf(const std::string& hostPath) {
+std::string_view PathResolver::ParentOf(std::string_view hostPath) {
     const std::size_t slash = hostPath.find_last_of('/');
-    if (slash == std::string::npos) {
+    if (slash == std::string_view::npos) {
         return ".";
     }
     if (slash == 0) {

@@ -46,8 +46,9 @@ class PathResolver {
     static ResolvedPath ResolveTarget(std::string_view windowsPath);
     // The Windows path of a host path (WindowsPath of Machine.h).
     static std::string ToWindows(std::string_view hostPath);
-    // The host folder that holds a host path ("/" for "/x"); used to invalidate the name cache.
-    static std::string ParentOf(const std::string& hostPath);
+    // The host folder that holds a host path ("/" for "/x", "." for a path without "/"), as a view
+    // into it; used to invalidate the name cache.
+    static std::string_view ParentOf(std::string_view hostPath);
     // The last name of a host path (all of it when it holds no "/"), as a view into it.
     static std::string_view NameOf(std::string_view hostPath);
 

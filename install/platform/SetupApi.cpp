@@ -156,7 +156,7 @@ uint32_t DecompressOrCopyFile(const char* source, const char* target,
     }
     const CompressedFormat format =
         compressionType != nullptr ? FormatOf(*compressionType) : info.format;
-    const std::string parent = PathResolver::ParentOf(to.host);
+    const std::string parent(PathResolver::ParentOf(to.host));
     struct stat parentBefore {};
     ::stat(parent.c_str(), &parentBefore);
     const uint32_t error = detail::ExpandFile(info.host, format, to.host);
