@@ -457,7 +457,9 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
             fs::remove(to.host, ignored);
         }
         Invalidate(to.host);
-        return Fail(ErrorFromErrno(error));
+        // A new target that another program made meanwhile: the error of a copy onto a file
+        // that exists.
+        return Fail(error == EEXIST ? kErrorFileExists : ErrorFromErrno(error));
     }
     if (to.exists) {
         Invalidate(to.host);
