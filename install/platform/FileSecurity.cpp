@@ -107,7 +107,7 @@ uint32_t detail::CheckHostFileSecurity(const std::string& host, const struct sta
     }
     uint32_t granted = 0;
     const uint32_t saved = GetLastError();
-    const bool allowed = AccessCheck(dacl, CurrentTokenSids(), desired, &granted);
+    const bool allowed = AccessCheck(dacl, CurrentToken(), desired, &granted);
     SetLastError(saved);
     return allowed ? kErrorSuccess : kErrorAccessDenied;
 }

@@ -176,7 +176,7 @@ uint32_t CheckAccess(const ObjectState& state, uint32_t desired) {
         ace.mask = MapGeneric(state.kind, ace.mask);
     }
     uint32_t granted = 0;
-    return AccessCheck(acl, CurrentTokenSids(), MapGeneric(state.kind, desired), &granted)
+    return AccessCheck(acl, CurrentToken(), MapGeneric(state.kind, desired), &granted)
                ? kErrorSuccess
                : kErrorAccessDenied;
 }

@@ -130,9 +130,7 @@ bool NameCache::Matches(Folder& folder, const struct stat& dirStat) {
 }
 
 NameCache::Folder* NameCache::Scan(const std::string& dir) {
-    if (const auto cached = folders_.find(dir); cached != folders_.end()) {
-        folders_.erase(cached);
-    }
+    folders_.erase(dir);
     ++scans_;
     // The stat comes before the listing, so that a change during the listing shows as a new time.
     struct stat dirStat {};

@@ -12,7 +12,7 @@
 // line cursor over the line index (GetCurrentValueWithDups). First and Next move both; setting or
 // removing values does not move them.
 //
-// Subclasses override the three virtual lookups (a component section resolves defines in the
+// Subclasses override the four virtual lookups (a component section resolves defines in the
 // values it returns). A section is used by one thread at a time.
 #pragma once
 
@@ -54,9 +54,9 @@ class IniSection {
     bool GetAllValues(const CStdStr& name, std::vector<CStdStr>& values) const;
     // The latest values of the names that IniFile::makeKeyName gives for 1, 2, 3, ... (ignoring
     // case), in number order, appended to values up to the first number that has no value; the
-    // values as stored, as this class's GetValue gives them. The value-only lines of a section
-    // read from a file come back in line order this way.
-    void GetNumberedValues(std::vector<CStdStr>& values) const;
+    // values as GetValue gives them. The value-only lines of a section read from a file come back
+    // in line order this way.
+    virtual void GetNumberedValues(std::vector<CStdStr>& values) const;
     // The entry at the value cursor: its name as first written and its latest value. False past
     // the end of the name order, and (logged) when the name there has no value any more.
     virtual bool GetCurrentValue(CStdStr& name, CStdStr& value) const;

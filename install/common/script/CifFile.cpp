@@ -135,17 +135,12 @@ bool CifFile::GetActions(const CStdStr& component, const CStdStr& suffix,
         extReq->AddLabels(names);
     }
 
-    // The numbered lines as stored, each resolved here as the section's GetValue resolves it.
     std::vector<CStdStr> lines;
     section->GetNumberedValues(lines);
     actions.reserve(actions.size() + lines.size());
-    const auto* cifSection = dynamic_cast<const CifSection*>(section);
     for (size_t i = 0; i < lines.size(); ++i) {
         const size_t n = i + 1;
         CStdStr& line = lines[i];
-        if (cifSection != nullptr) {
-            cifSection->resolveDefines(line);
-        }
         std::vector<CStdStr> conditions;
         if (!line.empty() && line[0] == '[') {
             const int close = line.Find(']');

@@ -22,6 +22,14 @@ bool CifSection::GetCurrentValue(CStdStr& name, CStdStr& value) const {
     return true;
 }
 
+void CifSection::GetNumberedValues(std::vector<CStdStr>& values) const {
+    const size_t first = values.size();
+    IniSection::GetNumberedValues(values);
+    for (size_t i = first; i < values.size(); ++i) {
+        resolveDefines(values[i]);
+    }
+}
+
 void CifSection::resolveDefines(CStdStr& value) const {
     if (defines_ == nullptr) {
         return;

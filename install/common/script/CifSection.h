@@ -18,9 +18,7 @@
 
 class CifDefine;
 
-// NOTE: final, because CifFile::GetActions resolves the raw numbered values of a CifSection
-// itself, as GetValue would.
-class CifSection final : public IniSection {
+class CifSection : public IniSection {
   public:
     explicit CifSection(const CStdStr& name) : IniSection(name) {}
     ~CifSection() override = default;
@@ -29,6 +27,8 @@ class CifSection final : public IniSection {
     bool GetValue(const CStdStr& name, CStdStr& value) const override;
     // IniSection::GetCurrentValue, then resolveDefines on the value; the name as written.
     bool GetCurrentValue(CStdStr& name, CStdStr& value) const override;
+    // IniSection::GetNumberedValues, then resolveDefines on each value it appended.
+    void GetNumberedValues(std::vector<CStdStr>& values) const override;
     // The value of the first entry named key, the name taken after a leading condition list
     // "[...]" when the name has one. False when there is none, or when its conditions do not hold
     // against "TRUE" and the running system's platform names (MatchConditions); later entries of

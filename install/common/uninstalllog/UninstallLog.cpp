@@ -72,8 +72,12 @@ std::vector<CStdStr> UninstallLog::splitList(const CStdStr& value) {
     return names;
 }
 
-CStdStr UninstallLog::orGroup(const CStdStr& component) const {
+const CStdStr& UninstallLog::orGroup(const CStdStr& component) const {
     return component.empty() ? currentGroup_ : component;
+}
+
+const IniSection* UninstallLog::specialSection(const CStdStr& component) const {
+    return GetSection(component + kindSuffix(kItemSpecial));
 }
 
 // --- Section naming -----------------------------------------------------------------------
@@ -111,14 +115,11 @@ void UninstallLog::qualifyName(CStdStr& name) const {
 }
 
 bool UninstallLog::IsShared(const CStdStr& component) const {
-    const CStdStr& name = component.empty() ? currentGroup_ : component;
-    if (CompareIgnoreCase(name.c_str(), "Install") == 0) {
+    const CStdStr& name = orGroup(component);
+    if (Equal(name, "Install")) {
         return true;
     }
-    CStdStr specialName;
-    specialName.reserve(name.size() + 8);
-    specialName.append(name).append("_Special");
-    const IniSection* special = GetSection(specialName);
+    const IniSection* special = specialSection(name);
     CStdStr value;
     return special != nullptr && special->GetValue("Shared", value) &&
            std::atoi(value.c_str()) == 1;
@@ -173,8 +174,8 @@ void UninstallLog::rememberFound(IniSection* section, int kind, const CStdStr& c
     // absent now can only appear with a change of the layout.
     found_.special = nullptr;
     found_.specialVersion = 0;
-    if (CompareIgnoreCase(component.c_str(), "Install") != 0) {
-        found_.special = GetSection(component + "_Special");
+    if (!Equal(component, "Install")) {
+        found_.special = specialSection(component);
         if (found_.special != nullptr) {
             found_.specialVersion = found_.special->GetVersion();
         }

@@ -211,7 +211,9 @@ class UninstallLog : public IniFile {
     // commas is an empty name, a comma at the very end adds none.
     static std::vector<CStdStr> splitList(const CStdStr& value);
     // An empty component replaced by the current group.
-    CStdStr orGroup(const CStdStr& component) const;
+    const CStdStr& orGroup(const CStdStr& component) const;
+    // The component's special section ("<component>_Special"), or null.
+    const IniSection* specialSection(const CStdStr& component) const;
     // The section name of the kind for the component as the given installer sees it (kind
     // already checked).
     CStdStr sectionFor(int kind, const CStdStr& component, const CStdStr& installer) const;
