@@ -1,8 +1,21 @@
 #include "actions/Action.h"
 
 #include <algorithm>
+#include <typeinfo>
 
+#include "actions/ActionEffect.h"
 #include "uninstalllog/UninstallLog.h"
+
+bool Action::IsEqual(const Action& other) const {
+    if (typeid(other) != typeid(*this) || other.logIt_ != logIt_) {
+        return false;
+    }
+    ActionEffect mine;
+    ActionEffect theirs;
+    DescribeEffect(mine);
+    other.DescribeEffect(theirs);
+    return mine.Matches(theirs);
+}
 
 void Action::LogItem(int kind, const CStdStr& component, const CStdStr& item) {
     if (!logIt_) {

@@ -2,9 +2,10 @@
 //
 // Thaw performs the actions one after the other under the component's name (the uninstall log's
 // current group), advancing the progress sink by each action's weight. An action may ask the set
-// to freeze after it; a later Thaw with resume performs that action again and goes on from there.
-// Status: 0 never run, 1 done (failures of non-fatal actions do not count), 2 failed (a fatal
-// action failed, or an action asked to freeze during a resumed run), 3 frozen.
+// to freeze after it; a later Thaw with
+// resume performs that action again and goes on from there. Status: 0 never run, 1 done (failures
+// of non-fatal actions do not count), 2 failed (a fatal action failed, or an action asked to freeze
+// during a resumed run), 3 frozen.
 //
 // Ownership: a component's set owns the actions added with Add and destroys them in Clear or when
 // it is destroyed. The engine's merge sets only refer to actions of component sets (they receive

@@ -37,9 +37,9 @@ class EnvVariableAction : public RegistryAction {
 
     // Runs the operation; false without one.
     bool Perform() override;
-    // Same class and operation; variable name, value and scope equal ignoring case (the separator
-    // does not count).
-    bool IsEqual(const Action& other) const override;
+    // The operation, the variable name (ignoring case) and the scope; for UPDATE and APPEND the
+    // value, for APPEND the separator too (exactly).
+    void DescribeEffect(ActionEffect& effect) const override;
 
     bool appendVariable();
     bool updateVariable();

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
 #include "core/IniLines.h"
@@ -44,12 +45,15 @@ bool IniFileAction::Perform() {
     }
 }
 
-bool IniFileAction::IsEqual(const Action& other) const {
-    const IniFileAction* that = SameKind<IniFileAction>(other);
-    return that != nullptr && platform::EqualIgnoringCase(that->filePath_, filePath_) &&
-           platform::EqualIgnoringCase(that->section_, section_) &&
-           platform::EqualIgnoringCase(that->key_, key_) &&
-           platform::EqualIgnoringCase(that->value_, value_);
+void IniFileAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_);
+    if (operation_ == kNoOperation) {
+        return;
+    }
+    effect.Name(filePath_).Name(section_).Name(key_).Data(value_);
+    if (operation_ == kAppend) {
+        effect.Data(separator_);
+    }
 }
 
 bool IniFileAction::appendIniFile() {

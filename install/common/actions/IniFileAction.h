@@ -26,9 +26,9 @@ class IniFileAction : public Action {
 
     // Runs the operation; false without one.
     bool Perform() override;
-    // Same class; file path, section, name and value equal ignoring case (operation and
-    // separator do not count).
-    bool IsEqual(const Action& other) const override;
+    // The operation, file path, section and name (ignoring case), the value and for APPEND the
+    // separator (exactly).
+    void DescribeEffect(ActionEffect& effect) const override;
 
     // Each runs appendOrUpdate and logs its own line when that fails.
     bool appendIniFile();

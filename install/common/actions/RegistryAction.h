@@ -38,9 +38,10 @@ class RegistryAction : public Action {
 
     // Runs the operation; false without one.
     bool Perform() override;
-    // Same class, same operation, and root, key, value name, type word and data equal ignoring
-    // case; the separator and the special flags do not count.
-    bool IsEqual(const Action& other) const override;
+    // The operation and what it reads: root, key and value name (ignoring case); for ADD and
+    // APPEND the value's type, the data (exactly; a DWORD by its number) and SP_PERMIT; for
+    // APPEND also the separator and SP_APPEND_NOT_CREATE.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     // Pads or cuts the fields to eight, takes the operation from field 0 (none for another
     // word), moves fields 1 to 7 into the members and empties the list.

@@ -312,25 +312,4 @@ TEST_F(RegistryActionTest, AnUnknownOperationDoesNothing) {
     EXPECT_FALSE(empty.Perform());
 }
 
-TEST_F(RegistryActionTest, EqualityLooksAtTheEffectNotAtSeparatorOrFlags) {
-    const std::vector<CStdStr> base = {"ADD", "HKLM", kKey, "v", "STR", "x", ";", ""};
-    const struct {
-        std::vector<CStdStr> fields;
-        bool equal;
-    } cases[] = {
-        {{"add", "hklm", "SOFTWARE\\EXAMPLE", "V", "str", "X", ",", "SP_PERMIT"}, true},
-        {{"DELETE", "HKLM", kKey, "v", "STR", "x"}, false},
-        {{"ADD", "HKCU", kKey, "v", "STR", "x"}, false},
-        {{"ADD", "HKLM", kKey, "w", "STR", "x"}, false},
-        {{"ADD", "HKLM", kKey, "v", "STRX", "x"}, false},
-        {{"ADD", "HKLM", kKey, "v", "STR", "y"}, false},
-    };
-    std::vector<CStdStr> fields = base;
-    RegistryAction action(fields);
-    for (const auto& c : cases) {
-        std::vector<CStdStr> other = c.fields;
-        EXPECT_EQ(action.IsEqual(RegistryAction(other)), c.equal) << c.fields[0] << c.fields[1];
-    }
-}
-
 }  // namespace

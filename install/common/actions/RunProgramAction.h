@@ -37,9 +37,9 @@ class RunProgramAction : public Action {
 
     // runProgram; a false result logs "could not run" with the program name.
     bool Perform() override;
-    // Same class, command, arguments and program name equal ignoring case, same mode; the
-    // as-user flag does not count.
-    bool IsEqual(const Action& other) const override;
+    // The program (ignoring case), the mode, the arguments (exactly) and, for a program this
+    // action starts, whether it runs as a limited user. The weight only moves the progress.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     // Moves the progress by at most the steps, out of the remaining weight; nothing without a
     // progress sink.

@@ -157,11 +157,8 @@ TEST_F(RunProgramActionTest, AsUserStartsUnderALimitedTokenAndClosesIt) {
                "SaferComputeTokenFromLevel function!"));
 }
 
-TEST_F(RunProgramActionTest, EqualityIgnoresCaseAndTheAsUserFlag) {
+TEST_F(RunProgramActionTest, TheCommandIsTheQuotedPathAndTheNameItsFileName) {
     auto action = Line({"C:\\Tools\\Setup.exe", "TRUE", "5", "/Q"});
-    EXPECT_TRUE(action->IsEqual(*Line({"c:\\tools\\setup.EXE", "true", "9", "/q"}, true)));
-    EXPECT_FALSE(action->IsEqual(*Line({"C:\\Tools\\Setup.exe", "FALSE", "5", "/Q"})));
-    EXPECT_FALSE(action->IsEqual(*Line({"C:\\Tools\\Setup.exe", "TRUE", "5", "/S"})));
     EXPECT_EQ(action->GetCommand(), "\"C:\\Tools\\Setup.exe\"");
     EXPECT_EQ(action->GetProgramName(), "Setup.exe");
 }

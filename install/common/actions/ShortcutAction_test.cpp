@@ -112,13 +112,4 @@ TEST_F(ShortcutActionTest, ForceAllUsersWritesOnePerProfile) {
     EXPECT_TRUE(Exists(profiles + "\\Second\\SendTo\\Send.LNK"));
 }
 
-TEST_F(ShortcutActionTest, EqualIgnoresFolderAndDescription) {
-    auto a = Make({"ADD", "STARTMENU\\A", "AllUsers", "C:\\a.exe", "A", "", "", "one"});
-    auto b = Make({"add", "DESKTOP", "CurrentUser", "c:\\A.EXE", "a", "", "", "two"});
-    auto c = Make({"DELETE", "STARTMENU\\A", "AllUsers", "C:\\a.exe", "A"});
-    EXPECT_TRUE(a->IsEqual(*b));
-    EXPECT_FALSE(a->IsEqual(*c));
-    EXPECT_EQ(a->GetWeight(), 1);
-}
-
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
 #include "core/PathObject.h"
@@ -50,11 +51,22 @@ bool TextFileAction::Perform() {
     }
 }
 
-bool TextFileAction::IsEqual(const Action& other) const {
-    const TextFileAction* that = SameKind<TextFileAction>(other);
-    return that != nullptr && that->operation_ == operation_ &&
-           platform::EqualIgnoringCase(that->filePath_, filePath_) &&
-           platform::EqualIgnoringCase(that->text_, text_) && that->replacement_ == replacement_;
+void TextFileAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_);
+    switch (operation_) {
+        case kAppend:
+            effect.Name(filePath_).Data(text_).Number(newLine_);
+            break;
+        case kDelete:
+            // The lines to delete are found ignoring case.
+            effect.Name(filePath_).Name(text_);
+            break;
+        case kReplace:
+            effect.Name(filePath_).Data(text_).Data(replacement_);
+            break;
+        default:
+            break;
+    }
 }
 
 bool TextFileAction::appendFile() {

@@ -31,8 +31,10 @@ class TextFileAction : public Action {
 
     // Runs the operation; false without one.
     bool Perform() override;
-    // Same class and operation, file path and text equal ignoring case, replacement equal.
-    bool IsEqual(const Action& other) const override;
+    // The operation, the file path (ignoring case) and what the operation reads: the text and
+    // the new-line flag (APPEND), the line ignoring case as it is matched (DELETE), the text and
+    // its replacement (REPLACE); texts otherwise exactly.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     bool appendFile();
     // DELETE and REPLACE.
