@@ -23,6 +23,9 @@ EnvVariableAction::EnvVariableAction(std::vector<CStdStr>& fields) {
             operation_ = i;
         }
     }
+    if (operation_ == kNoOperation) {
+        GetDebugLog() << "EnvVariableAction::ctor: Invalid operation: " << fields[0] << std::endl;
+    }
     name_ = fields[1];
     value_ = fields[2];
     scope_ = fields[3];

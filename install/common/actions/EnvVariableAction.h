@@ -4,7 +4,8 @@
 //
 // Fields after the keyword (padded with empty fields to five, cut to five): operation ("APPEND",
 // "UPDATE" or "CLEAR", any case), variable name, value, scope ("AllUsers" or "CurrentUser", any
-// case), list separator (APPEND).
+// case), list separator (APPEND). An unknown operation word is logged
+// ("EnvVariableAction::ctor: Invalid operation: <word>") and the action fails.
 //
 // Variables are registry values: those of all users under HKLM
 // "System\CurrentControlSet\Control\Session Manager\Environment", those of the current user under

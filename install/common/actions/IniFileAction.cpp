@@ -23,6 +23,8 @@ IniFileAction::IniFileAction(std::vector<CStdStr>& fields) {
         operation_ = kAppend;
     } else if (platform::EqualIgnoringCase(fields[0], "UPDATE")) {
         operation_ = kUpdate;
+    } else {
+        GetDebugLog() << "IniFileAction::ctor: Invalid operation: " << fields[0] << std::endl;
     }
     filePath_ = fields[1];
     section_ = fields[2];

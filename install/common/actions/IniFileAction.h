@@ -3,6 +3,8 @@
 //
 // Fields after the keyword (padded with empty fields to six, cut to six): operation ("APPEND" or
 // "UPDATE", any case), file path, section, name, value, list separator (APPEND; "," when empty).
+// An unknown operation word is logged ("IniFileAction::ctor: Invalid operation: <word>") and the
+// action fails.
 //
 // The file usually belongs to someone else, so it is edited line by line (IniLines): comments,
 // blank lines, repeated names and lines without "=" stay as they were, the one line of the name

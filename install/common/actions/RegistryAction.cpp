@@ -67,7 +67,11 @@ bool HasSpecialFlag(const CStdStr& flags, const char* flag) {
 
 RegistryAction::RegistryAction(std::vector<CStdStr>& fields) {
     SetWeight(1);
+    const CStdStr word = fields.empty() ? CStdStr() : fields[0];
     parseFields(fields);
+    if (operation_ == kNoOperation) {
+        GetDebugLog() << "RegistryAction::ctor: Invalid operation: " << word << std::endl;
+    }
 }
 
 RegistryAction::RegistryAction() = default;

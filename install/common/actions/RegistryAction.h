@@ -5,7 +5,8 @@
 // "DELETE", "APPEND" or "WIPEOUT", any case), root ("HKLM", "HKCU", "HKU", "HKCR", "HKCC"), key
 // path, value name (empty: the key's default value), type word ("STR", "STRX", "BINARY", anything
 // else a DWORD), data, list separator (APPEND), special flags ("SP_PERMIT", "SP_APPEND_NOT_CREATE"
-// joined by "|").
+// joined by "|"). An unknown operation word is logged ("RegistryAction::ctor: Invalid operation:
+// <word>") and the action fails.
 //
 // Only ADD records something in the uninstall log: the value it wrote, as a registry-value item
 // "root,key,value name" of the running component. A key or value name that the uninstall's

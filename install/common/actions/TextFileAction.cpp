@@ -24,6 +24,9 @@ TextFileAction::TextFileAction(std::vector<CStdStr>& fields) {
             operation_ = i;
         }
     }
+    if (operation_ == kNoOperation) {
+        GetDebugLog() << "TextFileAction::ctor: Invalid operation: " << fields[0] << std::endl;
+    }
     filePath_ = fields[1];
     text_ = fields[2];
     if (operation_ == kReplace) {

@@ -4,7 +4,8 @@
 //
 // Fields after the keyword (padded with empty fields to four, cut to four): operation ("APPEND",
 // "DELETE" or "REPLACE", any case), file path, text, and for REPLACE the replacement, otherwise
-// "FALSE" to append without a line break in front.
+// "FALSE" to append without a line break in front. An unknown operation word is logged
+// ("TextFileAction::ctor: Invalid operation: <word>") and the action fails.
 //
 // APPEND starts the text on a new line (unless the fourth field is "FALSE") and turns each
 // two-character sequence backslash-n of the text into a line break. DELETE and REPLACE write the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -389,4 +390,57 @@ TEST_F(ActionEqualityTest, ActionsOfDifferentClassesAreNeverEqual) {
         }
     }
 }
+
+// An operation word that a class does not know is logged by its constructor, and the action does
+// nothing but fail.
+TEST_F(ActionEqualityTest, UnknownOperationWordsAreLoggedAndFail) {
+    const struct {
+        const char* keyword;
+        std::vector<CStdStr> line;
+        const char* logged;
+    } cases[] = {
+        {"File",
+         {"MOVE", "C:\\pkg\\a.dll", "C:\\dst\\"},
+         "FileAction::ctor: Invalid operation: MOVE"},
+        {"RegistryEntry",
+         {"REPLACE", "HKLM", "Software\\Example", "v", "STR", "x"},
+         "RegistryAction::ctor: Invalid operation: REPLACE"},
+        {"EnvVariable",
+         {"PREPEND", "Path", "C:\\bin", "AllUsers", ";"},
+         "EnvVariableAction::ctor: Invalid operation: PREPEND"},
+        {"IniFile",
+         {"DELETE", "C:\\app\\app.ini", "Section", "Key", "v1"},
+         "IniFileAction::ctor: Invalid operation: DELETE"},
+        {"TextFile",
+         {"INSERT", "C:\\data\\notes.txt", "Hello"},
+         "TextFileAction::ctor: Invalid operation: INSERT"},
+        {"Unzip",
+         {"UNPACK", "C:\\pkg\\a.zip", "C:\\dst\\"},
+         "UnzipAction::ctor: Invalid operation: UNPACK"},
+        {"Shortcut",
+         {"MOVE", "STARTMENU\\Tools", "AllUsers", "C:\\a.exe", "A"},
+         "ShortcutAction::ctor: Invalid operation: MOVE"},
+        {"Port", {"Make", "IP_1"}, "PortAction::ctor: Invalid action type: Make"},
+        {"Monitor", {"Install", "Mon"}, "MonitorAction::ctor: Invalid operation: Install"},
+        {"Service", {"Pause", "Svc"}, "ServiceAction::ctor: Invalid operation: Pause"},
+        {"Wait", {"PROCESS", "x"}, "WaitAction::ctor: Invalid operation: PROCESS"},
+        {"WindowsMessage", {"Send", "x"}, "WindowsMessageAction::ctor: Invalid operation: Send"},
+        {"Mutex", {"Open", "x"}, "MutexAction::ctor: Invalid operation: Open"},
+        {"PostMessage", {"SHOW", "t", "x"}, "PostMessageAction::ctor: Invalid operation: SHOW"},
+        {"CabFile",
+         {"Extract", "C:\\cabs\\driver.cab", "a.dll", "C:\\dst\\"},
+         "CabFileAction::ctor: Invalid operation: Extract"},
+        {"RunProgram", {"C:\\a.exe", "MAYBE"}, "RunProgramAction::ctor: Invalid operation: MAYBE"},
+    };
+    for (const auto& c : cases) {
+        ClearLog();
+        std::unique_ptr<Action> action = Make(c.keyword, c.line);
+        ASSERT_NE(action, nullptr) << c.keyword;
+        EXPECT_TRUE(Logged(c.logged)) << c.keyword;
+        EXPECT_FALSE(action->Perform()) << c.keyword;
+    }
+    EXPECT_FALSE(std::filesystem::exists(HostPath("C:\\app\\app.ini")));
+    EXPECT_FALSE(std::filesystem::exists(HostPath("C:\\data\\notes.txt")));
+}
+
 }  // namespace
