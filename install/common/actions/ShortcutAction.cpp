@@ -51,8 +51,8 @@ ShortcutAction::ShortcutAction(std::vector<CStdStr>& fields) {
     CStdStr kind;
     parts.NextToken(kind);
     if (Same(kind, "STARTMENU") || Same(kind, "DESKTOP") || Same(kind, "SENDTO")) {
-        CStdStr rest = fields[1];
-        rest.Replace(kind.c_str(), "");
+        // Only the leading kind word goes: a sub-folder may hold the same word.
+        const CStdStr rest = fields[1].substr(fields[1].find(kind) + kind.size());
         const CStdStr system = SystemFolder(kind, fields[2]);
         if (Same(kind, "SENDTO") && Same(fields[2], "ForceAllUsers") && !OSInfo().Is9x()) {
             allProfiles_ = true;
