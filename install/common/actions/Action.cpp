@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "actions/ActionEffect.h"
+#include "core/GuiEngineTransfer.h"
 #include "uninstalllog/UninstallLog.h"
 
 bool Action::IsEqual(const Action& other) const {
@@ -15,6 +16,23 @@ bool Action::IsEqual(const Action& other) const {
     DescribeEffect(mine);
     other.DescribeEffect(theirs);
     return mine.Matches(theirs);
+}
+
+int Action::TakeProgressLeft() {
+    const int left = weight_ - ownSteps_;
+    ownSteps_ = 0;
+    return left;
+}
+
+void Action::AdvanceOwnProgress(int steps) {
+    if (GuiTransfer == nullptr) {
+        return;
+    }
+    const int step = std::min(steps, weight_ - ownSteps_);
+    if (step > 0) {
+        GuiTransfer->AdvanceProgress(step);
+        ownSteps_ += step;
+    }
 }
 
 void Action::LogItem(int kind, const CStdStr& component, const CStdStr& item) {

@@ -45,8 +45,12 @@ class Action {
     // sharer. Not virtual: every class logs through this one body.
     void LogItem(int kind, const CStdStr& component, const CStdStr& item);
 
-    // Progress steps that this action stands for.
+    // Progress steps that this action stands for, as its line gave them; a run leaves it as it is.
     int GetWeight() const { return weight_; }
+    // The steps of the weight that the last Perform did not advance the progress by itself (see
+    // AdvanceOwnProgress); whoever runs the action advances the progress by them. Asking starts
+    // the count of the next Perform afresh.
+    int TakeProgressLeft();
     // Whether LogItem writes to the uninstall log.
     bool GetLogFlag() const { return logIt_; }
     void SetLogFlag(bool logIt) { logIt_ = logIt; }
@@ -61,9 +65,14 @@ class Action {
 
   protected:
     void SetWeight(int weight) { weight_ = weight; }
+    // For a Perform that moves the progress while it works: advances the progress sink by at most
+    // the steps, never beyond the weight in one Perform. Nothing without a sink.
+    void AdvanceOwnProgress(int steps);
 
   private:
     int weight_ = 0;
+    // Steps the running Perform has advanced by itself.
+    int ownSteps_ = 0;
     bool logIt_ = true;
     std::vector<CStdStr> sharers_;
 };

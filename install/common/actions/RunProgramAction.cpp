@@ -69,14 +69,7 @@ void RunProgramAction::DescribeEffect(ActionEffect& effect) const {
 }
 
 void RunProgramAction::advanceProgress(int steps) {
-    if (GuiTransfer == nullptr) {
-        return;
-    }
-    const int step = std::min(steps, GetWeight());
-    if (step > 0) {
-        GuiTransfer->AdvanceProgress(step);
-        SetWeight(GetWeight() - step);
-    }
+    AdvanceOwnProgress(steps);
 }
 
 bool RunProgramAction::runProgram() {
