@@ -259,9 +259,10 @@ bool RegistryAction::appendKey() {
                 }
             }
         }
-        data_ = existing.text + data_;
+        // The joined text goes into the value alone, so that performing the action again appends
+        // the line's own data, not the text of the first run.
         value_ = existing;
-        value_.text = data_;
+        value_.text = existing.text + data_;
     } else {
         parseValueType();
     }

@@ -266,6 +266,16 @@ TEST_F(RegistryActionTest, AppendAddsAnEntryOnlyWhenTheListLacksIt) {
     EXPECT_TRUE(Items(kItemRegValue, "Comp").empty());
 }
 
+// A second run finds the entry the first one added: the action keeps its own data.
+TEST_F(RegistryActionTest, AppendingTwiceAddsTheEntryOnce) {
+    SetValue(kKey, "Path", platform::kRegSz, Sz("C:\\A"));
+    auto action = Line({"APPEND", "HKLM", kKey, "Path", "STRX", ";C:\\Tools", ";"});
+    EXPECT_TRUE(action->Perform());
+    EXPECT_TRUE(action->Perform());
+    EXPECT_EQ(Read(kKey, "Path"), (Stored{platform::kRegSz, Sz("C:\\A;C:\\Tools")}));
+    EXPECT_EQ(action->GetData(), ";C:\\Tools");
+}
+
 TEST_F(RegistryActionTest, DeleteRemovesTheValueAndOnlyTheKeysItEmptied) {
     SetValue("Software\\Vendor\\Product", "v", platform::kRegSz, Sz("x"));
     SetValue("Software\\Vendor\\Product\\Empty", "", platform::kRegSz, "");
