@@ -1,8 +1,39 @@
 #include "actions/Action.h"
 
 #include <algorithm>
+#include <typeinfo>
 
+#include "actions/ActionEffect.h"
+#include "core/GuiEngineTransfer.h"
 #include "uninstalllog/UninstallLog.h"
+
+bool Action::IsEqual(const Action& other) const {
+    if (typeid(other) != typeid(*this) || other.logIt_ != logIt_) {
+        return false;
+    }
+    ActionEffect mine;
+    ActionEffect theirs;
+    DescribeEffect(mine);
+    other.DescribeEffect(theirs);
+    return mine.Matches(theirs);
+}
+
+int Action::TakeProgressLeft() {
+    const int left = weight_ - ownSteps_;
+    ownSteps_ = 0;
+    return left;
+}
+
+void Action::AdvanceOwnProgress(int steps) {
+    if (GuiTransfer == nullptr) {
+        return;
+    }
+    const int step = std::min(steps, weight_ - ownSteps_);
+    if (step > 0) {
+        GuiTransfer->AdvanceProgress(step);
+        ownSteps_ += step;
+    }
+}
 
 void Action::LogItem(int kind, const CStdStr& component, const CStdStr& item) {
     if (!logIt_) {

@@ -1,9 +1,9 @@
 // Action: one line of a component's action section, able to carry itself out.
 //
 // Each class derived from Action handles one keyword of the action lines. An action knows how
-// much progress it stands for (its weight), whether another action would do the same work
-// (IsEqual), and records what it installed in the uninstall log through LogItem, so that its
-// removal touches only that.
+// much progress it stands for (its weight), what it does on the machine (DescribeEffect, from
+// which IsEqual tells whether another action would do the same work), and records what it
+// installed in the uninstall log through LogItem, so that its removal touches only that.
 //
 // An action that was found equal to the action of another component (see
 // ActionSet::RemoveDuplicates) runs only once, in the first component; the components whose
@@ -13,10 +13,11 @@
 // Actions run on the thread that called into Engine; nothing is locked.
 #pragma once
 
-#include <typeinfo>
 #include <vector>
 
 #include "core/CStdStr.h"
+
+class ActionEffect;
 
 class Action {
   public:
@@ -32,17 +33,24 @@ class Action {
     virtual bool WantsFreeze() { return false; }
     // Asked only after a failed Perform: true makes the whole set fail at once.
     virtual bool IsFatal() { return false; }
-    // True when this action would do the same work as the other one: same class and every field
-    // that changes the effect (the log flag among them) equal.
-    virtual bool IsEqual(const Action& other) const = 0;
+    // True when this action would do the same work as the other one: exactly the same class, the
+    // same log flag, and effects (DescribeEffect) that match. Classes describe their effect
+    // rather than replacing this.
+    virtual bool IsEqual(const Action& other) const;
+    // Lists the fields of the action that decide what it does on the machine (see ActionEffect).
+    virtual void DescribeEffect(ActionEffect& effect) const = 0;
 
     // Records an installed item of the kind (an UninstallItemKind) in the engine's uninstall log
     // when the log flag is set: for the component (empty: the log's current group) and for every
     // sharer. Not virtual: every class logs through this one body.
     void LogItem(int kind, const CStdStr& component, const CStdStr& item);
 
-    // Progress steps that this action stands for.
+    // Progress steps that this action stands for, as its line gave them; a run leaves it as it is.
     int GetWeight() const { return weight_; }
+    // The steps of the weight that the last Perform did not advance the progress by itself (see
+    // AdvanceOwnProgress); whoever runs the action advances the progress by them. Asking starts
+    // the count of the next Perform afresh.
+    int TakeProgressLeft();
     // Whether LogItem writes to the uninstall log.
     bool GetLogFlag() const { return logIt_; }
     void SetLogFlag(bool logIt) { logIt_ = logIt; }
@@ -57,19 +65,14 @@ class Action {
 
   protected:
     void SetWeight(int weight) { weight_ = weight; }
-
-    // The other action as this action's own class T when it is of exactly that class and has the
-    // same log flag; null otherwise. The base of every IsEqual.
-    template <class T>
-    const T* SameKind(const Action& other) const {
-        if (typeid(other) != typeid(*this) || other.logIt_ != logIt_) {
-            return nullptr;
-        }
-        return static_cast<const T*>(&other);
-    }
+    // For a Perform that moves the progress while it works: advances the progress sink by at most
+    // the steps, never beyond the weight in one Perform. Nothing without a sink.
+    void AdvanceOwnProgress(int steps);
 
   private:
     int weight_ = 0;
+    // Steps the running Perform has advanced by itself.
+    int ownSteps_ = 0;
     bool logIt_ = true;
     std::vector<CStdStr> sharers_;
 };

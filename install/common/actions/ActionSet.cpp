@@ -104,7 +104,10 @@ int ActionSet::Thaw(const CStdStr& component, bool resume) {
         if (action == nullptr) {
             continue;
         }
-        if (!action->Perform()) {
+        const bool performed = action->Perform();
+        // What the action did not advance itself while it ran.
+        const int stepsLeft = action->TakeProgressLeft();
+        if (!performed) {
             ++failedCount_;
             if (action->IsFatal()) {
                 status_ = kStatusFailed;
@@ -112,7 +115,7 @@ int ActionSet::Thaw(const CStdStr& component, bool resume) {
             }
         }
         if (GuiTransfer != nullptr) {
-            GuiTransfer->AdvanceProgress(action->GetWeight());
+            GuiTransfer->AdvanceProgress(stepsLeft);
         }
         if (action->WantsFreeze()) {
             if (!resume) {

@@ -1,10 +1,11 @@
 // ActionSet: the actions of one action section, in line order, and their run.
 //
 // Thaw performs the actions one after the other under the component's name (the uninstall log's
-// current group), advancing the progress sink by each action's weight. An action may ask the set
-// to freeze after it; a later Thaw with resume performs that action again and goes on from there.
-// Status: 0 never run, 1 done (failures of non-fatal actions do not count), 2 failed (a fatal
-// action failed, or an action asked to freeze during a resumed run), 3 frozen.
+// current group), advancing the progress sink by each action's weight (less what the action
+// advanced itself while it ran). An action may ask the set to freeze after it; a later Thaw with
+// resume performs that action again and goes on from there. Status: 0 never run, 1 done (failures
+// of non-fatal actions do not count), 2 failed (a fatal action failed, or an action asked to freeze
+// during a resumed run), 3 frozen.
 //
 // Ownership: a component's set owns the actions added with Add and destroys them in Clear or when
 // it is destroyed. The engine's merge sets only refer to actions of component sets (they receive
@@ -55,7 +56,8 @@ class ActionSet {
     int Thaw(const CStdStr& component, bool resume);
 
     int GetCount() const { return static_cast<int>(actions_.size()); }
-    // The sum of the weights of the actions; 0 for an empty set.
+    // The sum of the weights of the actions as their lines gave them, before and after a run; 0
+    // for an empty set.
     int GetWeight() const;
     // The action at the index; null when the index is out of range.
     Action* GetAt(int index) const;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "actions/Action.h"
+#include "actions/ActionEffect.h"
 #include "actions/ActionOperator.h"
 #include "actions/ActionTestSupport.h"
 
@@ -27,10 +28,7 @@ class ScriptedAction : public Action {
     }
     bool WantsFreeze() override { return freezes; }
     bool IsFatal() override { return fatal; }
-    bool IsEqual(const Action& other) const override {
-        const ScriptedAction* same = SameKind<ScriptedAction>(other);
-        return same != nullptr && same->name_ == name_;
-    }
+    void DescribeEffect(ActionEffect& effect) const override { effect.Data(name_); }
 
     bool succeeds = true;
     bool freezes = false;
@@ -54,6 +52,7 @@ class ConstantEqualAction : public Action {
     explicit ConstantEqualAction(bool answer) : answer_(answer) {}
     bool Perform() override { return true; }
     bool IsEqual(const Action&) const override { return answer_; }
+    void DescribeEffect(ActionEffect& /*effect*/) const override {}
 
   private:
     bool answer_;

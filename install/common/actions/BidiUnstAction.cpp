@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/OSInfo.h"
 #include "core/ServiceControl.h"
@@ -29,9 +30,8 @@ BidiUnstAction::BidiUnstAction(std::vector<CStdStr>& fields) {
     fields.clear();
 }
 
-bool BidiUnstAction::IsEqual(const Action& other) const {
-    const auto* that = SameKind<BidiUnstAction>(other);
-    return that != nullptr && library_ == that->library_;
+void BidiUnstAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Path(library_);
 }
 
 CStdStr BidiUnstAction::findUsbPrinter() {

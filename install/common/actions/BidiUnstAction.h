@@ -23,9 +23,9 @@ class BidiUnstAction : public Action {
 
     bool Perform() override;
     bool IsFatal() override { return failed_; }
-    // Same class and the same library (path ignoring case): a set keeps one uninstall per
-    // library, and never drops it for an action of another kind.
-    bool IsEqual(const Action& other) const override;
+    // The library (path ignoring case): a set keeps one uninstall per library, and never drops it
+    // for an action of another kind.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     // The name of the first local printer on a port beginning with "USB" (any case); empty when
     // there is none or the printers cannot be listed.

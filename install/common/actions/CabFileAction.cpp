@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "actions/Launcher.h"
 #include "core/DebugLog.h"
 #include "core/FileFinder.h"
@@ -62,11 +63,12 @@ bool CabFileAction::Perform() {
     }
 }
 
-bool CabFileAction::IsEqual(const Action& other) const {
-    const auto* that = SameKind<CabFileAction>(other);
-    return that != nullptr && cabinet_ == that->cabinet_ && destination_ == that->destination_ &&
-           EqualNoCase(fileName_, that->fileName_) && operation_ == that->operation_ &&
-           keepExisting_ == that->keepExisting_;
+void CabFileAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_)
+        .Path(cabinet_)
+        .Name(fileName_)
+        .Path(destination_)
+        .Number(keepExisting_);
 }
 
 bool CabFileAction::doExpand() {

@@ -30,9 +30,9 @@ class CabFileAction : public Action {
     ~CabFileAction() override = default;
 
     bool Perform() override;
-    // Same class, cabinet and destination equal (paths ignoring case), file names equal ignoring
-    // case, same operation and keep-existing flag.
-    bool IsEqual(const Action& other) const override;
+    // The operation, cabinet, file name and destination (ignoring case) and the keep-existing
+    // flag.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     int GetOperation() const { return operation_; }
 

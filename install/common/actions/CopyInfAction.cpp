@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/NlsFile.h"
 #include "core/OSInfo.h"
@@ -28,9 +29,11 @@ CopyInfAction::CopyInfAction(std::vector<CStdStr>& fields) {
     fields.clear();
 }
 
-bool CopyInfAction::IsEqual(const Action& other) const {
-    const CopyInfAction* same = SameKind<CopyInfAction>(other);
-    return same != nullptr && same->inf_ == inf_;
+void CopyInfAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Path(inf_)
+        .Number(checkCatalog_)
+        .Name(sourceMediaPath_.empty() ? inf_.GetDir() : sourceMediaPath_)
+        .Number(replaceExistingCopy_);
 }
 
 bool CopyInfAction::hasRealCatalog() const {

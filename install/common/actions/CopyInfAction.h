@@ -26,8 +26,10 @@ class CopyInfAction : public Action {
     explicit CopyInfAction(std::vector<CStdStr>& fields);
 
     bool Perform() override;
-    // Another CopyInfAction on the same INF path (ignoring case); the flags are not compared.
-    bool IsEqual(const Action& other) const override;
+    // The INF (ignoring case), the catalog check, the source media path the setup library
+    // records (the INF's folder when the line gives none) and whether an existing copy is replaced.
+    // The second flag is read by nothing.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     // The full path of the copy in the INF folder; empty before a successful Perform.
     virtual CStdStr GetInfName() const { return oemInfName_; }

@@ -118,11 +118,6 @@ TEST_F(DeviceActionTest, CopyInfFailures) {
     EXPECT_FALSE(CopyInf({kInf})->Perform());
 }
 
-TEST_F(DeviceActionTest, CopyInfEqualOnThePathOnly) {
-    EXPECT_TRUE(CopyInf({kInf, "1"})->IsEqual(*CopyInf({"c:\\drv\\SCAN.INF", "0", "1"})));
-    EXPECT_FALSE(CopyInf({kInf})->IsEqual(*CopyInf({"C:\\Drv\\other.inf"})));
-}
-
 TEST_F(DeviceActionTest, ScanRemovesScannersOnly) {
     UseScanners("1=  X123  \n");
     ASSERT_TRUE(platform::AddDevice("USB\\VID_1\\1", {"USB\\VID_1&PID_1", "x123"}));
@@ -155,7 +150,6 @@ TEST_F(DeviceActionTest, ScanWithoutTheLibraryOrWithAnotherWord) {
     EXPECT_TRUE(Logged("ScanAction::Perform: Unknown action type."));
     EXPECT_TRUE(other->HasMatchingDevice());
     EXPECT_EQ(platform::ListDevices().size(), 1u);
-    EXPECT_TRUE(other->IsEqual(*CopyInf({kInf})));
 
     platform::SetMissingSetupApiFunction("SetupDiCallClassInstaller");
     auto missing = Scan();

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "actions/RegistryRestore.h"
 #include "core/DebugLog.h"
 #include "platform/AsciiText.h"
@@ -21,6 +22,9 @@ EnvVariableAction::EnvVariableAction(std::vector<CStdStr>& fields) {
         if (platform::EqualIgnoringCase(fields[0], kOperations[i])) {
             operation_ = i;
         }
+    }
+    if (operation_ == kNoOperation) {
+        GetDebugLog() << "EnvVariableAction::ctor: Invalid operation: " << fields[0] << std::endl;
     }
     name_ = fields[1];
     value_ = fields[2];
@@ -44,12 +48,21 @@ bool EnvVariableAction::Perform() {
     }
 }
 
-bool EnvVariableAction::IsEqual(const Action& other) const {
-    const EnvVariableAction* that = SameKind<EnvVariableAction>(other);
-    return that != nullptr && that->operation_ == operation_ &&
-           platform::EqualIgnoringCase(that->name_, name_) &&
-           platform::EqualIgnoringCase(that->value_, value_) &&
-           platform::EqualIgnoringCase(that->scope_, scope_);
+void EnvVariableAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_);
+    if (operation_ == kNoOperation) {
+        return;
+    }
+    // The scope by the key it selects: "AllUsers", "CurrentUser", or none.
+    const int scope = platform::EqualIgnoringCase(scope_, "AllUsers")      ? 0
+                      : platform::EqualIgnoringCase(scope_, "CurrentUser") ? 1
+                                                                           : -1;
+    effect.Name(name_).Number(scope);
+    if (operation_ == kUpdate) {
+        effect.Data(value_);
+    } else if (operation_ == kAppend) {
+        effect.Data(value_).Data(separator_);
+    }
 }
 
 void EnvVariableAction::load(const char* operation, std::vector<CStdStr> extra) {

@@ -4,7 +4,8 @@
 //
 // Fields after the keyword (padded with empty fields to five, cut to five): operation ("APPEND",
 // "UPDATE" or "CLEAR", any case), variable name, value, scope ("AllUsers" or "CurrentUser", any
-// case), list separator (APPEND).
+// case), list separator (APPEND). An unknown operation word is logged
+// ("EnvVariableAction::ctor: Invalid operation: <word>") and the action fails.
 //
 // Variables are registry values: those of all users under HKLM
 // "System\CurrentControlSet\Control\Session Manager\Environment", those of the current user under
@@ -37,9 +38,9 @@ class EnvVariableAction : public RegistryAction {
 
     // Runs the operation; false without one.
     bool Perform() override;
-    // Same class and operation; variable name, value and scope equal ignoring case (the separator
-    // does not count).
-    bool IsEqual(const Action& other) const override;
+    // The operation, the variable name (ignoring case) and the scope; for UPDATE and APPEND the
+    // value, for APPEND the separator too (exactly).
+    void DescribeEffect(ActionEffect& effect) const override;
 
     bool appendVariable();
     bool updateVariable();

@@ -191,22 +191,4 @@ TEST_F(EnvVariableActionTest, AnUnknownScopeFailsAppendAndUpdateButNotClear) {
     EXPECT_FALSE(Line({"SET", "V", "x", "AllUsers"})->Perform());
 }
 
-TEST_F(EnvVariableActionTest, EqualityIgnoresTheSeparator) {
-    auto action = Line({"APPEND", "PATH", ";C:\\Tools", "AllUsers", ";"});
-    const struct {
-        std::vector<CStdStr> fields;
-        bool equal;
-    } cases[] = {
-        {{"append", "path", ";c:\\tools", "ALLUSERS", ","}, true},
-        {{"UPDATE", "PATH", ";C:\\Tools", "AllUsers", ";"}, false},
-        {{"APPEND", "PATH", ";C:\\Tools", "CurrentUser", ";"}, false},
-        {{"APPEND", "PATH", ";C:\\Other", "AllUsers", ";"}, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(action->IsEqual(*Line(c.fields)), c.equal) << c.fields[0] << c.fields[3];
-    }
-    std::vector<CStdStr> registryFields = {"APPEND"};
-    EXPECT_FALSE(action->IsEqual(RegistryAction(registryFields)));
-}
-
 }  // namespace

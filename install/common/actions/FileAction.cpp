@@ -4,6 +4,7 @@
 #include <ostream>
 #include <utility>
 
+#include "actions/ActionEffect.h"
 #include "actions/Uncompress.h"
 #include "core/DebugLog.h"
 #include "core/FileFinder.h"
@@ -99,12 +100,28 @@ bool FileAction::Perform() {
     return run(true);
 }
 
-bool FileAction::IsEqual(const Action& other) const {
-    const FileAction* same = SameKind<FileAction>(other);
-    return same != nullptr && same->operation_ == operation_ &&
-           CompareIgnoreCase(same->source_.c_str(), source_.c_str()) == 0 &&
-           CompareIgnoreCase(same->destination_.c_str(), destination_.c_str()) == 0 &&
-           same->keepCompressed_ == keepCompressed_ && same->versionTest_ == versionTest_;
+void FileAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_);
+    switch (operation_) {
+        case kCopy:
+        case kCopyRecursive:
+        case kMultiCopy:
+        case kCopyOrMerge:
+            effect.Name(source_).Name(destination_).Number(keepCompressed_).Number(versionTest_);
+            break;
+        case kMerge:
+        case kDelayedCopy:
+            effect.Name(source_).Name(destination_);
+            break;
+        case kDelete:
+        case kDeleteDir:
+        case kDeleteWithWildCard:
+        case kCreateDir:
+            effect.Name(source_);
+            break;
+        default:
+            break;
+    }
 }
 
 bool FileAction::run(bool perform) {

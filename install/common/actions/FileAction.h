@@ -49,9 +49,9 @@ class FileAction : public Action {
 
     // Runs the operation; false for an unknown operation and on failure (logged).
     bool Perform() override;
-    // Same operation, source and destination ignoring case, and the same compressed, version-test
-    // and log settings.
-    bool IsEqual(const Action& other) const override;
+    // The operation and what it reads: source and destination (ignoring case), and for the
+    // copies the compressed and version-test settings.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     // The destination text.
     CStdStr GetFileName() const { return destination_; }

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
 #include "core/IniLines.h"
@@ -22,6 +23,8 @@ IniFileAction::IniFileAction(std::vector<CStdStr>& fields) {
         operation_ = kAppend;
     } else if (platform::EqualIgnoringCase(fields[0], "UPDATE")) {
         operation_ = kUpdate;
+    } else {
+        GetDebugLog() << "IniFileAction::ctor: Invalid operation: " << fields[0] << std::endl;
     }
     filePath_ = fields[1];
     section_ = fields[2];
@@ -44,12 +47,15 @@ bool IniFileAction::Perform() {
     }
 }
 
-bool IniFileAction::IsEqual(const Action& other) const {
-    const IniFileAction* that = SameKind<IniFileAction>(other);
-    return that != nullptr && platform::EqualIgnoringCase(that->filePath_, filePath_) &&
-           platform::EqualIgnoringCase(that->section_, section_) &&
-           platform::EqualIgnoringCase(that->key_, key_) &&
-           platform::EqualIgnoringCase(that->value_, value_);
+void IniFileAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_);
+    if (operation_ == kNoOperation) {
+        return;
+    }
+    effect.Name(filePath_).Name(section_).Name(key_).Data(value_);
+    if (operation_ == kAppend) {
+        effect.Data(separator_);
+    }
 }
 
 bool IniFileAction::appendIniFile() {

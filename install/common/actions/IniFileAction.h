@@ -3,6 +3,8 @@
 //
 // Fields after the keyword (padded with empty fields to six, cut to six): operation ("APPEND" or
 // "UPDATE", any case), file path, section, name, value, list separator (APPEND; "," when empty).
+// An unknown operation word is logged ("IniFileAction::ctor: Invalid operation: <word>") and the
+// action fails.
 //
 // The file usually belongs to someone else, so it is edited line by line (IniLines): comments,
 // blank lines, repeated names and lines without "=" stay as they were, the one line of the name
@@ -26,9 +28,9 @@ class IniFileAction : public Action {
 
     // Runs the operation; false without one.
     bool Perform() override;
-    // Same class; file path, section, name and value equal ignoring case (operation and
-    // separator do not count).
-    bool IsEqual(const Action& other) const override;
+    // The operation, file path, section and name (ignoring case), the value and for APPEND the
+    // separator (exactly).
+    void DescribeEffect(ActionEffect& effect) const override;
 
     // Each runs appendOrUpdate and logs its own line when that fails.
     bool appendIniFile();

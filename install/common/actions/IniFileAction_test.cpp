@@ -105,12 +105,4 @@ TEST_F(IniFileActionTest, PerformingTwiceAppendsTheLinesValueOnce) {
     EXPECT_EQ(ReadFile(kPath), "[S]\r\nL=a,b\r\n");
 }
 
-TEST_F(IniFileActionTest, EqualityIgnoresOperationAndSeparator) {
-    auto action = Line({"APPEND", kPath, "S", "K", "V", ";"});
-    EXPECT_TRUE(
-        action->IsEqual(*Line({"update", "c:\\program files\\app\\APP.INI", "s", "k", "v"})));
-    EXPECT_FALSE(action->IsEqual(*Line({"APPEND", kPath, "S", "K", "W", ";"})));
-    EXPECT_FALSE(action->IsEqual(*Line({"APPEND", kPath, "T", "K", "V", ";"})));
-}
-
 }  // namespace

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "actions/Action.h"
+#include "actions/ActionEffect.h"
 #include "core/CStdStr.h"
 #include "platform/Spooler.h"
 
@@ -47,8 +48,8 @@ class MonitorAction : public Action {
     ~MonitorAction() override;
 
     bool Perform() override;
-    // Monitor lines are never merged.
-    bool IsEqual(const Action& other) const override { return false; }
+    // Monitor lines are never merged: each one runs.
+    void DescribeEffect(ActionEffect& effect) const override { effect.AlwaysRuns(); }
 
     // Re-adds the group's drivers with (or, dissociating, without) this monitor.
     bool associate(int level, bool dissociate);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "actions/Action.h"
+#include "actions/ActionEffect.h"
 #include "core/CStdStr.h"
 
 class MsiPackageInstallAction : public Action {
@@ -22,8 +23,8 @@ class MsiPackageInstallAction : public Action {
     ~MsiPackageInstallAction() override = default;
 
     bool Perform() override;
-    // Always false.
-    bool IsEqual(const Action& other) const override { return false; }
+    // MsiPackage lines are never merged: each one runs.
+    void DescribeEffect(ActionEffect& effect) const override { effect.AlwaysRuns(); }
 
   private:
     CStdStr redistributable_;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/Mutex.h"
 #include "platform/Clock.h"
@@ -37,8 +38,6 @@ bool MutexAction::Perform() {
     return true;
 }
 
-bool MutexAction::IsEqual(const Action& other) const {
-    const auto* that = SameKind<MutexAction>(other);
-    return that != nullptr && operation_ == that->operation_ &&
-           CompareIgnoreCase(name_.c_str(), that->name_.c_str()) == 0 && holdMs_ == that->holdMs_;
+void MutexAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_).Name(name_).Number(holdMs_);
 }

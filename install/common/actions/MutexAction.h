@@ -20,8 +20,8 @@ class MutexAction : public Action {
     explicit MutexAction(std::vector<CStdStr>& fields);
 
     bool Perform() override;
-    // Same class, same operation, names equal ignoring case, same hold time.
-    bool IsEqual(const Action& other) const override;
+    // The operation, the mutex name (ignoring case) and the hold time.
+    void DescribeEffect(ActionEffect& effect) const override;
 
   private:
     int operation_ = kInvalid;

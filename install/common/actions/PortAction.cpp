@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/GuiEngineTransfer.h"
 #include "core/NlsFile.h"
@@ -101,13 +102,18 @@ bool PortAction::Perform() {
     }
 }
 
-bool PortAction::IsEqual(const Action& other) const {
-    const PortAction* that = SameKind<PortAction>(other);
-    return that != nullptr && that->operation_ == operation_ && that->portNumber_ == portNumber_ &&
-           EqualNoCase(that->portName_, portName_) && EqualNoCase(that->spare_, spare_) &&
-           EqualNoCase(that->monitorName_, monitorName_) &&
-           EqualNoCase(that->hostAddress_, hostAddress_) &&
-           EqualNoCase(that->community_, community_);
+void PortAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_);
+    if (operation_ == kInvalid) {
+        return;
+    }
+    effect.Name(portName_).Name(monitorName_);
+    if (operation_ == kCreate && !EqualNoCase(monitorName_, kLocalPort)) {
+        // The community is a password of the printer's SNMP agent: its case counts.
+        effect.Name(hostAddress_).Data(community_).Number(portNumber_);
+    } else if (operation_ == kCreateWithAddPort) {
+        effect.Number(keepAsIs_);
+    }
 }
 
 std::string PortAction::MakePortData1(const CStdStr& portName, const CStdStr& hostAddress,

@@ -3,8 +3,8 @@
 //
 // Fields after the keyword (padded with empty fields to eight, cut to eight): operation ("Create",
 // "Delete" or "CreateWithAddPort", any case), port name, monitor name ("Local Port" makes a local
-// port, any other name, as a rule "Standard TCP/IP Port", a TCP/IP port), a spare text (compared,
-// never read), host address, keep-as-is (a decimal number above 0: CreateWithAddPort does not ask
+// port, any other name, as a rule "Standard TCP/IP Port", a TCP/IP port), a spare text (read by
+// nothing), host address, keep-as-is (a decimal number above 0: CreateWithAddPort does not ask
 // for a missing port), SNMP community, port number (empty: 9100).
 //
 // A TCP/IP port reaches its monitor as a PORT_DATA_1 record: raw protocol, the texts cut to what
@@ -40,9 +40,10 @@ class PortAction : public Action {
     // Create runs addPort, Delete deletePort, CreateWithAddPort useAddPortApi; an invalid
     // operation fails.
     bool Perform() override;
-    // Same operation and port number; port name, spare text, monitor name, host address and
-    // community equal ignoring case (keep-as-is does not count).
-    bool IsEqual(const Action& other) const override;
+    // The operation, port and monitor names; for a TCP/IP port that Create makes, its host
+    // address, community and port number; for CreateWithAddPort the keep-as-is flag. The spare
+    // text is read by nothing.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     bool addPort();
     bool useAddPortApi();

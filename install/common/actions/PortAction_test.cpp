@@ -314,24 +314,10 @@ TEST_F(PortActionTest, CreateWithAddPort) {
     EXPECT_EQ(sink_.messages.size(), 1u);
 }
 
-TEST_F(PortActionTest, LinesAndEquality) {
+TEST_F(PortActionTest, Lines) {
     const auto a = Line({"Create", "IP_1", kTcp, "spare", "h", "1"});
     EXPECT_EQ(a->GetPortNumber(), 9100u);
     EXPECT_EQ(a->GetWeight(), 0);
-    struct Case {
-        std::vector<CStdStr> fields;
-        bool equal;
-    };
-    const Case cases[] = {
-        {{"create", "ip_1", "standard tcp/ip port", "SPARE", "H", "0"}, true},
-        {{"Create", "IP_1", kTcp, "spare", "h", "1", "public"}, false},
-        {{"Create", "IP_1", kTcp, "spare", "h", "1", "", "9101"}, false},
-        {{"Delete", "IP_1", kTcp, "spare", "h", "1"}, false},
-        {{"Create", "IP_1", kTcp, "other", "h", "1"}, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(a->IsEqual(*Line(c.fields)), c.equal) << c.fields[0] << c.fields[1];
-    }
     const auto invalid = Line({"Make", "IP_1"});
     EXPECT_EQ(invalid->GetOperation(), PortAction::kInvalid);
     EXPECT_FALSE(invalid->Perform());

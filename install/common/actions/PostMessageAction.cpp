@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/GuiEngineTransfer.h"
 
@@ -47,8 +48,6 @@ bool PostMessageAction::postMessage() {
     return true;
 }
 
-bool PostMessageAction::IsEqual(const Action& other) const {
-    const auto* that = SameKind<PostMessageAction>(other);
-    return that != nullptr && CompareIgnoreCase(title_.c_str(), that->title_.c_str()) == 0 &&
-           CompareIgnoreCase(text_.c_str(), that->text_.c_str()) == 0 && mode_ == that->mode_;
+void PostMessageAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(mode_).Data(title_).Data(text_);
 }

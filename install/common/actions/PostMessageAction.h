@@ -19,8 +19,8 @@ class PostMessageAction : public Action {
     explicit PostMessageAction(std::vector<CStdStr>& fields);
 
     bool Perform() override { return postMessage(); }
-    // Same class, titles and texts equal ignoring case, same mode.
-    bool IsEqual(const Action& other) const override;
+    // The mode, and the title and text as they are shown and logged.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     bool postMessage();
 

@@ -54,11 +54,4 @@ TEST_F(PostMessageActionTest, AnUnknownModeIsLoggedAndFails) {
     EXPECT_TRUE(sink_.messages.empty());
 }
 
-TEST_F(PostMessageActionTest, EqualityIgnoresTheCaseOfTheTexts) {
-    auto action = Line({"LOG", "Title", "Some Text"});
-    EXPECT_TRUE(action->IsEqual(*Line({"log", "TITLE", "some text"})));
-    EXPECT_FALSE(action->IsEqual(*Line({"DISPLAY", "Title", "Some Text"})));
-    EXPECT_FALSE(action->IsEqual(*Line({"LOG", "Title", "Other Text"})));
-}
-
 }  // namespace

@@ -12,7 +12,3 @@ bool RebootAlertAction::Perform() {
     RebootFlag::Raise();
     return true;
 }
-
-bool RebootAlertAction::IsEqual(const Action& other) const {
-    return dynamic_cast<const RebootAlertAction*>(&other) != nullptr;
-}

@@ -11,5 +11,6 @@ class RebootAlertAction : public Action {
 
     // Logs the request, raises the reboot flag; true.
     bool Perform() override;
-    bool IsEqual(const Action& other) const override;
+    // Nothing: any two Reboot lines ask for the same restart.
+    void DescribeEffect(ActionEffect& /*effect*/) const override {}
 };

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "actions/ActionEffect.h"
 #include "actions/FileAction.h"
 #include "core/DebugLog.h"
 #include "core/FileFinder.h"
@@ -30,10 +31,8 @@ RegisterFontsAction::RegisterFontsAction(std::vector<CStdStr>& fields) {
 
 RegisterFontsAction::~RegisterFontsAction() = default;
 
-bool RegisterFontsAction::IsEqual(const Action& other) const {
-    const RegisterFontsAction* that = SameKind<RegisterFontsAction>(other);
-    return that != nullptr && platform::EqualIgnoringCase(that->source_, source_) &&
-           platform::EqualIgnoringCase(that->fontName_, fontName_);
+void RegisterFontsAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Name(source_).Name(destination_);
 }
 
 bool RegisterFontsAction::Perform() {

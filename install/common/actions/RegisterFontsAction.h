@@ -29,8 +29,9 @@ class RegisterFontsAction : public RegistryAction {
     // Copies and registers; for a wildcard source true once anything matched, whatever each
     // registration gave; for one file the registration's result.
     bool Perform() override;
-    // Same class; sources and font names equal ignoring case.
-    bool IsEqual(const Action& other) const override;
+    // The source and the destination (ignoring case): the font name is read from what they
+    // install.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     // The text of the font file's first name record of the id with a text (platform 0 and 3
     // strings decoded from UTF-16BE); true when a record of the id exists, even with an empty

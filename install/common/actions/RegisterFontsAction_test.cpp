@@ -139,12 +139,4 @@ TEST_F(RegisterFontsActionTest, OnWindows9xTheFontGoesUnderTheWindowsKey) {
         "ex.ttf");
 }
 
-TEST_F(RegisterFontsActionTest, SourcesDecideEqualityBeforeAnyRun) {
-    auto action = Line({"C:\\Pkg\\ex.ttf", kFontsFolder});
-    EXPECT_TRUE(action->IsEqual(*Line({"c:\\pkg\\EX.TTF", "C:\\Elsewhere\\"})));
-    EXPECT_FALSE(action->IsEqual(*Line({"C:\\Pkg\\other.ttf", kFontsFolder})));
-    std::vector<CStdStr> registryFields = {"ADD"};
-    EXPECT_FALSE(action->IsEqual(RegistryAction(registryFields)));
-}
-
 }  // namespace

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <utility>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/Registry.h"
 #include "core/Tokenizer.h"
@@ -30,11 +31,47 @@ CStdStr QuoteField(const CStdStr& field) {
     return quote + field + quote;
 }
 
+// The typed value that the type word and the data make.
+RegistryValue ValueOf(const CStdStr& typeWord, const CStdStr& data) {
+    RegistryValue value;
+    if (platform::EqualIgnoringCase(typeWord, "STR")) {
+        value.type = RegistryValue::kString;
+        value.text = data;
+    } else if (platform::EqualIgnoringCase(typeWord, "STRX")) {
+        value.type = RegistryValue::kExpandString;
+        value.text = data;
+    } else if (platform::EqualIgnoringCase(typeWord, "BINARY")) {
+        value.type = RegistryValue::kBinary;
+        value.text = data;
+    } else {
+        value.type = RegistryValue::kDword;
+        // atoi's reading, without its undefined result for numbers out of range.
+        value.number = static_cast<uint32_t>(std::strtol(data.c_str(), nullptr, 10));
+    }
+    return value;
+}
+
+// Whether the "|"-joined special flags hold the word (ignoring case).
+bool HasSpecialFlag(const CStdStr& flags, const char* flag) {
+    Tokenizer words(flags.c_str(), '|', 0);
+    CStdStr word;
+    while (words.NextToken(word)) {
+        if (platform::EqualIgnoringCase(word, flag)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 RegistryAction::RegistryAction(std::vector<CStdStr>& fields) {
     SetWeight(1);
+    const CStdStr word = fields.empty() ? CStdStr() : fields[0];
     parseFields(fields);
+    if (operation_ == kNoOperation) {
+        GetDebugLog() << "RegistryAction::ctor: Invalid operation: " << word << std::endl;
+    }
 }
 
 RegistryAction::RegistryAction() = default;
@@ -61,21 +98,7 @@ void RegistryAction::parseFields(std::vector<CStdStr>& fields) {
 }
 
 const RegistryValue& RegistryAction::parseValueType() {
-    value_ = RegistryValue();
-    if (platform::EqualIgnoringCase(typeWord_, "STR")) {
-        value_.type = RegistryValue::kString;
-        value_.text = data_;
-    } else if (platform::EqualIgnoringCase(typeWord_, "STRX")) {
-        value_.type = RegistryValue::kExpandString;
-        value_.text = data_;
-    } else if (platform::EqualIgnoringCase(typeWord_, "BINARY")) {
-        value_.type = RegistryValue::kBinary;
-        value_.text = data_;
-    } else {
-        value_.type = RegistryValue::kDword;
-        // atoi's reading, without its undefined result for numbers out of range.
-        value_.number = static_cast<uint32_t>(std::strtol(data_.c_str(), nullptr, 10));
-    }
+    value_ = ValueOf(typeWord_, data_);
     return value_;
 }
 
@@ -94,14 +117,31 @@ bool RegistryAction::Perform() {
     }
 }
 
-bool RegistryAction::IsEqual(const Action& other) const {
-    const RegistryAction* that = SameKind<RegistryAction>(other);
-    return that != nullptr && that->operation_ == operation_ &&
-           platform::EqualIgnoringCase(that->root_, root_) &&
-           platform::EqualIgnoringCase(that->key_, key_) &&
-           platform::EqualIgnoringCase(that->valueName_, valueName_) &&
-           platform::EqualIgnoringCase(that->typeWord_, typeWord_) &&
-           platform::EqualIgnoringCase(that->data_, data_);
+void RegistryAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_);
+    if (operation_ == kNoOperation) {
+        return;
+    }
+    effect.Name(root_).Name(key_);
+    if (operation_ == kWipeOut) {
+        return;
+    }
+    effect.Name(valueName_);
+    if (operation_ == kDelete) {
+        return;
+    }
+    const RegistryValue value = ValueOf(typeWord_, data_);
+    effect.Number(value.type).Number(HasSpecialFlag(specialFlags_, "SP_PERMIT"));
+    if (operation_ == kAppend) {
+        // The data is appended as text, the separator finds an entry already there.
+        effect.Data(data_)
+            .Data(separator_)
+            .Number(HasSpecialFlag(specialFlags_, "SP_APPEND_NOT_CREATE"));
+    } else if (value.type == RegistryValue::kDword) {
+        effect.Number(value.number);
+    } else {
+        effect.Data(data_);
+    }
 }
 
 void RegistryAction::readSpecialFlags(const char* method, bool& normalPermissions,
@@ -219,9 +259,10 @@ bool RegistryAction::appendKey() {
                 }
             }
         }
-        data_ = existing.text + data_;
+        // The joined text goes into the value alone, so that performing the action again appends
+        // the line's own data, not the text of the first run.
         value_ = existing;
-        value_.text = data_;
+        value_.text = existing.text + data_;
     } else {
         parseValueType();
     }

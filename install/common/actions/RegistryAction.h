@@ -5,7 +5,8 @@
 // "DELETE", "APPEND" or "WIPEOUT", any case), root ("HKLM", "HKCU", "HKU", "HKCR", "HKCC"), key
 // path, value name (empty: the key's default value), type word ("STR", "STRX", "BINARY", anything
 // else a DWORD), data, list separator (APPEND), special flags ("SP_PERMIT", "SP_APPEND_NOT_CREATE"
-// joined by "|").
+// joined by "|"). An unknown operation word is logged ("RegistryAction::ctor: Invalid operation:
+// <word>") and the action fails.
 //
 // Only ADD records something in the uninstall log: the value it wrote, as a registry-value item
 // "root,key,value name" of the running component. A key or value name that the uninstall's
@@ -38,9 +39,10 @@ class RegistryAction : public Action {
 
     // Runs the operation; false without one.
     bool Perform() override;
-    // Same class, same operation, and root, key, value name, type word and data equal ignoring
-    // case; the separator and the special flags do not count.
-    bool IsEqual(const Action& other) const override;
+    // The operation and what it reads: root, key and value name (ignoring case); for ADD and
+    // APPEND the value's type, the data (exactly; a DWORD by its number) and SP_PERMIT; for
+    // APPEND also the separator and SP_APPEND_NOT_CREATE.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     // Pads or cuts the fields to eight, takes the operation from field 0 (none for another
     // word), moves fields 1 to 7 into the members and empties the list.

@@ -266,6 +266,16 @@ TEST_F(RegistryActionTest, AppendAddsAnEntryOnlyWhenTheListLacksIt) {
     EXPECT_TRUE(Items(kItemRegValue, "Comp").empty());
 }
 
+// A second run finds the entry the first one added: the action keeps its own data.
+TEST_F(RegistryActionTest, AppendingTwiceAddsTheEntryOnce) {
+    SetValue(kKey, "Path", platform::kRegSz, Sz("C:\\A"));
+    auto action = Line({"APPEND", "HKLM", kKey, "Path", "STRX", ";C:\\Tools", ";"});
+    EXPECT_TRUE(action->Perform());
+    EXPECT_TRUE(action->Perform());
+    EXPECT_EQ(Read(kKey, "Path"), (Stored{platform::kRegSz, Sz("C:\\A;C:\\Tools")}));
+    EXPECT_EQ(action->GetData(), ";C:\\Tools");
+}
+
 TEST_F(RegistryActionTest, DeleteRemovesTheValueAndOnlyTheKeysItEmptied) {
     SetValue("Software\\Vendor\\Product", "v", platform::kRegSz, Sz("x"));
     SetValue("Software\\Vendor\\Product\\Empty", "", platform::kRegSz, "");
@@ -310,27 +320,6 @@ TEST_F(RegistryActionTest, AnUnknownOperationDoesNothing) {
     RegistryAction empty;
     EXPECT_EQ(empty.GetWeight(), 0);
     EXPECT_FALSE(empty.Perform());
-}
-
-TEST_F(RegistryActionTest, EqualityLooksAtTheEffectNotAtSeparatorOrFlags) {
-    const std::vector<CStdStr> base = {"ADD", "HKLM", kKey, "v", "STR", "x", ";", ""};
-    const struct {
-        std::vector<CStdStr> fields;
-        bool equal;
-    } cases[] = {
-        {{"add", "hklm", "SOFTWARE\\EXAMPLE", "V", "str", "X", ",", "SP_PERMIT"}, true},
-        {{"DELETE", "HKLM", kKey, "v", "STR", "x"}, false},
-        {{"ADD", "HKCU", kKey, "v", "STR", "x"}, false},
-        {{"ADD", "HKLM", kKey, "w", "STR", "x"}, false},
-        {{"ADD", "HKLM", kKey, "v", "STRX", "x"}, false},
-        {{"ADD", "HKLM", kKey, "v", "STR", "y"}, false},
-    };
-    std::vector<CStdStr> fields = base;
-    RegistryAction action(fields);
-    for (const auto& c : cases) {
-        std::vector<CStdStr> other = c.fields;
-        EXPECT_EQ(action.IsEqual(RegistryAction(other)), c.equal) << c.fields[0] << c.fields[1];
-    }
 }
 
 }  // namespace

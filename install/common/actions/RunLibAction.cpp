@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/PathObject.h"
 #include "core/SystemPath.h"
@@ -12,10 +13,6 @@ namespace {
 constexpr size_t kFieldCount = 3;
 
 using TextFunction = int (*)(const char*);
-
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
 
 }  // namespace
 
@@ -86,9 +83,7 @@ bool RunLibAction::Perform() {
     return true;
 }
 
-bool RunLibAction::IsEqual(const Action& other) const {
-    const auto* that = SameKind<RunLibAction>(other);
-    return that != nullptr && EqualNoCase(dllPath_, that->dllPath_) &&
-           EqualNoCase(argument_, that->argument_) &&
-           EqualNoCase(functionName_, that->functionName_) && EqualNoCase(dllName_, that->dllName_);
+void RunLibAction::DescribeEffect(ActionEffect& effect) const {
+    // The export is looked up as written: its case counts, as the argument's does.
+    effect.Name(dllPath_).Data(functionName_).Data(argument_);
 }

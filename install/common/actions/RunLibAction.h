@@ -25,8 +25,8 @@ class RunLibAction : public Action {
     ~RunLibAction() override;
 
     bool Perform() override;
-    // Same class; DLL path, argument, function name and DLL name equal ignoring case.
-    bool IsEqual(const Action& other) const override;
+    // The DLL path (ignoring case), the export's name and the argument (exactly).
+    void DescribeEffect(ActionEffect& effect) const override;
 
   private:
     // Loads the DLL as described above; null with the last error set when it cannot be loaded.

@@ -82,11 +82,4 @@ TEST_F(RunLibActionTest, ABareNameIsLookedForInThePackageNotInTheCurrentDirector
     EXPECT_TRUE(Line({"helper.dll", "RunMe", "x"})->Perform());
 }
 
-TEST_F(RunLibActionTest, EqualityComparesEveryFieldIgnoringCase) {
-    auto action = Line({"C:\\Pkg\\Lib.dll", "Run", "Arg"});
-    EXPECT_TRUE(action->IsEqual(*Line({"c:\\pkg\\lib.DLL", "run", "arg"})));
-    EXPECT_FALSE(action->IsEqual(*Line({"C:\\Pkg\\Lib.dll", "Run", "Other"})));
-    EXPECT_FALSE(action->IsEqual(*Line({"C:\\Pkg\\Lib.dll", "Walk", "Arg"})));
-}
-
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/GuiEngineTransfer.h"
 #include "core/OSInfo.h"
@@ -59,22 +60,16 @@ bool RunProgramAction::Perform() {
     return true;
 }
 
-bool RunProgramAction::IsEqual(const Action& other) const {
-    const auto* that = SameKind<RunProgramAction>(other);
-    return that != nullptr && EqualNoCase(command_, that->command_) &&
-           EqualNoCase(arguments_, that->arguments_) &&
-           EqualNoCase(programName_, that->programName_) && mode_ == that->mode_;
+void RunProgramAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Name(command_).Number(mode_).Data(arguments_);
+    if (mode_ == kWait || mode_ == kNoWait) {
+        // A program started as a limited user may not do what it does as the caller.
+        effect.Number(asUser_);
+    }
 }
 
 void RunProgramAction::advanceProgress(int steps) {
-    if (GuiTransfer == nullptr) {
-        return;
-    }
-    const int step = std::min(steps, GetWeight());
-    if (step > 0) {
-        GuiTransfer->AdvanceProgress(step);
-        SetWeight(GetWeight() - step);
-    }
+    AdvanceOwnProgress(steps);
 }
 
 bool RunProgramAction::runProgram() {

@@ -11,10 +11,11 @@
 // token is closed after the start).
 //
 // While a "TRUE" program runs, the progress moves one step a second out of the action's weight;
-// the action set adds what is left when Perform returns. The uninstall log is saved to its file
-// before such a program and read back afterwards, so that what the program adds to the file is
-// taken over; when the save fails, the log stays as it is in memory (not replaced by the file)
-// and the failure is logged. The exit code is not looked at: only a failed start fails.
+// the action set adds what is left when Perform returns (TakeProgressLeft). The weight itself
+// stays what the line gave. The uninstall log is saved to its file before such a program and
+// read back afterwards, so that what the program adds to the file is taken over; when the save
+// fails, the log stays as it is in memory (not replaced by the file) and the failure is logged.
+// The exit code is not looked at: only a failed start fails.
 //
 // Nothing is written to the uninstall log. One thread at a time.
 #pragma once
@@ -37,12 +38,12 @@ class RunProgramAction : public Action {
 
     // runProgram; a false result logs "could not run" with the program name.
     bool Perform() override;
-    // Same class, command, arguments and program name equal ignoring case, same mode; the
-    // as-user flag does not count.
-    bool IsEqual(const Action& other) const override;
+    // The program (ignoring case), the mode, the arguments (exactly) and, for a program this
+    // action starts, whether it runs as a limited user. The weight only moves the progress.
+    void DescribeEffect(ActionEffect& effect) const override;
 
-    // Moves the progress by at most the steps, out of the remaining weight; nothing without a
-    // progress sink.
+    // Moves the progress by at most the steps, out of what this run has left of the weight;
+    // nothing without a progress sink.
     void advanceProgress(int steps);
 
     // A token of a normal, non-administrative user made from the caller's, or null (before

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
+#include "actions/ActionSet.h"
 #include "actions/ActionTestSupport.h"
 #include "platform/Advapi.h"
 #include "platform/Clock.h"
@@ -62,13 +64,30 @@ TEST_F(RunProgramActionTest, AWaitedProgramMovesTheProgressOnceASecondOutOfItsWe
         EXPECT_TRUE(action->Perform());
         EXPECT_EQ(platform::Clock::TickCount() - start, 10000u);
         EXPECT_EQ(sink_.steps, c.steps) << c.weight;
-        EXPECT_EQ(action->GetWeight(), c.left) << c.weight;
+        EXPECT_EQ(action->TakeProgressLeft(), c.left) << c.weight;
+        EXPECT_EQ(action->GetWeight(), c.weight);
     }
     // Without a progress sink the ticks change nothing.
     GuiTransfer = nullptr;
     auto action = Line({"msiexec.exe", "TRUE", "5", ""});
     EXPECT_TRUE(action->Perform());
-    EXPECT_EQ(action->GetWeight(), 5);
+    EXPECT_EQ(action->TakeProgressLeft(), 5);
+}
+
+// The set advances the progress by the weight once, partly during the run, and its weight is
+// still what the line gave afterwards, as is that of a second run.
+TEST_F(RunProgramActionTest, ARunLeavesTheWeightTheLineGave) {
+    Slow("msiexec.exe", 10000);
+    ActionSet set;
+    set.Add(Line({"msiexec.exe", "TRUE", "20", "/q"}));
+    EXPECT_EQ(set.GetWeight(), 20);
+    for (int run = 0; run < 2; ++run) {
+        sink_.steps.clear();
+        EXPECT_EQ(set.Thaw("Comp", false), ActionSet::kStatusDone);
+        EXPECT_EQ(set.GetWeight(), 20);
+        EXPECT_EQ(std::accumulate(sink_.steps.begin(), sink_.steps.end(), 0), 20) << run;
+        EXPECT_EQ(sink_.steps.back(), 11) << run;
+    }
 }
 
 TEST_F(RunProgramActionTest, TheUninstallLogIsSavedBeforeAndReadBackAfterTheProgram) {
@@ -157,11 +176,8 @@ TEST_F(RunProgramActionTest, AsUserStartsUnderALimitedTokenAndClosesIt) {
                "SaferComputeTokenFromLevel function!"));
 }
 
-TEST_F(RunProgramActionTest, EqualityIgnoresCaseAndTheAsUserFlag) {
+TEST_F(RunProgramActionTest, TheCommandIsTheQuotedPathAndTheNameItsFileName) {
     auto action = Line({"C:\\Tools\\Setup.exe", "TRUE", "5", "/Q"});
-    EXPECT_TRUE(action->IsEqual(*Line({"c:\\tools\\setup.EXE", "true", "9", "/q"}, true)));
-    EXPECT_FALSE(action->IsEqual(*Line({"C:\\Tools\\Setup.exe", "FALSE", "5", "/Q"})));
-    EXPECT_FALSE(action->IsEqual(*Line({"C:\\Tools\\Setup.exe", "TRUE", "5", "/S"})));
     EXPECT_EQ(action->GetCommand(), "\"C:\\Tools\\Setup.exe\"");
     EXPECT_EQ(action->GetProgramName(), "Setup.exe");
 }

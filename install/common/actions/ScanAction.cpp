@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/OSInfo.h"
 #include "core/RebootFlag.h"
@@ -46,8 +47,8 @@ bool ScanAction::Perform() {
     return ready_ && enumerateDevices(true);
 }
 
-bool ScanAction::IsEqual(const Action& /*other*/) const {
-    return true;
+void ScanAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_);
 }
 
 bool ScanAction::HasMatchingDevice() {

@@ -25,8 +25,8 @@ class ScanAction : public Action {
     ~ScanAction() override;
 
     bool Perform() override;
-    // Every ScanAction is equal to every other action.
-    bool IsEqual(const Action& other) const override;
+    // The operation: every Scan line of one operation does the same work.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     // True when a device with a scanner's hardware id exists; false when none or not ready.
     virtual bool HasMatchingDevice();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/RebootFlag.h"
 #include "core/ServiceControl.h"
@@ -127,16 +128,18 @@ bool ServiceAction::Perform() {
     }
 }
 
-bool ServiceAction::IsEqual(const Action& other) const {
-    // The operation and its fields count too: a Stop followed by a Start of the same service in
-    // one set must not lose the Start as a duplicate.
-    const ServiceAction* that = SameKind<ServiceAction>(other);
-    return that != nullptr && EqualNoCase(that->serviceName_, serviceName_) &&
-           that->operation_ == operation_ && that->desiredAccess_ == desiredAccess_ &&
-           that->serviceType_ == serviceType_ && that->startType_ == startType_ &&
-           EqualNoCase(that->programPath_, programPath_) && that->dependencies_ == dependencies_ &&
-           that->description_ == description_ && that->skipStartOnReboot_ == skipStartOnReboot_ &&
-           that->waitMs_ == waitMs_;
+void ServiceAction::DescribeEffect(ActionEffect& effect) const {
+    // The constructor reads only the fields of its operation; the others keep their defaults.
+    effect.Number(operation_)
+        .Name(serviceName_)
+        .Number(desiredAccess_)
+        .Number(serviceType_)
+        .Number(startType_)
+        .Name(programPath_)
+        .Name(dependencies_)
+        .Data(description_)
+        .Number(skipStartOnReboot_)
+        .Number(waitMs_);
 }
 
 bool ServiceAction::createService() {

@@ -45,7 +45,8 @@ class ServiceAction : public Action {
     ~ServiceAction() override;
 
     bool Perform() override;
-    bool IsEqual(const Action& other) const override;
+    // The operation, the service name and the fields the operation reads.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     bool createService();
     bool deleteService();

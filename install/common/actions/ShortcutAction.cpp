@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "actions/Shortcut.h"
 #include "core/DebugLog.h"
 #include "core/FileFinder.h"
@@ -17,10 +18,6 @@ constexpr size_t kFieldCount = 8;
 
 bool Same(const CStdStr& a, const char* b) {
     return CompareIgnoreCase(a.c_str(), b) == 0;
-}
-
-bool SameText(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
 }
 
 // The system folder of a folder kind and scope; empty for a scope the kind does not know.
@@ -54,8 +51,8 @@ ShortcutAction::ShortcutAction(std::vector<CStdStr>& fields) {
     CStdStr kind;
     parts.NextToken(kind);
     if (Same(kind, "STARTMENU") || Same(kind, "DESKTOP") || Same(kind, "SENDTO")) {
-        CStdStr rest = fields[1];
-        rest.Replace(kind.c_str(), "");
+        // Only the leading kind word goes: a sub-folder may hold the same word.
+        const CStdStr rest = fields[1].substr(fields[1].find(kind) + kind.size());
         const CStdStr system = SystemFolder(kind, fields[2]);
         if (Same(kind, "SENDTO") && Same(fields[2], "ForceAllUsers") && !OSInfo().Is9x()) {
             allProfiles_ = true;
@@ -99,11 +96,19 @@ bool ShortcutAction::Perform() {
     }
 }
 
-bool ShortcutAction::IsEqual(const Action& other) const {
-    const ShortcutAction* same = SameKind<ShortcutAction>(other);
-    return same != nullptr && same->operation_ == operation_ && SameText(same->target_, target_) &&
-           SameText(same->name_, name_) && SameText(same->icon_, icon_) &&
-           SameText(same->arguments_, arguments_) && SameText(same->fileName_, fileName_);
+void ShortcutAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_);
+    if (operation_ == kNoOperation) {
+        return;
+    }
+    effect.Path(folder_).Number(allProfiles_).Number(static_cast<int64_t>(profileFolders_.size()));
+    for (const CStdStr& folder : profileFolders_) {
+        effect.Name(folder);
+    }
+    if (operation_ == kAdd) {
+        // What the link holds: its arguments and comment as written.
+        effect.Name(target_).Name(name_).Name(icon_).Data(arguments_).Data(description_);
+    }
 }
 
 bool ShortcutAction::createForceAllUserShortcut(const CStdStr& sendTo, const CStdStr& rest) {

@@ -31,9 +31,10 @@ class ShortcutAction : public Action {
     explicit ShortcutAction(std::vector<CStdStr>& fields);
 
     bool Perform() override;
-    // Same target, name, icon, arguments and target file name (ignoring case) and operation; the
-    // folder and the description are not compared.
-    bool IsEqual(const Action& other) const override;
+    // The operation and the link's place: its folder (for DELETE the link itself) and the user
+    // profiles it goes to; for ADD also target, name and icon (ignoring case), arguments and
+    // description (exactly).
+    void DescribeEffect(ActionEffect& effect) const override;
 
     int GetOperation() const { return operation_; }
     const PathObject& GetFolder() const { return folder_; }

@@ -112,13 +112,19 @@ TEST_F(ShortcutActionTest, ForceAllUsersWritesOnePerProfile) {
     EXPECT_TRUE(Exists(profiles + "\\Second\\SendTo\\Send.LNK"));
 }
 
-TEST_F(ShortcutActionTest, EqualIgnoresFolderAndDescription) {
-    auto a = Make({"ADD", "STARTMENU\\A", "AllUsers", "C:\\a.exe", "A", "", "", "one"});
-    auto b = Make({"add", "DESKTOP", "CurrentUser", "c:\\A.EXE", "a", "", "", "two"});
-    auto c = Make({"DELETE", "STARTMENU\\A", "AllUsers", "C:\\a.exe", "A"});
-    EXPECT_TRUE(a->IsEqual(*b));
-    EXPECT_FALSE(a->IsEqual(*c));
-    EXPECT_EQ(a->GetWeight(), 1);
+// A sub-folder that holds the kind word keeps it: only the leading word names the system folder.
+TEST_F(ShortcutActionTest, OnlyTheLeadingKindWordOfTheFolderIsTakenOff) {
+    const std::string tools = Programs(false) + "\\STARTMENU Tools";
+    auto add = Make({"ADD", "STARTMENU\\STARTMENU Tools", "CurrentUser", "C:\\a.exe", "Tool"});
+    EXPECT_EQ(add->GetWeight(), 1);
+    EXPECT_EQ(add->GetFolder().GetDir(), tools);
+    GetUninstallLog().SetCurrentGroup("Comp");
+    ASSERT_TRUE(add->Perform());
+    EXPECT_EQ(Items(kItemShortcut, "Comp"), std::vector<std::string>{tools + "\\Tool.LNK"});
+    auto remove = Make({"DELETE", "STARTMENU\\STARTMENU Tools\\Tool", "CurrentUser"});
+    EXPECT_EQ(remove->GetFolder().GetFullPath(), tools + "\\Tool");
+    EXPECT_TRUE(remove->Perform());
+    EXPECT_FALSE(Exists(tools));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
 #include "core/PathObject.h"
@@ -22,6 +23,9 @@ TextFileAction::TextFileAction(std::vector<CStdStr>& fields) {
         if (platform::EqualIgnoringCase(fields[0], kOperations[i])) {
             operation_ = i;
         }
+    }
+    if (operation_ == kNoOperation) {
+        GetDebugLog() << "TextFileAction::ctor: Invalid operation: " << fields[0] << std::endl;
     }
     filePath_ = fields[1];
     text_ = fields[2];
@@ -50,11 +54,22 @@ bool TextFileAction::Perform() {
     }
 }
 
-bool TextFileAction::IsEqual(const Action& other) const {
-    const TextFileAction* that = SameKind<TextFileAction>(other);
-    return that != nullptr && that->operation_ == operation_ &&
-           platform::EqualIgnoringCase(that->filePath_, filePath_) &&
-           platform::EqualIgnoringCase(that->text_, text_) && that->replacement_ == replacement_;
+void TextFileAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_);
+    switch (operation_) {
+        case kAppend:
+            effect.Name(filePath_).Data(text_).Number(newLine_);
+            break;
+        case kDelete:
+            // The lines to delete are found ignoring case.
+            effect.Name(filePath_).Name(text_);
+            break;
+        case kReplace:
+            effect.Name(filePath_).Data(text_).Data(replacement_);
+            break;
+        default:
+            break;
+    }
 }
 
 bool TextFileAction::appendFile() {

@@ -4,7 +4,8 @@
 //
 // Fields after the keyword (padded with empty fields to four, cut to four): operation ("APPEND",
 // "DELETE" or "REPLACE", any case), file path, text, and for REPLACE the replacement, otherwise
-// "FALSE" to append without a line break in front.
+// "FALSE" to append without a line break in front. An unknown operation word is logged
+// ("TextFileAction::ctor: Invalid operation: <word>") and the action fails.
 //
 // APPEND starts the text on a new line (unless the fourth field is "FALSE") and turns each
 // two-character sequence backslash-n of the text into a line break. DELETE and REPLACE write the
@@ -31,8 +32,10 @@ class TextFileAction : public Action {
 
     // Runs the operation; false without one.
     bool Perform() override;
-    // Same class and operation, file path and text equal ignoring case, replacement equal.
-    bool IsEqual(const Action& other) const override;
+    // The operation, the file path (ignoring case) and what the operation reads: the text and
+    // the new-line flag (APPEND), the line ignoring case as it is matched (DELETE), the text and
+    // its replacement (REPLACE); texts otherwise exactly.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     bool appendFile();
     // DELETE and REPLACE.

@@ -108,11 +108,4 @@ TEST_F(TextFileActionTest, AFolderThatCannotBeCreatedFailsAppend) {
     EXPECT_TRUE(Logged("TextFileAction::appendFile: path C:\\Blockedcould not be created."));
 }
 
-TEST_F(TextFileActionTest, Equality) {
-    auto action = Line({"REPLACE", kPath, "a", "B"});
-    EXPECT_TRUE(action->IsEqual(*Line({"replace", "c:\\data\\NOTES.TXT", "A", "B"})));
-    EXPECT_FALSE(action->IsEqual(*Line({"REPLACE", kPath, "a", "b"})));
-    EXPECT_FALSE(action->IsEqual(*Line({"DELETE", kPath, "a"})));
-}
-
 }  // namespace

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "actions/ZipArchive.h"
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
@@ -44,9 +45,8 @@ bool UnzipAction::Perform() {
     }
 }
 
-bool UnzipAction::IsEqual(const Action& other) const {
-    const UnzipAction* same = SameKind<UnzipAction>(other);
-    return same != nullptr && same->archive_ == archive_ && same->destination_ == destination_;
+void UnzipAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_).Path(archive_).Path(destination_);
 }
 
 bool UnzipAction::makeDestination(const char* method) {

@@ -34,9 +34,9 @@ class UnzipAction : public Action {
 
     // Runs the operation; false without one and on failure (logged).
     bool Perform() override;
-    // Another UnzipAction on the same archive and destination (ignoring case); the operation is
-    // not compared.
-    bool IsEqual(const Action& other) const override;
+    // The operation, the archive and the destination (ignoring case): a LIST records what an
+    // EXTRACT of the same archive writes, without writing it.
+    void DescribeEffect(ActionEffect& effect) const override;
 
     int GetOperation() const { return operation_; }
     const std::vector<CStdStr>& GetEntryNames() const { return entryNames_; }

@@ -184,13 +184,4 @@ TEST_F(UnzipActionTest, DestinationWithoutBackslashExtractsIntoItsFolder) {
     EXPECT_EQ(listing->GetEntryNames(), (std::vector<CStdStr>{"a.txt", "sub\\", "sub\\b.txt"}));
 }
 
-TEST_F(UnzipActionTest, EqualOnArchiveAndDestinationOnly) {
-    MakeZip(kTree);
-    auto a = Make({"EXTRACT", kArchive, "C:\\Dest\\"});
-    auto b = Make({"list", "c:\\PKG\\DATA.ZIP", "c:\\dest\\"});
-    auto c = Make({"EXTRACT", kArchive, "C:\\Other\\"});
-    EXPECT_TRUE(a->IsEqual(*b));
-    EXPECT_FALSE(a->IsEqual(*c));
-}
-
 }  // namespace

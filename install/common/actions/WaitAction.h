@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actions/Action.h"
+#include "actions/ActionEffect.h"
 #include "core/CStdStr.h"
 
 class WaitAction : public Action {
@@ -19,8 +20,8 @@ class WaitAction : public Action {
 
     bool Perform() override;
     bool WantsFreeze() override { return freeze_; }
-    // Always false: every Wait line runs.
-    bool IsEqual(const Action& other) const override { return false; }
+    // Every Wait line runs: each stops its own set.
+    void DescribeEffect(ActionEffect& effect) const override { effect.AlwaysRuns(); }
 
   private:
     int operation_ = kInvalid;

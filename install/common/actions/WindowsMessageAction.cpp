@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "actions/ActionEffect.h"
 #include "core/DebugLog.h"
 #include "platform/WindowMessages.h"
 
@@ -38,8 +39,6 @@ bool WindowsMessageAction::Perform() {
     return true;
 }
 
-bool WindowsMessageAction::IsEqual(const Action& other) const {
-    const auto* that = SameKind<WindowsMessageAction>(other);
-    return that != nullptr && operation_ == that->operation_ &&
-           CompareIgnoreCase(messageName_.c_str(), that->messageName_.c_str()) == 0;
+void WindowsMessageAction::DescribeEffect(ActionEffect& effect) const {
+    effect.Number(operation_).Name(messageName_);
 }

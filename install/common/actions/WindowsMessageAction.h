@@ -20,8 +20,8 @@ class WindowsMessageAction : public Action {
     explicit WindowsMessageAction(std::vector<CStdStr>& fields);
 
     bool Perform() override;
-    // Same class, same operation, message names equal ignoring case.
-    bool IsEqual(const Action& other) const override;
+    // The operation and the message name (ignoring case).
+    void DescribeEffect(ActionEffect& effect) const override;
 
   private:
     int operation_ = kInvalid;

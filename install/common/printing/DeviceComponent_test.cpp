@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actions/Action.h"
+#include "actions/ActionEffect.h"
 #include "actions/PrintActionTestSupport.h"
 #include "platform/DeviceSetup.h"
 #include "platform/FileSystem.h"
@@ -78,7 +79,7 @@ class WeightedAction : public Action {
         trace_->push_back("file");
         return true;
     }
-    bool IsEqual(const Action&) const override { return false; }
+    void DescribeEffect(ActionEffect& effect) const override { effect.AlwaysRuns(); }
 
   private:
     std::vector<std::string>* trace_;

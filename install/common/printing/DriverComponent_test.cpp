@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/ActionEffect.h"
 #include "actions/FileAction.h"
 #include "actions/MonitorAction.h"
 #include "core/SpoolerControl.h"
@@ -99,7 +100,7 @@ class FlakyCopy : public Action {
         return platform::CopyFile(source_, destination_, false);
     }
     bool IsFatal() override { return true; }
-    bool IsEqual(const Action&) const override { return false; }
+    void DescribeEffect(ActionEffect& effect) const override { effect.AlwaysRuns(); }
 
     int runs = 0;
 

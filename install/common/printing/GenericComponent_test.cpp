@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "actions/ActionEffect.h"
 #include "platform/Machine.h"
 #include "printing/ComponentTestSupport.h"
 
@@ -26,10 +27,7 @@ class ScriptedAction : public Action {
     }
     bool WantsFreeze() override { return freezeOnce && !(freezeOnce = false); }
     bool IsFatal() override { return fatal; }
-    bool IsEqual(const Action& other) const override {
-        const auto* that = SameKind<ScriptedAction>(other);
-        return that != nullptr && that->name_ == name_;
-    }
+    void DescribeEffect(ActionEffect& effect) const override { effect.Data(name_); }
 
     bool succeed = true;
     bool fatal = false;
