@@ -52,7 +52,7 @@ const BoxCase kBoxes[] = {
     {0x1a, "en", kIdCancel, kMbYesNoCancel | kMbTaskModal, wxID_CANCEL},
     {0x8, "en", kIdYes, kMbYesNo | kMbTaskModal, wxID_YES},
     // The first icon of exclamation, error, information and question that is set.
-    {0x304, "en", kIdOk, kMbOk | kMbIconExclamation | kMbTaskModal, wxID_OK},
+    {0x300, "en", kIdOk, kMbOk | kMbIconExclamation | kMbTaskModal, wxID_OK},
     {0xe04, "en", kIdOk, kMbOk | kMbIconHand | kMbTaskModal, wxID_OK},
     {0xc04, "en", kIdOk, kMbOk | kMbIconAsterisk | kMbTaskModal, wxID_OK},
     {0x40a, "en", kIdYes, kMbYesNo | kMbIconQuestion | kMbTaskModal, wxID_YES},
