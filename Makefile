@@ -1,13 +1,14 @@
 # Two entry points: `make demo` runs the main job on the example package,
 # `make check` builds everything with sanitizers and runs every test (each fuzz target over its
-# corpus included). `make fuzz` runs each fuzz target for FUZZ_SECONDS with clang's libFuzzer.
+# corpus included). `make screens` writes the GUI tests' reference screenshots anew from what
+# the tests show. `make fuzz` runs each fuzz target for FUZZ_SECONDS with clang's libFuzzer.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CHECK_BUILD ?= build-check
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps demo check bench fuzz build clean format
+.PHONY: deps demo check screens bench fuzz build clean format
 
 deps:
 	@scripts/install-deps.sh
@@ -23,6 +24,12 @@ check: deps
 	cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON
 	cmake --build $(CHECK_BUILD) -j $(JOBS)
 	cd $(CHECK_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+screens: deps
+	cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON
+	cmake --build $(CHECK_BUILD) -j $(JOBS)
+	cd $(CHECK_BUILD) && VANTREL_SCREENS_UPDATE=1 ctest -L gui --output-on-failure -j $(JOBS)
+	git status --short -- '*/testdata/screens/*.png'
 
 bench: build
 	@scripts/bench.sh $(BUILD)

@@ -15,6 +15,7 @@
 #include "platform/LastError.h"
 #include "platform/LzExpand.h"
 #include "platform/Machine.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
 #include "platform/NameCache.h"
 #include "platform/Network.h"
@@ -89,6 +90,7 @@ void ResetForTests() {
     ResetEnvironmentForTests();
     ResetFontsForTests();
     ResetWindowMessagesForTests();
+    ResetMessageBoxesForTests();
     ResetToolhelpForTests();
     ResetSystemLibraryFaults();
     ResetSocketsForTests();

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
+#include "platform/AsciiText.h"
 #include "platform/Locale.h"
 
 namespace {
@@ -342,4 +345,31 @@ CStdStr LangIdToLocaleCode(uint32_t langId) {
 int LangIdToLangNumber(uint32_t langId) {
     const LangIdEntry* entry = FindLangId(langId);
     return entry == nullptr ? 0 : entry->langNumber;
+}
+
+namespace {
+
+// Whether the code's first two characters are one of the two-letter codes, ignoring case.
+bool StartsWithLanguage(const CStdStr& code, std::initializer_list<std::string_view> languages) {
+    if (code.size() < 2) {
+        return false;
+    }
+    const std::string_view start = std::string_view(code).substr(0, 2);
+    return std::any_of(languages.begin(), languages.end(), [&](std::string_view language) {
+        return platform::EqualIgnoringCase(start, language);
+    });
+}
+
+}  // namespace
+
+bool IsRtlLanguage(const CStdStr& code) {
+    return StartsWithLanguage(code, {"he", "iw", "ar"});
+}
+
+bool IsCjkLanguage(const CStdStr& code) {
+    return StartsWithLanguage(code, {"ja", "ko", "zh"});
+}
+
+bool IsCjkOrRtlLanguage(const CStdStr& code) {
+    return IsCjkLanguage(code) || IsRtlLanguage(code);
 }

@@ -1,4 +1,5 @@
-// Languages: the language table, the Windows language ids and the choice of a language.
+// Languages: the language table, the Windows language ids, the choice of a language, and which
+// languages are written right to left or in Chinese, Japanese or Korean characters.
 //
 // Language codes are an ISO 639 language code, optionally followed by "_" and an ISO 3166
 // country code ("en", "fr", "pt_BR", "zh_TW"). The language table gives per language its name,
@@ -54,3 +55,12 @@ CStdStr LangIdToLocaleCode(uint32_t langId);
 // The maker's language number of a Windows language id (1 French, 2 German, 28 Spanish, ...);
 // 0 for English and every id the list lacks.
 int LangIdToLangNumber(uint32_t langId);
+
+// Whether the language of a code is written right to left: its first two characters are "he" or
+// "iw" (Hebrew, under both of its codes) or "ar" (Arabic), ignoring case.
+bool IsRtlLanguage(const CStdStr& code);
+// Whether the code is that of Japanese, Korean or Chinese: its first two characters are "ja",
+// "ko" or "zh", ignoring case.
+bool IsCjkLanguage(const CStdStr& code);
+// IsCjkLanguage or IsRtlLanguage.
+bool IsCjkOrRtlLanguage(const CStdStr& code);

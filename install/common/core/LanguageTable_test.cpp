@@ -179,4 +179,25 @@ TEST_F(LanguageTableTest, EmptyRequestTriesTheUsersLocaleThenItsLanguage) {
     EXPECT_EQ(SelectLanguage(ListOf({"de", "en"}), ""), "en");
 }
 
+struct ScriptCase {
+    const char* code;
+    bool rtl;
+    bool cjk;
+};
+
+constexpr ScriptCase kScripts[] = {
+    {"he", true, false},     {"iw", true, false},    {"HE_il", true, false}, {"ar_SA", true, false},
+    {"zh_TW", false, true},  {"zh_HK", false, true}, {"JA", false, true},    {"ko", false, true},
+    {"en", false, false},    {"h", false, false},    {"z", false, false},    {"", false, false},
+    {"fr_CA", false, false}, {"hr", false, false},
+};
+
+TEST(LanguageScriptTest, RightToLeftAndCjkLanguagesByTheirFirstTwoLetters) {
+    for (const ScriptCase& c : kScripts) {
+        EXPECT_EQ(IsRtlLanguage(c.code), c.rtl) << c.code;
+        EXPECT_EQ(IsCjkLanguage(c.code), c.cjk) << c.code;
+        EXPECT_EQ(IsCjkOrRtlLanguage(c.code), c.rtl || c.cjk) << c.code;
+    }
+}
+
 }  // namespace

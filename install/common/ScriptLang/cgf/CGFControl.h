@@ -83,9 +83,6 @@ class CGFControl : public ScriptDriver {
 
   public:
     using SymbolTable = std::map<CStdStr, std::unique_ptr<TokenValue>>;
-    // Resolves a reference text (beginning with "#") to the value it names; logs its own
-    // problems and gives the empty text for them.
-    using ReferenceResolver = std::function<CStdStr(const CStdStr& reference)>;
 
     // The deepest tree a section may hold; a deeper one is not run.
     static constexpr int kMaxNesting = 1000;
@@ -111,6 +108,11 @@ class CGFControl : public ScriptDriver {
     // Parses and runs the section (see the top of this file). keep changes nothing: every parse
     // frees exactly the nodes it made.
     void Parse(const std::vector<CStdStr>& lines, bool keep) override;
+    void SetReferenceResolver(ReferenceResolver resolver) override {
+        resolver_ = std::move(resolver);
+    }
+    // Set by the script control once Initialize has run; nothing here reads it.
+    void SetInitialized(bool initialized) override { initialized_ = initialized; }
 
     // ---- Symbol table ----
 
@@ -170,7 +172,6 @@ class CGFControl : public ScriptDriver {
 
     // ---- References ----
 
-    void SetReferenceResolver(ReferenceResolver resolver) { resolver_ = std::move(resolver); }
     const ReferenceResolver& GetReferenceResolver() const { return resolver_; }
 
     // ---- Diagnostics ----
@@ -189,9 +190,7 @@ class CGFControl : public ScriptDriver {
     const std::vector<CStdStr>& GetControlNames() const { return controlNames_; }
     // Keyword or operator text (lower case) to token number.
     const std::map<CStdStr, int>& GetKeywords() const { return keywords_; }
-    // Set by the script control once Initialize has run; nothing here reads it.
     bool IsInitialized() const { return initialized_; }
-    void SetInitialized(bool initialized) { initialized_ = initialized; }
     // The parser's trace level: 0 (off) unless set.
     int GetDebugLevel() const { return debugLevel_; }
     void SetDebugLevel(int level) { debugLevel_ = level; }

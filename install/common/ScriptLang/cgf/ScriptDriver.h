@@ -1,9 +1,11 @@
 // ScriptDriver: the interpreter behind the script control. The script control hands it the names
 // of the GUI template elements, the application's start-up variables once, and the lines of each
 // section to run; a section may be parsed from inside a running one (a script function that runs
-// a section), with the same driver. Used by the GUI thread only.
+// a section), with the same driver. The window layer gives it the resolver of the references to
+// controls that scripts write ("#Name" and the like). Used by the GUI thread only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -11,6 +13,10 @@
 
 class ScriptDriver {
   public:
+    // Resolves a reference text (beginning with "#") to the value it names; logs its own
+    // problems and gives the empty text for them.
+    using ReferenceResolver = std::function<CStdStr(const CStdStr& reference)>;
+
     // Sets the names of the GUI template elements, which scripts write as identifiers. Only the
     // first non-empty list counts; later calls change nothing. True.
     virtual bool SetControlNames(const std::vector<CStdStr>& names) = 0;
@@ -20,5 +26,9 @@ class ScriptDriver {
     // Parses and runs one section. keep: the nodes of sections still running are kept.
     // Problems are logged in the script log; none reaches the caller.
     virtual void Parse(const std::vector<CStdStr>& lines, bool keep) = 0;
+    // Sets the resolver of references; without one a reference resolves to the empty text.
+    virtual void SetReferenceResolver(ReferenceResolver resolver) = 0;
+    // Marks the driver as initialised by the script control (after Initialize).
+    virtual void SetInitialized(bool initialized) = 0;
     virtual ~ScriptDriver() = default;
 };

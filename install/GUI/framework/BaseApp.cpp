@@ -1,0 +1,88 @@
+#include "framework/BaseApp.h"
+
+#include "core/NlsFile.h"
+#include "framework/MessageDialog.h"
+#include "framework/SystemMessageBox.h"
+#include "platform/AsciiText.h"
+#include "platform/TestReset.h"
+
+BaseApp::BaseApp() {
+    [[maybe_unused]] static const bool registered = platform::RegisterTestReset(&ResetForTests);
+    InstallMessageBoxPresenter();
+}
+
+BaseApp::~BaseApp() {
+    clear();
+}
+
+void BaseApp::clear() {
+    // The data first: the templates point at it, never the other way round.
+    ownedData_.clear();
+    templates_.clear();
+    windowHistory_.clear();
+}
+
+bool BaseApp::ExitApp(bool prompt) {
+    prompt_ = prompt;
+    wxWindow* top = GetTopWindow();
+    if (top == nullptr) {
+        return false;
+    }
+    closing_ = true;
+    return top->Close(false);
+}
+
+bool BaseApp::ConfirmCancel() {
+    if (!prompt_) {
+        return true;
+    }
+    const CStdStr caption = NlsFile::Resolve("%CancelRusureTitle%");
+    const CStdStr message = NlsFile::Resolve("%CancelRusure%");
+    MessageDialog dialog(nullptr, message, caption, wxYES_NO | wxNO_DEFAULT);
+    return dialog.ShowModal() != wxID_NO;
+}
+
+void BaseApp::SetWindowTemplate(const CStdStr& window,
+                                std::unique_ptr<ControlTemplateList> controls) {
+    CStdStr key(platform::AsciiUpper(window));
+    if (controls == nullptr) {
+        templates_.erase(key);
+        return;
+    }
+    templates_[std::move(key)] = std::move(controls);
+}
+
+ControlTemplateList* BaseApp::GetWindowTemplate(const CStdStr& window) const {
+    const auto found = templates_.find(CStdStr(platform::AsciiUpper(window)));
+    return found != templates_.end() ? found->second.get() : nullptr;
+}
+
+ControlTemplate* BaseApp::GetControlTemplate(const CStdStr& window, const CStdStr& control) const {
+    ControlTemplateList* controls = GetWindowTemplate(window);
+    return controls != nullptr ? controls->Find(control) : nullptr;
+}
+
+void BaseApp::GetControlNames(std::vector<CStdStr>& names) const {
+    for (const auto& [window, controls] : templates_) {
+        if (platform::EqualIgnoringCase(window, kRootTemplate)) {
+            continue;
+        }
+        for (const ControlTemplate& control : *controls) {
+            names.push_back(control.name);
+        }
+    }
+}
+
+void BaseApp::AdoptControlData(std::vector<std::unique_ptr<ControlData>> data) {
+    for (std::unique_ptr<ControlData>& item : data) {
+        ownedData_.push_back(std::move(item));
+    }
+}
+
+void BaseApp::ResetForTests() {
+    if (auto* app = dynamic_cast<BaseApp*>(wxApp::GetInstance())) {
+        app->clear();
+        app->prompt_ = true;
+        app->closing_ = false;
+    }
+}

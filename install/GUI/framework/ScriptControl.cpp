@@ -1,0 +1,197 @@
+#include "framework/ScriptControl.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "core/DebugLog.h"
+#include "core/FileOp.h"
+#include "core/PathObject.h"
+#include "core/SystemPath.h"
+#include "framework/BaseApp.h"
+#include "platform/AsciiText.h"
+#include "platform/TestReset.h"
+
+namespace {
+
+// The working folder's code of SystemPath: the folder of the program file.
+constexpr int kWorkingFolder = 10;
+constexpr const char* kDefaultScript = "main.cgf";
+constexpr const char* kScriptFolder = "config";
+
+struct ControlState {
+    BaseApp* application = nullptr;
+    ScriptExtension* extension = nullptr;
+    ScriptDriver* driver = nullptr;
+    int version = 0;
+    ScriptFile file;
+    std::vector<CStdStr> currentLines;
+    std::vector<CStdStr> controlNames;
+};
+
+ControlState& State() {
+    static ControlState state;
+    [[maybe_unused]] static const bool registered =
+        platform::RegisterTestReset(&ScriptControl::ResetForTests);
+    return state;
+}
+
+// The path of the script file of the name (see Initialize).
+CStdStr ScriptPath(const CStdStr& fileName) {
+    if (fileName.find_first_of("\\/:") != CStdStr::npos) {
+        return fileName;
+    }
+    PathObject path = PathObject::FolderOf(SystemPath(kWorkingFolder).GetDir());
+    path.AppendDir(kScriptFolder);
+    path.SetName(fileName.empty() ? CStdStr(kDefaultScript) : fileName);
+    return path.GetFullPath();
+}
+
+// The integer part of a ScriptVersion value: its text before the first "." read as a decimal
+// number (leading blanks and a sign allowed, reading stops at the first non-digit, no digits
+// give 0, clamped to int); 0 for a value without ".".
+int VersionOf(const CStdStr& value) {
+    const size_t dot = value.find('.');
+    if (dot == CStdStr::npos) {
+        return 0;
+    }
+    const CStdStr whole = value.substr(0, dot);
+    const long number = std::strtol(whole.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(number, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
+                               const CStdStr& fileName, ScriptDriver* driver,
+                               const std::map<CStdStr, CStdStr>& variables) {
+    ControlState& state = State();
+    state.application = application;
+    state.extension = extension;
+    state.driver = driver;
+
+    const CStdStr path = ScriptPath(fileName);
+    if (!FileOp::FileExists(PathObject(path))) {
+        GetDebugLog() << "ScriptControl::Initialize: Script file does not exist:" << path
+                      << std::endl;
+        return false;
+    }
+    state.file.Clear();
+    if (!state.file.Load(path)) {
+        return false;
+    }
+    state.version = 0;
+    CStdStr value;
+    if (state.file.GetValue("Version", "ScriptVersion", value)) {
+        state.version = VersionOf(value);
+    }
+    if (state.version > 0 && driver != nullptr) {
+        driver->Initialize(variables);
+        driver->SetInitialized(true);
+    }
+    return true;
+}
+
+bool ScriptControl::parseSection(const CStdStr& name, bool keep) {
+    ControlState& state = State();
+    const ScriptSection* section = state.file.FindSection(name);
+    if (section == nullptr || state.version <= 0) {
+        return false;
+    }
+    state.currentLines = section->lines;
+    if (!state.currentLines.empty() && state.driver != nullptr) {
+        LoadControlNames();
+        // The driver gets a copy: a section run from inside this one refills the current lines.
+        const std::vector<CStdStr> lines = state.currentLines;
+        state.driver->Parse(lines, keep);
+    }
+    return false;
+}
+
+bool ScriptControl::RunScript(wxWindow* window) {
+    return State().version > 0;
+}
+
+bool ScriptControl::ResolveScriptString(const CStdStr& input, CStdStr& output) {
+    ScriptExtension* extension = State().extension;
+    return extension != nullptr && extension->ResolveScriptString(input, output);
+}
+
+int ScriptControl::LoadControlNames() {
+    ControlState& state = State();
+    if (!state.controlNames.empty()) {
+        return static_cast<int>(state.controlNames.size());
+    }
+    if (state.application != nullptr) {
+        state.application->GetControlNames(state.controlNames);
+    }
+    return state.driver != nullptr && state.driver->SetControlNames(state.controlNames) ? 1 : 0;
+}
+
+bool ScriptControl::RunControlEvent(const CStdStr& window, const CStdStr& control,
+                                    const CStdStr& event) {
+    return parseSection(window + "." + control + "." + event, false);
+}
+
+bool ScriptControl::RunInit(const CStdStr& window) {
+    if (window.empty()) {
+        return false;
+    }
+    const bool application =
+        platform::EqualIgnoringCase(window, "App") || platform::EqualIgnoringCase(window, "Main");
+    return parseSection(window + ".Init", !application);
+}
+
+bool ScriptControl::RunLoad(const CStdStr& window) {
+    return !window.empty() && parseSection(window + ".Load", true);
+}
+
+bool ScriptControl::RunClose(const CStdStr& window) {
+    if (window.empty()) {
+        return false;
+    }
+    return parseSection(window + ".Close", false) || parseSection("Main.Close", false);
+}
+
+bool ScriptControl::RunEnableControls(const CStdStr& window) {
+    return !window.empty() && parseSection(window + ".EnableControls", true);
+}
+
+int ScriptControl::GetScriptVersion() {
+    return State().version;
+}
+
+const ScriptFile& ScriptControl::GetScriptFile() {
+    return State().file;
+}
+
+const std::vector<CStdStr>& ScriptControl::GetCurrentLines() {
+    return State().currentLines;
+}
+
+const std::vector<CStdStr>& ScriptControl::GetControlNames() {
+    return State().controlNames;
+}
+
+BaseApp* ScriptControl::GetApplication() {
+    return State().application;
+}
+
+ScriptExtension* ScriptControl::GetExtension() {
+    return State().extension;
+}
+
+ScriptDriver* ScriptControl::GetDriver() {
+    return State().driver;
+}
+
+void ScriptControl::ResetForTests() {
+    ControlState& state = State();
+    state.application = nullptr;
+    state.extension = nullptr;
+    state.driver = nullptr;
+    state.version = 0;
+    state.file.Clear();
+    state.currentLines.clear();
+    state.controlNames.clear();
+}

@@ -1,0 +1,94 @@
+// ScriptControl: the one entry point through which the windows run their behaviour scripts.
+//
+// Initialize loads the GUI script once at start-up, from the folder "config" beside the program's
+// working folder (C:\A\config for a program C:\A\B\prog.exe), and chooses the script's generation
+// from the value ScriptVersion of its section Version: a value holding "." whose part before the
+// first "." reads as a number above 0 selects the CGF language, anything else (no value, "0.9",
+// "2") the older line-based form. Windows then ask it to run the sections of their events
+// (RunControlEvent, RunInit, RunLoad, RunClose, RunEnableControls), script functions and timers
+// any section (parseSection); section names are matched ignoring case.
+//
+// CGF: the section's lines go to the driver, which scans, parses and runs them; the first section
+// with lines hands the driver the control names of the templates once (LoadControlNames).
+// parseSection reports false for a CGF section also after it ran, so RunClose runs both the
+// window's Close section and Main.Close, and a frame always goes on to the application's cancel
+// confirmation.
+//
+// The line-based form is run by blocks and actions of its own, which come with that form: until
+// then its sections are found but parseSection reports false for them, and RunScript too.
+//
+// All state is static, set by Initialize and kept until the program ends; the application, the
+// extension and the driver belong to the application, which keeps them alive as long. GUI thread
+// only. A section may be run from inside a running one (a script function that runs a section):
+// the driver gets a copy of the lines, so the inner run leaves the outer one's lines alone.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "cgf/ScriptDriver.h"
+#include "core/CStdStr.h"
+#include "framework/ScriptExtension.h"
+#include "framework/ScriptFile.h"
+
+class BaseApp;
+class wxWindow;
+
+class ScriptControl {
+  public:
+    ScriptControl() = delete;
+
+    // Stores the application, the extension (may be null) and the driver, then loads the script
+    // file: an empty name is "main.cgf" in the config folder, a name with a folder part is used
+    // as it stands, any other name is taken in the config folder. A file that does not exist
+    // logs "ScriptControl::Initialize: Script file does not exist:" and its path and gives false,
+    // the script left as it was; a file that cannot be read gives false. With a CGF script the
+    // driver is initialised with the variables and marked initialised. True otherwise.
+    static bool Initialize(BaseApp* application, ScriptExtension* extension,
+                           const CStdStr& fileName, ScriptDriver* driver,
+                           const std::map<CStdStr, CStdStr>& variables);
+
+    // Runs the section of the name (see the top of this file). False when the script has no
+    // such section, and for every CGF section. keep: the driver keeps what it needs of the
+    // sections still running (see ScriptDriver::Parse).
+    static bool parseSection(const CStdStr& name, bool keep);
+    // Runs the collected lines of a line-based script for the window; true at once for CGF.
+    static bool RunScript(wxWindow* window);
+
+    // The extension's resolution of a script argument; false, the output untouched, without an
+    // extension.
+    static bool ResolveScriptString(const CStdStr& input, CStdStr& output);
+
+    // Hands the driver the names of the controls of every window template but the root one, the
+    // first time: returns the driver's answer then (1 for true), and the number of names kept on
+    // every later call, which hands nothing.
+    static int LoadControlNames();
+
+    // The event runners; each returns the result of the last parseSection it makes. All but
+    // RunControlEvent return false at once for an empty window name.
+    // "<window>.<control>.<event>", keep off.
+    static bool RunControlEvent(const CStdStr& window, const CStdStr& control,
+                                const CStdStr& event);
+    // "<window>.Init", keep off for the windows "App" and "Main" (any case), else on.
+    static bool RunInit(const CStdStr& window);
+    // "<window>.Load", keep on.
+    static bool RunLoad(const CStdStr& window);
+    // "<window>.Close", keep off; when that reports false, "Main.Close", keep off.
+    static bool RunClose(const CStdStr& window);
+    // "<window>.EnableControls", keep on.
+    static bool RunEnableControls(const CStdStr& window);
+
+    // The integer part of ScriptVersion: 0 or less line-based, 1 or more CGF.
+    static int GetScriptVersion();
+    static const ScriptFile& GetScriptFile();
+    // CGF: the lines of the section handed to the driver last.
+    static const std::vector<CStdStr>& GetCurrentLines();
+    static const std::vector<CStdStr>& GetControlNames();
+    static BaseApp* GetApplication();
+    static ScriptExtension* GetExtension();
+    static ScriptDriver* GetDriver();
+
+    // Forgets everything Initialize set, the script and the lists (part of the library's reset
+    // for tests).
+    static void ResetForTests();
+};

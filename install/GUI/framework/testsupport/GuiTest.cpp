@@ -1,0 +1,192 @@
+#include "framework/testsupport/GuiTest.h"
+
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include <deque>
+#include <map>
+#include <utility>
+
+namespace guitest {
+
+namespace {
+
+// What the harness knows of the top-level windows: whether each is active and painted since,
+// and the actions waiting for the next window to become ready.
+struct Desk {
+    struct WindowState {
+        bool active = false;
+        bool paintedSinceActive = false;
+    };
+    std::map<const wxWindow*, WindowState> windows;
+    std::deque<std::function<void(wxTopLevelWindow&)>> waiting;
+    wxTimer patience;
+};
+
+Desk& TheDesk() {
+    static Desk* desk = new Desk();  // used until the toolkit ends; never destroyed
+    return *desk;
+}
+
+// Gives the next waiting action the window, once the toolkit has finished the paint.
+void Serve(wxTopLevelWindow& window) {
+    Desk& desk = TheDesk();
+    if (desk.waiting.empty()) {
+        return;
+    }
+    std::function<void(wxTopLevelWindow&)> action = std::move(desk.waiting.front());
+    desk.waiting.pop_front();
+    if (desk.waiting.empty()) {
+        desk.patience.Stop();
+    }
+    wxTheApp->CallAfter([ready = wxWeakRef<wxTopLevelWindow>(&window), action] {
+        if (ready) {
+            action(*ready);
+        }
+    });
+}
+
+// Ends every modal dialog, so that a test whose window never became ready goes on.
+void GiveUp() {
+    Desk& desk = TheDesk();
+    if (desk.waiting.empty()) {
+        return;
+    }
+    ADD_FAILURE() << "no window became ready within " << kPatience << " ms";
+    desk.waiting.clear();
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* dialog = dynamic_cast<wxDialog*>(window);
+            dialog != nullptr && dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+        }
+    }
+}
+
+}  // namespace
+
+bool TestApp::OnInit() {
+    wxInitAllImageHandlers();
+    TheDesk().patience.Bind(wxEVT_TIMER, [](wxTimerEvent&) { GiveUp(); });
+    return true;
+}
+
+int TestApp::FilterEvent(wxEvent& event) {
+    auto* window = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject());
+    if (window == nullptr) {
+        return BaseApp::FilterEvent(event);
+    }
+    Desk& desk = TheDesk();
+    const wxEventType type = event.GetEventType();
+    // A window that is hidden or destroyed is forgotten, so that a new window made at its
+    // address starts afresh.
+    if (type == wxEVT_DESTROY ||
+        (type == wxEVT_SHOW && !static_cast<wxShowEvent&>(event).IsShown())) {
+        desk.windows.erase(window);
+    } else if (type == wxEVT_ACTIVATE) {
+        const bool active = static_cast<wxActivateEvent&>(event).GetActive();
+        desk.windows[window] = Desk::WindowState{active, false};
+        if (active) {
+            // A window that looks the same active and inactive would not be painted again.
+            window->Refresh();
+        }
+    } else if (type == wxEVT_PAINT) {
+        Desk::WindowState& state = desk.windows[window];
+        if (state.active && !state.paintedSinceActive) {
+            state.paintedSinceActive = true;
+            // A paint does not wake the idle handling by itself; the waits test on idle.
+            wxWakeUpIdle();
+            Serve(*window);
+        }
+    }
+    return BaseApp::FilterEvent(event);
+}
+
+void TestApp::OnAssertFailure(const wxChar* file, int line, const wxChar* function,
+                              const wxChar* condition, const wxChar* message) {
+    ADD_FAILURE_AT(wxString(file).utf8_str(), line)
+        << "the toolkit's assertion " << wxString(condition) << " failed in " << wxString(function)
+        << ": " << wxString(message);
+}
+
+bool RunUntil(const std::function<bool()>& condition, const std::string& what) {
+    if (condition()) {
+        return true;
+    }
+    wxGUIEventLoop loop;
+    bool timedOut = false;
+    wxTimer patience;
+    patience.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        timedOut = true;
+        loop.Exit();
+    });
+    const auto check = [&](wxIdleEvent& event) {
+        event.Skip();
+        if (condition()) {
+            loop.Exit();
+        }
+    };
+    wxTheApp->Bind(wxEVT_IDLE, check);
+    patience.StartOnce(kPatience);
+    wxTheApp->CallAfter([] {});  // the first idle test, should nothing else be pending
+    loop.Run();
+    wxTheApp->Unbind(wxEVT_IDLE, check);
+    if (timedOut) {
+        ADD_FAILURE() << "waited " << kPatience << " ms in vain for " << what;
+        return false;
+    }
+    return true;
+}
+
+bool IsReady(const wxTopLevelWindow& window) {
+    const Desk& desk = TheDesk();
+    const auto found = desk.windows.find(&window);
+    return window.IsShown() && found != desk.windows.end() && found->second.active &&
+           found->second.paintedSinceActive;
+}
+
+bool WaitUntilReady(wxTopLevelWindow& window) {
+    const wxWeakRef<wxTopLevelWindow> alive(&window);
+    return RunUntil([&] { return alive && IsReady(*alive); },
+                    "the window \"" + window.GetTitle().utf8_string() + "\" to be ready");
+}
+
+void WhenReady(std::function<void(wxTopLevelWindow& window)> action) {
+    Desk& desk = TheDesk();
+    desk.waiting.push_back(std::move(action));
+    desk.patience.StartOnce(kPatience);
+}
+
+void Click(const wxWindow& window) {
+    const wxRect area = window.GetScreenRect();
+    wxUIActionSimulator input;
+    input.MouseMove(area.x + area.width / 2, area.y + area.height / 2);
+    input.MouseClick();
+}
+
+void PressKey(int key) {
+    wxUIActionSimulator().Char(key);
+}
+
+void TypeText(const std::string& text) {
+    wxUIActionSimulator().Text(text.c_str());
+}
+
+void GuiTest::TearDown() {
+    Desk& desk = TheDesk();
+    desk.waiting.clear();
+    desk.patience.Stop();
+    const wxWindowList windows = wxTopLevelWindows;
+    for (wxWindow* window : windows) {
+        window->Destroy();
+    }
+    desk.windows.clear();
+    if (auto* app = dynamic_cast<TestApp*>(wxTheApp)) {
+        app->DeletePending();
+    }
+    LogTest::TearDown();
+}
+
+}  // namespace guitest

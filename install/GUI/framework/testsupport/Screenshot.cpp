@@ -1,0 +1,153 @@
+#include "framework/testsupport/Screenshot.h"
+
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+// Last: Xlib defines macros (None, Status, ...) that would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace guitest {
+
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// A colour channel of an X pixel, scaled to 0..255.
+unsigned char Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    const int shift = std::countr_zero(mask);
+    return static_cast<unsigned char>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+}
+
+bool Save(const wxImage& image, const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    return image.SaveFile(wxString::FromUTF8(path.string()), wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace
+
+wxImage GrabWindow(wxWindow& window) {
+    window.Update();
+    wxRect area = window.GetScreenRect();
+    if (window.IsTopLevel()) {
+        // NOTE: a right-to-left window mirrors its client coordinates: its client x 0 is the
+        // right edge, and the left edge is at its client width.
+        const wxSize size = window.GetClientSize();
+        const bool mirrored = window.GetLayoutDirection() == wxLayout_RightToLeft;
+        area = wxRect(window.ClientToScreen(wxPoint(mirrored ? size.x : 0, 0)), size);
+    }
+    // The pixels come from the X server through the toolkit's own connection: after its
+    // drawing, in order. (The toolkit's screen DC keeps a copy of what it read first.)
+    auto* display = static_cast<Display*>(wxGetDisplayInfo().dpy);
+    const Window root = DefaultRootWindow(display);
+    area.Intersect(wxRect(0, 0, DisplayWidth(display, DefaultScreen(display)),
+                          DisplayHeight(display, DefaultScreen(display))));
+    wxImage image(std::max(area.width, 1), std::max(area.height, 1));
+    XSync(display, False);
+    XImage* pixels = area.IsEmpty() ? nullptr
+                                    : XGetImage(display, root, area.x, area.y, area.width,
+                                                area.height, AllPlanes, ZPixmap);
+    if (pixels == nullptr) {
+        return image;
+    }
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            const unsigned long pixel = XGetPixel(pixels, x, y);
+            image.SetRGB(x, y, Channel(pixel, pixels->red_mask), Channel(pixel, pixels->green_mask),
+                         Channel(pixel, pixels->blue_mask));
+        }
+    }
+    XDestroyImage(pixels);
+    return image;
+}
+
+int CountDifferingPixels(const wxImage& expected, const wxImage& actual, wxImage* diff) {
+    const int width = expected.GetWidth();
+    const int height = expected.GetHeight();
+    if (diff != nullptr) {
+        *diff = expected.ConvertToGreyscale();
+    }
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int channels[3][2] = {{expected.GetRed(x, y), actual.GetRed(x, y)},
+                                        {expected.GetGreen(x, y), actual.GetGreen(x, y)},
+                                        {expected.GetBlue(x, y), actual.GetBlue(x, y)}};
+            bool differs = false;
+            for (const auto& channel : channels) {
+                differs = differs || std::abs(channel[0] - channel[1]) > kChannelTolerance;
+            }
+            if (differs) {
+                ++differing;
+                if (diff != nullptr) {
+                    diff->SetRGB(x, y, 255, 0, 0);
+                }
+            }
+        }
+    }
+    return differing;
+}
+
+::testing::AssertionResult MatchesReference(const wxImage& image, const std::string& name) {
+    const std::string references = Environment("VANTREL_SCREENS");
+    if (references.empty()) {
+        return ::testing::AssertionFailure()
+               << "VANTREL_SCREENS is not set: run the test program through ctest";
+    }
+    const std::filesystem::path reference = std::filesystem::path(references) / (name + ".png");
+    if (Environment("VANTREL_SCREENS_UPDATE") == "1") {
+        if (!Save(image, reference)) {
+            return ::testing::AssertionFailure() << "cannot write " << reference;
+        }
+        return ::testing::AssertionSuccess() << "wrote " << reference;
+    }
+
+    const std::filesystem::path out = Environment("VANTREL_SCREENS_OUT");
+    const std::filesystem::path actualPath = out / (name + ".actual.png");
+    wxImage expected;
+    if (!std::filesystem::exists(reference) ||
+        !expected.LoadFile(wxString::FromUTF8(reference.string()), wxBITMAP_TYPE_PNG)) {
+        Save(image, actualPath);
+        return ::testing::AssertionFailure()
+               << "no reference " << reference << "; the screen is in " << actualPath
+               << " (make screens writes the references)";
+    }
+    if (expected.GetSize() != image.GetSize()) {
+        Save(image, actualPath);
+        return ::testing::AssertionFailure()
+               << name << ": the screen is " << image.GetWidth() << "x" << image.GetHeight()
+               << ", the reference " << expected.GetWidth() << "x" << expected.GetHeight()
+               << "; see " << actualPath;
+    }
+    wxImage diff;
+    const int differing = CountDifferingPixels(expected, image, &diff);
+    const int total = image.GetWidth() * image.GetHeight();
+    if (differing * 100.0 <= total * kDifferingPercent) {
+        return ::testing::AssertionSuccess();
+    }
+    const std::filesystem::path diffPath = out / (name + ".diff.png");
+    Save(image, actualPath);
+    Save(diff, diffPath);
+    return ::testing::AssertionFailure()
+           << name << ": " << differing << " of " << total << " pixels differ; see " << actualPath
+           << " and " << diffPath;
+}
+
+::testing::AssertionResult MatchesScreen(wxWindow& window, const std::string& name) {
+    return MatchesReference(GrabWindow(window), name);
+}
+
+}  // namespace guitest
