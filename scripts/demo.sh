@@ -121,37 +121,19 @@ printf '\n$ vantrel-machine %s\n' "'diff' '$snapshots/start' '$snapshots/end'"
 "$tool" diff "$snapshots/start" "$snapshots/end" | tee "$snapshots/difference"
 
 # What stays on purpose: a line of the difference that starts with a prefix below is kept for
-# the reason beside it. Keys are named by their own line only, so a value left below them counts
-# as unexpected.
-print_key='+ registry: [HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print'
+# the reason beside it.
 kept=(
   "+ files: C:\\Documents and Settings\\Admin\\Local Settings\\Temp\\install.log	"
   "the debug log: it keeps the lines of both runs"
   "+ files: C:\\Package\\"
   "the example package: this demo copied it to drive C:, the install did not make it"
-  "+ files: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\	folder"
-  "the spooler's driver folder of the x64 environment, made for the first driver: Windows keeps it"
-  "$print_key\\Environments]"
-  "the spooler's driver keys, made for the first driver: Windows keeps them, empty"
-  "$print_key\\Environments\\Windows x64]"
-  "the spooler's driver keys, made for the first driver: Windows keeps them, empty"
-  "$print_key\\Environments\\Windows x64\\Drivers]"
-  "the spooler's driver keys, made for the first driver: Windows keeps them, empty"
-  "$print_key\\Environments\\Windows x64\\Drivers\\Version-3]"
-  "the spooler's driver keys, made for the first driver: Windows keeps them, empty"
-  "$print_key\\Printers]"
-  "the spooler's printer key, made for the first printer: Windows keeps it, empty"
 )
 unexpected=0
 while IFS= read -r line; do
   reason=""
   for ((i = 0; i < ${#kept[@]}; i += 2)); do
     prefix=${kept[i]}
-    if [[ $prefix == *"]" || $prefix == *"folder" ]]; then
-      [[ $line == "$prefix" ]] || continue
-    else
-      [[ $line == "$prefix"* ]] || continue
-    fi
+    [[ $line == "$prefix"* ]] || continue
     reason=${kept[i + 1]}
     break
   done

@@ -139,13 +139,15 @@ class Engine {
     // file ("Remote.inf", credentials scrambled, readable by administrators and Local System
     // only) into its remote temp folder, then creates and starts the service "PrinterInstall".
     // A computer that fails is logged, removed of what was put there and reported with a message
-    // box; the next one is handled. True when every computer was handed its install.
+    // box; the next one is handled. A computer already holding "PrinterInstall" is refused before
+    // anything is made there. True when every computer was handed its install.
     bool handleRemoteInstall(NetComputerList& computers);
     // The hand-over to one connected computer (steps of handleRemoteInstall): false, logged, when
     // it failed; packageCopied tells whether the package copy ran (and advanced the progress).
     bool installOnComputer(NetComputer& computer, const std::vector<CStdStr>& folders,
                            const std::vector<bool>& recursive, bool& packageCopied);
-    // True when a listed computer runs Windows Vista; each one is connected and disconnected.
+    // True when a listed computer runs Windows Vista; each one is connected and disconnected,
+    // and nothing is made on it.
     bool isVistaInComputerList(NetComputerList& computers);
     // The package folders a remote install copies (relative to the package root), each with its
     // recursion flag, and the progress weight of copying them all.

@@ -272,7 +272,8 @@ void DisconnectWithRetries(NetComputer& computer) {
 
 bool Engine::isVistaInComputerList(NetComputerList& computers) {
     for (NetComputer& computer : computers) {
-        const bool connected = computer.Connect();
+        // Only a look: nothing is made on the computer.
+        const bool connected = computer.OpenConnections();
         const bool vista = connected && OSInfo(computer.GetName().c_str()).IsVista();
         // A failed Connect may leave the connection to the computer behind.
         computer.Disconnect();
@@ -407,7 +408,8 @@ bool Engine::handleRemoteInstall(NetComputerList& computers) {
         const CStdStr& name = computer.GetName();
         bool packageCopied = false;
         bool installed = false;
-        const bool connected = computer.Connect();
+        // The remote temp folder is made by installOnComputer once the computer is taken.
+        const bool connected = computer.OpenConnections();
         if (!connected) {
             GetDebugLog() << kLog << "Unable to connect to remote machine: " << name << std::endl;
         } else {
@@ -439,15 +441,17 @@ bool Engine::installOnComputer(NetComputer& computer, const std::vector<CStdStr>
     }
     PathObject tempDir;
     if (!computer.GetRemoteTempDir(tempDir)) {
-        GetDebugLog() << kLog << "Unable to retrieve temporary directory on remote machine."
-                      << std::endl
-                      << "\tMachine: " << name << std::endl;
+        LogMachineFailure("Unable to retrieve temporary directory on remote machine.", name);
         return false;
     }
     // An existing service may belong to an install that still runs there: nothing of it, nor of
-    // its temp folder, is touched.
+    // its temp folder, is touched, and nothing is made there.
     if (ServiceControl(kServiceName, name, platform::kScManagerAllAccess).Exists()) {
         LogMachineFailure("Remote service already exists; an install may be running.", name);
+        return false;
+    }
+    if (!computer.PrepareRemoteTempDir()) {
+        LogMachineFailure("Unable to retrieve temporary directory on remote machine.", name);
         return false;
     }
     const CStdStr localTemp = LocalFolder(tempDir);

@@ -97,6 +97,19 @@ class EngineRemoteTest : public producttest::ProductTest {
         ASSERT_TRUE(platform::Machine::CreateImage(Root() / "network" / name, profile));
     }
 
+    // A computer (XP) holding the service "PrinterInstall" of an install that may still run.
+    void AddComputerWithTheService(const std::string& name) {
+        AddComputer(name, machinetest::kXP);
+        Logon(name);
+        {
+            ServiceControl existing("PrinterInstall", name, platform::kScManagerAllAccess);
+            ASSERT_TRUE(existing.Create(
+                "PrinterInstall", "C:\\instdir.tmp\\Other.exe", platform::kServiceAllAccess,
+                platform::kServiceWin32OwnProcess, platform::kServiceDemandStart, nullptr));
+        }
+        ASSERT_EQ(platform::WNetCancelConnection2("\\\\" + name, 0, true), 0u);
+    }
+
     // The host path of a file of a network computer's drive C:.
     fs::path RemoteFile(const std::string& computer, const std::string& path) {
         return Root() / "network" / computer / "drive_c" / path;
@@ -373,16 +386,9 @@ TEST_F(EngineRemoteTest, AnAbsentComputerFailsAloneAndTheOtherGetsThePackage) {
 // ---- Computers that fail ----
 
 TEST_F(EngineRemoteTest, AComputerWithTheServiceAlreadyIsLeftAlone) {
-    AddComputer("PC1", machinetest::kXP);
-    Logon("PC1");
-    {
-        ServiceControl existing("PrinterInstall", "PC1", platform::kScManagerAllAccess);
-        ASSERT_TRUE(existing.Create("PrinterInstall", "C:\\instdir.tmp\\Other.exe",
-                                    platform::kServiceAllAccess, platform::kServiceWin32OwnProcess,
-                                    platform::kServiceDemandStart, nullptr));
-    }
-    ASSERT_TRUE(WriteFile("\\\\PC1\\C$\\instdir.tmp\\running.txt", "busy"));
-    ASSERT_EQ(platform::WNetCancelConnection2("\\\\PC1", 0, true), 0u);
+    AddComputerWithTheService("PC1");
+    fs::create_directories(RemoteFile("PC1", "instdir.tmp"));
+    std::ofstream(RemoteFile("PC1", "instdir.tmp/running.txt")) << "busy";
     NetComputerList list;
     std::unique_ptr<Engine> engine = MakeEngine(Script({"PC1"}), list);
     const int weight = PackageWeight(*engine);
@@ -405,6 +411,20 @@ TEST_F(EngineRemoteTest, AComputerWithTheServiceAlreadyIsLeftAlone) {
     EXPECT_EQ(ReadRemoteValue("PC1", "ImagePath"), "C:\\instdir.tmp\\Other.exe");
     EXPECT_EQ(ReadFile("\\\\PC1\\C$\\instdir.tmp\\running.txt"), "busy");
     EXPECT_FALSE(fs::exists(RemoteFile("PC1", "instdir.tmp/RemoteService.exe")));
+}
+
+// Neither the look for Vista nor the refusal makes the remote temp folder on a computer that is
+// refused.
+TEST_F(EngineRemoteTest, NothingIsMadeOnARefusedComputer) {
+    AddComputerWithTheService("PC1");
+    NetComputerList list;
+    std::unique_ptr<Engine> engine = MakeEngine(Script({"PC1"}), list);
+
+    EXPECT_FALSE(engine->handleRemoteInstall(list));
+
+    EXPECT_TRUE(LogMentions("Remote service already exists"));
+    EXPECT_FALSE(fs::exists(RemoteFile("PC1", "instdir.tmp")));
+    EXPECT_TRUE(platform::NetworkConnections().empty());
 }
 
 // Each failure after the service was made removes the service and the remote temp folder (and

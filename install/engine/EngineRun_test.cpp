@@ -511,7 +511,6 @@ class EngineDeletionTest : public EngineRunTest,
 TEST_P(EngineDeletionTest, DeletesWhatTheSectionAsksFor) {
     const DeletionCase& c = GetParam();
     UseWindows(c.windows);
-    ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
     SeedDriverAndPrinters("Plain Driver", {{"Old A", "LPT3:"}, {"Old B", "COM1:"}});
     ASSERT_TRUE(platform::SetDefaultPrinter("Old A"));
     platform::InjectSpoolerFault("DeletePort", "LPT2:", 5);
@@ -619,7 +618,6 @@ class EnginePackageTest : public EngineRunTest {
   protected:
     void SetUp() override {
         EngineRunTest::SetUp();
-        ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
         WriteConfig("product.ini",
                     "[GENERAL]\nProductKey=Vnt\nOEMDisplay=Vnt\nUseDriversIni=1\n"
                     "DriverDirX64=Drivers\\X64\n"

@@ -313,8 +313,6 @@ TEST_F(EngineTest, ConvertOldLogDecidesConversionAndSaving) {
 // ---- Driver updates of monitor lines ----
 
 TEST_F(EngineTest, MonitorLinesReAddDriversThroughTheDriverComponent) {
-    ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
-    ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
     platform::DriverInfo6 driver;
     driver.name = "Vendor Laser";
     driver.driverPath = "vlaser.dll";

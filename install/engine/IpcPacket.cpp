@@ -1,11 +1,15 @@
 #include "engine/IpcPacket.h"
 
 #include <cstring>
+#include <string_view>
 
-void IpcPacket::Write(void* block, int kind, const CStdStr& text, int value) {
+#include "platform/CodePage.h"
+
+void IpcPacket::Write(void* block, int kind, const CStdStr& text, int value, uint32_t codePage) {
     IpcPacket packet;
     packet.kind = kind;
-    const size_t length = std::min(std::strlen(text.c_str()), kMaxText);
+    const size_t length = platform::CharacterBoundary(
+        codePage, std::string_view(text.c_str(), std::strlen(text.c_str())), kMaxText);
     std::memcpy(packet.text, text.c_str(), length);
     packet.text[length] = '\0';
     packet.value = value;

@@ -1,7 +1,7 @@
 // IpcPacket: the one record of the shared-memory progress channel.
 //
 // 520 bytes, little-endian, the fields back to back: kind (signed 32 bits) at 0, a narrow text in
-// the ANSI code page of at most 511 characters and its NUL at 4, value (signed 32 bits) at 516.
+// the ANSI code page of at most 511 bytes and its NUL at 4, value (signed 32 bits) at 516.
 // Front ends of other programs read and write the block, so the layout is fixed.
 #pragma once
 
@@ -18,9 +18,11 @@ struct IpcPacket {
     // The longest text a record carries.
     static constexpr size_t kMaxText = 511;
 
-    // Writes a record into the block (at least sizeof(IpcPacket) bytes): kind, the text's
-    // characters up to its first NUL, at most kMaxText of them, then a NUL, and value.
-    static void Write(void* block, int kind, const CStdStr& text, int value);
+    // Writes a record into the block (at least sizeof(IpcPacket) bytes): kind, the text's bytes
+    // up to its first NUL, at most kMaxText of them, then a NUL, and value. A longer text is cut
+    // before the first character of the code page (the text's) that does not fit whole, so the
+    // receiver never gets half a character.
+    static void Write(void* block, int kind, const CStdStr& text, int value, uint32_t codePage);
     // Reads a record that another process may have written: the text ends at its first NUL or
     // at the end of its field. False (outputs untouched) when fewer than sizeof(IpcPacket) bytes
     // are given.

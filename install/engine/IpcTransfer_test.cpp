@@ -129,6 +129,31 @@ TEST_F(IpcTransferTest, EachOperationArrivesAsItsRecord) {
     EXPECT_EQ(gui.Records(), ExpectedRecords());
 }
 
+// Engine cuts a long text in the machine's ANSI code page: 600 two-byte letters arrive as the
+// 255 that fit whole.
+TEST_F(IpcTransferTest, ALongTextArrivesUpToItsLastWholeLetter) {
+    const struct {
+        uint32_t codePage;
+        const char* letter;
+    } cases[] = {{65001, "\xC3\xA9"}, {932, "\x82\xA0"}, {936, "\xC4\xE3"}};
+    for (const auto& c : cases) {
+        ChangeProfile([&](platform::MachineProfile& profile) { profile.codePage = c.codePage; });
+        std::string text;
+        std::string expected;
+        for (int i = 0; i < 600; ++i) {
+            text += c.letter;
+            expected += i < 255 ? c.letter : "";
+        }
+        RecordingGui gui;
+        ASSERT_TRUE(gui.Initialize(IpcHandler::kCreator));
+        {
+            IpcTransfer sink;
+            sink.SetStatusText(text, 0);
+        }
+        EXPECT_EQ(gui.Records(), (std::vector<Record>{{3, expected, 0}})) << c.codePage;
+    }
+}
+
 TEST_F(IpcTransferTest, ACreatorInAChildProcessReceivesEachOperation) {
     // Two processes cannot share the manual clock: the live reply comes in real time.
     Clock::SetManual(false);

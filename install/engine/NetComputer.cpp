@@ -23,6 +23,10 @@ void NetComputer::logConnectFailure(const CStdStr& shareName, uint32_t error) co
 }
 
 bool NetComputer::Connect() {
+    return OpenConnections() && PrepareRemoteTempDir();
+}
+
+bool NetComputer::OpenConnections() {
     platform::NetResource resource;
     resource.type = platform::kResourceTypeDisk;
     resource.remoteName = "\\\\" + name_;
@@ -51,7 +55,11 @@ bool NetComputer::Connect() {
     tempDir.SetDir(adminShare_);
     tempDir.AppendDir("instdir.tmp");
     remoteTempDir_ = tempDir;
-    if (!FileOp::DirExists(remoteTempDir_, true)) {
+    return true;
+}
+
+bool NetComputer::PrepareRemoteTempDir() {
+    if (remoteTempDir_.GetDir().empty() || !FileOp::DirExists(remoteTempDir_, true)) {
         GetDebugLog() << "NetComputer::Connect: temp path could not be created." << std::endl;
         GetDebugLog() << "\tTemp path: " << remoteTempDir_.GetDir() << std::endl;
         return false;

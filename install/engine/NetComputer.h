@@ -13,9 +13,18 @@ class NetComputer {
     NetComputer(const CStdStr& name, const CStdStr& userName, const CStdStr& password);
 
     // Connects to "\\<name>" with the account, reads the system folder from the remote registry,
-    // connects to its drive's admin share and creates the remote temp folder instdir.tmp there.
-    // False (logged) at the first step that fails.
+    // connects to its drive's admin share and creates the remote temp folder instdir.tmp there:
+    // OpenConnections, then PrepareRemoteTempDir. False (logged) at the first step that fails.
     bool Connect();
+    // The connections of Connect and the name of the remote temp folder (GetRemoteTempDir),
+    // without making anything on the computer: a caller that may still refuse the computer
+    // prepares the folder only once it has decided to use it. False (logged) at the first step
+    // that fails.
+    bool OpenConnections();
+    // Creates the remote temp folder, with any missing parent, when it does not exist. False
+    // (logged) when it cannot be made, or while no admin share is connected.
+    // NOTE: both steps log their failures under the name of Connect, whose steps they are.
+    bool PrepareRemoteTempDir();
     // Drops the computer's connection and then the admin share's. False (logged) when a cancel
     // fails with another error than "no such connection". The admin-share name and the remote
     // temp folder stay set.

@@ -58,6 +58,23 @@ TEST_F(NetComputerTest, ConnectPreparesTheRemoteTempFolderAndDisconnectDropsBoth
     EXPECT_TRUE(LogLines().empty());
 }
 
+TEST_F(NetComputerTest, OpenConnectionsNamesTheTempFolderWithoutMakingIt) {
+    NetComputer computer("PC1", "admin", "Secret#1");
+    EXPECT_FALSE(computer.PrepareRemoteTempDir()) << "not connected";
+    ASSERT_TRUE(computer.OpenConnections());
+    PathObject temp;
+    ASSERT_TRUE(computer.GetRemoteTempDir(temp));
+    EXPECT_EQ(temp.GetDir(), "\\\\PC1\\C$\\instdir.tmp");
+    EXPECT_FALSE(fs::exists(Root() / "network/PC1/drive_c/instdir.tmp"));
+    EXPECT_TRUE(computer.PrepareRemoteTempDir());
+    EXPECT_TRUE(fs::is_directory(Root() / "network/PC1/drive_c/instdir.tmp"));
+    EXPECT_TRUE(computer.Disconnect());
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "NetComputer::Connect: temp path could not be created.",
+                              "\tTemp path: ",
+                          }));
+}
+
 TEST_F(NetComputerTest, WrongPasswordIsLoggedWithoutThePassword) {
     NetComputer computer("PC1", "admin", "Wrong#pw");
     EXPECT_FALSE(computer.Connect());

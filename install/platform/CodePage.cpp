@@ -195,7 +195,50 @@ std::string EncodeUtf16Le(std::wstring_view text) {
     return out;
 }
 
+// True for a byte that begins a two-byte character of a double-byte code page.
+bool IsLeadByte(uint32_t codePage, unsigned char byte) {
+    switch (codePage) {
+        case 932:
+            return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        case 936:
+        case 949:
+        case 950:
+            return byte >= 0x81 && byte <= 0xFE;
+        case 1361:
+            return (byte >= 0x84 && byte <= 0xD3) || (byte >= 0xD8 && byte <= 0xDE) ||
+                   (byte >= 0xE0 && byte <= 0xF9);
+        default:
+            return false;
+    }
+}
+
+// The number of bytes of the character that starts at text[pos] (pos < text.size()).
+std::size_t CharacterLength(uint32_t codePage, std::string_view text, std::size_t pos) {
+    if (codePage == kCodePageUtf8) {
+        return DecodeUtf8At(text, pos).length;
+    }
+    // A lead byte at the end of the text, or before a NUL, stands alone.
+    const bool pair = IsLeadByte(codePage, static_cast<unsigned char>(text[pos])) &&
+                      pos + 1 < text.size() && text[pos + 1] != '\0';
+    return pair ? 2 : 1;
+}
+
 }  // namespace
+
+std::size_t CharacterBoundary(uint32_t codePage, std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return text.size();
+    }
+    std::size_t end = 0;
+    while (end < maxBytes) {
+        const std::size_t next = end + CharacterLength(codePage, text, end);
+        if (next > maxBytes) {
+            break;
+        }
+        end = next;
+    }
+    return end;
+}
 
 uint32_t AnsiCodePage() {
     return Machine::Local().Profile().codePage;

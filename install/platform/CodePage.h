@@ -12,6 +12,7 @@
 // All functions may be called from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,5 +37,12 @@ std::string AnsiToUtf16Le(std::string_view text);
 // The same conversions with an explicit code page.
 std::string WideToMultiByte(uint32_t codePage, std::wstring_view text);
 std::wstring MultiByteToWide(uint32_t codePage, std::string_view text);
+
+// The length in bytes of the longest start of text that holds at most maxBytes bytes and splits
+// no character of the code page: a UTF-8 sequence, or a lead byte and its trail byte in the
+// double-byte code pages (932, 936, 949, 950, 1361; lead bytes as IsDBCSLeadByteEx knows them).
+// A byte that begins no valid character counts as a character of its own; in every other code
+// page a byte is a character.
+std::size_t CharacterBoundary(uint32_t codePage, std::string_view text, std::size_t maxBytes);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/testsupport/MachineTest.h"
@@ -107,6 +109,48 @@ TEST_F(CodePageTest, ExplicitCodePageConversions) {
     EXPECT_EQ(MultiByteToWide(28591, "\xE9"), L"\u00E9");
     EXPECT_EQ(WideToMultiByte(1252, L"\u20AC"), "\x80");
     EXPECT_EQ(WideToMultiByte(65001, L"\u20AC"), "\xE2\x82\xAC");
+}
+
+struct BoundaryCase {
+    uint32_t codePage;
+    std::string text;
+    std::size_t maxBytes;
+    std::size_t expected;
+};
+
+// A cut ends before the character that would not fit whole (CharNextExA steps over a lead byte
+// and its trail byte together).
+TEST(CharacterBoundaryTest, ACutNeverSplitsACharacter) {
+    std::string letters;
+    for (int i = 0; i < 600; ++i) {
+        letters += "\xC3\xA9";
+    }
+    const BoundaryCase cases[] = {
+        {65001, "abc", 5, 3},
+        {65001, "abc", 3, 3},
+        {65001, letters, 511, 510},
+        {65001, "a\xE2\x82\xAC", 3, 1},
+        {65001, "\xF0\x9F\x96\xA8!", 4, 4},
+        {65001, "\xF0\x9F\x96\xA8!", 3, 0},
+        // Bytes that begin no character count one by one.
+        {65001, "\xFF\xFF\xFF", 2, 2},
+        {65001, "\x82\xA9x", 1, 1},
+        // Shift-JIS: a trail byte may lie in the ASCII range.
+        {932, "\x83\x5E\x83\x5E", 3, 2},
+        {932, "a\x83\x76", 2, 1},
+        {932, "\xA0\xA0\xA0", 2, 2},
+        {936, "\xC4\xE3\xBA\xC3", 3, 2},
+        {949, "a\xC7\xD1", 2, 1},
+        {950, "\xA6\x4C\xA6\x4C", 1, 0},
+        {1361, "\x88\x61\x88\x61", 3, 2},
+        // A lead byte before a NUL stands alone.
+        {932, std::string("\x83\0x", 3), 1, 1},
+        {1252, "\xE9\xE9\xE9", 2, 2},
+    };
+    for (const BoundaryCase& c : cases) {
+        EXPECT_EQ(CharacterBoundary(c.codePage, c.text, c.maxBytes), c.expected)
+            << c.codePage << " " << c.text.size() << " bytes, at most " << c.maxBytes;
+    }
 }
 
 }  // namespace

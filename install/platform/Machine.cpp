@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/MachineImage.h"
+#include "platform/Registry.h"
 #include "platform/Security.h"
 #include "platform/StandInPrograms.h"
 
@@ -72,62 +74,6 @@ std::filesystem::path DefaultFolder() {
     return home / ".local" / "share" / "vantrel" / "machine";
 }
 
-// The folders of the image, relative to the machine folder.
-std::vector<std::string> ImageFolders(const MachineProfile& profile) {
-    const bool x64 = profile.architecture == kArchitectureAmd64;
-    const std::string windows = "drive_c/Windows";
-    std::vector<std::string> folders = {
-        windows,
-        windows + "/System32",
-        windows + "/System32/drivers",
-        windows + "/System32/spool/drivers/w32x86",
-        windows + "/System32/spool/PRINTERS",
-        windows + "/System32/spool/prtprocs/w32x86",
-        windows + "/Fonts",
-        windows + "/Inf",
-        windows + "/Temp",
-        "drive_c/Program Files",
-        "drive_c/Program Files/Common Files",
-    };
-    if (x64) {
-        folders.push_back(windows + "/SysWOW64");
-        folders.push_back(windows + "/System32/spool/drivers/x64");
-        folders.push_back(windows + "/System32/spool/prtprocs/x64");
-        folders.push_back("drive_c/Program Files (x86)");
-        folders.push_back("drive_c/Program Files (x86)/Common Files");
-    }
-    const std::string& user = profile.userName;
-    if (profile.osMajor >= 6) {
-        const std::string home = "drive_c/Users/" + user;
-        const std::string roaming = home + "/AppData/Roaming";
-        folders.insert(folders.end(),
-                       {
-                           home + "/Desktop",
-                           home + "/Documents",
-                           roaming + "/Microsoft/Windows/Start Menu/Programs",
-                           roaming + "/Microsoft/Windows/SendTo",
-                           home + "/AppData/Local/Temp",
-                           "drive_c/Users/Public/Desktop",
-                           "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs",
-                       });
-    } else {
-        const std::string home = "drive_c/Documents and Settings/" + user;
-        const std::string all = "drive_c/Documents and Settings/All Users";
-        folders.insert(folders.end(), {
-                                          home + "/Desktop",
-                                          home + "/My Documents",
-                                          home + "/Start Menu/Programs",
-                                          home + "/SendTo",
-                                          home + "/Application Data",
-                                          home + "/Local Settings/Temp",
-                                          all + "/Desktop",
-                                          all + "/Start Menu/Programs",
-                                          all + "/Application Data",
-                                      });
-    }
-    return folders;
-}
-
 }  // namespace
 
 Machine::Machine(std::filesystem::path root) : root_(std::move(root)), rootText_(root_.string()) {
@@ -146,7 +92,7 @@ bool Machine::CreateImage(const std::filesystem::path& root, const MachineProfil
     if (!std::filesystem::exists(root / kProfileFile, error)) {
         created = profile.Save(root / kProfileFile) && created;
     }
-    return created;
+    return CreateRegistryImage(root, profile) == 0 && created;
 }
 
 Machine& Machine::Local() {

@@ -10,9 +10,10 @@
 //
 // The local machine folder is the environment variable VANTREL_MACHINE, else
 // $XDG_DATA_HOME/vantrel/machine, else ~/.local/share/vantrel/machine. A missing machine folder
-// (one without profile.ini) is created on first use with the default image: the folders of the
-// profile's Windows (Windows, System32, Fonts, Inf, Temp, the spooler's driver folders, Program
-// Files, the user's and all users' profile folders) and the profile file.
+// (one without profile.ini) is created on first use with the default image (MachineImage.h):
+// the folders of the profile's Windows (Windows, System32, Fonts, Inf, Temp, the spooler's
+// driver folders, Program Files, the user's and all users' profile folders), the registry with
+// the services, port monitors and print keys Windows starts with, and the profile file.
 //
 // Windows paths name files of the machine:
 // - "C:\Windows\x.dll" (either separator) is <root>/drive_c/Windows/x.dll; "C:x" is "C:\x".
@@ -53,8 +54,10 @@ class Machine {
     // there is no such computer or the name is not a plain name. The pointer stays valid until
     // UseFolder or ResetForTests.
     static Machine* Remote(std::string_view computerName);
-    // Creates the folders of the image of the profile's Windows under root, and writes the
-    // profile when the folder has none. Existing folders and files are kept.
+    // Creates the image of the profile's Windows under root (MachineImage.h): its folders, the
+    // profile when the folder has none, and the registry when the folder has none. Existing
+    // folders and files are kept. The machine tool's "create" and a first use make a folder
+    // through this one function.
     static bool CreateImage(const std::filesystem::path& root, const MachineProfile& profile);
 
     Machine(const Machine&) = delete;

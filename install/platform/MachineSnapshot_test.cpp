@@ -21,12 +21,6 @@ using ::testing::IsEmpty;
 
 class MachineSnapshotTest : public MachineTest {
   protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_EQ(SeedDefaultServices(Machine::Local()), 0u);
-        ASSERT_EQ(SeedDefaultPrintMonitors(), 0u);
-    }
-
     static MachineSnapshot Take() {
         MachineSnapshot snapshot;
         std::string error;
@@ -114,7 +108,6 @@ TEST_F(MachineSnapshotTest, TheDifferenceNamesWhatChanged) {
             "cba06b5736faf67e54b07b561eae94395e774c517a7d910a54369e1263ccfbd4 -> 4\t"
             "bdd1e524e5c90bee91a4f1ac4a087ca0012e36235ab24b5136d2a6388e7ad58b",
             // An installed driver's files lie in its version folder.
-            "+ files: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\\tfolder",
             "+ files: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\a.gpd\t0\t" + kEmptyHash,
             "+ files: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\b.ini\t0\t" + kEmptyHash,
             "+ files: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\unidrv.dll\t0\t" + kEmptyHash,

@@ -14,6 +14,7 @@
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/MachineImage.h"
 #include "platform/Network.h"
 #include "platform/RegistryFile.h"
 #include "platform/RegistryStore.h"
@@ -89,7 +90,7 @@ void ForgetFilesAfterFork() {
     state.handles.ForEach([](OpenKeyEntry& entry) { entry.store->ForgetFiles(); });
 }
 
-uint32_t SeedLocked(Machine& machine, MachineStores& stores);
+uint32_t SeedStores(const MachineProfile& profile, RegistryStore& hklm, RegistryStore& hku);
 
 MachineStores& StoresOf(Machine& machine, bool seedWhenBlank) {
     RegistryState& state = State();
@@ -101,7 +102,7 @@ MachineStores& StoresOf(Machine& machine, bool seedWhenBlank) {
         it->second.hku =
             std::make_shared<RegistryStore>(folder, "HKU", "HKEY_USERS", DefaultRootAcl());
         if (seedWhenBlank && it->second.hklm->IsBlank() && it->second.hku->IsBlank()) {
-            SeedLocked(machine, it->second);
+            SeedStores(machine.Profile(), *it->second.hklm, *it->second.hku);
         }
     }
     return it->second;
@@ -537,8 +538,8 @@ struct Folders {
     std::string desktop, programs, startMenu, sendTo, personal, appData;
 };
 
-// The folders of the machine image (Machine.cpp creates them).
-Folders ImageFolders(const MachineProfile& profile) {
+// The shell folders of the machine image (Machine::CreateImage creates them).
+Folders ShellFolders(const MachineProfile& profile) {
     Folders f;
     if (profile.osMajor >= 6 && profile.platformId == kPlatformWin32Nt) {
         const std::string home = "C:\\Users\\" + profile.userName;
@@ -584,13 +585,61 @@ void PutUserFolders(RegistryStore::Writer& writer, const std::string& user, cons
     PutText(writer, key, "AppData", f.appData);
 }
 
-uint32_t SeedLocked(Machine& machine, MachineStores& stores) {
-    const MachineProfile profile = machine.Profile();
+void PutMultiText(RegistryStore::Writer& writer, std::string_view path, std::string_view name,
+                  const std::vector<std::string>& texts) {
+    std::string data;
+    for (const std::string& text : texts) {
+        data += text;
+        data += '\0';
+    }
+    data += '\0';
+    Put(writer, path, name, kRegMultiSz, std::move(data));
+}
+
+// The services, port monitors and print keys of the image (MachineImage.h). A service or
+// monitor whose key exists is kept as it is.
+void PutSystemKeys(RegistryStore::Writer& w, const MachineProfile& profile) {
+    for (const ImageService& service : ImageServices()) {
+        const std::string key = std::string(kServicesKeyPath) + "\\" + service.name;
+        if (w.Tree().Find(key) != nullptr) {
+            continue;
+        }
+        PutDword(w, key, "Type", service.type);
+        PutDword(w, key, "Start", service.start);
+        PutDword(w, key, "ErrorControl", service.errorControl);
+        PutText(w, key, "ImagePath", service.imagePath, kRegExpandSz);
+        PutText(w, key, "DisplayName", service.displayName);
+        PutText(w, key, "Group", service.group);
+        if (!service.dependencies.empty()) {
+            PutMultiText(w, key, "DependOnService", service.dependencies);
+        }
+        PutText(w, key, "ObjectName", service.objectName);
+    }
+    for (const ImageMonitor& monitor : ImageMonitors()) {
+        const std::string key = std::string(kPrintMonitorsKeyPath) + "\\" + monitor.name;
+        if (w.Tree().Find(key) != nullptr) {
+            continue;
+        }
+        PutText(w, key, "Driver", monitor.dllName);
+        for (const std::string& port : monitor.ports) {
+            PutText(w, key + "\\Ports", port, "");
+        }
+    }
+    for (const ImageEnvironment& served : ImageEnvironments(profile)) {
+        MakeKey(w,
+                std::string(kPrintEnvironmentsKeyPath) + "\\" + served.environment.name +
+                    "\\Drivers\\Version-" + std::to_string(served.driverVersion),
+                nullptr);
+    }
+    MakeKey(w, kPrintersKeyPath, nullptr);
+}
+
+uint32_t SeedStores(const MachineProfile& profile, RegistryStore& hklm, RegistryStore& hku) {
     const bool nt = profile.platformId != kPlatformWin32Windows;
     const bool x64 = profile.architecture == kArchitectureAmd64;
-    const Folders folders = ImageFolders(profile);
+    const Folders folders = ShellFolders(profile);
 
-    uint32_t error = stores.hklm->Change([&](RegistryStore::Writer& w) {
+    uint32_t error = hklm.Change([&](RegistryStore::Writer& w) {
         const std::string windows = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
         const std::string windowsNt = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
         char text[64];
@@ -666,12 +715,13 @@ uint32_t SeedLocked(Machine& machine, MachineStores& stores) {
         MakeKey(w, "SOFTWARE\\Quill", nullptr);
         MakeKey(w, kClassesPath, nullptr);
         MakeKey(w, kCurrentConfigPath, nullptr);
+        PutSystemKeys(w, profile);
         return 0u;
     });
     if (error != 0) {
         return error;
     }
-    return stores.hku->Change([&](RegistryStore::Writer& w) {
+    return hku.Change([&](RegistryStore::Writer& w) {
         const Sid user = UserSid(profile.userName);
         Acl own;
         InitializeAcl(&own, 1024, kAclRevision);
@@ -997,7 +1047,20 @@ uint32_t ExportRegistryRoot(RegKey predefined, bool sortValues, std::string* tex
 uint32_t SeedRegistry(Machine& machine) {
     std::lock_guard lock(State().mutex);
     LocalStores();
-    return SeedLocked(machine, StoresOf(machine, false));
+    MachineStores& stores = StoresOf(machine, false);
+    return SeedStores(machine.Profile(), *stores.hklm, *stores.hku);
+}
+
+uint32_t CreateRegistryImage(const std::filesystem::path& root, const MachineProfile& profile) {
+    // Stores of their own: the machine may not be known to the layer yet (it is being made).
+    // Their file lock keeps them in step with the stores of any process that uses the folder.
+    const std::filesystem::path folder = root / kRegistryFolder;
+    RegistryStore hklm(folder, "HKLM", "HKEY_LOCAL_MACHINE", DefaultRootAcl());
+    RegistryStore hku(folder, "HKU", "HKEY_USERS", DefaultRootAcl());
+    if (!hklm.IsBlank() || !hku.IsBlank()) {
+        return 0;
+    }
+    return SeedStores(profile, hklm, hku);
 }
 
 void ResetRegistryForTests() {

@@ -33,7 +33,8 @@
 // Storage: every computer's registry lives in the folder "registry" of its machine folder, one
 // store per root (RegistryStore.h: a registry export of the keys, the access lists beside it and
 // a journal of later changes). Every call sees what any process wrote before it. A machine
-// folder without registry files is given the default image (SeedRegistry) on first use.
+// folder gets the registry of its default image when it is made (Machine::CreateImage); one
+// without registry files is given it on first use.
 //
 // Other computers: ConnectRegistry reaches the HKLM or HKU root of the machine folder
 // network/<NAME> (Machine::Remote); an absent computer gives 53 (network path not found).
@@ -42,6 +43,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -51,6 +53,7 @@
 namespace platform {
 
 class Machine;
+struct MachineProfile;
 
 // A handle to an open key, or a predefined root.
 using RegKey = uint64_t;
@@ -176,10 +179,15 @@ uint32_t ExportRegistryRoot(RegKey predefined, bool sortValues, std::string* tex
 // family VersionNumber and SubVersionNumber of SOFTWARE\Microsoft\Windows\CurrentVersion), the
 // folder values (ProgramFilesDir, CommonFilesDir, the Shell Folders of all users, of the user and
 // of .Default), the environment, HARDWARE\DESCRIPTION\System\CentralProcessor\0 "~MHz", the key
-// SOFTWARE\Quill and the keys the other roots map to. Values the profile decides are written
-// again, those of the other family removed, so that a test can change the profile and seed
-// again; everything else is kept. 0 or the error of the first write that failed.
+// SOFTWARE\Quill, the keys the other roots map to, and the services, port monitors and print
+// keys of MachineImage.h. Values the profile decides are written again, those of the other
+// family removed, so that a test can change the profile and seed again; everything else is kept
+// (a service or monitor that exists keeps its key as it is). 0 or the error of the first write
+// that failed.
 uint32_t SeedRegistry(Machine& machine);
+// Writes that image into the registry files of the machine folder root for the profile, when
+// the folder has none yet (Machine::CreateImage). 0, or the error of the first write that failed.
+uint32_t CreateRegistryImage(const std::filesystem::path& root, const MachineProfile& profile);
 
 // While the object lives, the calling thread's registry calls check access lists against the token
 // of Local System: the system services of this layer that write protected keys on a caller's

@@ -57,7 +57,8 @@ class FileSizeLimit {
 
 class RegistryStoreTest : public MachineTest {
   protected:
-    fs::path Folder() const { return Root() / "registry"; }
+    // A folder of its own: the machine folder's "registry" holds the machine's registry.
+    fs::path Folder() const { return Root() / "store"; }
 
     std::unique_ptr<RegistryStore> Open() {
         return std::make_unique<RegistryStore>(Folder(), "HKLM", "HKEY_LOCAL_MACHINE", RootAcl());

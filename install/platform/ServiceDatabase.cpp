@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/ConfigKey.h"
 #include "platform/LastError.h"
+#include "platform/MachineImage.h"
 #include "platform/StateFile.h"
 
 namespace platform {
@@ -16,8 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kFolder[] = "scm";
-constexpr char kSeededMarker[] = "seeded";
-constexpr char kServicesKey[] = "SYSTEM\\CurrentControlSet\\Services";
+constexpr const char* kServicesKey = kServicesKeyPath;
 
 // Opens (or creates) the Services key of the computer.
 uint32_t OpenServicesKey(const std::string& computer, uint32_t access, bool create,
@@ -72,43 +72,7 @@ ServiceDatabase::ServiceDatabase(fs::path root, std::string computerName)
     loaded_ = Load();
     if (!loaded_) {
         SetLastError(kErrorInternalError);
-        return;
     }
-    // A new machine comes with the services that every Windows installation has. A marker that
-    // cannot be written only makes the next operation look for them again.
-    if (!fs::exists(root_ / kFolder / kSeededMarker, error) && SeedDefaults() == kErrorSuccess) {
-        StateFile::Save(root_ / kFolder / kSeededMarker, "\n");
-    }
-}
-
-uint32_t ServiceDatabase::SeedDefaults() {
-    ServiceConfig rpc;
-    rpc.name = "RpcSs";
-    rpc.displayName = "Remote Procedure Call (RPC)";
-    rpc.type = kServiceWin32ShareProcess;
-    rpc.start = kServiceAutoStart;
-    rpc.imagePath = "%SystemRoot%\\system32\\svchost -k rpcss";
-    rpc.group = "COM Infrastructure";
-    rpc.objectName = "NT Authority\\NetworkService";
-    ServiceConfig spooler;
-    spooler.name = "Spooler";
-    spooler.displayName = "Print Spooler";
-    spooler.type = kServiceWin32OwnProcess | kServiceInteractiveProcess;
-    spooler.start = kServiceAutoStart;
-    spooler.imagePath = "%SystemRoot%\\system32\\spoolsv.exe";
-    spooler.group = "SpoolerGroup";
-    spooler.objectName = "LocalSystem";
-    spooler.dependencies = {"RPCSS"};
-    for (const ServiceConfig* config : {&rpc, &spooler}) {
-        ServiceConfig existing;
-        if (Find(config->name, &existing) == kErrorSuccess) {
-            continue;
-        }
-        if (const uint32_t error = Create(*config); error != kErrorSuccess) {
-            return error;
-        }
-    }
-    return kErrorSuccess;
 }
 
 std::string ServiceDatabase::Fold(std::string_view name) {

@@ -70,9 +70,6 @@ class ServiceDatabase {
     std::vector<ServiceConfig> All() const;
     // Writes a new service's key. 0 or the registry's error.
     uint32_t Create(const ServiceConfig& config);
-    // Adds the services of a Windows installation that are missing (the RPC service and the
-    // print spooler, both started automatically). A new machine gets them on first use.
-    uint32_t SeedDefaults();
     // Sets (a non-empty text) or removes (an empty one) the "Description" value.
     uint32_t SetDescription(const std::string& name, std::string_view description);
     // Sets "DeleteFlag".

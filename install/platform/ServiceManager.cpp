@@ -583,14 +583,6 @@ bool SetServiceState(std::string_view serviceName, uint32_t state, Machine* mach
     return Commit(db);
 }
 
-uint32_t SeedDefaultServices(Machine& machine) {
-    ServiceDatabase db(machine.Root(), ComputerOf(machine));
-    if (!db.Ok()) {
-        return GetLastError();
-    }
-    return db.SeedDefaults();
-}
-
 void ResetServiceManagerForTests() {
     Handles().Clear();
 }

@@ -222,11 +222,6 @@ bool SetServiceBehaviour(std::string_view serviceName, const ServiceBehaviour& b
 // another state.
 bool SetServiceState(std::string_view serviceName, uint32_t state, Machine* machine = nullptr);
 
-// Registers the services a Windows installation has from the start: "RpcSs" (Remote Procedure
-// Call) and "Spooler" (Print Spooler, depending on "RPCSS"), both automatic, so running. Existing
-// services are kept. 0 or the registry's error.
-uint32_t SeedDefaultServices(Machine& machine);
-
 // Closes every handle this process holds (tests).
 void ResetServiceManagerForTests();
 

@@ -154,7 +154,6 @@ TEST_F(ServiceManagerTest, CreateNeedsTheCreateRightAndAFreeName) {
 }
 
 TEST_F(ServiceManagerTest, DefaultServicesRunFromTheStart) {
-    ASSERT_EQ(SeedDefaultServices(Machine::Local()), kErrorSuccess);
     EXPECT_EQ(StateOf("Spooler"), kServiceRunning);
     EXPECT_EQ(StateOf("RpcSs"), kServiceRunning);
     EXPECT_EQ(RegText(std::string(kServicesKey) + "Spooler", "DependOnService"),

@@ -15,6 +15,7 @@
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/MachineImage.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "platform/Security.h"
@@ -1198,18 +1199,11 @@ bool XcvData(PrinterHandle handle, std::string_view command, const uint8_t* inpu
 
 namespace {
 
-struct DriverEnvironment {
-    const char* name;
-    const char* folder;  // below spool\drivers
-};
-constexpr DriverEnvironment kDriverEnvironments[] = {
-    {"Windows NT x86", "w32x86"}, {"Windows x64", "x64"}, {"Windows 4.0", "win40"}};
-
 // The environment as the spooler names it (empty: the machine's); false for an unknown one.
 bool CanonicalEnvironment(std::string_view environment, std::string* canonical) {
     const std::string wanted =
         environment.empty() ? LocalPrintEnvironment() : SpoolerDatabase::Fold(environment);
-    for (const DriverEnvironment& known : kDriverEnvironments) {
+    for (const PrintEnvironment& known : kPrintEnvironments) {
         if (SpoolerDatabase::Fold(known.name) == SpoolerDatabase::Fold(wanted)) {
             *canonical = known.name;
             return true;
@@ -1227,7 +1221,7 @@ std::string DriverFolder(const std::string& environment) {
     if (IsNineX()) {
         return GetPrinterDriverDirectory();
     }
-    for (const DriverEnvironment& known : kDriverEnvironments) {
+    for (const PrintEnvironment& known : kPrintEnvironments) {
         if (environment == known.name) {
             return GetSystemDirectory() + "\\spool\\drivers\\" + known.folder;
         }
@@ -1548,22 +1542,6 @@ uint32_t SeedPrinter(const PrinterInfo2& info) {
         return GetLastError();
     }
     return db.WritePrinter(info);
-}
-
-uint32_t SeedDefaultPrintMonitors() {
-    SpoolerDatabase db;
-    if (!db.Ok()) {
-        return GetLastError();
-    }
-    uint32_t error = db.WriteMonitor({"Local Port", "", "localspl.dll"});
-    for (const char* port :
-         {"LPT1:", "LPT2:", "LPT3:", "COM1:", "COM2:", "COM3:", "COM4:", "FILE:"}) {
-        if (error == kErrorSuccess) {
-            error = db.WritePort("Local Port", port, {});
-        }
-    }
-    return error == kErrorSuccess ? db.WriteMonitor({"Standard TCP/IP Port", "", "tcpmon.dll"})
-                                  : error;
 }
 
 uint32_t SeedPrinterConnection(std::string_view server, std::string_view printer,

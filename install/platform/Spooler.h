@@ -54,7 +54,8 @@
 //
 // Port monitors and ports (HKLM ...\Control\Print\Monitors\<monitor> with its "Driver" DLL; each
 // port a value of its "Ports" sub-key, as a local port's name may hold a backslash; a Standard
-// TCP/IP port has a key of its name there too, with the values of its configuration):
+// TCP/IP port has a key of its name there too, with the values of its configuration; a machine
+// starts with the two monitors of its image, MachineImage.h):
 // - EnumMonitors (level 1 or 2) and EnumPorts (level 1 or 2), sized as EnumPrinters (122 with
 //   *needed when the buffer is short). A port's description is its monitor's name; its monitor
 //   name is the monitor's name too, except for the TCP/IP monitor (DLL "tcpmon.dll"), whose ports
@@ -454,9 +455,6 @@ using SetDefaultPrinterFunction = bool (*)(const char*);
 
 // ---- Scripted state (tests, machine tool) ----
 
-// Installs the monitors every Windows has: "Local Port" (localspl.dll) with the ports LPT1: to
-// LPT3:, COM1: to COM4: and FILE:, and "Standard TCP/IP Port" (tcpmon.dll) without ports.
-uint32_t SeedDefaultPrintMonitors();
 // A connection of the current user to a printer of another server, with the driver it uses.
 uint32_t SeedPrinterConnection(std::string_view server, std::string_view printer,
                                std::string_view driverName);

@@ -7,6 +7,7 @@
 #include "platform/ConfigKey.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
+#include "platform/MachineImage.h"
 #include "platform/StateFile.h"
 
 namespace platform {
@@ -14,9 +15,9 @@ namespace platform {
 namespace {
 
 constexpr char kFolder[] = "spooler";
-constexpr char kPrintersKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
-constexpr char kMonitorsKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
-constexpr char kEnvironmentsKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Environments";
+constexpr const char* kPrintersKey = kPrintersKeyPath;
+constexpr const char* kMonitorsKey = kPrintMonitorsKeyPath;
+constexpr const char* kEnvironmentsKey = kPrintEnvironmentsKeyPath;
 constexpr char kProcessorsKey[] = "Print Processors";
 constexpr char kConnectionsKey[] = "Printers\\Connections";
 constexpr char kTcpMonitorDll[] = "TCPMON.DLL";

@@ -29,11 +29,6 @@ constexpr char kPrintersKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Prin
 
 class SpoolerTest : public MachineTest {
   protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_EQ(SeedDefaultServices(Machine::Local()), kErrorSuccess);
-    }
-
     static PrinterInfo2 Printer(const std::string& name, uint32_t attributes = 0) {
         PrinterInfo2 info;
         info.printerName = name;
@@ -280,11 +275,6 @@ TEST_F(SpoolerTest, JobsShowThePausedBitAfterTheirPauseDelay) {
 
 class SpoolerPortTest : public SpoolerTest {
   protected:
-    void SetUp() override {
-        SpoolerTest::SetUp();
-        ASSERT_EQ(SeedDefaultPrintMonitors(), kErrorSuccess);
-    }
-
     static std::vector<PortInfo2> Ports() {
         uint32_t needed = 0;
         uint32_t returned = 0;

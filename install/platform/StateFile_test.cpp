@@ -134,7 +134,6 @@ class StateFileFullDiskTest : public StateFileTest {
   protected:
     void SetUp() override {
         StateFileTest::SetUp();
-        ASSERT_EQ(SeedDefaultServices(Machine::Local()), kErrorSuccess);
         manager_ = OpenSCManager("", "", kScManagerAllAccess);
         ASSERT_NE(manager_, kNullScHandle);
     }

@@ -11,8 +11,6 @@
 #include "core/PathObject.h"
 #include "platform/FileSystem.h"
 #include "platform/Machine.h"
-#include "platform/ServiceManager.h"
-#include "platform/Spooler.h"
 
 namespace machinetool {
 
@@ -47,8 +45,8 @@ void PrintSection(IniSection& section) {
 
 }  // namespace
 
-// create <folder>: makes the folder a machine folder with the default image and the services a
-// Windows installation starts with (an existing machine folder is used as it is).
+// create <folder>: makes the folder a machine folder with the default image, as a first use of
+// the library does (an existing machine folder is used as it is).
 int Create(Args args) {
     std::error_code error;
     const std::filesystem::path root = std::filesystem::absolute(args[0], error);
@@ -61,16 +59,6 @@ int Create(Args args) {
     if (!imaged || windows == platform::kInvalidFileAttributes ||
         (windows & platform::kFileAttributeDirectory) == 0) {
         std::fprintf(stderr, "create: could not make a machine folder in %s\n", root.c_str());
-        return kExitFailed;
-    }
-    if (const uint32_t code = platform::SeedDefaultServices(platform::Machine::Local());
-        code != 0) {
-        std::fprintf(stderr, "create: could not register the default services (error %u)\n", code);
-        return kExitFailed;
-    }
-    if (const uint32_t code = platform::SeedDefaultPrintMonitors(); code != 0) {
-        std::fprintf(stderr, "create: could not install the default port monitors (error %u)\n",
-                     code);
         return kExitFailed;
     }
     std::printf("machine folder %s\n", platform::Machine::Local().Root().c_str());

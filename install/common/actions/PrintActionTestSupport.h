@@ -32,8 +32,6 @@ class PrintActionTest : public actiontest::ActionTest {
     void SetUp() override {
         ActionTest::SetUp();
         SystemPath::SetWorkingDir("C:\\Pkg\\Install\\Win");
-        ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
-        ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
     }
 
     // Within a test: the state of the classes above the machine as at the test's start.

@@ -35,11 +35,6 @@ inline uint32_t ServiceState(const std::string& name, const std::string& compute
 
 class ServiceTest : public logtest::LogTest {
   protected:
-    void SetUp() override {
-        LogTest::SetUp();
-        ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
-    }
-
     // A stopped demand-start service; deps: names each ended by '|'.
     static void AddService(const std::string& name, const std::string& deps = "",
                            const std::string& computer = "") {

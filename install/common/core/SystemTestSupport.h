@@ -22,8 +22,7 @@ using logtest::kLogPath;
 
 class SystemTest : public logtest::LogTest {
   protected:
-    // Creates the computer network/<name> with that Windows (its registry is seeded on first
-    // use).
+    // Creates the computer network/<name> with that Windows, registry included.
     void AddComputer(const std::string& name, const machinetest::Windows& windows) {
         platform::MachineProfile profile;
         machinetest::ApplyWindows(profile, windows);

@@ -114,8 +114,6 @@ class DriverComponentTest : public componenttest::ComponentTest {
   protected:
     void SetUp() override {
         ComponentTest::SetUp();
-        ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
-        ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
         UseProductIni(std::string("[GENERAL]\nProductKey=") + componenttest::kProductKey +
                       "\nDriverDirX64=Drivers\\X64\nDriverDir2K=Drivers\\2K\n");
         UseLanguage("en",

@@ -707,8 +707,6 @@ class DriverFactoryInstallTest : public componenttest::ComponentTest {
   protected:
     void SetUp() override {
         ComponentTest::SetUp();
-        ASSERT_EQ(platform::SeedDefaultServices(platform::Machine::Local()), 0u);
-        ASSERT_EQ(platform::SeedDefaultPrintMonitors(), 0u);
         UseLanguage("en", "[Global]\nINSTALLING=Installing %s\nERROR_TITLE=Setup error\n");
         SpoolerControl::ResetForTests();
     }

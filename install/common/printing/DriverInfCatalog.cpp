@@ -221,7 +221,10 @@ void ReadInf(const PathObject& infPath, ModelRecordList& records) {
     }
     const std::vector<CStdStr> decorations = InfFile::GetDecorations();
 
-    // Each manufacturer line: its name as written and its models section.
+    // Each manufacturer line: the maker's name and its models section. The name is the line's
+    // own ("Maker (PS)"=PSModels is the maker "Maker (PS)"); only a line without a name takes
+    // the base name of its models section. Taking the section's name would file the models of
+    // one maker's PS and PCL INF files under two makers, one per section.
     struct Line {
         CStdStr manufacturer;
         IniSection* models;
@@ -232,14 +235,17 @@ void ReadInf(const PathObject& infPath, ModelRecordList& records) {
     manufacturers->First();
     for (; manufacturers->GetCurrentValueWithDups(name, value); manufacturers->Next()) {
         Line line{name, nullptr};
+        TrimAndUnquote(line.manufacturer);
         CStdStr sectionName = name;
         if (!value.empty()) {
             const std::vector<CStdStr> fields = InfFile::SplitFields(value);
-            line.manufacturer = fields.empty() ? CStdStr() : fields[0];
+            if (line.manufacturer.empty() && !fields.empty()) {
+                line.manufacturer = fields[0];
+                TrimAndUnquote(line.manufacturer);
+            }
             sectionName = InfFile::ModelsSectionOf(fields, decorations);
         }
         TrimAndUnquote(sectionName);
-        TrimAndUnquote(line.manufacturer);
         line.models = inf.GetSection(sectionName);
         lines.push_back(line);
     }

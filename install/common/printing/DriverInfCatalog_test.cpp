@@ -182,6 +182,38 @@ TEST_F(DriverInfCatalogTest, TwoManufacturersKeepTheirNames) {
     EXPECT_EQ(records.GetRecords()[1]->GetModelName(), "Other X9");
 }
 
+// A maker's PS and PCL INF files name their models sections apart; the maker is the name of the
+// manufacturer line, so each model is filed once, under its maker, with both streams.
+TEST_F(DriverInfCatalogTest, TheMakerIsTheManufacturerLinesOwnName) {
+    const struct {
+        const char* file;
+        const char* stream;
+    } twins[] = {{"ps.inf", "PS"}, {"pcl.inf", "PCL"}};
+    for (const auto& twin : twins) {
+        const std::string stream = twin.stream;
+        const std::string mfgs = "[Manufacturer]\r\n\"Maker (" + stream + ")\"=" + stream +
+                                 "Models,NTamd64\r\n\"Other (" + stream + ")\"=Other" + stream +
+                                 "Models,NTamd64\r\n";
+        const std::string models = "[" + stream + "Models.NTamd64]\r\n\"Maker M1 " + stream +
+                                   "\"=M.Install\r\n[Other" + stream +
+                                   "Models.NTamd64]\r\n\"Other O1 " + stream + "\"=M.Install\r\n";
+        ASSERT_TRUE(WriteFile(std::string(kDrv) + "\\" + twin.file,
+                              DriverInf("X64", mfgs, models, "QK_DRV_TYPE=" + stream + "\r\n")));
+    }
+    const DriverInfCatalog::InfList infs = {PathObject(std::string(kDrv) + "\\ps.inf"),
+                                            PathObject(std::string(kDrv) + "\\pcl.inf")};
+    IniFile list(false);
+    DriverInfCatalog::Build(infs, "", list);
+    EXPECT_EQ(SectionText(list.GetSection("manufacturer")), "NewM1=Maker\nNewM2=Other\n");
+    EXPECT_EQ(SectionText(list.GetSection("Maker")), "NewPrinter0=Maker M1\n");
+    EXPECT_EQ(SectionText(list.GetSection("Other")), "NewPrinter1=Other O1\n");
+    for (const char* model : {"Maker M1", "Other O1"}) {
+        EXPECT_EQ(list.GetValue(model, "Streams"), "PS,PCL") << model;
+        EXPECT_EQ(list.GetValue(model, "PSInf.X64"), "ps.inf") << model;
+        EXPECT_EQ(list.GetValue(model, "PCLInf.X64"), "pcl.inf") << model;
+    }
+}
+
 TEST_F(DriverInfCatalogTest, ModelNamesFromDriverNames) {
     const struct {
         const char* driver;
