@@ -13,6 +13,7 @@
 #include "core/RebootFlag.h"
 #include "core/TextFile.h"
 #include "platform/FileInUse.h"
+#include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/Reboot.h"
 
@@ -314,6 +315,11 @@ TEST_F(FileActionTest, MergeKeepsUtf16AndRefusesAnUnreadableDestination) {
 TEST_F(FileActionTest, DelayedCopySchedulesTheCopyForTheNextStart) {
     ASSERT_TRUE(WriteFile("C:\\pkg\\locked.dll", "new"));
     ASSERT_TRUE(WriteFile("C:\\dst\\locked.dll", "old"));
+    // Files written back to back may share their last-write time; the installed one is older.
+    platform::FileTimes written;
+    ASSERT_TRUE(platform::GetFileTimes("C:\\pkg\\locked.dll", &written));
+    const uint64_t older = written.lastWrite - 10'000'000;
+    ASSERT_TRUE(platform::SetFileTimes("C:\\dst\\locked.dll", nullptr, nullptr, &older));
     auto action = Make({"DELAYEDCOPY", "C:\\pkg\\locked.dll", "C:\\dst\\"});
     EXPECT_EQ(action->GetWeight(), 0);
     EXPECT_TRUE(Run({"DELAYEDCOPY", "C:\\pkg\\locked.dll", "C:\\dst\\"}));
