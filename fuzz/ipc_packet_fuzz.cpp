@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "FuzzMachine.h"
+#include "channel/IpcPacket.h"
 #include "core/CStdStr.h"
-#include "engine/IpcPacket.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int kind = 0;

@@ -17,7 +17,6 @@
 #include "core/RegistryValue.h"
 #include "core/SpoolerControl.h"
 #include "engine/Engine.h"
-#include "engine/NetComputerList.h"
 #include "platform/AsciiText.h"
 #include "platform/LastError.h"
 #include "platform/Spooler.h"
@@ -28,6 +27,7 @@
 #include "printing/PrintKiller.h"
 #include "printing/PrinterComponent.h"
 #include "printing/PrinterOp.h"
+#include "remote/NetComputerList.h"
 #include "script/ProductIni.h"
 #include "uninstalllog/UninstallLog.h"
 

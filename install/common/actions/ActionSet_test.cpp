@@ -8,7 +8,7 @@
 
 #include "actions/Action.h"
 #include "actions/ActionOperator.h"
-#include "actions/ActionTestSupport.h"
+#include "actions/testsupport/ActionTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "platform/Advapi.h"
 #include "platform/Clock.h"
 #include "platform/FileInUse.h"

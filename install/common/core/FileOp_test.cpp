@@ -9,7 +9,7 @@
 
 #include "core/RebootFlag.h"
 #include "core/Registry.h"
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 #include "platform/FileInUse.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "actions/Action.h"
-#include "actions/PrintActionTestSupport.h"
+#include "actions/testsupport/PrintActionTestSupport.h"
 #include "platform/DeviceSetup.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemFolders.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/Machine.h"
-#include "printing/ComponentTestSupport.h"
+#include "printing/testsupport/ComponentTestSupport.h"
 
 namespace {
 
