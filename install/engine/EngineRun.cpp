@@ -13,6 +13,7 @@
 #include "core/IniSection.h"
 #include "core/NlsFile.h"
 #include "core/OSInfo.h"
+#include "core/RebootList.h"
 #include "core/Registry.h"
 #include "core/RegistryValue.h"
 #include "core/SpoolerControl.h"

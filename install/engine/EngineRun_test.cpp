@@ -9,6 +9,7 @@
 #include "core/FileOp.h"
 #include "core/GuiEngineTransfer.h"
 #include "core/RebootFlag.h"
+#include "core/RebootList.h"
 #include "core/Registry.h"
 #include "core/SpoolerControl.h"
 #include "core/testsupport/ServiceTestSupport.h"

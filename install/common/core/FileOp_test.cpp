@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/RebootFlag.h"
+#include "core/RebootList.h"
 #include "core/Registry.h"
 #include "core/testsupport/SystemTestSupport.h"
 #include "platform/FileInUse.h"
