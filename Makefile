@@ -24,10 +24,12 @@ demo: deps
 	cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	@scripts/demo.sh $(BUILD)
 
+# The tests spend about half their time waiting for the disk (every save is synced): ctest runs
+# twice as many at once as there are build jobs.
 check: deps
 	cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON
 	cmake --build $(CHECK_BUILD) -j $(JOBS)
-	cd $(CHECK_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(CHECK_BUILD) && ctest --output-on-failure -j $$(($(JOBS) * 2))
 
 bench: build
 	@scripts/bench.sh $(BUILD)
