@@ -19,7 +19,7 @@
 
 #include "BenchSupport.h"
 #include "actions/UnzipAction.h"
-#include "actions/ZipTestSupport.h"
+#include "actions/testsupport/ZipTestSupport.h"
 #include "platform/Machine.h"
 
 namespace {

@@ -1,19 +1,21 @@
-// The main of a fuzz target in the ordinary build: runs LLVMFuzzerTestOneInput once on every file
-// of the folders (and on the files) named on the command line, in name order, so that the test
-// suite replays the seed corpus and every input that once crashed. Exits 1 when an argument names
-// nothing readable or no input was found; a fault in the target ends the process through the
-// sanitizers as it would under libFuzzer.
+// The main of the fuzz targets in the ordinary build: fuzz_replay <target> <corpus>... runs the
+// named target's LLVMFuzzerTestOneInput once on every file of the folders (and on the files)
+// given after the name, in name order, so that the test suite replays the seed corpus and every
+// input that once crashed. Exits 1 for an unknown target, or when an argument names nothing
+// readable or no input was found; a fault in the target ends the process through the sanitizers as
+// it would under libFuzzer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "FuzzTargets.h"
 
 namespace {
 
@@ -26,11 +28,30 @@ bool ReadBytes(const std::filesystem::path& path, std::vector<uint8_t>* bytes) {
     return !stream.bad();
 }
 
+const FuzzTarget* FindTarget(const char* name) {
+    for (size_t i = 0; i < kFuzzTargetCount; ++i) {
+        if (std::strcmp(kFuzzTargets[i].name, name) == 0) {
+            return &kFuzzTargets[i];
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const FuzzTarget* target = argc > 1 ? FindTarget(argv[1]) : nullptr;
+    if (target == nullptr) {
+        std::fprintf(stderr,
+                     "usage: %s <target> <corpus folder or file>...; the targets:", argv[0]);
+        for (size_t i = 0; i < kFuzzTargetCount; ++i) {
+            std::fprintf(stderr, " %s", kFuzzTargets[i].name);
+        }
+        std::fprintf(stderr, "\n");
+        return 1;
+    }
     std::vector<std::filesystem::path> inputs;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const std::filesystem::path argument(argv[i]);
         std::error_code error;
         if (std::filesystem::is_directory(argument, error)) {
@@ -47,7 +68,8 @@ int main(int argc, char** argv) {
         }
     }
     if (inputs.empty()) {
-        std::fprintf(stderr, "usage: %s <corpus folder or file>... (no input found)\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <target> <corpus folder or file>... (no input found)\n",
+                     argv[0]);
         return 1;
     }
     std::sort(inputs.begin(), inputs.end());
@@ -59,7 +81,7 @@ int main(int argc, char** argv) {
         }
         std::printf("replaying %s (%zu bytes)\n", input.c_str(), bytes.size());
         std::fflush(stdout);
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        target->run(bytes.data(), bytes.size());
     }
     std::printf("%zu inputs replayed\n", inputs.size());
     return 0;

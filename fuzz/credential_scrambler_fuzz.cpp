@@ -7,7 +7,7 @@
 
 #include "FuzzMachine.h"
 #include "core/CStdStr.h"
-#include "engine/CredentialScrambler.h"
+#include "remote/CredentialScrambler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CStdStr text(std::string(reinterpret_cast<const char*>(data), size));

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "FuzzMachine.h"
+#include "channel/IpcPacket.h"
 #include "core/CStdStr.h"
-#include "engine/IpcPacket.h"
 #include "platform/CodePage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

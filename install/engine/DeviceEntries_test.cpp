@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

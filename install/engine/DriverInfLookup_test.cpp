@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/Registry.h"
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "printing/PrintKiller.h"
 #include "printing/PrinterComponent.h"
 #include "printing/PrinterFactory.h"
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/OwnedTransfer.h"
 #include "platform/MessageQueue.h"
 #include "platform/testsupport/MachineTest.h"
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 #include "uninstalllog/UninstallLog.h"
 
 namespace {

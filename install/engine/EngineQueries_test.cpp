@@ -13,7 +13,7 @@
 #include "platform/Spooler.h"
 #include "platform/SystemLibraries.h"
 #include "platform/Toolhelp.h"
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

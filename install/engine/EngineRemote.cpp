@@ -15,12 +15,12 @@
 #include "core/ServiceControl.h"
 #include "core/SystemPath.h"
 #include "engine/Engine.h"
-#include "engine/NetComputerList.h"
 #include "engine/RemoteInfo.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "printing/GenericComponent.h"
+#include "remote/NetComputerList.h"
 
 namespace {
 

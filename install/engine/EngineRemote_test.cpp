@@ -11,12 +11,10 @@
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/IniSection.h"
-#include "core/LogTestSupport.h"
 #include "core/Registry.h"
 #include "core/ServiceControl.h"
-#include "engine/CredentialScrambler.h"
+#include "core/testsupport/LogTestSupport.h"
 #include "engine/Engine.h"
-#include "engine/NetComputerList.h"
 #include "platform/FileInUse.h"
 #include "platform/FileSecurity.h"
 #include "platform/Machine.h"
@@ -24,7 +22,9 @@
 #include "platform/Security.h"
 #include "platform/ServiceManager.h"
 #include "printing/GenericComponent.h"
-#include "script/ProductTestSupport.h"
+#include "remote/CredentialScrambler.h"
+#include "remote/NetComputerList.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

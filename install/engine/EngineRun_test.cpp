@@ -9,9 +9,10 @@
 #include "core/FileOp.h"
 #include "core/GuiEngineTransfer.h"
 #include "core/RebootFlag.h"
+#include "core/RebootList.h"
 #include "core/Registry.h"
-#include "core/ServiceTestSupport.h"
 #include "core/SpoolerControl.h"
+#include "core/testsupport/ServiceTestSupport.h"
 #include "engine/Engine.h"
 #include "platform/FileInUse.h"
 #include "platform/MachineSnapshot.h"
@@ -22,7 +23,7 @@
 #include "platform/WindowMessages.h"
 #include "printing/PrinterComponent.h"
 #include "script/DriversIni.h"
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 #include "uninstalllog/UninstallLog.h"
 
 namespace {

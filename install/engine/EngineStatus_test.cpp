@@ -12,7 +12,7 @@
 #include "core/NlsFile.h"
 #include "engine/Engine.h"
 #include "engine/EngineApi.h"
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/Spooler.h"
 #include "printing/CustomFactory.h"
 #include "printing/GenericComponent.h"
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 #include "uninstalllog/UninstallLog.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

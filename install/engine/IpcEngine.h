@@ -1,7 +1,7 @@
 // IpcEngine: Engine's end of the progress channel (the opener). It only sends.
 #pragma once
 
-#include "engine/IpcHandler.h"
+#include "channel/IpcHandler.h"
 
 class IpcEngine : public IpcHandler {
   protected:

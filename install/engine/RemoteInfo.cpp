@@ -3,10 +3,10 @@
 #include "core/DebugLog.h"
 #include "core/IniSection.h"
 #include "core/TextFile.h"
-#include "engine/CredentialScrambler.h"
 #include "platform/FileIo.h"
 #include "platform/FileSecurity.h"
 #include "platform/LastError.h"
+#include "remote/CredentialScrambler.h"
 
 namespace {
 

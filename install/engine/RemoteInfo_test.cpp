@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "core/LogTestSupport.h"
-#include "engine/CredentialScrambler.h"
+#include "core/testsupport/LogTestSupport.h"
 #include "platform/FileSecurity.h"
 #include "platform/Security.h"
+#include "remote/CredentialScrambler.h"
 
 namespace {
 

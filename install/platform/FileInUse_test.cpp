@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-constexpr uint32_t kSentinel = 0xdeadbeef;
+using machinetest::kSentinel;
 
 class FileInUseTest : public MachineTest {
   protected:

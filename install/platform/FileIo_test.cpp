@@ -18,7 +18,7 @@
 namespace platform {
 namespace {
 
-constexpr uint32_t kSentinel = 0xdeadbeef;
+using machinetest::kSentinel;
 
 class FileIoTest : public MachineTest {
   protected:

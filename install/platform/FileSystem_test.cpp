@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kSentinel = 0xdeadbeef;
+using machinetest::kSentinel;
 
 // Every test runs twice: attributes in extended attributes, and in the machine's store file.
 class FileSystemTest : public MachineTest, public ::testing::WithParamInterface<bool> {

@@ -19,7 +19,7 @@
 namespace platform {
 namespace {
 
-constexpr uint32_t kSentinel = 0xdeadbeef;
+using machinetest::kSentinel;
 
 class KernelObjectsTest : public MachineTest {
   protected:

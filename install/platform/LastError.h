@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace platform {
 
@@ -80,5 +81,17 @@ void SetLastError(uint32_t code);
 // EACCES/EPERM 5, EEXIST 183, ENOTEMPTY 145, ENOSPC 112, EXDEV 17, EROFS 19, ENAMETOOLONG 206,
 // EBUSY 32, EINVAL 87, ENOMEM 8; anything else 1 (incorrect function).
 uint32_t ErrorFromErrno(int error);
+
+// The first code of the results that is not kErrorSuccess, or kErrorSuccess when every one is:
+// the answer of a step made of several calls that all run, such as the values of one record
+// written one by one.
+inline uint32_t FirstError(std::initializer_list<uint32_t> results) {
+    for (const uint32_t result : results) {
+        if (result != kErrorSuccess) {
+            return result;
+        }
+    }
+    return kErrorSuccess;
+}
 
 }  // namespace platform

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kSentinel = 0xdeadbeef;
+using machinetest::kSentinel;
 
 using CosFunction = double (*)(double);
 

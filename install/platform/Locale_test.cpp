@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-constexpr uint32_t kSentinel = 0xdeadbeef;
+using machinetest::kSentinel;
 
 class LocaleTest : public MachineTest {
   protected:

@@ -16,7 +16,7 @@ using testsupport::BuildPeImage;
 using testsupport::PeResources;
 using testsupport::VersionResourceSpec;
 
-constexpr uint32_t kSentinel = 0xdeadbeef;
+using machinetest::kSentinel;
 
 class PeVersionTest : public MachineTest {
   protected:

@@ -172,7 +172,7 @@ uint32_t ServiceDatabase::Create(const ServiceConfig& config) {
     if (error != kErrorSuccess) {
         return error;
     }
-    const uint32_t results[] = {
+    return FirstError({
         key.WriteDword("Type", config.type),
         key.WriteDword("Start", config.start),
         key.WriteDword("ErrorControl", config.errorControl),
@@ -182,13 +182,7 @@ uint32_t ServiceDatabase::Create(const ServiceConfig& config) {
         config.dependencies.empty() ? kErrorSuccess
                                     : key.WriteMultiText("DependOnService", config.dependencies),
         config.objectName.empty() ? kErrorSuccess : key.WriteText("ObjectName", config.objectName),
-    };
-    for (const uint32_t result : results) {
-        if (result != kErrorSuccess) {
-            return result;
-        }
-    }
-    return kErrorSuccess;
+    });
 }
 
 uint32_t ServiceDatabase::OpenServiceKey(const std::string& name, ConfigKey* key) const {

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kSentinel = 0xdeadbeef;
+using machinetest::kSentinel;
 constexpr char kServicesKey[] = "SYSTEM\\CurrentControlSet\\Services\\";
 
 class ServiceManagerTest : public MachineTest {

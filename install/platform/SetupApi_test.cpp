@@ -16,7 +16,7 @@ using testsupport::BuildCabinet;
 using testsupport::BuildSzdd;
 using testsupport::CabCompression;
 
-constexpr uint32_t kSentinel = 0xdeadbeef;
+using machinetest::kSentinel;
 
 class SetupApiTest : public MachineTest {
   protected:

@@ -253,7 +253,7 @@ uint32_t SpoolerDatabase::WritePrinter(const PrinterInfo2& info) {
     if (error != kErrorSuccess) {
         return error;
     }
-    const uint32_t results[] = {
+    return FirstError({
         key.WriteText("Name", info.printerName),
         key.WriteText("Share Name", info.shareName),
         key.WriteText("Port", info.portName),
@@ -270,13 +270,7 @@ uint32_t SpoolerDatabase::WritePrinter(const PrinterInfo2& info) {
         key.WriteDword("StartTime", info.startTime),
         key.WriteDword("UntilTime", info.untilTime),
         key.WriteDword("Status", info.status),
-    };
-    for (const uint32_t result : results) {
-        if (result != kErrorSuccess) {
-            return result;
-        }
-    }
-    return kErrorSuccess;
+    });
 }
 
 uint32_t SpoolerDatabase::SetPrinterStatus(const std::string& name, uint32_t status) {
@@ -542,7 +536,7 @@ uint32_t SpoolerDatabase::WriteDriver(const DriverInfo6& info) {
     if (error != kErrorSuccess) {
         return error;
     }
-    const uint32_t results[] = {
+    return FirstError({
         key.WriteDword("Version", info.version),
         key.WriteText("Driver", info.driverPath),
         key.WriteText("Data File", info.dataFile),
@@ -558,13 +552,7 @@ uint32_t SpoolerDatabase::WriteDriver(const DriverInfo6& info) {
         key.WriteText("OEM Url", info.oemUrl),
         key.WriteText("HardwareID", info.hardwareId),
         key.WriteText("Provider", info.provider),
-    };
-    for (const uint32_t result : results) {
-        if (result != kErrorSuccess) {
-            return result;
-        }
-    }
-    return kErrorSuccess;
+    });
 }
 
 std::vector<SpoolerDatabase::PrintProcessor> SpoolerDatabase::PrintProcessors(

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kSentinel = 0xdeadbeef;
+using machinetest::kSentinel;
 
 // The bytes of a host file; "<none>" when it does not exist.
 std::string Contents(const fs::path& file) {

@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-constexpr uint64_t kSentinel = 0xdeadbeef;
+using machinetest::kSentinel;
 
 class SystemInfoTest : public MachineTest {};
 

@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-constexpr uint32_t kSentinel = 0xdeadbeef;
+using machinetest::kSentinel;
 
 class WmiTest : public MachineTest {};
 

@@ -39,10 +39,10 @@
 #include <thread>
 #include <vector>
 
+#include "channel/IpcHandler.h"
 #include "core/CStdStr.h"
 #include "core/StringConv.h"
 #include "engine/HwndTransfer.h"
-#include "engine/IpcHandler.h"
 #include "platform/MessageQueue.h"
 
 namespace {

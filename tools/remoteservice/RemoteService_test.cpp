@@ -13,7 +13,7 @@
 #include "platform/Process.h"
 #include "platform/ServiceManager.h"
 #include "platform/testsupport/MachineTest.h"
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "actions/Action.h"
 #include "actions/ActionEffect.h"
 #include "actions/ActionOperator.h"
-#include "actions/ActionTestSupport.h"
+#include "actions/testsupport/ActionTestSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "actions/ActionSet.h"
 #include "actions/PostMessageAction.h"
-#include "core/ServiceTestSupport.h"
+#include "core/testsupport/ServiceTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/Library.h"
 #include "platform/Machine.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "core/SystemPath.h"
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"

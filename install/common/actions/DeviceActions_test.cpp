@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
 #include "actions/CopyInfAction.h"
 #include "actions/ScanAction.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "core/RebootFlag.h"
 #include "core/SystemPath.h"
 #include "platform/DeviceSetup.h"

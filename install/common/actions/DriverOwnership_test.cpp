@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "actions/PrintActionTestSupport.h"
+#include "actions/testsupport/PrintActionTestSupport.h"
 
 namespace {
 

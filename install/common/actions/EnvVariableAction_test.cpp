@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
 #include "actions/RegistryRestore.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "core/Registry.h"
-#include "core/RegistryTestSupport.h"
+#include "core/testsupport/RegistryTestSupport.h"
 #include "platform/Registry.h"
 #include "platform/WindowMessages.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "actions/ActionSet.h"
-#include "actions/DecompressionTestSupport.h"
 #include "actions/RebootAlertAction.h"
+#include "actions/testsupport/DecompressionTestSupport.h"
 #include "core/FileOp.h"
 #include "core/RebootFlag.h"
 #include "core/TextFile.h"

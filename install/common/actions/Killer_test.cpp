@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
 #include "actions/DependentFileMap.h"
 #include "actions/RegistryAction.h"
 #include "actions/RegistryRestore.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "core/Registry.h"
 #include "core/RegistryValue.h"
 #include "platform/FileSystem.h"

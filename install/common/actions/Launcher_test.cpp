@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "core/SystemPath.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "actions/DriverOwnership.h"
-#include "actions/PrintActionTestSupport.h"
+#include "actions/testsupport/PrintActionTestSupport.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/TestReset.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/PrintActionTestSupport.h"
+#include "actions/testsupport/PrintActionTestSupport.h"
 #include "platform/LastError.h"
 #include "platform/Winspool.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
-#include "core/FontTestSupport.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "core/Registry.h"
+#include "core/testsupport/FontTestSupport.h"
 #include "platform/Fonts.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"

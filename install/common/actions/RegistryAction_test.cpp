@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "core/Registry.h"
-#include "core/RegistryTestSupport.h"
+#include "core/testsupport/RegistryTestSupport.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
 #include "actions/RegistryAction.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "core/Registry.h"
-#include "core/RegistryTestSupport.h"
+#include "core/testsupport/RegistryTestSupport.h"
 #include "platform/Registry.h"
 
 namespace {

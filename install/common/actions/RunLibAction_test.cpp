@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "core/SystemPath.h"
 #include "platform/FileIo.h"
 #include "platform/Library.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "actions/ActionSet.h"
-#include "actions/ActionTestSupport.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "platform/Advapi.h"
 #include "platform/Clock.h"
 #include "platform/FileInUse.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "actions/ActionSet.h"
-#include "actions/PrintActionTestSupport.h"
-#include "core/ServiceTestSupport.h"
+#include "actions/testsupport/PrintActionTestSupport.h"
+#include "core/testsupport/ServiceTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/ConfigKey.h"
 #include "platform/LastError.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
 #include "actions/Shortcut.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "core/SystemPath.h"
 #include "platform/FileSystem.h"
 #include "platform/ShellLink.h"

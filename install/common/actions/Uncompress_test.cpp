@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "actions/DecompressionTestSupport.h"
-#include "core/SystemTestSupport.h"
+#include "actions/testsupport/DecompressionTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
 #include "actions/ZipArchive.h"
-#include "actions/ZipTestSupport.h"
+#include "actions/testsupport/ActionTestSupport.h"
+#include "actions/testsupport/ZipTestSupport.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 

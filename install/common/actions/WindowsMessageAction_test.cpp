@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "platform/WindowMessages.h"
 
 namespace {

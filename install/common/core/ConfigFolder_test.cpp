@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/SystemPath.h"
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 #include "platform/SystemFolders.h"
 
 namespace {

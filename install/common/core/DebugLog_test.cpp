@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/LogTestSupport.h"
+#include "core/testsupport/LogTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/testsupport/MachineTest.h"
 

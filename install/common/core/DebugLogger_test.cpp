@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/DebugLog.h"
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 #include "platform/Clock.h"
 
 namespace {

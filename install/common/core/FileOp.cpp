@@ -7,9 +7,7 @@
 #include "core/DebugLog.h"
 #include "core/FileFinder.h"
 #include "core/RebootFlag.h"
-#include "core/Registry.h"
-#include "core/RegistryValue.h"
-#include "core/TextFile.h"
+#include "core/RebootList.h"
 #include "core/Tokenizer.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
@@ -32,7 +30,6 @@ namespace {
 struct FileOpState {
     SortedList<PathObject> zombies{SortedList<PathObject>::kNoDuplicates};
     bool deferRemoval = false;
-    std::vector<CStdStr> winInitList;
 };
 
 FileOpState& State() {
@@ -42,7 +39,6 @@ FileOpState& State() {
     return state;
 }
 
-constexpr char kRunOnceKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 // The longest short path taken for a WinInit.INI line; longer ones are written as given.
 constexpr size_t kMaxShortPath = 250;
 
@@ -209,7 +205,7 @@ void FileOp::ClearZombieList() {
 void FileOp::ResetForTests() {
     State().zombies.clear();
     State().deferRemoval = false;
-    State().winInitList.clear();
+    ResetRebootListForTests();
     RebootFlag::Lower();
 }
 
@@ -566,103 +562,4 @@ bool FileOp::CopyOnReboot(const PathObject& source, const PathObject& destinatio
         return false;
     }
     return true;
-}
-
-void addToWinInitList(const CStdStr& line) {
-    std::vector<CStdStr>& list = State().winInitList;
-    for (const CStdStr& pending : list) {
-        if (CompareIgnoreCase(pending.c_str(), line.c_str()) == 0) {
-            return;
-        }
-    }
-    list.push_back(line);
-}
-
-const std::vector<CStdStr>& GetWinInitList() {
-    return State().winInitList;
-}
-
-void CommitWinInitFile() {
-    std::vector<CStdStr>& pending = State().winInitList;
-    if (pending.empty()) {
-        return;
-    }
-    const CStdStr path = SystemFolder(platform::GetWindowsDirectory()).GetDir() + "\\WinInit.INI";
-    std::vector<CStdStr> kept;
-    TextFile in;
-    if (in.Open(path, TextFile::kModeRead, TextFile::kEncodingDetect)) {
-        bool inRename = false;
-        CStdStr line;
-        while (in.ReadString(line)) {
-            line.TrimLeft();
-            line.TrimRight();
-            if (line.empty()) {
-                continue;
-            }
-            if (inRename) {
-                if (line[0] == '[') {
-                    inRename = false;
-                } else {
-                    // The file's earlier entries follow the new ones.
-                    addToWinInitList(line);
-                }
-            }
-            if (CompareIgnoreCase(line.c_str(), "[Rename]") == 0) {
-                inRename = true;
-            } else if (!inRename) {
-                kept.push_back(line);
-            }
-        }
-        in.Close();
-    }
-    kept.emplace_back("[Rename]");
-    kept.insert(kept.end(), pending.begin(), pending.end());
-    TextFile out;
-    if (!out.Open(path, TextFile::kModeWrite, TextFile::kEncodingAnsi)) {
-        GetDebugLog() << "CommitWinInitFile: could not open " << path << " for writing."
-                      << std::endl;
-        return;
-    }
-    for (const CStdStr& line : kept) {
-        out.WriteString(line + "\n");
-    }
-    out.Close();
-    pending.clear();
-}
-
-void addToRebootBatFile(const CStdStr& folder) {
-    PathObject batch = SystemFolder(platform::GetTempPath());
-    batch.SetName("unsttmp0.bat");
-    const CStdStr batchPath = batch.GetFullPath();
-    std::vector<CStdStr> lines;
-    TextFile in;
-    if (in.Open(batchPath, TextFile::kModeRead, TextFile::kEncodingDetect)) {
-        CStdStr line;
-        while (in.ReadString(line)) {
-            lines.push_back(line);
-        }
-        in.Close();
-    }
-    if (!lines.empty() && lines.back().Find("del") >= 0) {
-        lines.pop_back();
-    }
-    lines.push_back("rmdir \"" + folder + "\"");
-    lines.push_back("del \"" + batchPath + "\"");
-    TextFile out;
-    if (!out.Open(batchPath, TextFile::kModeWrite, TextFile::kEncodingAnsi)) {
-        GetDebugLog() << "addToRebootBatFile: file " << batchPath << " could not be saved!"
-                      << std::endl;
-        return;
-    }
-    for (const CStdStr& line : lines) {
-        out.WriteString(line + "\n");
-    }
-    out.Close();
-    RegistryValue command;
-    command.type = RegistryValue::kString;
-    command.text = SystemFolder(platform::GetWindowsDirectory()).GetDir() + "\\command.com /C \"" +
-                   batchPath + "\"";
-    Registry registry;
-    registry.CreateKey("HKLM", kRunOnceKey, true);
-    registry.WriteValue("HKLM", kRunOnceKey, "VntTmpDelBat", command);
 }

@@ -5,8 +5,6 @@
 // one debug-log line.
 #pragma once
 
-#include <vector>
-
 #include "core/CStdStr.h"
 #include "core/PathObject.h"
 #include "core/SortedList.h"
@@ -110,8 +108,8 @@ class FileOp {
     // copy or the scheduling fails.
     static bool CopyOnReboot(const PathObject& source, const PathObject& destination, int flags);
 
-    // Returns the zombie list, the deferred-removal switch, the WinInit.INI rename list and the
-    // reboot flag to their state at load.
+    // Returns the zombie list, the deferred-removal switch, the WinInit.INI rename list
+    // (RebootList.h) and the reboot flag to their state at load.
     static void ResetForTests();
 };
 
@@ -134,17 +132,3 @@ bool RemoveEmptyDir(const PathObject& folder, bool recursive);
 // Removes a folder with everything in it (failures are not looked at). False, logged, only when
 // the path is not a folder.
 bool WipeOutDirectory(const PathObject& folder);
-
-// Adds a line to the pending WinInit.INI [Rename] list, unless an equal line (ignoring case) is
-// in it.
-void addToWinInitList(const CStdStr& line);
-// The pending WinInit.INI [Rename] lines in the order added.
-const std::vector<CStdStr>& GetWinInitList();
-// Writes the pending lines into WinInit.INI of the Windows folder: the file's other sections
-// first, trimmed and without empty lines, then "[Rename]" with the pending lines followed by the
-// file's earlier [Rename] lines. Empties the list; when the file cannot be written it is logged
-// and the list kept. Nothing happens when no line is pending.
-void CommitWinInitFile();
-// Adds "rmdir" of the folder to unsttmp0.bat in the temporary folder, before its final "del" of
-// itself, and registers the batch to run once at the next start (RunOnce "VntTmpDelBat").
-void addToRebootBatFile(const CStdStr& folder);

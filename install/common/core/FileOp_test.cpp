@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "core/RebootFlag.h"
+#include "core/RebootList.h"
 #include "core/Registry.h"
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 #include "platform/FileInUse.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"

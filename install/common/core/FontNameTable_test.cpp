@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FontTestSupport.h"
+#include "core/testsupport/FontTestSupport.h"
 #include "platform/testsupport/MachineTest.h"
 
 namespace {

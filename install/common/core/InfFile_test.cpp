@@ -6,7 +6,7 @@
 
 #include "core/EngineServices.h"
 #include "core/NlsFile.h"
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 
 namespace {
 

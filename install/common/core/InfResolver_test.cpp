@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 
 namespace {
 

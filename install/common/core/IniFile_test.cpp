@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/IniTestSupport.h"
+#include "core/testsupport/IniTestSupport.h"
 
 namespace {
 

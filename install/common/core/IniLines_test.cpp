@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/LogTestSupport.h"
 #include "core/TextFile.h"
+#include "core/testsupport/LogTestSupport.h"
 #include "platform/CodePage.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/IniFile.h"
-#include "core/IniTestSupport.h"
+#include "core/testsupport/IniTestSupport.h"
 
 namespace {
 

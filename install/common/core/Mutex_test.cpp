@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "core/ServiceTestSupport.h"
+#include "core/testsupport/ServiceTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"

@@ -8,7 +8,7 @@
 
 #include "core/ConfigFolder.h"
 #include "core/SystemPath.h"
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 #include "platform/Machine.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/DebugLog.h"
 #include "core/Registry.h"
-#include "core/RegistryTestSupport.h"
+#include "core/testsupport/RegistryTestSupport.h"
 #include "platform/Machine.h"
 #include "platform/testsupport/MachineTest.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/LogTestSupport.h"
 #include "core/RegistryEnumerator.h"
-#include "core/RegistryTestSupport.h"
+#include "core/testsupport/LogTestSupport.h"
+#include "core/testsupport/RegistryTestSupport.h"
 #include "platform/Advapi.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"

@@ -9,7 +9,7 @@
 
 #include "core/CollateLess.h"
 #include "core/NlsFile.h"
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 
 namespace {
 

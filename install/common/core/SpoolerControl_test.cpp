@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ServiceTestSupport.h"
+#include "core/testsupport/ServiceTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/LastError.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/EngineServices.h"
 #include "core/NlsFile.h"
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/FileIo.h"

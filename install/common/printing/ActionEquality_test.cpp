@@ -13,7 +13,7 @@
 
 #include "actions/Action.h"
 #include "actions/ActionSet.h"
-#include "actions/PrintActionTestSupport.h"
+#include "actions/testsupport/PrintActionTestSupport.h"
 #include "printing/CustomFactory.h"
 
 namespace {

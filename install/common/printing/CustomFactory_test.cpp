@@ -28,8 +28,8 @@
 #include "actions/UnzipAction.h"
 #include "actions/WaitAction.h"
 #include "actions/WindowsMessageAction.h"
-#include "printing/ComponentTestSupport.h"
 #include "printing/UninstallerComponent.h"
+#include "printing/testsupport/ComponentTestSupport.h"
 
 namespace {
 

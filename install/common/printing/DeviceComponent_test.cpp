@@ -9,7 +9,7 @@
 
 #include "actions/Action.h"
 #include "actions/ActionEffect.h"
-#include "actions/PrintActionTestSupport.h"
+#include "actions/testsupport/PrintActionTestSupport.h"
 #include "platform/DeviceSetup.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemFolders.h"

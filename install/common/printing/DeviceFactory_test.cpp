@@ -10,7 +10,7 @@
 #include "actions/FileAction.h"
 #include "core/SystemPath.h"
 #include "printing/DeviceComponent.h"
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/LogTestSupport.h"
 #include "core/RebootFlag.h"
+#include "core/testsupport/LogTestSupport.h"
 #include "platform/DeviceSetup.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"

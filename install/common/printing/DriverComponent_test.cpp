@@ -19,9 +19,9 @@
 #include "platform/SetupApi.h"
 #include "platform/Spooler.h"
 #include "platform/Winspool.h"
-#include "printing/ComponentTestSupport.h"
 #include "printing/PrintKiller.h"
 #include "printing/PrinterComponent.h"
+#include "printing/testsupport/ComponentTestSupport.h"
 
 namespace {
 

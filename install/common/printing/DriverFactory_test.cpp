@@ -21,9 +21,9 @@
 #include "platform/Machine.h"
 #include "platform/ServiceManager.h"
 #include "platform/Spooler.h"
-#include "printing/ComponentTestSupport.h"
 #include "printing/DriverComponent.h"
-#include "script/ProductTestSupport.h"
+#include "printing/testsupport/ComponentTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

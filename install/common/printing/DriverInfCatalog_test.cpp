@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "script/DriversIni.h"
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

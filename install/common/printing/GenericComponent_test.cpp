@@ -7,7 +7,7 @@
 
 #include "actions/ActionEffect.h"
 #include "platform/Machine.h"
-#include "printing/ComponentTestSupport.h"
+#include "printing/testsupport/ComponentTestSupport.h"
 
 namespace {
 

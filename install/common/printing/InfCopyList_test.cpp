@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/LogTestSupport.h"
+#include "core/testsupport/LogTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/InfFile.h"
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

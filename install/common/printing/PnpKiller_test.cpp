@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/RegistryTestSupport.h"
+#include "core/testsupport/RegistryTestSupport.h"
 #include "platform/DeviceSetup.h"
 #include "platform/Registry.h"
 #include "platform/testsupport/MachineTest.h"

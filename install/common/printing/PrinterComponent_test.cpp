@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "actions/PrintActionTestSupport.h"
+#include "actions/testsupport/PrintActionTestSupport.h"
 #include "core/Registry.h"
 #include "core/SystemPath.h"
 #include "platform/Clock.h"

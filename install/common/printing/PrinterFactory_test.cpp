@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "actions/PrintActionTestSupport.h"
+#include "actions/testsupport/PrintActionTestSupport.h"
 #include "printing/PrinterComponent.h"
 
 namespace {

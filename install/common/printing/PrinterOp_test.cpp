@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/PrintActionTestSupport.h"
+#include "actions/testsupport/PrintActionTestSupport.h"
 #include "platform/LastError.h"
 #include "platform/Registry.h"
 #include "platform/WindowMessages.h"

@@ -12,8 +12,8 @@
 #include "platform/Machine.h"
 #include "platform/Process.h"
 #include "platform/Reboot.h"
-#include "printing/ComponentTestSupport.h"
 #include "printing/PrintKiller.h"
+#include "printing/testsupport/ComponentTestSupport.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "platform/Registry.h"
 #include "platform/testsupport/PeImageBuilder.h"
 #include "script/CifDefine.h"
-#include "script/CifTestSupport.h"
 #include "script/DriversIni.h"
+#include "script/testsupport/CifTestSupport.h"
 
 namespace {
 

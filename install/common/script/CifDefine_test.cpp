@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "script/CifTestSupport.h"
+#include "script/testsupport/CifTestSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

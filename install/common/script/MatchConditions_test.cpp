@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 
 namespace {
 

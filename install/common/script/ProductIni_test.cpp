@@ -9,7 +9,7 @@
 #include "platform/Machine.h"
 #include "platform/TestReset.h"
 #include "script/DriversIni.h"
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace {
 

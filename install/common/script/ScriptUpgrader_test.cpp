@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/IniTestSupport.h"
+#include "core/testsupport/IniTestSupport.h"
 
 namespace {
 

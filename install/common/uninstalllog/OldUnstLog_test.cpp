@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "core/Registry.h"
-#include "core/RegistryTestSupport.h"
+#include "core/testsupport/RegistryTestSupport.h"
 #include "platform/FileInUse.h"
 #include "platform/Registry.h"
 #include "uninstalllog/UninstallLog.h"
-#include "uninstalllog/UninstallLogTestSupport.h"
+#include "uninstalllog/testsupport/UninstallLogTestSupport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "core/Tokenizer.h"
 #include "uninstalllog/UninstallLog.h"
-#include "uninstalllog/UninstallLogTestSupport.h"
+#include "uninstalllog/testsupport/UninstallLogTestSupport.h"
 
 namespace {
 

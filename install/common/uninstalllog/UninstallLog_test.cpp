@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/RebootFlag.h"
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 #include "platform/FileInUse.h"
 #include "platform/Machine.h"
 #include "platform/TestReset.h"
-#include "uninstalllog/UninstallLogTestSupport.h"
+#include "uninstalllog/testsupport/UninstallLogTestSupport.h"
 
 namespace {
 

@@ -20,6 +20,9 @@
 
 namespace machinetest {
 
+// What a test puts in an output before a call, so that "left untouched" is checked, not assumed.
+inline constexpr uint32_t kSentinel = 0xdeadbeef;
+
 // The version of a Windows: NT family unless platformId says otherwise.
 struct Windows {
     uint32_t platformId;

@@ -40,7 +40,7 @@
 #include <functional>
 #include <string>
 
-#include "core/LogTestSupport.h"
+#include "core/testsupport/LogTestSupport.h"
 #include "framework/BaseApp.h"
 #include "framework/testsupport/Screenshot.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/DebugLog.h"
 #include "core/DebugLogger.h"
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cgf/CGFScriptTestSupport.h"
+#include "cgf/testsupport/CGFScriptTestSupport.h"
 
 namespace cgftest {
 namespace {

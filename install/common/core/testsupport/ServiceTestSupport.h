@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/LogTestSupport.h"
 #include "core/SpoolerControl.h"
+#include "core/testsupport/LogTestSupport.h"
 #include "platform/KernelObjects.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "core/DebugLogger.h"
-#include "core/LogTestSupport.h"
 #include "core/NlsFile.h"
-#include "core/RegistryTestSupport.h"
 #include "core/SystemPath.h"
+#include "core/testsupport/LogTestSupport.h"
+#include "core/testsupport/RegistryTestSupport.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"

@@ -9,7 +9,7 @@
 
 #include "core/NlsFile.h"
 #include "core/SystemPath.h"
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 #include "script/DriversIni.h"
 #include "script/ProductIni.h"
 

@@ -13,8 +13,8 @@
 #include "core/FileOp.h"
 #include "core/IniFile.h"
 #include "core/IniSection.h"
-#include "core/LogTestSupport.h"
 #include "core/SystemPath.h"
+#include "core/testsupport/LogTestSupport.h"
 #include "uninstalllog/UninstallLog.h"
 
 namespace ulogtest {

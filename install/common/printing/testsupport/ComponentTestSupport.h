@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "core/FileOp.h"
 #include "core/GuiEngineTransfer.h"
 #include "printing/CustomFactory.h"
 #include "printing/GenericComponent.h"
 #include "printing/RemovalHooks.h"
-#include "script/CifTestSupport.h"
+#include "script/testsupport/CifTestSupport.h"
 #include "uninstalllog/UninstallLog.h"
 
 namespace componenttest {

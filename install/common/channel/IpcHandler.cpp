@@ -1,4 +1,4 @@
-#include "engine/IpcHandler.h"
+#include "channel/IpcHandler.h"
 
 #include "core/DebugLog.h"
 #include "platform/LastError.h"

@@ -1,4 +1,4 @@
-#include "engine/NetComputer.h"
+#include "remote/NetComputer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/IniFile.h"
-#include "core/LogTestSupport.h"
-#include "engine/CredentialScrambler.h"
-#include "engine/NetComputerList.h"
+#include "core/testsupport/LogTestSupport.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/Network.h"
+#include "remote/CredentialScrambler.h"
+#include "remote/NetComputerList.h"
 
 namespace fs = std::filesystem;
 

@@ -1,11 +1,11 @@
-#include "engine/NetComputerList.h"
+#include "remote/NetComputerList.h"
 
 #include <vector>
 
 #include "core/DebugLog.h"
 #include "core/IniFile.h"
 #include "core/IniSection.h"
-#include "engine/CredentialScrambler.h"
+#include "remote/CredentialScrambler.h"
 
 bool NetComputerList::GenerateFromIni(IniFile* script) {
     if (script == nullptr) {

@@ -10,8 +10,8 @@
 
 #include "actions/Action.h"
 #include "core/GuiEngineTransfer.h"
-#include "core/LogTestSupport.h"
-#include "uninstalllog/UninstallLogTestSupport.h"
+#include "core/testsupport/LogTestSupport.h"
+#include "uninstalllog/testsupport/UninstallLogTestSupport.h"
 
 namespace actiontest {
 

@@ -24,8 +24,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "channel/IpcPacket.h"
 #include "core/CStdStr.h"
-#include "engine/IpcPacket.h"
 #include "platform/KernelObjects.h"
 
 class IpcHandler {

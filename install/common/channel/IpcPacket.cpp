@@ -1,4 +1,4 @@
-#include "engine/IpcPacket.h"
+#include "channel/IpcPacket.h"
 
 #include <cstring>
 #include <string_view>

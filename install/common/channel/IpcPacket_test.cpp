@@ -1,4 +1,4 @@
-#include "engine/IpcPacket.h"
+#include "channel/IpcPacket.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "cgf/CGFControl.h"
 #include "core/DebugLogger.h"
-#include "core/SystemTestSupport.h"
+#include "core/testsupport/SystemTestSupport.h"
 
 namespace cgftest {
 

@@ -6,7 +6,7 @@
 
 #include "core/IniFile.h"
 #include "core/IniSection.h"
-#include "core/LogTestSupport.h"
+#include "core/testsupport/LogTestSupport.h"
 
 namespace initest {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/SortedList.h"
-#include "engine/NetComputer.h"
+#include "remote/NetComputer.h"
 
 class IniFile;
 

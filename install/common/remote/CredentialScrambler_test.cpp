@@ -1,11 +1,11 @@
-#include "engine/CredentialScrambler.h"
+#include "remote/CredentialScrambler.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/IniSection.h"
-#include "core/LogTestSupport.h"
+#include "core/testsupport/LogTestSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/IniFile.h"
 #include "script/CifFile.h"
-#include "script/ProductTestSupport.h"
+#include "script/testsupport/ProductTestSupport.h"
 
 namespace ciftest {
 

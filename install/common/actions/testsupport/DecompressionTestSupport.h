@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "actions/ActionTestSupport.h"
 #include "actions/Uncompress.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "core/RebootFlag.h"
 #include "core/SystemPath.h"
 #include "platform/SetupApi.h"

@@ -1,4 +1,4 @@
-#include "engine/NetComputer.h"
+#include "remote/NetComputer.h"
 
 #include "core/DebugLog.h"
 #include "core/FileOp.h"

@@ -1,4 +1,4 @@
-#include "engine/CredentialScrambler.h"
+#include "remote/CredentialScrambler.h"
 
 #include <algorithm>
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "actions/ActionTestSupport.h"
 #include "actions/DriverOwnership.h"
 #include "actions/MonitorAction.h"
+#include "actions/testsupport/ActionTestSupport.h"
 #include "core/NlsFile.h"
 #include "core/RebootFlag.h"
 #include "core/SpoolerControl.h"
