@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <cstdarg>
+#include <locale>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -173,6 +175,23 @@ TEST(CStdStrReplace, ReplacementMayLieInTheString) {
     CStdStr s("ab-ab");
     EXPECT_EQ(s.Replace("-", s.c_str()), 1);
     EXPECT_EQ(s, "abab-abab");
+}
+
+TEST(CStdStrReplace, CharacterFormCountsEveryOccurrence) {
+    CStdStr s("banana");
+    EXPECT_EQ(s.Replace('a', 'o'), 3);
+    EXPECT_EQ(s, "bonono");
+    EXPECT_EQ(s.Replace('x', 'y'), 0);
+    EXPECT_EQ(s, "bonono");
+}
+
+TEST(CStdStrGetAt, GivesTheCharacterAndThrowsOutsideTheText) {
+    const CStdStr s("abc");
+    EXPECT_EQ(s.GetAt(0), 'a');
+    EXPECT_EQ(s.GetAt(2), 'c');
+    EXPECT_THROW(s.GetAt(3), std::out_of_range);
+    EXPECT_THROW(s.GetAt(-1), std::out_of_range);
+    EXPECT_THROW(CStdStr().GetAt(0), std::out_of_range);
 }
 
 struct FindCase {
@@ -419,6 +438,42 @@ TEST(CollateLess, MapWalksNamesInDescendingCaseInsensitiveOrder) {
     const auto found = map.find("GAMMA");
     ASSERT_NE(found, map.end());
     EXPECT_EQ(found->first, "gamma");
+}
+
+// A ctype facet that also raises the Latin-1 letter e with acute accent.
+class AccentCtype : public std::ctype<char> {
+  protected:
+    char do_toupper(char c) const override {
+        return c == '\xE9' ? '\xC9' : std::ctype<char>::do_toupper(c);
+    }
+    const char* do_toupper(char* low, const char* high) const override {
+        for (; low < high; ++low) {
+            *low = do_toupper(*low);
+        }
+        return high;
+    }
+};
+
+TEST(MakeUpperWithLocale, RaisesWhatTheGivenLocaleMaps) {
+    CStdStr s("caf\xE9-1");
+    EXPECT_EQ(MakeUpperWithLocale(s, std::locale::classic()), "CAF\xE9-1");
+    const std::locale accents(std::locale::classic(), new AccentCtype);
+    CStdStr& same = MakeUpperWithLocale(s, accents);
+    EXPECT_EQ(&same, &s);
+    EXPECT_EQ(s, "CAF\xC9-1");
+}
+
+TEST(IsNotHashQuoted, OnlyATextBetweenTwoHashesIsQuoted) {
+    const struct {
+        const char* text;
+        bool expected;
+    } cases[] = {
+        {"##", false},   {"#Font#", false}, {"#", true},     {"", true},
+        {"Arial", true}, {"#Font", true},   {"Font#", true}, {"a#b#", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsNotHashQuoted(c.text), c.expected) << c.text;
+    }
 }
 
 TEST(LowerUpperChar, UseTheGivenLocale) {
