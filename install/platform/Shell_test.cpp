@@ -11,9 +11,9 @@
 namespace platform {
 namespace {
 
-class ShellExecuteTest : public MachineTest {};
+using machinetest::kSentinel;
 
-constexpr uint32_t kSentinel = 0xdeadbeef;
+class ShellExecuteTest : public MachineTest {};
 
 TEST_F(ShellExecuteTest, EveryCallIsRecordedAndAnswersFortyTwo) {
     // ShellExecute returns a value above 32 when the shell carried out the verb.

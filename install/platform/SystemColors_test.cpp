@@ -8,9 +8,9 @@
 namespace platform {
 namespace {
 
-class SystemColorsTest : public MachineTest {};
+using machinetest::kSentinel;
 
-constexpr uint32_t kSentinel = 0xdeadbeef;
+class SystemColorsTest : public MachineTest {};
 
 struct ColorCase {
     int element;
