@@ -192,8 +192,7 @@ void IniSection::ReplaceAll(const CStdStr& search, const CStdStr& replacement, b
         return;
     }
 
-    std::vector<CStdStr> order;
-    order.reserve(names_.size());
+    std::deque<CStdStr> order;
     for (CStdStr& name : names_) {
         const auto it = moved.find(name);
         if (it == moved.end()) {

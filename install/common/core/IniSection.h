@@ -19,6 +19,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -185,7 +186,9 @@ class IniSection {
     uint64_t version_ = NextVersion();
     int32_t valueCursor_ = 0;
     int32_t lineCursor_ = 0;
-    std::vector<CStdStr> names_;
+    // The name order. A deque: names removed in their order (an uninstall empties a log section
+    // from its first name on) leave from the front without moving the others.
+    std::deque<CStdStr> names_;
     ValueMap values_;
     // The entry last set or found (end() when none): where lookup and setValue look first.
     mutable ValueMap::const_iterator near_ = values_.end();
