@@ -132,6 +132,18 @@ uint32_t ChangeMarks(const fs::path& root, Change change) {
     return change(marks) ? WriteMarks(root, marks) : kErrorSuccess;
 }
 
+// ChangeMarks for a change that only edits marks already there (it changes nothing when there are
+// none): the marks are first read without the locks, and without marks there is nothing to lock
+// for. The marks file is replaced whole by a rename, so that read sees the marks as they stood at
+// one moment, when the change under the locks would have found none too.
+template <typename Change>
+uint32_t ChangeExistingMarks(const fs::path& root, Change change) {
+    if (ReadMarks(root).empty()) {
+        return kErrorSuccess;
+    }
+    return ChangeMarks(root, change);
+}
+
 // Marks match ignoring case, as Windows finds names.
 bool SamePath(const std::string& a, const std::string& b) {
     return FoldCase(a) == FoldCase(b);
@@ -236,7 +248,7 @@ bool FindUse(const std::string& hostPath, FileUse* use) {
 // The host paths are resolved only when there are marks: after a rename or a delete the old
 // name is gone, and resolving a missing name may read its whole folder.
 uint32_t MoveUses(std::string_view from, std::string_view to) {
-    return ChangeMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
+    return ChangeExistingMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
         if (marks.empty()) {
             return false;
         }
@@ -257,7 +269,7 @@ uint32_t MoveUses(std::string_view from, std::string_view to) {
 }
 
 uint32_t DropUse(std::string_view path) {
-    return ChangeMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
+    return ChangeExistingMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
         if (marks.empty()) {
             return false;
         }
