@@ -392,6 +392,38 @@ void ForgetEntry(const std::string& host) {
     Invalidate(host);
 }
 
+// DeleteFile, and DeleteFileClearingReadOnly with `clearReadOnly`.
+bool DeletePath(std::string_view path, bool clearReadOnly) {
+    // The file's access list and attribute bits are read from one listing of its extended
+    // attribute names, and the bits with the stat of its resolution.
+    const AttributeStore::ListOnce listed;
+    const std::string full = FullPath(path);
+    const ResolvedPath target = PathResolver::Resolve(full);
+    uint32_t attributes =
+        target.exists ? detail::AttributesOf(target.host, target.fileStat) : kInvalidFileAttributes;
+    if (clearReadOnly && target.exists && (attributes & kFileAttributeReadOnly) != 0 &&
+        detail::SetAttributesOf(target.host, target.fileStat,
+                                attributes & ~kFileAttributeReadOnly)) {
+        attributes = detail::AttributesOf(target.host, target.fileStat);
+    }
+    if (const uint32_t code = detail::CheckResolvedFileAccess(full, target, FileAccess::kDelete)) {
+        return Fail(code);
+    }
+    if (!target.exists) {
+        return Fail(target.error != kErrorSuccess ? target.error : kErrorFileNotFound);
+    }
+    if ((attributes & (kFileAttributeDirectory | kFileAttributeReadOnly)) != 0) {
+        return Fail(kErrorAccessDenied);
+    }
+    const struct stat parentBefore = ParentStat(target.host);
+    if (::unlink(target.host.c_str()) != 0) {
+        return Fail(ErrorFromErrno(errno));
+    }
+    NoteRemoved(target.host, parentBefore);
+    NoteFileDeleted(full);
+    return true;
+}
+
 }  // namespace
 
 bool CopyFile(std::string_view existing, std::string_view newName, bool failIfExists) {
@@ -558,22 +590,11 @@ bool MoveFileEx(std::string_view existing, std::string_view newName, uint32_t fl
 }
 
 bool DeleteFile(std::string_view path) {
-    const std::string full = FullPath(path);
-    ResolvedPath target;
-    if (!ResolveAllowed(full, FileAccess::kDelete, &target)) {
-        return false;
-    }
-    const uint32_t attributes = GetFileAttributes(full);
-    if ((attributes & (kFileAttributeDirectory | kFileAttributeReadOnly)) != 0) {
-        return Fail(kErrorAccessDenied);
-    }
-    const struct stat parentBefore = ParentStat(target.host);
-    if (::unlink(target.host.c_str()) != 0) {
-        return Fail(ErrorFromErrno(errno));
-    }
-    NoteRemoved(target.host, parentBefore);
-    NoteFileDeleted(full);
-    return true;
+    return DeletePath(path, false);
+}
+
+bool DeleteFileClearingReadOnly(std::string_view path) {
+    return DeletePath(path, true);
 }
 
 bool FlushFileToDisk(std::string_view path) {
