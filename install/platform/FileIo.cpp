@@ -10,12 +10,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "platform/AttributeStore.h"
 #include "platform/Clock.h"
+#include "platform/DeviceFacts.h"
 #include "platform/FileInUse.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
@@ -283,19 +285,12 @@ bool BirthTimeIsNow(int fd, dev_t device) {
     if (Clock::IsManual()) {
         return false;
     }
-    static std::mutex mutex;
-    static std::vector<std::pair<dev_t, bool>> devices;
-    std::lock_guard<std::mutex> guard(mutex);
-    for (const auto& [known, records] : devices) {
-        if (known == device) {
-            return records;
-        }
-    }
-    struct statx birth {};
-    const bool records = ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &birth) == 0 &&
-                         (birth.stx_mask & STATX_BTIME) != 0;
-    devices.emplace_back(device, records);
-    return records;
+    static DeviceFacts recordsBirthTimes;
+    return recordsBirthTimes.Of(device, [&]() -> std::optional<bool> {
+        struct statx birth {};
+        return ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &birth) == 0 &&
+               (birth.stx_mask & STATX_BTIME) != 0;
+    });
 }
 
 // Tells the name cache of a new entry of the layer's making (see NameCache::Added).
@@ -304,11 +299,13 @@ void NoteAdded(const std::string& host, const struct stat& parentBefore) {
                                 PathResolver::NameOf(host));
 }
 
-// Tells the name cache that the layer removed an entry (see NameCache::Removed).
-void NoteRemoved(const std::string& host, const struct stat& parentBefore) {
-    AttributeStore::Forget(host);
-    NameCache::Instance().Removed(PathResolver::ParentOf(host), parentBefore,
-                                  PathResolver::NameOf(host));
+// Tells the attribute store and the name cache that the layer deleted a file (see
+// AttributeStore::ForgetFile and NameCache::Removed).
+void NoteRemoved(const std::string& host, const struct stat& fileStat,
+                 const struct stat& parentBefore) {
+    const std::string_view folder = PathResolver::ParentOf(host);
+    AttributeStore::ForgetFile(host, fileStat.st_dev, folder);
+    NameCache::Instance().Removed(folder, parentBefore, PathResolver::NameOf(host));
 }
 
 // Copies a regular host file's bytes and permission bits onto a host path: 0, or the host's
@@ -419,7 +416,7 @@ bool DeletePath(std::string_view path, bool clearReadOnly) {
     if (::unlink(target.host.c_str()) != 0) {
         return Fail(ErrorFromErrno(errno));
     }
-    NoteRemoved(target.host, parentBefore);
+    NoteRemoved(target.host, target.fileStat, parentBefore);
     NoteFileDeleted(full);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/Reboot.h"
+#include "platform/StateFile.h"
 #include "platform/testsupport/MachineTest.h"
 
 namespace platform {
@@ -401,6 +403,21 @@ TEST_P(FileIoAttributesTest, AttributesFollowMovesAndEndWithDeletes) {
     ASSERT_TRUE(DeleteFile("C:\\dst\\a.dll"));
     ASSERT_TRUE(WriteFile("C:\\dst\\a.dll", "again"));
     EXPECT_EQ(GetFileAttributes("C:\\dst\\a.dll"), kFileAttributeArchive);
+}
+
+// With the store file, a deleted file's record leaves it too, so that a new file that gets the old
+// one's inode under the same name does not take its attributes over.
+TEST_F(FileIoTest, DeleteDropsTheFilesRecordFromTheStoreFile) {
+    AttributeStore::UseStoreFileForTests(true);
+    ASSERT_TRUE(SetFileAttributes("C:\\dst\\a.dll", kFileAttributeHidden));
+    const std::filesystem::path store = Machine::Local().Root() / "attributes.txt";
+    const std::string host = HostPath("C:\\dst\\a.dll");
+    std::string text;
+    ASSERT_TRUE(StateFile::Load(store, &text));
+    ASSERT_NE(text.find(host), std::string::npos);
+    ASSERT_TRUE(DeleteFile("C:\\dst\\a.dll"));
+    ASSERT_TRUE(StateFile::Load(store, &text));
+    EXPECT_EQ(text.find(host), std::string::npos);
 }
 
 // ---- Temporary names ----
