@@ -450,16 +450,21 @@ bool Registry::CreateKey(const CStdStr& root, const CStdStr& key, bool copyParen
 
 bool Registry::isEmptyKey(RegKey root, const CStdStr& key) {
     RegistryKey opened;
-    platform::RegKeyInfo info;
+    uint32_t subKeys = 0;
+    uint32_t values = 0;
     if (!openKey(root, key, platform::kKeyRead, opened) ||
-        platform::QueryRegKeyInfo(opened.Get(), &info) != 0) {
+        platform::QueryRegKeyCounts(opened.Get(), &subKeys, &values) != 0) {
         return false;
     }
-    if (info.subKeys != 0 || info.values > 1) {
+    if (subKeys != 0 || values > 1) {
         return false;
     }
-    if (info.values == 0) {
+    if (values == 0) {
         return true;
+    }
+    platform::RegKeyInfo info;
+    if (platform::QueryRegKeyInfo(opened.Get(), &info) != 0) {
+        return false;
     }
     // One value: empty only when it is the default value without data (an empty text counts as
     // none).
