@@ -174,9 +174,10 @@ class IniSection {
     // The entry of the name, or end(). Names are mostly set and looked up in runs, each next to
     // the one before in the map (the generated names of value-only lines, files of one folder in
     // ascending order: each comes right before the previous one in the map's descending order),
-    // so the entry last set or found and the one before it are tried before a search.
+    // so the entry last set or found (after a removal: the entry after the removed one) and the
+    // one before it are tried before a search.
     ValueMap::const_iterator lookup(std::string_view name) const;
-    // Removes the entry; the lookups' starting point is forgotten.
+    // Removes the entry; lookups start next from the entry after it.
     void erase(ValueMap::const_iterator entry);
     // A new stamp from the process-wide counter.
     static uint64_t NextVersion();
@@ -190,7 +191,8 @@ class IniSection {
     // from its first name on) leave from the front without moving the others.
     std::deque<CStdStr> names_;
     ValueMap values_;
-    // The entry last set or found (end() when none): where lookup and setValue look first.
+    // The entry last set or found, or the one after the entry last removed: where lookup and
+    // setValue look first.
     mutable ValueMap::const_iterator near_ = values_.end();
     // Entry i holds the (name, value) of the i-th SetValue call.
     std::vector<std::pair<CStdStr, CStdStr>> lines_;
