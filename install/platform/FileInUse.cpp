@@ -132,18 +132,6 @@ uint32_t ChangeMarks(const fs::path& root, Change change) {
     return change(marks) ? WriteMarks(root, marks) : kErrorSuccess;
 }
 
-// ChangeMarks for a change that only edits marks already there (it changes nothing when there are
-// none): the marks are first read without the locks, and without marks there is nothing to lock
-// for. The marks file is replaced whole by a rename, so that read sees the marks as they stood at
-// one moment, when the change under the locks would have found none too.
-template <typename Change>
-uint32_t ChangeExistingMarks(const fs::path& root, Change change) {
-    if (ReadMarks(root).empty()) {
-        return kErrorSuccess;
-    }
-    return ChangeMarks(root, change);
-}
-
 // Marks match ignoring case, as Windows finds names.
 bool SamePath(const std::string& a, const std::string& b) {
     return FoldCase(a) == FoldCase(b);
@@ -223,6 +211,23 @@ struct HoldsOfCall {
     std::optional<std::vector<Mark>> marks;
 };
 thread_local HoldsOfCall holdsOfCall;
+
+// ChangeMarks for a change that only edits marks already there (it changes nothing when there are
+// none): the marks are first read without the locks, and without marks there is nothing to lock
+// for. The marks file is replaced whole by a rename, so that read sees the marks as they stood at
+// one moment, when the change under the locks would have found none too. Within a HoldsReadOnce
+// that has read them (a file function that checked its path's hold), that read serves: a hold
+// placed after it, while the function ran, may then stay, as one placed just after the function
+// ended always could.
+template <typename Change>
+uint32_t ChangeExistingMarks(const fs::path& root, Change change) {
+    const bool none = holdsOfCall.depth > 0 && holdsOfCall.marks ? holdsOfCall.marks->empty()
+                                                                 : ReadMarks(root).empty();
+    if (none) {
+        return kErrorSuccess;
+    }
+    return ChangeMarks(root, change);
+}
 
 bool FindUse(const std::string& hostPath, FileUse* use) {
     const fs::path& root = Machine::Local().Root();

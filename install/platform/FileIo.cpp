@@ -392,8 +392,10 @@ void ForgetEntry(const std::string& host) {
 // DeleteFile, and DeleteFileClearingReadOnly with `clearReadOnly`.
 bool DeletePath(std::string_view path, bool clearReadOnly) {
     // The file's access list and attribute bits are read from one listing of its extended
-    // attribute names, and the bits with the stat of its resolution.
+    // attribute names, and the bits with the stat of its resolution; the holds are read once, for
+    // the check and for ending the file's hold.
     const AttributeStore::ListOnce listed;
+    const detail::HoldsReadOnce holds;
     const std::string full = FullPath(path);
     const ResolvedPath target = PathResolver::Resolve(full);
     uint32_t attributes =
