@@ -274,6 +274,10 @@ bool Registry::DeleteValue(const CStdStr& root, const CStdStr& key, const CStdSt
         !openKey(rootKey, key, platform::kKeyAllAccess, opened)) {
         return false;
     }
+    return deleteValue(opened, valueName);
+}
+
+bool Registry::deleteValue(const RegistryKey& opened, const CStdStr& valueName) {
     uint32_t error = platform::DeleteRegValue(opened.Get(), valueName);
     if (error != 0) {
         GetDebugLog() << "Registry::DeleteValue: RegDeleteValue returned error code" << error
@@ -281,6 +285,27 @@ bool Registry::DeleteValue(const CStdStr& root, const CStdStr& key, const CStdSt
         return false;
     }
     return true;
+}
+
+bool Registry::DeleteValueThenEmptyKey(const CStdStr& root, const CStdStr& key,
+                                       const CStdStr& valueName, bool walkUp) {
+    bool deleted = false;
+    {
+        RegistryKey scratch, opened;
+        RegKey rootKey = getRootKey(root, scratch);
+        if (rootKey != platform::kNullRegKey &&
+            openKey(rootKey, key, platform::kKeyAllAccess, opened)) {
+            deleted = deleteValue(opened, valueName);
+            uint32_t subKeys = 0;
+            uint32_t values = 0;
+            if (platform::QueryRegKeyCounts(opened.Get(), &subKeys, &values) == 0 &&
+                (subKeys != 0 || values > 1)) {
+                return deleted;  // not empty: DeleteEmptyKey would find so and log nothing
+            }
+        }
+    }
+    DeleteEmptyKey(root, key, walkUp);
+    return deleted;
 }
 
 bool Registry::ValueExists(const CStdStr& root, const CStdStr& key, const CStdStr& valueName) {
