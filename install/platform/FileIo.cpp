@@ -398,12 +398,12 @@ bool DeletePath(std::string_view path, bool clearReadOnly) {
     const detail::HoldsReadOnce holds;
     const std::string full = FullPath(path);
     const ResolvedPath target = PathResolver::Resolve(full);
-    uint32_t attributes =
-        target.exists ? detail::AttributesOf(target.host, target.fileStat) : kInvalidFileAttributes;
-    if (clearReadOnly && target.exists && (attributes & kFileAttributeReadOnly) != 0 &&
-        detail::SetAttributesOf(target.host, target.fileStat,
-                                attributes & ~kFileAttributeReadOnly)) {
-        attributes = detail::AttributesOf(target.host, target.fileStat);
+    if (clearReadOnly && target.exists) {
+        const uint32_t attributes = detail::AttributesOf(target.host, target.fileStat);
+        if ((attributes & kFileAttributeReadOnly) != 0) {
+            detail::SetAttributesOf(target.host, target.fileStat,
+                                    attributes & ~kFileAttributeReadOnly);
+        }
     }
     if (const uint32_t code = detail::CheckResolvedFileAccess(full, target, FileAccess::kDelete)) {
         return Fail(code);
@@ -411,6 +411,7 @@ bool DeletePath(std::string_view path, bool clearReadOnly) {
     if (!target.exists) {
         return Fail(target.error != kErrorSuccess ? target.error : kErrorFileNotFound);
     }
+    const uint32_t attributes = detail::AttributesOf(target.host, target.fileStat);
     if ((attributes & (kFileAttributeDirectory | kFileAttributeReadOnly)) != 0) {
         return Fail(kErrorAccessDenied);
     }
