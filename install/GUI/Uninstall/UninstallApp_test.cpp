@@ -86,17 +86,6 @@ class UninstallAppTest : public UninstallTest {
         const std::vector<std::string> lines = LogLines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-
-    // The log lines that begin with the text.
-    static std::vector<std::string> LinesStartingWith(const std::string& start) {
-        std::vector<std::string> found;
-        for (const std::string& line : LogLines()) {
-            if (line.rfind(start, 0) == 0) {
-                found.push_back(line);
-            }
-        }
-        return found;
-    }
 };
 
 // --- The command line ---
@@ -310,7 +299,7 @@ TEST_F(UninstallAppTest, UnreadableFilesAreReportedByTheirReadersAndTheStartGoes
     ASSERT_TRUE(MakeDirs(UninstallLog::GetLogPath().GetFullPath()));
     EXPECT_FALSE(Start({"/I:C:\\Work\\missing.isf"}));
     const std::vector<std::string> lines = TakeLog();
-    EXPECT_THAT(lines, Contains("UninstallApp::ParseCommandLine: could not read the script "
+    EXPECT_THAT(lines, Contains("UninstallApp::UseScriptFile: could not read the script "
                                 "C:\\Work\\missing.isf"));
     EXPECT_THAT(lines, Contains(StartsWith("UninstallLog::")));
     EXPECT_THAT(lines, Contains("Gui bypassed by script file input."));
