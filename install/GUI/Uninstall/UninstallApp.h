@@ -60,7 +60,9 @@ class IpcGui;
 class UninstallApp : public BaseApp {
   public:
     // Makes the modal progress window of a run: the window of that template name, with the
-    // parent given; null when it cannot be made.
+    // parent given (the application's top window, or null); null when it cannot be made. The run
+    // ends the window's modal loop with kProgressWindowDone when Engine returns, whatever its
+    // gauges, and then destroys it.
     using ProgressWindowMaker =
         std::function<std::unique_ptr<wxDialog>(wxWindow* parent, const CStdStr& name)>;
 
@@ -143,15 +145,16 @@ class UninstallApp : public BaseApp {
     //    refused.", false, Engine not called.
     //  - With the channel and a window, gauge or status name, Engine runs on a worker thread:
     //    with wait the call returns after the run, showing no window; else with a window name
-    //    the progress window is shown modally until Engine returns; else the call returns true at
-    //    once and the run ends later on the GUI thread.
+    //    that the progress window maker makes a window of, the window is shown modally until
+    //    Engine returns; else the call returns true at once and the run ends later on the GUI
+    //    thread.
     //  - Otherwise Engine runs on this thread; records that a window would show are dropped.
     // True when Engine reported the run done (or, for a run that goes on, when it started).
     bool RunEngine(const CStdStr& window, const CStdStr& mainGauge, const CStdStr& statusText,
                    const CStdStr& secondGauge, bool wait, bool useChannel);
     // Whether an engine run is active.
     bool IsRunActive() const { return runActive_; }
-    // Replaces how runs make their progress window.
+    // Sets how runs make their progress window; without a maker no window is made.
     void SetProgressWindowMaker(ProgressWindowMaker maker) {
         progressWindowMaker_ = std::move(maker);
     }
