@@ -119,6 +119,11 @@ TEST_F(UninstallAppTest, TheCommandLineSetsTheMembersLeftToRight) {
         EXPECT_TRUE(app.ParseCommandLine()) << name;
         EXPECT_EQ(app.IsSilent(), c.silent) << name;
         EXPECT_EQ(app.IsGui(), c.gui) << name;
+        // What the program decides before the toolkit starts.
+        EXPECT_EQ(UninstallApp::RunsWithoutWindow(
+                      std::vector<CStdStr>(c.arguments.begin(), c.arguments.end())),
+                  !c.gui)
+            << name;
         EXPECT_EQ(app.AllowsMultipleInstances(), c.multiple) << name;
         EXPECT_EQ(app.GetEngineArguments(), c.engineArguments) << name;
         EXPECT_EQ(app.GetVariables(), c.variables) << name;
@@ -138,6 +143,7 @@ TEST_F(UninstallAppTest, AScriptFileIsTakenInTheWorkingFolderAndALogFileInTheCur
     UninstallApp& app = Make({"/I:script.isf", "/O:run.log"});
     app.ParseCommandLine();
     EXPECT_FALSE(app.IsGui());
+    EXPECT_TRUE(UninstallApp::RunsWithoutWindow({"/O:run.log", "/i:script.isf"}));
     EXPECT_FALSE(app.IsSilent());
     EXPECT_EQ(app.GetUninstallScript().GetFileName(), std::string(kWorkingFolder) + "\\script.isf");
     EXPECT_EQ(Script(), "[Uninstall]\nA=2\n\n");
