@@ -483,11 +483,7 @@ std::vector<Sid> CurrentTokenSids() {
         Sid sid;
         bool known = StringToSid(group, &sid);
         for (const GroupName& g : kGroups) {
-            if (!known && group.size() == std::char_traits<char>::length(g.name) &&
-                std::equal(group.begin(), group.end(), g.name, [](char a, char b) {
-                    return std::toupper(static_cast<unsigned char>(a)) ==
-                           std::toupper(static_cast<unsigned char>(b));
-                })) {
+            if (!known && EqualIgnoringCase(group, g.name)) {
                 sid = MakeWellKnownSid(g.sid);
                 known = true;
             }

@@ -22,18 +22,14 @@ namespace {
 constexpr size_t kFieldCount = 6;
 constexpr int kCopyChecks = FileOp::kCopyIfVersionDiffers | FileOp::kCopyIfTimeDiffers;
 
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
 }  // namespace
 
 CabFileAction::CabFileAction(std::vector<CStdStr>& fields) {
     fields.resize(kFieldCount);
-    operation_ = EqualNoCase(fields[0], "Expand") ? kExpand : kInvalid;
+    operation_ = EqualIgnoreCase(fields[0], "Expand") ? kExpand : kInvalid;
     if (OSInfo().IsVista()) {
         operation_ = kDriverStoreCopy;
-    } else if (EqualNoCase(fields[1], "DriverCab")) {
+    } else if (EqualIgnoreCase(fields[1], "DriverCab")) {
         operation_ = kSystemExpand;
     } else {
         cabinet_.SetFullPath(fields[1]);
@@ -43,7 +39,7 @@ CabFileAction::CabFileAction(std::vector<CStdStr>& fields) {
     }
     fileName_ = fields[2];
     destination_.SetFullPath(fields[3]);
-    keepExisting_ = EqualNoCase(fields[4], "KeepExisting") ? 1 : 0;
+    keepExisting_ = EqualIgnoreCase(fields[4], "KeepExisting") ? 1 : 0;
     if (IsNotLogIt(fields[5])) {
         SetLogFlag(false);
     }
@@ -109,7 +105,7 @@ bool CabFileAction::doExpand() {
         if (produced && FileOp::Copy(target, destination_, kCopyChecks)) {
             LogItem(kItemFile, "", destination_.GetFullPath());
         }
-        if (produced && !existed && !EqualNoCase(target.GetName(), destination_.GetName())) {
+        if (produced && !existed && !EqualIgnoreCase(target.GetName(), destination_.GetName())) {
             FileOp::Remove(target, 0);
         }
     } else if (produced && !existed) {

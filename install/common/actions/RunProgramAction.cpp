@@ -33,11 +33,11 @@ RunProgramAction::RunProgramAction(std::vector<CStdStr>& fields, bool asUser) : 
 void RunProgramAction::parseFields(std::vector<CStdStr>& fields) {
     fields.resize(kFieldCount);
     command_ = "\"" + fields[0] + "\"";
-    if (EqualNoCase(fields[1], "FALSE")) {
+    if (EqualIgnoreCase(fields[1], "FALSE")) {
         mode_ = kNoWait;
-    } else if (EqualNoCase(fields[1], "TRUE")) {
+    } else if (EqualIgnoreCase(fields[1], "TRUE")) {
         mode_ = kWait;
-    } else if (EqualNoCase(fields[1], "RunLater")) {
+    } else if (EqualIgnoreCase(fields[1], "RunLater")) {
         mode_ = kRunLater;
     } else {
         mode_ = kInvalid;

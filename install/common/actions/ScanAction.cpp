@@ -13,7 +13,7 @@
 
 ScanAction::ScanAction(std::vector<CStdStr>& fields) {
     fields.resize(1);
-    operation_ = CompareIgnoreCase(fields[0].c_str(), "UNINSTALL") == 0 ? 0 : -1;
+    operation_ = CompareIgnoreCase(fields[0].c_str(), "UNINSTALL") == 0 ? kUninstall : kInvalid;
     fields.clear();
     library_ = std::make_unique<platform::SetupApiLibrary>();
     if (!library_->IsLoaded()) {

@@ -32,10 +32,6 @@ constexpr char kFilePort[] = "FILE:";
 // How long the spooler stays stopped when it is recycled.
 constexpr uint32_t kRecycleWaitMs = 5000;
 
-bool SameName(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
 // Driver and processor names are keys ignoring case, as the spooler matches them.
 struct IgnoreCaseLess {
     bool operator()(const CStdStr& a, const CStdStr& b) const {
@@ -62,7 +58,7 @@ DriverUsage& Usage(const CStdStr& driverName) {
 // Appends the name unless the list holds it (ignoring case).
 void AddUnique(std::vector<CStdStr>& list, const CStdStr& name) {
     if (std::none_of(list.begin(), list.end(),
-                     [&](const CStdStr& known) { return SameName(known, name); })) {
+                     [&](const CStdStr& known) { return EqualIgnoreCase(known, name); })) {
         list.push_back(name);
     }
 }
@@ -275,7 +271,7 @@ bool IsDriverInUse(const CStdStr& driverName) {
 
 void DetachPrinter(const CStdStr& driverName, const CStdStr& printerName) {
     std::erase_if(Usage(driverName).printers,
-                  [&](const CStdStr& printer) { return SameName(printer, printerName); });
+                  [&](const CStdStr& printer) { return EqualIgnoreCase(printer, printerName); });
 }
 
 bool IsAnyDriverMarkedForUninstall() {
@@ -306,7 +302,7 @@ bool isConnection(const CStdStr& printerName) {
     }
     return std::any_of(connections.begin(), connections.end(),
                        [&](const platform::PrinterInfo2& connection) {
-                           return SameName(connection.printerName, printerName);
+                           return EqualIgnoreCase(connection.printerName, printerName);
                        });
 }
 
@@ -355,14 +351,15 @@ unsigned int RemovePrinter(const CStdStr& printerName) {
 }
 
 bool isSystemProcessor(const CStdStr& processorName) {
-    return SameName(processorName, "WINPRINT") || SameName(processorName, "SFMPSPRT");
+    return EqualIgnoreCase(processorName, "WINPRINT") || EqualIgnoreCase(processorName, "SFMPSPRT");
 }
 
 unsigned int RemovePrintProcessor(const CStdStr& printerName) {
     CStdStr processor;
     for (auto& [name, printers] : State().processors) {
-        const auto found = std::find_if(printers.begin(), printers.end(),
-                                        [&](const CStdStr& p) { return SameName(p, printerName); });
+        const auto found = std::find_if(printers.begin(), printers.end(), [&](const CStdStr& p) {
+            return EqualIgnoreCase(p, printerName);
+        });
         if (found == printers.end()) {
             continue;
         }

@@ -36,10 +36,6 @@ bool ValidKind(int kind) {
     return kind >= 0 && kind <= 8;
 }
 
-bool Equal(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
 std::unique_ptr<UninstallLog>& GlobalLog() {
     static std::unique_ptr<UninstallLog> log;
     [[maybe_unused]] static const bool registered =
@@ -116,7 +112,7 @@ void UninstallLog::qualifyName(CStdStr& name) const {
 
 bool UninstallLog::IsShared(const CStdStr& component) const {
     const CStdStr& name = orGroup(component);
-    if (Equal(name, "Install")) {
+    if (EqualIgnoreCase(name, "Install")) {
         return true;
     }
     const IniSection* special = specialSection(name);
@@ -174,7 +170,7 @@ void UninstallLog::rememberFound(IniSection* section, int kind, const CStdStr& c
     // absent now can only appear with a change of the layout.
     found_.special = nullptr;
     found_.specialVersion = 0;
-    if (!Equal(component, "Install")) {
+    if (!EqualIgnoreCase(component, "Install")) {
         found_.special = specialSection(component);
         if (found_.special != nullptr) {
             found_.specialVersion = found_.special->GetVersion();
@@ -295,7 +291,7 @@ void UninstallLog::AddToSpecialList(const CStdStr& component, const CStdStr& key
         value = item;
     } else {
         for (const CStdStr& name : splitList(value)) {
-            if (Equal(name, item)) {
+            if (EqualIgnoreCase(name, item)) {
                 return;
             }
         }
@@ -313,7 +309,7 @@ void UninstallLog::RemoveFromSpecialList(const CStdStr& component, const CStdStr
     CStdStr rest;
     bool first = true;
     for (const CStdStr& name : splitList(value)) {
-        if (Equal(name, item)) {
+        if (EqualIgnoreCase(name, item)) {
             continue;
         }
         if (!first) {
@@ -322,7 +318,7 @@ void UninstallLog::RemoveFromSpecialList(const CStdStr& component, const CStdStr
         rest += name;
         first = false;
     }
-    if (!Equal(rest, value)) {
+    if (!EqualIgnoreCase(rest, value)) {
         SetSpecialValue(component, key, rest);
     }
 }
@@ -330,7 +326,7 @@ void UninstallLog::RemoveFromSpecialList(const CStdStr& component, const CStdStr
 bool UninstallLog::IsInSpecialList(const CStdStr& component, const CStdStr& key,
                                    const CStdStr& item) {
     for (const CStdStr& name : splitList(GetSpecialValue(component, key))) {
-        if (Equal(name, item)) {
+        if (EqualIgnoreCase(name, item)) {
             return true;
         }
     }
@@ -351,7 +347,7 @@ void UninstallLog::GetRequiredBy(const CStdStr& component, CStdStringList& list)
 
 bool UninstallLog::HasOtherInstallers(const CStdStr& component) {
     const CStdStr installers = GetSpecialValue(orGroup(component), "InstalledBy");
-    return !installers.empty() && !Equal(installers, installer_);
+    return !installers.empty() && !EqualIgnoreCase(installers, installer_);
 }
 
 // --- File ---------------------------------------------------------------------------------
