@@ -69,21 +69,6 @@ int ShFileOperation(uint32_t operation, std::string_view path, uint32_t /*flags*
     return static_cast<int>(DeleteTree(full));
 }
 
-void ShChangeNotify(uint32_t event, uint32_t /*flags*/, std::string_view path) {
-    char code[16];
-    std::snprintf(code, sizeof code, "%X", event);
-    std::lock_guard<std::mutex> lock(NoticeMutex());
-    Notices().push_back(std::string(code) + ":" + std::string(path));
-}
-
-std::vector<std::string> ShChangeNotices() {
-    std::lock_guard<std::mutex> lock(NoticeMutex());
-    return Notices();
-}
-
-void ResetShChangeNotices() {
-    std::lock_guard<std::mutex> lock(NoticeMutex());
-    Notices().clear();
-}
+void ShChangeNotify(uint32_t /*event*/, uint32_t /*flags*/, std::string_view /*path*/) {}
 
 }  // namespace platform

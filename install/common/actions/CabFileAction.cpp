@@ -68,7 +68,7 @@ void CabFileAction::DescribeEffect(ActionEffect& effect) const {
 }
 
 bool CabFileAction::doExpand() {
-    PathObject expand(SystemPath(19));
+    PathObject expand(SystemPath(SystemPath::kSystemFolder));
     expand.SetName("expand.exe");
     if (!FileOp::FileExists(expand)) {
         GetDebugLog() << "CabFileAction::doExpand: Expand program missing from system. Cannot "
@@ -115,7 +115,7 @@ bool CabFileAction::doExpand() {
 }
 
 bool CabFileAction::doSystemExpand() {
-    PathObject index(SystemPath(20));
+    PathObject index(SystemPath(SystemPath::kInfFolder));
     index.SetName("drvindex.inf");
     if (!FileOp::FileExists(index)) {
         GetDebugLog() << "CabFileAction::doSystemExpand: File does not exist: "
@@ -149,14 +149,14 @@ bool CabFileAction::doSystemExpand() {
     }
     PathObject cabinet;
     if (OSInfo().Is64Bit()) {
-        cabinet = SystemPath(7);
+        cabinet = SystemPath(SystemPath::kDriverCacheAmd64Folder);
         cabinet.SetName(cabName);
         if (!FileOp::FileExists(cabinet)) {
-            cabinet = SystemPath(8);
+            cabinet = SystemPath(SystemPath::kDriverCacheX64Folder);
             cabinet.SetName(cabName);
         }
     } else {
-        cabinet = SystemPath(6);
+        cabinet = SystemPath(SystemPath::kDriverCacheI386Folder);
         cabinet.SetName(cabName);
     }
     cabinet_ = cabinet;
@@ -164,7 +164,7 @@ bool CabFileAction::doSystemExpand() {
 }
 
 bool CabFileAction::FindDriverStore(PathObject& folder) {
-    PathObject pattern(SystemPath(19));
+    PathObject pattern(SystemPath(SystemPath::kSystemFolder));
     pattern.AppendDir("DriverStore\\FileRepository");
     pattern.SetName("ntprint.inf*");
     FileFinder finder(pattern);

@@ -57,7 +57,7 @@ bool IsRootFolder(const CStdStr& folder) {
 
 // The folder "LZ" of the temporary folder, created; a file there takes the name given.
 PathObject TempLzPath(const CStdStr& name) {
-    PathObject temp(SystemPath(22).GetDir() + "\\");
+    PathObject temp(SystemPath(SystemPath::kTempFolder).GetDir() + "\\");
     temp.AppendDir("LZ");
     temp.SetName(name);
     FileOp::DirExists(temp, true);

@@ -244,11 +244,11 @@ void DriverFactory::setDependentFiles(platform::DriverInfo6& record) const {
 
 bool DriverFactory::getDestination(PathObject& destination) const {
     if (OSInfo().Is9x()) {
-        destination = SystemPath(19);
+        destination = SystemPath(SystemPath::kSystemFolder);
     } else if (driverVersion_ != 0) {
-        destination = SystemPath(11);
+        destination = SystemPath(SystemPath::kPrinterDriverFolder);
     } else {
-        destination = PathObject::FolderOf(SystemPath(24).GetDir());
+        destination = PathObject::FolderOf(SystemPath(SystemPath::kWin9xDriverFolder).GetDir());
     }
     return true;
 }
@@ -331,7 +331,7 @@ bool DriverFactory::findIncludeInf(const IniSection& install, ActionSet& set) {
         if (vista && EqualIgnoreCase(name, "NTPRINT.INF")) {
             path = findDriverStoreInf(name);
         } else {
-            path = SystemPath(20);
+            path = SystemPath(SystemPath::kInfFolder);
             path.SetName(name);
         }
         IniFile& inf = includeInf(path);
@@ -358,7 +358,7 @@ IniFile& DriverFactory::includeInf(const PathObject& path) {
 }
 
 PathObject DriverFactory::findDriverStoreInf(const CStdStr& name) {
-    PathObject folder(SystemPath(20));
+    PathObject folder(SystemPath(SystemPath::kInfFolder));
     PathObject store;
     if (CabFileAction::FindDriverStore(store)) {
         store.SetName("ntprint.inf");

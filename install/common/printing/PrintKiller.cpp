@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 
 #include "actions/DependentFileMap.h"
@@ -91,37 +92,37 @@ void RemoveLoggedComponent(const char* kind, const CStdStr& name) {
     log.SetInstaller(installer);
 }
 
-// The folder of a driver's files given without a folder, by system and driver version (a
-// SystemPath code); 0 for a system that is not supported.
-int DriverFolderCode(const OSInfo& os, uint32_t version) {
+// The folder of a driver's files given without a folder, by system and driver version; none for
+// a system that is not supported.
+std::optional<SystemPath::FolderCode> DriverFolderCode(const OSInfo& os, uint32_t version) {
     if (os.Is9x()) {
-        return 19;
+        return SystemPath::kSystemFolder;
     }
     if (os.GetType() == OSInfo::kWinNT4) {
         switch (version) {
             case 0:
-                return 24;
+                return SystemPath::kWin9xDriverFolder;
             case 2:
-                return 12;
+                return SystemPath::kPrinterDriverVersionFolder;
             case 3:
-                return 25;
+                return SystemPath::kPrinterDriverVersion3Folder;
             default:
-                return 19;
+                return SystemPath::kSystemFolder;
         }
     }
     if (os.Is2000OrLater() || os.Is64Bit()) {
         switch (version) {
             case 0:
-                return 24;
+                return SystemPath::kWin9xDriverFolder;
             case 2:
-                return 26;
+                return SystemPath::kPrinterDriverVersion2Folder;
             case 3:
-                return 12;
+                return SystemPath::kPrinterDriverVersionFolder;
             default:
-                return 19;
+                return SystemPath::kSystemFolder;
         }
     }
-    return 0;
+    return std::nullopt;
 }
 
 // The file's path: a name without a folder part lies in the folder.
@@ -233,12 +234,12 @@ void CreateDriverMap() {
 }
 
 void AddDependentFiles(const platform::DriverInfo6& record) {
-    const int code = DriverFolderCode(OSInfo(), record.version);
-    if (code == 0) {
+    const std::optional<SystemPath::FolderCode> code = DriverFolderCode(OSInfo(), record.version);
+    if (!code) {
         GetDebugLog() << "PrintKiller::AddDependentFiles: unsupported OS" << std::endl;
         return;
     }
-    const SystemPath folder(code);
+    const SystemPath folder(*code);
     addDependentFileList(record.dependentFiles, record.name, folder);
     for (const std::string* file :
          {&record.helpFile, &record.configFile, &record.dataFile, &record.driverPath}) {

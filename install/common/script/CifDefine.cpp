@@ -212,7 +212,7 @@ CStdStr CifDefine::searchInstallDir(const CStdStr& path) const {
         }
     }
     if (folder.empty()) {
-        SystemPath programFiles(14);
+        SystemPath programFiles(SystemPath::kProgramFilesFolder);
         CStdStr productKey;
         if (ProductIni::GetProductKey(productKey)) {
             programFiles.AppendDir(productKey);

@@ -402,7 +402,7 @@ bool CifDefine::verifyHostName(Arguments& args, CStdStr& value, const CStdStr& c
         return true;
     }
 
-    SystemPath folder(0);
+    SystemPath folder(SystemPath::kPackageFolder);
     folder.AppendDir("Common");
     folder.AppendDir(IsBuild64Bit() ? "x64" : "x86");
     PathObject pattern;

@@ -46,7 +46,7 @@ std::vector<std::pair<CStdStr, CStdStr>> Entries(IniSection& section) {
 
 PathObject DefaultPath() {
     PathObject path;
-    path.SetDir(SystemPath(19).GetDir());
+    path.SetDir(SystemPath(SystemPath::kSystemFolder).GetDir());
     path.SetName("Vntfiles.log");
     return path;
 }

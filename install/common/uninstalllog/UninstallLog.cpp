@@ -354,7 +354,7 @@ bool UninstallLog::HasOtherInstallers(const CStdStr& component) {
 
 PathObject UninstallLog::GetLogPath() {
     PathObject path;
-    path.SetDir(SystemPath(19).GetDir());
+    path.SetDir(SystemPath(SystemPath::kSystemFolder).GetDir());
     path.SetName("VntFiles.ulf");
     return path;
 }
