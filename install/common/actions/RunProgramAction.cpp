@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "actions/ActionEffect.h"
+#include "channel/IpcPacket.h"
 #include "core/DebugLog.h"
 #include "core/GuiEngineTransfer.h"
 #include "core/OSInfo.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr size_t kFieldCount = 4;
-constexpr int kPacketRunLater = 5;
-
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
 
 }  // namespace
 
