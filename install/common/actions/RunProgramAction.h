@@ -53,7 +53,6 @@ class RunProgramAction : public Action {
     const CStdStr& GetCommand() const { return command_; }
     const CStdStr& GetArguments() const { return arguments_; }
     const CStdStr& GetProgramName() const { return programName_; }
-    int GetMode() const { return mode_; }
 
   private:
     void parseFields(std::vector<CStdStr>& fields);
@@ -62,7 +61,7 @@ class RunProgramAction : public Action {
     CStdStr command_;
     CStdStr arguments_;
     CStdStr programName_;
-    int mode_ = kInvalid;
+    Mode mode_ = kInvalid;
     bool asUser_ = false;
 };
 

@@ -40,7 +40,7 @@ ScanAction::ScanAction(std::vector<CStdStr>& fields) {
 ScanAction::~ScanAction() = default;
 
 bool ScanAction::Perform() {
-    if (operation_ == -1) {
+    if (operation_ == kInvalid) {
         GetDebugLog() << "ScanAction::Perform: Unknown action type." << std::endl;
         return false;
     }
