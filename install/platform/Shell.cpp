@@ -1,27 +1,15 @@
 #include "platform/Shell.h"
 
-#include <cstdio>
-#include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
-#include "platform/TestReset.h"
 
 namespace platform {
 
 namespace {
-
-std::mutex& NoticeMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<std::string>& Notices() {
-    static std::vector<std::string> notices;
-    [[maybe_unused]] static const bool registered = RegisterTestReset(&ResetShChangeNotices);
-    return notices;
-}
 
 // Deletes the path and, for a folder, what it holds; the first error, or 0.
 uint32_t DeleteTree(const std::string& path) {

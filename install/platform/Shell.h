@@ -9,15 +9,14 @@
 //   the Windows error of the first item that could not be deleted (2 or 3 for a path that does
 //   not exist, 5 for a read-only file, 32 for a file in use, 145 for a folder left non-empty);
 //   the deletion goes on with the other items.
-// - SHChangeNotify: tells the shell's windows that something changed; recorded for tests.
+// - SHChangeNotify: tells the shell's windows that something changed. This machine shows no
+//   shell windows, so the notice is accepted and goes nowhere.
 //
 // Paths are Windows paths; any thread.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 
@@ -35,8 +34,5 @@ inline constexpr uint32_t kShcnfPathA = 0x1;
 
 // SHChangeNotify with one path text.
 void ShChangeNotify(uint32_t event, uint32_t flags, std::string_view path);
-// The notices given since the last reset: the event in hexadecimal, ":" and the path.
-std::vector<std::string> ShChangeNotices();
-void ResetShChangeNotices();
 
 }  // namespace platform

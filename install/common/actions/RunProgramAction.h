@@ -51,7 +51,6 @@ class RunProgramAction : public Action {
     static platform::TokenHandle GetLimitedUserToken();
 
     const CStdStr& GetCommand() const { return command_; }
-    const CStdStr& GetArguments() const { return arguments_; }
     const CStdStr& GetProgramName() const { return programName_; }
 
   private:

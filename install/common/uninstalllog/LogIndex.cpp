@@ -28,15 +28,6 @@ std::string LogIndex::Fold(std::string_view name) {
     return folded;
 }
 
-void LogIndex::Clear() {
-    slots_.clear();
-    facts_.clear();
-    holders_.clear();
-    byName_.clear();
-    specials_.clear();
-    listedInstallers_.clear();
-}
-
 void LogIndex::Sync(const IniFile& file) {
     const auto& sections = file.GetSections();
     bool listChanged = sections.size() != slots_.size();
