@@ -85,6 +85,7 @@ void ResetForTests() {
     ResetKernelObjectsForTests();
     ResetProcessesForTests();
     ResetSaferForTests();
+    ResetTokensForTests();
     ResetNetworkForTests();
     ResetMessageQueuesForTests();
     ResetEnvironmentForTests();
