@@ -61,7 +61,7 @@ bool UninstallApp::ParseCommandLine() {
                     gui_ = false;
                     PathObject script(value);
                     if (!script.HasDir()) {
-                        script.SetDir(SystemPath(10, true).GetDir());
+                        script.SetDir(SystemPath(SystemPath::kWorkingFolder, true).GetDir());
                     }
                     uninstallScript_.SetFileName(script.GetFullPath());
                     if (!uninstallScript_.Read(script.GetFullPath())) {
@@ -79,7 +79,7 @@ bool UninstallApp::ParseCommandLine() {
                 case 'o': {
                     PathObject log(value);
                     if (!log.HasDir()) {
-                        log.SetDir(SystemPath(2, true).GetDir());
+                        log.SetDir(SystemPath(SystemPath::kCurrentFolder, true).GetDir());
                     }
                     GetDebugLog().SetFileName(log.GetFullPath());
                     break;
@@ -161,7 +161,7 @@ bool UninstallApp::OnInit() {
 }
 
 void UninstallApp::writeScriptToTemp() {
-    PathObject script = SystemPath(22, true);
+    PathObject script = SystemPath(SystemPath::kTempFolder, true);
     script.SetName(kScriptName);
     uninstallScript_.SetFileName(script.GetFullPath());
     uninstallScript_.SetValue("Version", "ScriptVersion", kVersion);
