@@ -167,22 +167,6 @@ const std::vector<CStdStr>& ScriptControl::GetCurrentLines() {
     return State().currentLines;
 }
 
-const std::vector<CStdStr>& ScriptControl::GetControlNames() {
-    return State().controlNames;
-}
-
-BaseApp* ScriptControl::GetApplication() {
-    return State().application;
-}
-
-ScriptExtension* ScriptControl::GetExtension() {
-    return State().extension;
-}
-
-ScriptDriver* ScriptControl::GetDriver() {
-    return State().driver;
-}
-
 void ScriptControl::ResetForTests() {
     ControlState& state = State();
     state.application = nullptr;
