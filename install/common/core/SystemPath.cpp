@@ -239,7 +239,7 @@ void SystemPath::up() {
 void SystemPath::ctor(int code, bool allUsers) {
     switch (code) {
         case kPackageFolder:
-        case kPackageFolderToo:
+        case kPackageFolderAlias:
             ctor(kWorkingFolder, allUsers);
             up();
             up();

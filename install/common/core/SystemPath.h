@@ -67,7 +67,7 @@ class SystemPath : public PathObject {
         kPrinterDriverVersion3Folder = 25,  // the printer-driver folder's sub-folder 3
         kPrinterDriverVersion2Folder = 26,  // the printer-driver folder's sub-folder 2
         kCommonAppDataFolder = 27,          // the common application data
-        kPackageFolderToo = 28,             // the same as kPackageFolder
+        kPackageFolderAlias = 28,           // the same folder as kPackageFolder
         kDocumentsFolder = 29,              // the user's documents
     };
 
