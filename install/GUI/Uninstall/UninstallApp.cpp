@@ -83,7 +83,7 @@ bool UninstallApp::ParseCommandLine() {
                     gui_ = false;
                     PathObject script(value);
                     if (!script.HasDir()) {
-                        script.SetDir(SystemPath(10, true).GetDir());
+                        script.SetDir(SystemPath(SystemPath::kWorkingFolder, true).GetDir());
                     }
                     UseScriptFile(script.GetFullPath());
                     break;
@@ -96,7 +96,7 @@ bool UninstallApp::ParseCommandLine() {
                 case 'o': {
                     PathObject log(value);
                     if (!log.HasDir()) {
-                        log.SetDir(SystemPath(2, true).GetDir());
+                        log.SetDir(SystemPath(SystemPath::kCurrentFolder, true).GetDir());
                     }
                     GetDebugLog().SetFileName(log.GetFullPath());
                     break;
@@ -207,7 +207,7 @@ bool UninstallApp::RunEngine(const CStdStr& window, const CStdStr& mainGauge,
         log << "UninstallApp::RunEngine: progress channel in use; run refused." << std::endl;
         return false;
     }
-    PathObject library = SystemPath(10, true);
+    PathObject library = SystemPath(SystemPath::kWorkingFolder, true);
     library.SetName(kEngineLibraryName);
     PathObject script;
     if (!prepareScript(&script)) {
@@ -276,7 +276,7 @@ bool UninstallApp::prepareScript(PathObject* script) {
         script->SetFullPath(chosenScript_);
         return true;
     }
-    PathObject temporary = SystemPath(22, true);
+    PathObject temporary = SystemPath(SystemPath::kTempFolder, true);
     temporary.SetName(kScriptName);
     const CStdStr path = temporary.GetFullPath();
     uninstallScript_.SetFileName(path);

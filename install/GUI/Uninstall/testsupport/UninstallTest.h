@@ -103,7 +103,7 @@ class UninstallTest : public guitest::GuiTest {
 
     // The temporary folder's file of that name.
     static std::string TempFile(const std::string& name) {
-        return SystemPath(22, true).GetDir() + "\\" + name;
+        return SystemPath(SystemPath::kTempFolder, true).GetDir() + "\\" + name;
     }
 
   private:
