@@ -111,7 +111,7 @@ void TestApp::OnAssertFailure(const wxChar* file, int line, const wxChar* functi
         << ": " << wxString(message);
 }
 
-bool RunUntil(const std::function<bool()>& condition, const std::string& what) {
+bool RunFor(const std::function<bool()>& condition, int milliseconds) {
     if (condition()) {
         return true;
     }
@@ -129,11 +129,15 @@ bool RunUntil(const std::function<bool()>& condition, const std::string& what) {
         }
     };
     wxTheApp->Bind(wxEVT_IDLE, check);
-    patience.StartOnce(kPatience);
+    patience.StartOnce(milliseconds);
     wxTheApp->CallAfter([] {});  // the first idle test, should nothing else be pending
     loop.Run();
     wxTheApp->Unbind(wxEVT_IDLE, check);
-    if (timedOut) {
+    return !timedOut;
+}
+
+bool RunUntil(const std::function<bool()>& condition, const std::string& what) {
+    if (!RunFor(condition, kPatience)) {
         ADD_FAILURE() << "waited " << kPatience << " ms in vain for " << what;
         return false;
     }

@@ -66,6 +66,8 @@ class TestApp : public BaseApp {
 // handled what was pending. False, with a test failure that names what was awaited, when it does
 // not hold within kPatience.
 bool RunUntil(const std::function<bool()>& condition, const std::string& what);
+// RunUntil without the failure: whether the condition held within the milliseconds.
+bool RunFor(const std::function<bool()>& condition, int milliseconds);
 
 // Whether the window is ready for input and screenshots: shown, active (it has the keyboard
 // focus) and painted since it became active.
