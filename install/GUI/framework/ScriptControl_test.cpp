@@ -238,7 +238,6 @@ class RecordingExtension : public ScriptExtension {
         output = input == "#Password" ? CStdStr("secret") : input;
         return true;
     }
-    std::unique_ptr<ScriptBlock> CreateBlock(const ScriptSection&) override { return nullptr; }
 
     static constexpr int kNotMine = 2;
     std::map<CStdStr, int> answers;

@@ -23,6 +23,9 @@ class ScriptExtension {
     // false when a reference cannot be resolved.
     virtual bool ResolveScriptString(const CStdStr& input, CStdStr& output) = 0;
     // A block for the whole section (start index -1) with the application's reboot flag,
-    // variables and component map, or null to let the script control make a plain one.
-    virtual std::unique_ptr<ScriptBlock> CreateBlock(const ScriptSection& section) = 0;
+    // variables and component map, or null to let the script control make a plain one (which
+    // is what an extension that gives no blocks of its own answers).
+    virtual std::unique_ptr<ScriptBlock> CreateBlock(const ScriptSection& /*section*/) {
+        return nullptr;
+    }
 };
