@@ -1,9 +1,9 @@
 // Fuzz target of the line-based script blocks: any bytes cut into lines at the line feeds (the
 // lines of a section), each line split into tokens and rewritten as an action, then the section
 // parsed as a block and its lines chosen, with conditions that hold by the parity of their length
-// (no test of the machine runs). Tokens are never empty and never begin with a blank; an action's
-// name never holds "("; the parse ends inside the section; the lines chosen are the lines counted,
-// each an action of the section in its comma form.
+// (no test of the machine runs). Tokens are never empty and never begin with a blank; an action
+// starts with the text before the line's first "("; the parse ends inside the section; the lines
+// chosen are the lines counted, each an action of the section in its comma form.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -48,10 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         trimmed.TrimRight();
         CStdStr action;
         if (ScriptBlock::parseAction(trimmed, action)) {
-            const CStdStr name = action.substr(0, action.find(','));
-            fuzz::Require(!name.empty() && name.find('(') == CStdStr::npos &&
-                              trimmed.compare(0, name.size(), name) == 0,
-                          "an action's name is the text before its first parenthesis", line);
+            // NOTE: the name may hold commas itself, so it is found in the line, not the action.
+            const size_t open = trimmed.find('(');
+            fuzz::Require(open != CStdStr::npos && open > 0 &&
+                              action.compare(0, open, trimmed, 0, open) == 0 &&
+                              (action.size() == open || action[open] == ','),
+                          "an action is the text before its first parenthesis, then its "
+                          "arguments after a comma",
+                          line);
             actions.insert(action);
         }
     }
