@@ -7,6 +7,7 @@
 #include "platform/Advapi.h"
 #include "platform/AttributeStore.h"
 #include "platform/Clock.h"
+#include "platform/Display.h"
 #include "platform/Environment.h"
 #include "platform/FileInUse.h"
 #include "platform/FileSystem.h"
@@ -90,6 +91,7 @@ void ResetForTests() {
     ResetEnvironmentForTests();
     ResetFontsForTests();
     ResetWindowMessagesForTests();
+    ResetDisplayForTests();
     ResetMessageBoxesForTests();
     ResetToolhelpForTests();
     ResetSystemLibraryFaults();
