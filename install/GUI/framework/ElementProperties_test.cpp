@@ -1,0 +1,333 @@
+#include "framework/ElementProperties.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/NlsFile.h"
+#include "core/PathObject.h"
+#include "core/SystemPath.h"
+#include "core/testsupport/LogTestSupport.h"
+#include "framework/SystemColours.h"
+#include "framework/WxBridge.h"
+
+namespace {
+
+// The package: the working directory C:\Pkg\Install\Win, so its configuration folder is
+// C:\Pkg\Install\Config and the image folder C:\Pkg\Install\Config\Image.
+constexpr char kPropertiesWorkingDir[] = "C:\\Pkg\\Install\\Win";
+constexpr char kPropertiesImageDir[] = "C:\\Pkg\\Install\\Config\\Image";
+
+class ElementPropertiesTest : public logtest::LogTest {
+  protected:
+    void SetUp() override {
+        LogTest::SetUp();
+        SystemPath::SetWorkingDir(kPropertiesWorkingDir);
+        ASSERT_TRUE(MakeDirs(kPropertiesImageDir));
+        properties_.Reset(false);
+    }
+
+    // Loads English from the configuration folder's nls folder.
+    static void LoadPropertyLanguage() {
+        PathObject folder;
+        folder.SetDir("C:\\Pkg\\Install\\Config\\nls");
+        ASSERT_TRUE(NlsFile::InitializeFromFiles(folder, "en"));
+    }
+
+    // The debug-log lines written since the last call.
+    static std::vector<std::string> PropertyLog() { return TakeLog(); }
+
+    ElementProperties properties_;
+};
+
+std::string RgbOf(const wxColour& colour) {
+    if (!colour.IsOk()) {
+        return "unset";
+    }
+    return std::to_string(colour.Red()) + "," + std::to_string(colour.Green()) + "," +
+           std::to_string(colour.Blue());
+}
+
+TEST_F(ElementPropertiesTest, APositionNeedsTwoFieldsASizeFallsBack) {
+    EXPECT_TRUE(properties_.SetPosition("10,20"));
+    EXPECT_EQ(properties_.position, wxPoint(10, 20));
+    EXPECT_TRUE(PropertyLog().empty());
+    EXPECT_FALSE(properties_.SetPosition("10"));
+    EXPECT_EQ(properties_.position, wxPoint(10, 20));
+    EXPECT_EQ(PropertyLog(),
+              std::vector<std::string>{
+                  "Parsing GUI elements: Position property is not defined correctly."});
+    EXPECT_TRUE(properties_.SetPosition(" -5 , 7px, 9"));
+    EXPECT_EQ(properties_.position, wxPoint(-5, 7));
+
+    const struct {
+        const char* text;
+        wxSize size;
+    } sizes[] = {
+        {"300,200,7", wxSize(300, 200)},
+        {"300", wxDefaultSize},
+        {"", wxDefaultSize},
+        {"abc,12", wxSize(0, 12)},
+        {"99999999999,1", wxSize(2147483647, 1)},
+    };
+    for (const auto& c : sizes) {
+        properties_.SetSize(c.text);
+        EXPECT_EQ(properties_.size, c.size) << c.text;
+    }
+    EXPECT_TRUE(PropertyLog().empty());
+}
+
+TEST_F(ElementPropertiesTest, ButtonTextPositionAndFocusRectKeepTheirValueWhenMalformed) {
+    properties_.SetButtonTextPosition("4,5");
+    properties_.SetButtonFocusRect("1,2,3,4");
+    EXPECT_TRUE(PropertyLog().empty());
+    properties_.SetButtonTextPosition("4");
+    properties_.SetButtonFocusRect("1,2,3");
+    EXPECT_EQ(properties_.buttonTextPosition, wxPoint(4, 5));
+    EXPECT_EQ(properties_.buttonFocusRect, wxRect(1, 2, 3, 4));
+    EXPECT_EQ(PropertyLog(),
+              (std::vector<std::string>{
+                  "Parsing GUI elements: Button Text Position property is not defined correctly.",
+                  "Parsing GUI elements: Button Focus Rect property is not defined correctly."}));
+}
+
+struct ColourCase {
+    int colour;
+    const char* text;
+    const char* rgb;
+};
+
+const ColourCase kColourCases[] = {
+    {ElementProperties::kBackgroundColour, "255,0,0", "255,0,0"},
+    {ElementProperties::kBackgroundColour, "300,0,0", "44,0,0"},
+    {ElementProperties::kBackgroundColour, "-1, 256, 12", "255,0,12"},
+    {ElementProperties::kBackgroundColour, "red", "0,0,0"},
+    {ElementProperties::kTextColour, "1,2", "255,255,255"},
+    {ElementProperties::kButtonFaceColour, "", "212,208,200"},
+    // The focus colour falls back to the highlight, not to its reset value.
+    {ElementProperties::kButtonFocusColour, "7", "10,36,106"},
+    {ElementProperties::kButtonShadowColour, "x", "128,128,128"},
+    {ElementProperties::kButtonOutlineColour, "1,2", "255,255,255"},
+};
+
+TEST_F(ElementPropertiesTest, AColourNeedsThreeFieldsOrFallsBack) {
+    for (const ColourCase& c : kColourCases) {
+        properties_.Reset(false);
+        properties_.SetColour(c.colour, c.text);
+        const wxColour colours[] = {
+            properties_.GetBackgroundColour(),   properties_.GetTextColour(),
+            properties_.GetButtonFaceColour(),   properties_.GetButtonFocusColour(),
+            properties_.GetButtonShadowColour(), properties_.GetButtonOutlineColour(),
+        };
+        EXPECT_EQ(RgbOf(colours[c.colour]), c.rgb) << c.text;
+    }
+    EXPECT_TRUE(PropertyLog().empty());
+}
+
+TEST_F(ElementPropertiesTest, ResetGivesTheButtonsTheSystemColours) {
+    ElementProperties fresh;
+    EXPECT_EQ(RgbOf(fresh.GetBackgroundColour()), "unset");
+    fresh.Reset(false);
+    EXPECT_EQ(RgbOf(fresh.GetBackgroundColour()), "0,0,0");
+    EXPECT_EQ(RgbOf(fresh.GetTextColour()), "255,255,255");
+    EXPECT_EQ(RgbOf(fresh.GetButtonFaceColour()), "212,208,200");
+    EXPECT_EQ(RgbOf(fresh.GetButtonFocusColour()), "64,64,64");
+    EXPECT_EQ(RgbOf(fresh.GetButtonShadowColour()), "128,128,128");
+    EXPECT_EQ(RgbOf(fresh.GetButtonOutlineColour()), "255,255,255");
+    // BUTTONCOLORALL: each of the four with the same text.
+    for (int colour = ElementProperties::kButtonFaceColour;
+         colour <= ElementProperties::kButtonOutlineColour; ++colour) {
+        fresh.SetColour(colour, "1,2");
+    }
+    EXPECT_EQ(RgbOf(fresh.GetButtonFocusColour()),
+              RgbOf(SystemColours::Get(SystemColours::kHighlight)));
+}
+
+struct StyleCase {
+    const char* text;
+    uint32_t style;
+};
+
+const StyleCase kStyleCases[] = {
+    {"te_multiline | te_readonly", 0x30},
+    {"TE_MULTILINE|NOSUCH", 0x20},
+    {"NOSUCH", 0},
+    // Windows' own style names are not names of the templates.
+    {"WS_CHILD|WS_VISIBLE", 0},
+    {"SP_NOBORDER|TR_SINGLE", 0},
+    {"DEFAULT_FRAME_STYLE", 0x20400E40},
+    {"XP2K_WS_EX_LAYOUTRTL|9X_WS_EX_LAYOUTRTL", 0x400000},
+    // A language text is resolved first.
+    {"%ListStyle%|LC_HRULES", 0x22},
+};
+
+TEST_F(ElementPropertiesTest, AStyleIsTheOrOfTheWordsTheTableKnows) {
+    ASSERT_TRUE(
+        WriteFile("C:\\Pkg\\Install\\Config\\nls\\en.nls", "[Global]\r\nListStyle=lc_report\r\n"));
+    LoadPropertyLanguage();
+    for (const StyleCase& c : kStyleCases) {
+        properties_.style = 12345;
+        properties_.SetStyle(c.text);
+        EXPECT_EQ(properties_.style, c.style) << c.text;
+        properties_.SetExStyle(c.text);
+        EXPECT_EQ(properties_.exStyle, c.style) << c.text;
+    }
+    EXPECT_TRUE(PropertyLog().empty());
+}
+
+TEST_F(ElementPropertiesTest, AModeIsOneWholeWord) {
+    EXPECT_TRUE(properties_.SetMode("split_vertical"));
+    EXPECT_EQ(properties_.mode, 2);
+    properties_.Reset(false);
+    EXPECT_FALSE(properties_.SetMode("SPLIT_VERTICAL|SP_3D"));
+    EXPECT_FALSE(properties_.SetMode(" SPLIT_HORIZONTAL"));
+    EXPECT_EQ(properties_.mode, -1);
+}
+
+TEST_F(ElementPropertiesTest, ASashIsScaledOutsideTheDeadBandOnly) {
+    const struct {
+        uint32_t dpi;
+        const char* text;
+        int sash;
+    } cases[] = {
+        {120, "200", 250}, {96, "200", 200}, {100, "200", 200},
+        {72, "200", 150},  {120, "x", 0},    {120, "2000000000", 2147483647},
+    };
+    for (const auto& c : cases) {
+        ChangeProfile([&](platform::MachineProfile& profile) { profile.dpi = c.dpi; });
+        properties_.SetSash(c.text);
+        EXPECT_EQ(properties_.sash, c.sash) << c.dpi << " " << c.text;
+    }
+    // MAXSIZE is never scaled.
+    properties_.SetMaxSize("200");
+    EXPECT_EQ(properties_.maxSize, 200);
+}
+
+TEST_F(ElementPropertiesTest, AnImageIsAFileOfTheImageFolderWithAKnownExtension) {
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\Config\\Image\\LOGO", "bmp"));
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\Config\\Image\\logo.gif", "gif"));
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\Config\\Image\\sub\\Back.JPG", "jpg"));
+
+    // No extension: the format test takes it as BMP; the name is found ignoring case.
+    EXPECT_TRUE(properties_.SetImage("logo"));
+    EXPECT_EQ(properties_.GetImagePath(), std::string(kPropertiesImageDir) + "\\logo");
+    EXPECT_EQ(properties_.GetImage(), ToWxPath(properties_.GetImagePath()));
+    EXPECT_TRUE(properties_.SetImage("sub\\back.jpg"));
+    EXPECT_TRUE(PropertyLog().empty());
+
+    EXPECT_FALSE(properties_.SetImage("logo.gif"));
+    EXPECT_EQ(properties_.GetImagePath(), std::string(kPropertiesImageDir) + "\\sub\\back.jpg");
+    EXPECT_EQ(PropertyLog(),
+              std::vector<std::string>{
+                  "Parsing GUI elements: Image format not supported: GIF(Filename: logo.gif)"});
+
+    for (const char* missing : {"x.bmp", "lo*o", "l?go"}) {
+        EXPECT_FALSE(properties_.SetImage(missing)) << missing;
+        EXPECT_TRUE(properties_.GetImagePath().empty()) << missing;
+        EXPECT_TRUE(properties_.GetImage().empty()) << missing;
+        EXPECT_EQ(PropertyLog(),
+                  std::vector<std::string>{"Parsing GUI elements: Image file not found: " +
+                                           std::string(kPropertiesImageDir) + "\\" + missing});
+    }
+}
+
+TEST_F(ElementPropertiesTest, AButtonImageLogsAndGoesOn) {
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\Config\\Image\\up.png", "png"));
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\Config\\Image\\logo.bmp", "bmp"));
+    ASSERT_TRUE(properties_.SetImage("logo.bmp"));
+
+    properties_.SetButtonImage(ElementProperties::kUpImage, "up.png");
+    EXPECT_EQ(properties_.buttonImages[ElementProperties::kUpImage],
+              std::string(kPropertiesImageDir) + "\\up.png");
+    EXPECT_EQ(PropertyLog(),
+              std::vector<std::string>{
+                  "Parsing GUI elements: Image format not supported: PNG(Filename: up.png)"});
+
+    properties_.SetButtonImage(ElementProperties::kUpImage, "gone.bmp");
+    EXPECT_EQ(properties_.buttonImages[ElementProperties::kUpImage],
+              std::string(kPropertiesImageDir) + "\\up.png");
+    EXPECT_EQ(properties_.GetImagePath(), std::string(kPropertiesImageDir) + "\\logo.bmp");
+    EXPECT_EQ(PropertyLog(),
+              std::vector<std::string>{"Parsing GUI elements: Image file not found: " +
+                                       std::string(kPropertiesImageDir) + "\\gone.bmp"});
+}
+
+TEST_F(ElementPropertiesTest, ATextFileReplacesTheCaption) {
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\Config\\terms.txt", "Terms\r\nof use"));
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\terms.txt", "package"));
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\readme.txt", "read me"));
+
+    properties_.SetText(ElementProperties::kCaption, "old");
+    EXPECT_TRUE(properties_.SetTextFile("terms.txt"));
+    EXPECT_EQ(properties_.GetCaption(), "Terms\nof use\n");
+    EXPECT_TRUE(properties_.SetTextFile("README.TXT"));
+    EXPECT_EQ(properties_.GetCaption(), "read me\n");
+    EXPECT_TRUE(properties_.SetTextFile("C:\\Pkg\\Install\\Config\\terms.txt"));
+    EXPECT_TRUE(PropertyLog().empty());
+
+    properties_.SetText(ElementProperties::kCaption, "kept");
+    EXPECT_FALSE(properties_.SetTextFile("missing.txt"));
+    EXPECT_EQ(properties_.GetCaption(), "kept");
+    EXPECT_EQ(PropertyLog(),
+              std::vector<std::string>{"Parsing GUI elements: Text file not found:missing.txt"});
+    // A path with a folder is used as written: not found there, the caption is gone.
+    EXPECT_FALSE(properties_.SetTextFile("C:\\Elsewhere\\terms.txt"));
+    EXPECT_EQ(properties_.GetCaption(), "");
+    EXPECT_EQ(PropertyLog(),
+              std::vector<std::string>{
+                  "Parsing GUI elements: Text file not found:C:\\Elsewhere\\terms.txt"});
+}
+
+TEST_F(ElementPropertiesTest, TextsLoseTheirLeadingBlanksAndAreResolvedAgain) {
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\Config\\nls\\en.nls",
+                          "[Global]\r\nGreeting=Hello\r\nFilter=*.txt\r\n"));
+    LoadPropertyLanguage();
+    properties_.SetText(ElementProperties::kTitle, "  %Greeting% there ");
+    EXPECT_EQ(properties_.GetTitle(), "Hello there ");
+    properties_.SetText(ElementProperties::kCaptionDisabled, "off");
+    EXPECT_EQ(properties_.GetCaptionDisabled(), "off");
+    properties_.SetWildcard("%Filter%");
+    EXPECT_EQ(properties_.GetWildcard(), "*.txt");
+}
+
+TEST_F(ElementPropertiesTest, ResetKeepsTheValuesSiblingsShare) {
+    // The first of two sibling lists gives the shared values, the second none.
+    properties_.SetImageDir("Flags");
+    properties_.SetImageException("en");
+    properties_.SetWildcard("*.bmp");
+    properties_.SetText(ElementProperties::kCaptionDisabled, "greyed");
+    properties_.listSize = 5;
+    properties_.fileName = "list.dll";
+    properties_.function = "List";
+    properties_.functionParms = "a|b";
+    properties_.SetText(ElementProperties::kCaptionClicked, "clicked");
+    properties_.SetMask("###");
+    properties_.SetStyle("LC_REPORT");
+    properties_.SetSash("120");
+    properties_.forceHtml = true;
+
+    properties_.Reset(false);
+    EXPECT_EQ(properties_.GetImageDir(), "Flags");
+    EXPECT_EQ(properties_.GetImageException(), "en");
+    EXPECT_EQ(properties_.GetWildcard(), "*.bmp");
+    EXPECT_EQ(properties_.GetCaptionDisabled(), "greyed");
+    EXPECT_EQ(properties_.listSize, 5);
+    EXPECT_EQ(properties_.fileName, "list.dll");
+    EXPECT_EQ(properties_.function, "List");
+    EXPECT_EQ(properties_.GetFunctionParms(), "a|b");
+    // Every other value is back at its start.
+    EXPECT_EQ(properties_.GetCaptionClicked(), "");
+    EXPECT_EQ(properties_.GetMask(), "");
+    EXPECT_EQ(properties_.style, ElementProperties::kDefaultStyle);
+    EXPECT_EQ(properties_.sash, 0);
+    EXPECT_EQ(properties_.mode, -1);
+    EXPECT_FALSE(properties_.forceHtml);
+    EXPECT_EQ(properties_.position, wxDefaultPosition);
+    EXPECT_EQ(properties_.size, wxDefaultSize);
+
+    properties_.Reset(true);
+    EXPECT_EQ(properties_.style, ElementProperties::kDefaultFrameStyle);
+}
+
+}  // namespace
