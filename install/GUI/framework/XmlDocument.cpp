@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/DebugLog.h"
 #include "platform/FileSystem.h"
@@ -15,12 +16,11 @@ struct FileClose {
 };
 
 // The white space of XML character data.
+// The stream's buffer: many blocks a read of the disk.
+constexpr size_t kReadBuffer = 64 * 1024;
+
 bool IsXmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool IsLineBreak(char c) {
-    return c == '\n' || c == '\r';
 }
 
 bool IsAllSpace(const char* characters, int length) {
@@ -75,6 +75,8 @@ XmlElement* XmlDocument::Parse() {
                       << std::endl;
         return nullptr;
     }
+    // The reads of one block each need not each reach the disk.
+    std::setvbuf(file.get(), nullptr, _IOFBF, kReadBuffer);
     parsed_ = true;
     parsedWhole_ = Load(file.get());
     // Elements whose end tag never came keep the text read so far.
@@ -158,18 +160,21 @@ void XmlDocument::OnStartElement(void* userData, const XML_Char* name,
             ("elements are nested more than " + std::to_string(kMaxDepth) + " deep").c_str());
         return;
     }
-    size_t bytes = std::strlen(name);
-    auto element = std::make_unique<XmlElement>();
-    element->name_ = name;
+    XmlElement element;
+    element.name_ = name;
+    size_t bytes = element.name_.size();
     for (const XML_Char** pair = attributes; pair[0] != nullptr; pair += 2) {
-        element->attributes_[pair[0]] = pair[1];
-        bytes += std::strlen(pair[0]) + std::strlen(pair[1]);
+        CStdStr attribute(pair[0]);
+        bytes += attribute.size();
+        CStdStr& value = element.attributes_[std::move(attribute)];
+        value = pair[1];
+        bytes += value.size();
     }
     if (!document.Keep(bytes)) {
         return;
     }
-    element->parent_ = document.current_;
-    XmlElement* added = document.elements_.emplace_back(std::move(element)).get();
+    element.parent_ = document.current_;
+    XmlElement* added = &document.elements_.emplace_back(std::move(element));
     if (document.current_ != nullptr) {
         document.current_->children_.push_back(added);
     } else if (document.root_ == nullptr) {
@@ -206,34 +211,37 @@ void XmlDocument::OnCharacterData(void* userData, const XML_Char* characters, in
 
 void XmlDocument::FinishText(XmlElement& element) {
     CStdStr& text = element.text_;
+    char* const data = text.data();
     size_t end = text.size();
-    while (end > 0 && IsXmlSpace(text[end - 1])) {
+    while (end > 0 && IsXmlSpace(data[end - 1])) {
         --end;
     }
     size_t from = 0;
-    while (from < end && IsXmlSpace(text[from])) {
+    while (from < end && IsXmlSpace(data[from])) {
         ++from;
     }
+    // Moves the text between the line-broken runs of white space forward, each run becoming one
+    // blank; the text between them is moved whole.
     size_t to = 0;
-    while (from < end) {
-        if (!IsXmlSpace(text[from])) {
-            text[to++] = text[from++];
-            continue;
+    for (;;) {
+        const void* found = std::memchr(data + from, '\n', end - from);
+        if (found == nullptr) {
+            break;
         }
-        size_t runEnd = from;
-        bool lineBreak = false;
-        while (runEnd < end && IsXmlSpace(text[runEnd])) {
-            lineBreak = lineBreak || IsLineBreak(text[runEnd]);
+        const size_t lineFeed = static_cast<const char*>(found) - data;
+        size_t runStart = lineFeed;
+        while (runStart > from && IsXmlSpace(data[runStart - 1])) {
+            --runStart;
+        }
+        size_t runEnd = lineFeed + 1;
+        while (runEnd < end && IsXmlSpace(data[runEnd])) {
             ++runEnd;
         }
-        if (lineBreak) {
-            text[to++] = ' ';
-        } else {
-            while (from < runEnd) {
-                text[to++] = text[from++];
-            }
-        }
+        CStdStr::traits_type::move(data + to, data + from, runStart - from);
+        to += runStart - from;
+        data[to++] = ' ';
         from = runEnd;
     }
-    text.resize(to);
+    CStdStr::traits_type::move(data + to, data + from, end - from);
+    text.resize(to + end - from);
 }

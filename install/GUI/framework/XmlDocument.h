@@ -9,7 +9,8 @@
 // elements, joined as they come (an entity reference counts as the character it stands for) and
 // then cleaned up once: white space (blank, tab, line break) at both ends goes, and inside, a run
 // of white space that holds a line break becomes one blank. So "Terms &amp; Conditions" reads
-// "Terms & Conditions" and a caption written over two lines reads "first second".
+// "Terms & Conditions" and a caption written over two lines reads "first second". (expat gives
+// every line break of the file as a line feed; a carriage return written as "&#13;" is kept.)
 //
 // The file is read through the machine's path resolution (letter case ignored) and handed to
 // expat in blocks of kBlockSize bytes; the last call tells expat that the input ends, so a file
@@ -34,8 +35,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
-#include <vector>
 
 #include "core/CStdStr.h"
 #include "framework/XmlElement.h"
@@ -93,8 +94,9 @@ class XmlDocument {
     CStdStr fileName_;
     size_t blockSize_;
     std::unique_ptr<XML_ParserStruct, ParserFree> parser_;
-    // Every element of the tree, in the order of their start tags (the root first).
-    std::vector<std::unique_ptr<XmlElement>> elements_;
+    // Every element of the tree, in the order of their start tags (the root first). A deque:
+    // elements stay where they are made while later ones are added, and come in few allocations.
+    std::deque<XmlElement> elements_;
     // The element whose end tag is still to come; null outside the root.
     XmlElement* current_ = nullptr;
     XmlElement* root_ = nullptr;
