@@ -1,5 +1,6 @@
 #include "framework/XmlDocument.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,10 +16,10 @@ struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The white space of XML character data.
 // The stream's buffer: many blocks a read of the disk.
 constexpr size_t kReadBuffer = 64 * 1024;
 
+// The white space of XML character data.
 bool IsXmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -35,7 +36,7 @@ bool IsAllSpace(const char* characters, int length) {
 }  // namespace
 
 XmlDocument::XmlDocument(const CStdStr& fileName, size_t blockSize)
-    : blockSize_(blockSize == 0 ? kBlockSize : blockSize) {
+    : blockSize_(blockSize == 0 ? kBlockSize : std::min<size_t>(blockSize, kMaxFileBytes + 1)) {
     CreateParser(fileName);
 }
 
@@ -129,7 +130,7 @@ void XmlDocument::LogFault(const CStdStr& what) const {
                   << column << ": " << what << std::endl;
 }
 
-void XmlDocument::Stop(const char* reason) {
+void XmlDocument::Stop(const CStdStr& reason) {
     stopped_ = true;
     stopReason_ = reason;
     stopLine_ = XML_GetCurrentLineNumber(parser_.get());
@@ -142,9 +143,8 @@ bool XmlDocument::Keep(size_t bytes) {
     if (keptBytes_ <= kMaxKeptBytes) {
         return true;
     }
-    Stop(("the file holds more than " + std::to_string(kMaxKeptBytes) +
-          " bytes of names, values and text")
-             .c_str());
+    Stop("the file holds more than " + std::to_string(kMaxKeptBytes) +
+         " bytes of names, values and text");
     return false;
 }
 
@@ -156,8 +156,7 @@ void XmlDocument::OnStartElement(void* userData, const XML_Char* name,
         return;
     }
     if (document.depth_ >= kMaxDepth) {
-        document.Stop(
-            ("elements are nested more than " + std::to_string(kMaxDepth) + " deep").c_str());
+        document.Stop("elements are nested more than " + std::to_string(kMaxDepth) + " deep");
         return;
     }
     XmlElement element;

@@ -49,7 +49,7 @@ class XmlDocument {
     static constexpr uint64_t kMaxKeptBytes = 64u << 20;
 
     // Stores the path and prepares the parser (CreateParser); opens nothing. blockSize (0: the
-    // default) is how many bytes each read hands to expat.
+    // default) is how many bytes each read hands to expat, at most kMaxFileBytes + 1.
     explicit XmlDocument(const CStdStr& fileName, size_t blockSize = kBlockSize);
     ~XmlDocument();
     XmlDocument(const XmlDocument&) = delete;
@@ -82,7 +82,7 @@ class XmlDocument {
     // Feeds the open file to the parser; false after a fault (logged).
     bool Load(std::FILE* file);
     // Ends the parse from inside a handler for a limit the file broke.
-    void Stop(const char* reason);
+    void Stop(const CStdStr& reason);
     // Writes the line of a fault at the parser's position, or at the position where Stop was
     // called.
     void LogFault(const CStdStr& what) const;
