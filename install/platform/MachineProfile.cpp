@@ -182,6 +182,7 @@ const std::vector<Field>& Fields() {
          [](MachineProfile& p, std::string_view v) { return ParseDrives(v, &p.drives); }},
         NumberField("Dpi", &MachineProfile::dpi),
         ListField("Groups", &MachineProfile::groups),
+        ListField("DenyOnlyGroups", &MachineProfile::denyOnlyGroups),
         NumberField("DiskFreeBytes", &MachineProfile::diskFreeBytes),
         NumberField("WmiAvailable", &MachineProfile::wmiAvailable),
         NumberField("LogonRequired", &MachineProfile::logonRequired),

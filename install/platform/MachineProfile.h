@@ -65,6 +65,9 @@ struct MachineProfile {
     std::vector<MachineDrive> drives = {{'C', kDriveFixed}, {'D', kDriveCdrom}};
     uint32_t dpi = 96;
     std::vector<std::string> groups = {"Everyone", "Administrators", "Users"};
+    // Groups of `groups` that the user's token holds for deny only (as Vista's filtered token
+    // holds the Administrators): they grant nothing and make no administrator (Token.h).
+    std::vector<std::string> denyOnlyGroups;
     // Bytes free to the user on every drive that holds a disc (GetDiskFreeSpaceEx).
     uint64_t diskFreeBytes = 20ull * 1024 * 1024 * 1024;
     // 0: the WMI service does not answer, so every WMI query fails (Wmi.h).

@@ -29,6 +29,7 @@ constexpr char kDefaultText[] =
     "Drives=C:fixed,D:cdrom\n"
     "Dpi=96\n"
     "Groups=Everyone,Administrators,Users\n"
+    "DenyOnlyGroups=\n"
     "DiskFreeBytes=21474836480\n"
     "WmiAvailable=1\n"
     "LogonRequired=0\n"
@@ -50,7 +51,8 @@ TEST(MachineProfileTest, TextRoundTrip) {
     vista.codePage = 1252;
     vista.memoryBytes = 8ull << 30;
     vista.drives = {{'C', kDriveFixed}, {'E', kDriveRemovable}, {'Z', kDriveRemote}};
-    vista.groups = {"Users"};
+    vista.groups = {"Users", "Administrators"};
+    vista.denyOnlyGroups = {"Administrators"};
     MachineProfile read;
     read.ApplyText(vista.ToText());
     EXPECT_EQ(read, vista);

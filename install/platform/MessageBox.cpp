@@ -1,78 +1,55 @@
 #include "platform/MessageBox.h"
 
-#include <deque>
-#include <map>
-#include <mutex>
 #include <utility>
 
-#include "platform/Machine.h"
+#include "platform/AnsweredCalls.h"
 
 namespace platform {
 
 namespace {
 
-// What one machine folder has seen and has been given to answer.
-struct MachineBoxes {
-    std::vector<MessageBoxCall> calls;
-    std::deque<int> answers;
-};
+AnsweredCalls<MessageBoxCall, int>& Boxes() {
+    static AnsweredCalls<MessageBoxCall, int> boxes;
+    return boxes;
+}
 
-struct BoxState {
-    std::mutex mutex;
-    std::map<std::string, MachineBoxes> machines;  // by machine folder
-    MessageBoxPresenter presenter;
-};
-
-BoxState& State() {
-    static BoxState state;
-    return state;
+// Beeps are recorded as calls that nobody answers.
+AnsweredCalls<uint32_t, bool>& Beeps() {
+    static AnsweredCalls<uint32_t, bool> beeps;
+    return beeps;
 }
 
 }  // namespace
 
 int MessageBoxA(WindowHandle owner, std::string_view text, std::string_view caption,
                 uint32_t flags) {
-    MessageBoxCall call{owner, std::string(text), std::string(caption), flags};
-    MessageBoxPresenter presenter;
-    {
-        BoxState& state = State();
-        std::lock_guard lock(state.mutex);
-        MachineBoxes& boxes = state.machines[Machine::Local().Root().string()];
-        boxes.calls.push_back(call);
-        if (!boxes.answers.empty()) {
-            const int answer = boxes.answers.front();
-            boxes.answers.pop_front();
-            return answer;
-        }
-        presenter = state.presenter;
-    }
-    return presenter ? presenter(call) : 0;
+    return Boxes().Ask(MessageBoxCall{owner, std::string(text), std::string(caption), flags}, 0);
 }
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
-    BoxState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.presenter = std::move(presenter);
+    Boxes().SetPresenter(std::move(presenter));
 }
 
 void QueueMessageBoxAnswer(int answer) {
-    BoxState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.machines[Machine::Local().Root().string()].answers.push_back(answer);
+    Boxes().QueueAnswer(answer);
 }
 
 std::vector<MessageBoxCall> GetMessageBoxCalls() {
-    BoxState& state = State();
-    std::lock_guard lock(state.mutex);
-    const auto found = state.machines.find(Machine::Local().Root().string());
-    return found != state.machines.end() ? found->second.calls : std::vector<MessageBoxCall>();
+    return Boxes().Calls();
+}
+
+bool MessageBeep(uint32_t type) {
+    Beeps().Record(type);
+    return true;
+}
+
+std::vector<uint32_t> GetMessageBeeps() {
+    return Beeps().Calls();
 }
 
 void ResetMessageBoxesForTests() {
-    BoxState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.machines.clear();
-    state.presenter = nullptr;
+    Boxes().Reset();
+    Beeps().Reset();
 }
 
 }  // namespace platform

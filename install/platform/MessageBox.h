@@ -18,6 +18,10 @@
 // that cannot be shown. The presenter runs on the calling thread, without any lock held, so that
 // it may run a modal loop in which further boxes are asked for.
 //
+// MessageBeep plays the sound of a kind of box (MB_ICONHAND, MB_ICONQUESTION, ..., MB_OK) or,
+// for 0xFFFFFFFF, the simple beep of the computer's speaker. Here each beep is recorded per
+// machine folder, as the boxes are; nothing is heard.
+//
 // All functions may be called from any thread; the presenter decides from which threads it can
 // show a box.
 #pragma once
@@ -96,8 +100,16 @@ void QueueMessageBoxAnswer(int answer);
 // Every box asked for on this machine folder since the last reset, in order.
 std::vector<MessageBoxCall> GetMessageBoxCalls();
 
-// Forgets the boxes, the queued answers and the presenter (part of the layer's reset for
-// tests).
+// The simple beep of MessageBeep.
+inline constexpr uint32_t kSimpleBeep = 0xFFFFFFFF;
+
+// Records the beep of the sound type (see above); true.
+bool MessageBeep(uint32_t type);
+// Every beep of this machine folder since the last reset, in order.
+std::vector<uint32_t> GetMessageBeeps();
+
+// Forgets the boxes, the beeps, the queued answers and the presenter (part of the layer's reset
+// for tests).
 void ResetMessageBoxesForTests();
 
 }  // namespace platform

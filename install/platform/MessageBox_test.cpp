@@ -48,5 +48,13 @@ TEST_F(MessageBoxTest, APresenterMayAskForAnotherBox) {
     EXPECT_EQ(GetMessageBoxCalls()[1].text, "inner");
 }
 
+TEST_F(MessageBoxTest, BeepsAreRecordedInOrder) {
+    EXPECT_TRUE(MessageBeep(kSimpleBeep));
+    EXPECT_TRUE(MessageBeep(kMbIconExclamation));
+    EXPECT_EQ(GetMessageBeeps(), (std::vector<uint32_t>{kSimpleBeep, kMbIconExclamation}));
+    ResetMessageBoxesForTests();
+    EXPECT_TRUE(GetMessageBeeps().empty());
+}
+
 }  // namespace
 }  // namespace platform

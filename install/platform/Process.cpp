@@ -302,9 +302,9 @@ ProgramKind KindOf(const std::string& hostPath, std::string* standInName,
     return ProgramKind::kOther;
 }
 
-// Starts a host program with VANTREL_MACHINE naming the machine folder and, when account is
-// not empty, VANTREL_ACCOUNT naming the account it runs as (otherwise the caller's, inherited);
-// 0 and the child's pid, or the Windows code of the failure.
+// Starts a host program with VANTREL_MACHINE naming the machine folder, without the caller's
+// VANTREL_PROGRAM and, when account is not empty, VANTREL_ACCOUNT naming the account it runs as
+// (otherwise the caller's, inherited); 0 and the child's pid, or the Windows code of the failure.
 uint32_t SpawnHost(const std::vector<std::string>& argv, const std::string& hostDirectory,
                    const fs::path& machineRoot, std::string_view account, pid_t* pid) {
     std::vector<char*> args;
@@ -314,7 +314,9 @@ uint32_t SpawnHost(const std::vector<std::string>& argv, const std::string& host
     args.push_back(nullptr);
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
+        // The program is not the caller: it does not take over the caller's program path.
         if (std::strncmp(*variable, "VANTREL_MACHINE=", 16) != 0 &&
+            std::strncmp(*variable, "VANTREL_PROGRAM=", 16) != 0 &&
             (account.empty() || std::strncmp(*variable, "VANTREL_ACCOUNT=", 16) != 0)) {
             environment.emplace_back(*variable);
         }

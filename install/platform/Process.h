@@ -13,8 +13,9 @@
 // - a host program: an ELF file or a script starting with "#!" (run through the interpreter its
 //   first line names, so a script need not be executable). It runs for real, with its arguments
 //   split from the command line by the Windows rules (CommandLineToArgv below), in the host folder
-//   of the current directory, with the host's environment and VANTREL_MACHINE naming this
-//   machine folder; its exit code is its exit status (128 + the signal for a killed one).
+//   of the current directory, with the host's environment (without VANTREL_PROGRAM, the
+//   caller's own program path, SystemFolders.h) and VANTREL_MACHINE naming this machine
+//   folder; its exit code is its exit status (128 + the signal for a killed one).
 // - a stand-in: a well-known system program that the machine image provides in the system folder
 //   (StandInPrograms.h: msiexec.exe, cmd.exe, expand.exe, rundll32.exe). It runs inside the
 //   calling process at the start and answers as the machine's configuration says.

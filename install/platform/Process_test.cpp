@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +60,16 @@ TEST_F(ProcessTest, HostScriptRunsWithItsArgumentsFolderAndExitCode) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].program, "C:\\Tools\\args.sh");
     EXPECT_EQ(records[0].currentDirectory, "C:\\Work Dir");
+}
+
+TEST_F(ProcessTest, AStartedProgramDoesNotTakeOverTheCallersProgramPath) {
+    ASSERT_TRUE(WriteFile("C:\\Tools\\program.sh",
+                          "#!/bin/sh\necho \"${VANTREL_PROGRAM-unset}\" > program.txt\n"));
+    ASSERT_TRUE(MakeDirs("C:\\Work"));
+    ASSERT_EQ(::setenv("VANTREL_PROGRAM", "C:\\Package\\Uninstall.exe", 1), 0);
+    EXPECT_EQ(RunAndWait("C:\\Tools\\program.sh", "C:\\Work"), 0u);
+    ::unsetenv("VANTREL_PROGRAM");
+    EXPECT_EQ(ReadFile("C:\\Work\\program.txt"), "unset\n");
 }
 
 TEST_F(ProcessTest, StartFailuresGiveTheWindowsCodes) {

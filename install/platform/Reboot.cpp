@@ -1,19 +1,24 @@
 #include "platform/Reboot.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 
 #include "platform/AsciiText.h"
 #include "platform/FileInUse.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "platform/KernelObjects.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/StateFile.h"
 #include "platform/SystemFolders.h"
+#include "platform/Token.h"
 
 namespace platform {
 
@@ -24,6 +29,12 @@ constexpr std::string_view kSessionManagerKey =
 constexpr std::string_view kPendingValue = "PendingFileRenameOperations";
 constexpr std::string_view kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 constexpr std::string_view kNtPrefix = "\\??\\";
+// The requests of ExitWindowsEx: one "<flags> <reason>" line each, in hexadecimal.
+constexpr char kShutdownFolder[] = "shutdown";
+constexpr char kShutdownRequests[] = "requests";
+constexpr char kShutdownLock[] = "lock";
+// The flags that end the session for every user, which need the shutdown privilege.
+constexpr uint32_t kEwxEndsWindows = kEwxShutdown | kEwxReboot | kEwxPowerOff;
 
 bool IsNineX() {
     return Machine::Local().Profile().platformId == kPlatformWin32Windows;
@@ -233,7 +244,71 @@ void RunRunOnce(RebootReport* report) {
     }
 }
 
+std::filesystem::path ShutdownFolder() {
+    return Machine::Local().Root() / kShutdownFolder;
+}
+
+std::vector<ShutdownRequest> ParseRequests(const std::string& text) {
+    std::vector<ShutdownRequest> requests;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        ShutdownRequest request;
+        if (std::sscanf(line.c_str(), "%x %x", &request.flags, &request.reason) == 2) {
+            requests.push_back(request);
+        }
+    }
+    return requests;
+}
+
+// Takes the recorded requests away.
+std::vector<ShutdownRequest> TakeShutdownRequests() {
+    FolderLock lock(ShutdownFolder() / kShutdownLock);
+    std::string text;
+    if (!lock.Ok() || !StateFile::Load(ShutdownFolder() / kShutdownRequests, &text)) {
+        return {};
+    }
+    StateFile::Remove(ShutdownFolder() / kShutdownRequests);
+    return ParseRequests(text);
+}
+
 }  // namespace
+
+bool ExitWindowsEx(uint32_t flags, uint32_t reason) {
+    if ((flags & kEwxEndsWindows) != 0 && !IsNineX()) {
+        Luid shutdown = 0;
+        if (!LookupPrivilegeValue("", kSeShutdownName, &shutdown) ||
+            !IsProcessPrivilegeEnabled(shutdown)) {
+            SetLastError(kErrorPrivilegeNotHeld);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::create_directories(ShutdownFolder(), error);
+    FolderLock lock(ShutdownFolder() / kShutdownLock);
+    std::string text;
+    if (!lock.Ok() || !StateFile::Load(ShutdownFolder() / kShutdownRequests, &text)) {
+        SetLastError(kErrorInternalError);
+        return false;
+    }
+    char line[32];
+    std::snprintf(line, sizeof line, "%08x %08x\n", flags, reason);
+    const uint32_t code = StateFile::Save(ShutdownFolder() / kShutdownRequests, text + line);
+    if (code != kErrorSuccess) {
+        SetLastError(code);
+        return false;
+    }
+    return true;
+}
+
+std::vector<ShutdownRequest> GetShutdownRequests() {
+    FolderLock lock(ShutdownFolder() / kShutdownLock, FolderLock::Mode::kShared, false);
+    std::string text;
+    if (!lock.Ok() || !StateFile::Load(ShutdownFolder() / kShutdownRequests, &text)) {
+        return {};
+    }
+    return ParseRequests(text);
+}
 
 std::vector<PendingFileRename> GetPendingFileRenames() {
     RegKey key = kNullRegKey;
@@ -248,6 +323,7 @@ std::vector<PendingFileRename> GetPendingFileRenames() {
 
 RebootReport RebootMachine() {
     RebootReport report;
+    report.requested = TakeShutdownRequests();
     ClearAllFilesInUse();
     if (IsNineX()) {
         RunWinInit(&report);

@@ -13,6 +13,7 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
+#include "platform/Token.h"
 #include "platform/testsupport/MachineTest.h"
 
 namespace platform {
@@ -155,6 +156,47 @@ TEST_F(RebootTest, RunOnceProgramsRunThroughTheProcessLayer) {
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].commandLine, "msiexec /x {GUID} /q");
     EXPECT_EQ(RunOnceValueCount(), 0u);
+}
+
+// Enables the shutdown privilege in the process's token, as a program does before it restarts
+// Windows.
+void EnableShutdownPrivilege() {
+    TokenHandle token = kNullTokenHandle;
+    ASSERT_TRUE(OpenProcessToken(kTokenAdjustPrivileges | kTokenQuery, &token));
+    Luid luid = 0;
+    ASSERT_TRUE(LookupPrivilegeValue("", kSeShutdownName, &luid));
+    ASSERT_TRUE(AdjustTokenPrivileges(token, false, {{luid, kSePrivilegeEnabled}}));
+    ASSERT_TRUE(CloseTokenHandle(token));
+}
+
+TEST_F(RebootTest, ARestartNeedsTheShutdownPrivilegeEnabled) {
+    // ERROR_PRIVILEGE_NOT_HELD; nothing is asked for.
+    EXPECT_FALSE(ExitWindowsEx(kEwxReboot, 0));
+    EXPECT_EQ(GetLastError(), kErrorPrivilegeNotHeld);
+    EXPECT_FALSE(ExitWindowsEx(kEwxShutdown | kEwxForce, 0));
+    EXPECT_TRUE(GetShutdownRequests().empty());
+    // Logging off needs no privilege.
+    EXPECT_TRUE(ExitWindowsEx(kEwxLogoff, 0));
+
+    EnableShutdownPrivilege();
+    EXPECT_TRUE(ExitWindowsEx(kEwxReboot, 0x80020002));
+    const std::vector<ShutdownRequest> expected = {{kEwxLogoff, 0}, {kEwxReboot, 0x80020002}};
+    EXPECT_EQ(GetShutdownRequests(), expected);
+}
+
+TEST_F(RebootTest, Windows9xRestartsWithoutAPrivilege) {
+    UseWindows(machinetest::kWin98);
+    EXPECT_TRUE(ExitWindowsEx(kEwxReboot | kEwxForce, 0));
+    EXPECT_EQ(GetShutdownRequests(), (std::vector<ShutdownRequest>{{kEwxReboot | kEwxForce, 0}}));
+}
+
+TEST_F(RebootTest, AStartCarriesOutTheRequestsAndForgetsThem) {
+    EnableShutdownPrivilege();
+    ASSERT_TRUE(ExitWindowsEx(kEwxReboot, 0));
+    const RebootReport report = RebootMachine();
+    EXPECT_EQ(report.requested, (std::vector<ShutdownRequest>{{kEwxReboot, 0}}));
+    EXPECT_TRUE(GetShutdownRequests().empty());
+    EXPECT_TRUE(RebootMachine().requested.empty());
 }
 
 }  // namespace

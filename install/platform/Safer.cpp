@@ -7,15 +7,10 @@ namespace platform {
 
 namespace {
 
-// Levels and tokens carry their level id.
+// Levels carry their level id.
 HandleTable<SaferLevelHandle, uint32_t>& Levels() {
     static HandleTable<SaferLevelHandle, uint32_t> levels(4);
     return levels;
-}
-
-HandleTable<TokenHandle, uint32_t>& Tokens() {
-    static HandleTable<TokenHandle, uint32_t> tokens(4);
-    return tokens;
 }
 
 bool KnownLevel(uint32_t levelId) {
@@ -46,13 +41,13 @@ bool SaferComputeTokenFromLevel(SaferLevelHandle level, TokenHandle inToken, Tok
     uint32_t levelId = 0;
     uint32_t unused = 0;
     if (!Levels().Get(level, &levelId) ||
-        (inToken != kNullTokenHandle && !Tokens().Get(inToken, &unused))) {
+        (inToken != kNullTokenHandle && !GetTokenLevel(inToken, &unused))) {
         return Fail(kErrorInvalidHandle);
     }
     if (outToken == nullptr) {
         return Fail(kErrorInvalidParameter);
     }
-    *outToken = Tokens().Add(levelId);
+    *outToken = detail::OpenLevelToken(levelId);
     return true;
 }
 
@@ -60,23 +55,8 @@ bool SaferCloseLevel(SaferLevelHandle level) {
     return Levels().Remove(level) || Fail(kErrorInvalidHandle);
 }
 
-bool CloseTokenHandle(TokenHandle token) {
-    return Tokens().Remove(token) || Fail(kErrorInvalidHandle);
-}
-
-bool GetTokenLevel(TokenHandle token, uint32_t* level) {
-    return Tokens().Get(token, level) || Fail(kErrorInvalidHandle);
-}
-
-uint32_t OpenTokenCount() {
-    uint32_t count = 0;
-    Tokens().ForEach([&](uint32_t&) { ++count; });
-    return count;
-}
-
 void ResetSaferForTests() {
     Levels().Clear();
-    Tokens().Clear();
 }
 
 }  // namespace platform

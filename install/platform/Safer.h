@@ -8,8 +8,9 @@
 // A bad scope or level gives 87; a handle that is not open gives 6. Windows 2000 and older have
 // no Safer functions: they are missing from ADVAPI32 there (127).
 //
-// Here a token only carries its level: CreateProcessAsUser (Process.h) records it on the new
-// process, so tests can see that a program was started as a limited user. The functions are
+// Here a token carries its level: CreateProcessAsUser (Process.h) records it on the new process,
+// so tests can see that a program was started as a limited user; its groups and privileges are
+// those of Token.h. The functions are
 // reached through the ADVAPI32 run-time lookup (Advapi.h) under their export names
 // "SaferCreateLevel", "SaferComputeTokenFromLevel" and "SaferCloseLevel" (tests make them
 // missing there with the lookup's switches).
@@ -19,11 +20,11 @@
 
 #include <cstdint>
 
+#include "platform/Token.h"
+
 namespace platform {
 
 using SaferLevelHandle = uint64_t;
-using TokenHandle = uint64_t;
-inline constexpr TokenHandle kNullTokenHandle = 0;
 
 inline constexpr uint32_t kSaferScopeIdMachine = 1;
 inline constexpr uint32_t kSaferScopeIdUser = 2;
@@ -47,14 +48,9 @@ using SaferComputeTokenFromLevelFunction = bool (*)(SaferLevelHandle, TokenHandl
                                                     uint32_t, void*);
 using SaferCloseLevelFunction = bool (*)(SaferLevelHandle);
 
-// Closes a token (CloseHandle of a token); false with 6 when it is not open.
-bool CloseTokenHandle(TokenHandle token);
-// The level of an open token; false with 6 when it is not open.
-bool GetTokenLevel(TokenHandle token, uint32_t* level);
-// The number of open tokens of this process (tests check that callers close theirs).
-uint32_t OpenTokenCount();
+// Tokens are closed, and their levels read, with the functions of Token.h.
 
-// Closes every level and token (tests).
+// Closes every level (tests).
 void ResetSaferForTests();
 
 }  // namespace platform

@@ -439,6 +439,10 @@ void RevertToSelf() {
     TokenMayHaveChanged();
 }
 
+bool IsImpersonating() {
+    return CurrentThreadUser().set;
+}
+
 namespace {
 
 // True when the process runs as Local System: a service's program (VANTREL_ACCOUNT=SYSTEM).
@@ -457,16 +461,14 @@ Sid CurrentUserSid() {
     return UserSid(user.set ? user.userName : Machine::Local().Profile().userName);
 }
 
-std::vector<Sid> CurrentTokenSids() {
-    const ThreadUser& user = CurrentThreadUser();
-    const MachineProfile profile = Machine::Local().Profile();
-    // Local System belongs to the Administrators.
-    static const std::vector<std::string> kSystemGroups = {"SYSTEM", "Administrators"};
-    const std::vector<std::string>& groupNames =
-        user.set ? user.groups : (ProcessIsLocalSystem() ? kSystemGroups : profile.groups);
-    std::vector<Sid> token = {MakeWellKnownSid(WellKnownSid::kEveryone), CurrentUserSid(),
-                              MakeWellKnownSid(WellKnownSid::kAuthenticatedUsers),
-                              MakeWellKnownSid(WellKnownSid::kInteractive)};
+namespace {
+
+// The SID of a group as the machine profile names it: a SID string, or one of the well-known
+// names (any case); false for another name.
+bool GroupSid(const std::string& group, Sid* sid) {
+    if (StringToSid(group, sid)) {
+        return true;
+    }
     struct GroupName {
         const char* name;
         WellKnownSid sid;
@@ -479,21 +481,64 @@ std::vector<Sid> CurrentTokenSids() {
         {"SYSTEM", WellKnownSid::kLocalSystem},
         {"Everyone", WellKnownSid::kEveryone},
     };
-    for (const std::string& group : groupNames) {
-        Sid sid;
-        bool known = StringToSid(group, &sid);
-        for (const GroupName& g : kGroups) {
-            if (!known && group.size() == std::char_traits<char>::length(g.name) &&
-                std::equal(group.begin(), group.end(), g.name, [](char a, char b) {
-                    return std::toupper(static_cast<unsigned char>(a)) ==
-                           std::toupper(static_cast<unsigned char>(b));
-                })) {
-                sid = MakeWellKnownSid(g.sid);
-                known = true;
-            }
+    for (const GroupName& g : kGroups) {
+        if (EqualIgnoringCase(group, g.name)) {
+            *sid = MakeWellKnownSid(g.sid);
+            return true;
         }
-        if (known && !TokenHas(token, sid)) {
-            token.push_back(std::move(sid));
+    }
+    return false;
+}
+
+// The token's groups: Everyone, Authenticated Users and Interactive, then the named groups in
+// order (names that are no group and repeated groups left out), those named among denyOnlyNames
+// marked.
+std::vector<TokenGroup> GroupsOf(const std::vector<std::string>& names,
+                                 const std::vector<std::string>& denyOnlyNames) {
+    std::vector<Sid> denyOnly;
+    for (const std::string& name : denyOnlyNames) {
+        Sid sid;
+        if (GroupSid(name, &sid)) {
+            denyOnly.push_back(std::move(sid));
+        }
+    }
+    std::vector<TokenGroup> groups = {{MakeWellKnownSid(WellKnownSid::kEveryone), false},
+                                      {MakeWellKnownSid(WellKnownSid::kAuthenticatedUsers), false},
+                                      {MakeWellKnownSid(WellKnownSid::kInteractive), false}};
+    for (const std::string& name : names) {
+        Sid sid;
+        if (!GroupSid(name, &sid) ||
+            std::any_of(groups.begin(), groups.end(),
+                        [&](const TokenGroup& held) { return held.sid == sid; })) {
+            continue;
+        }
+        const bool deny = TokenHas(denyOnly, sid);
+        groups.push_back({std::move(sid), deny});
+    }
+    return groups;
+}
+
+}  // namespace
+
+std::vector<TokenGroup> ProcessTokenGroups() {
+    if (ProcessIsLocalSystem()) {
+        // Local System belongs to the Administrators.
+        return GroupsOf({"SYSTEM", "Administrators"}, {});
+    }
+    const MachineProfile profile = Machine::Local().Profile();
+    return GroupsOf(profile.groups, profile.denyOnlyGroups);
+}
+
+std::vector<TokenGroup> CurrentTokenGroups() {
+    const ThreadUser& user = CurrentThreadUser();
+    return user.set ? GroupsOf(user.groups, {}) : ProcessTokenGroups();
+}
+
+std::vector<Sid> CurrentTokenSids() {
+    std::vector<Sid> token = {MakeWellKnownSid(WellKnownSid::kEveryone), CurrentUserSid()};
+    for (TokenGroup& group : CurrentTokenGroups()) {
+        if (!group.denyOnly && !TokenHas(token, group.sid)) {
+            token.push_back(std::move(group.sid));
         }
     }
     return token;

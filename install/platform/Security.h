@@ -22,7 +22,10 @@
 // The token of this process (or of the user a thread impersonates): Everyone, the user's own SID
 // (made from the profile's user name), Authenticated Users, Interactive, and the groups that the
 // machine profile names
-// ("Administrators", "Users", "Power Users", "Guests", "SYSTEM" or SID strings).
+// ("Administrators", "Users", "Power Users", "Guests", "SYSTEM" or SID strings). A group that the
+// profile also names among its deny-only groups stays in the token's group list, marked for deny
+// only, and the access checks leave it out: its allow entries grant nothing (Windows would still
+// apply its deny entries; this layer does not).
 // A process started as Local System (a service's program, ServiceManager.h: the environment
 // variable VANTREL_ACCOUNT is "SYSTEM") has the user SID S-1-5-18 and the groups SYSTEM and
 // Administrators instead of the profile's user and groups.
@@ -226,8 +229,19 @@ bool AccessCheck(const Acl& dacl, const std::vector<Sid>& token, uint32_t desire
 Sid UserSid(std::string_view userName);
 // The SID of the calling thread's user: the one it impersonates, else the machine profile's.
 Sid CurrentUserSid();
-// The SIDs of the calling thread's token (see the top of this file): of the user it
-// impersonates, with that user's groups, else of the process.
+// One group of a token: its SID, and whether the token holds it for deny only.
+struct TokenGroup {
+    Sid sid;
+    bool denyOnly = false;
+    bool operator==(const TokenGroup&) const = default;
+};
+// The groups of the process's token (see the top of this file), the user's own SID not among
+// them: Everyone, Authenticated Users, Interactive, then the named groups in the order named.
+std::vector<TokenGroup> ProcessTokenGroups();
+// The same for the calling thread: those of the user it impersonates, else the process's.
+std::vector<TokenGroup> CurrentTokenGroups();
+// The SIDs that the calling thread's token grants access with (see the top of this file): of the
+// user it impersonates, with that user's groups, else of the process; deny-only groups left out.
 std::vector<Sid> CurrentTokenSids();
 // The same SIDs, kept for the calling thread until its token may have changed
 // (TokenMayHaveChanged): the access checks that run on every call use it.
@@ -241,5 +255,7 @@ void TokenMayHaveChanged();
 // token. Other services keep the process's token.
 void ImpersonateUser(std::string_view userName, std::vector<std::string> groups);
 void RevertToSelf();
+// Whether the calling thread acts as another user (between ImpersonateUser and RevertToSelf).
+bool IsImpersonating();
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/testsupport/MachineTest.h"
@@ -271,6 +273,33 @@ TEST_F(TokenTest, TheTokenHoldsTheProfilesGroups) {
                                                "S-1-5-32-545", "S-1-5-32-547",
                                                "S-1-5-32-555"};
     EXPECT_EQ(sids, expected);
+}
+
+TEST_F(TokenTest, ADenyOnlyGroupIsListedButGrantsNothing) {
+    ChangeProfile([](MachineProfile& profile) {
+        profile.groups = {"Administrators", "Users"};
+        profile.denyOnlyGroups = {"administrators", "Guests"};
+    });
+    const Sid admins = MakeWellKnownSid(WellKnownSid::kBuiltinAdministrators);
+    const Sid users = MakeWellKnownSid(WellKnownSid::kBuiltinUsers);
+    // A deny-only group of the profile that is no group of the user adds nothing.
+    const std::vector<TokenGroup> expected = {
+        {MakeWellKnownSid(WellKnownSid::kEveryone), false},
+        {MakeWellKnownSid(WellKnownSid::kAuthenticatedUsers), false},
+        {MakeWellKnownSid(WellKnownSid::kInteractive), false},
+        {admins, true},
+        {users, false}};
+    EXPECT_EQ(CurrentTokenGroups(), expected);
+    const std::vector<Sid> sids = CurrentTokenSids();
+    EXPECT_EQ(std::count(sids.begin(), sids.end(), admins), 0);
+
+    Acl acl;
+    ASSERT_TRUE(SddlToAcl("D:(A;;0x3;;;S-1-5-32-544)(A;;0x1;;;S-1-5-32-545)", &acl));
+    uint32_t granted = 0xdeadbeef;
+    // Only the Users' read right is granted; the Administrators' write right is not.
+    EXPECT_FALSE(AccessCheck(acl, CurrentToken(), 0x2, &granted));
+    EXPECT_EQ(granted, 0xdeadbeefu);
+    EXPECT_TRUE(AccessCheck(acl, CurrentToken(), 0x1, &granted));
 }
 
 TEST_F(TokenTest, UserSidsDependOnTheNameOnly) {

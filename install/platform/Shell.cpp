@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
@@ -84,6 +85,85 @@ std::vector<std::string> ShChangeNotices() {
 void ResetShChangeNotices() {
     std::lock_guard<std::mutex> lock(NoticeMutex());
     Notices().clear();
+}
+
+namespace {
+
+struct ShellExecuteState {
+    std::mutex mutex;
+    std::vector<ShellExecuteCall> calls;
+    int answer = kShellExecuteDone;
+};
+
+ShellExecuteState& ExecuteState() {
+    static ShellExecuteState state;
+    [[maybe_unused]] static const bool registered = RegisterTestReset(&ResetShellExecuteForTests);
+    return state;
+}
+
+// Records the call; the answer.
+int Execute(ShellExecuteCall call) {
+    ShellExecuteState& state = ExecuteState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.calls.push_back(std::move(call));
+    return state.answer;
+}
+
+constexpr uint32_t kErrorDllNotFound = 1157;
+
+// The Windows error that ShellExecuteEx sets for an answer of 32 or below.
+uint32_t ErrorOfAnswer(int answer) {
+    switch (answer) {
+        case kSeErrNoAssoc:
+            return kErrorNoAssociation;
+        case 26:  // SE_ERR_SHARE
+            return kErrorSharingViolation;
+        case 32:  // SE_ERR_DLLNOTFOUND
+            return kErrorDllNotFound;
+        default:
+            return static_cast<uint32_t>(answer);
+    }
+}
+
+}  // namespace
+
+int ShellExecute(WindowHandle window, std::string_view verb, std::string_view file,
+                 std::string_view parameters, std::string_view directory, int show) {
+    return Execute(ShellExecuteCall{false, 0, window, std::string(verb), std::string(file),
+                                    std::string(parameters), std::string(directory), show});
+}
+
+bool ShellExecuteEx(ShellExecuteInfo* info) {
+    if (info == nullptr) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    info->instApp = Execute(ShellExecuteCall{true, info->mask, info->window, info->verb, info->file,
+                                             info->parameters, info->directory, info->show});
+    if (info->instApp <= 32) {
+        SetLastError(ErrorOfAnswer(info->instApp));
+        return false;
+    }
+    return true;
+}
+
+void SetShellExecuteAnswer(int answer) {
+    ShellExecuteState& state = ExecuteState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.answer = answer;
+}
+
+std::vector<ShellExecuteCall> ShellExecuteCalls() {
+    ShellExecuteState& state = ExecuteState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.calls;
+}
+
+void ResetShellExecuteForTests() {
+    ShellExecuteState& state = ExecuteState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.calls.clear();
+    state.answer = kShellExecuteDone;
 }
 
 }  // namespace platform

@@ -10,6 +10,19 @@
 //   not exist, 5 for a read-only file, 32 for a file in use, 145 for a folder left non-empty);
 //   the deletion goes on with the other items.
 // - SHChangeNotify: tells the shell's windows that something changed; recorded for tests.
+// - ShellExecute: carries out a verb ("open", "print", "openas"; empty for the file type's default
+//   verb) on a file, a document or a URL, with parameters, a working folder and a show value for
+//   the program's window (SW_SHOWNORMAL 1). It returns a value above 32 on success, else an
+//   error: 2 file not found, 3 path not found, 5 access denied, 8 out of memory, 26 sharing
+//   violation, 31 (SE_ERR_NOASSOC) no program is associated with the file's type, 32 a library
+//   was not found.
+// - ShellExecuteEx: the same with a SHELLEXECUTEINFO, whose mask holds options
+//   (SEE_MASK_NOASYNC 0x100: the call ends only once the program has been started); the answer
+//   goes to its hInstApp. TRUE when the answer is above 32; otherwise FALSE with the last error
+//   of the answer: 1155 (no association) for 31, 32 for 26, 1157 for 32, the same number for 2,
+//   3, 5 and 8.
+//   Here no program is started: each call is recorded, and its answer is 42 unless a test set
+//   another (SetShellExecuteAnswer).
 //
 // Paths are Windows paths; any thread.
 #pragma once
@@ -18,6 +31,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/WindowMessages.h"
 
 namespace platform {
 
@@ -38,5 +53,51 @@ void ShChangeNotify(uint32_t event, uint32_t flags, std::string_view path);
 // The notices given since the last reset: the event in hexadecimal, ":" and the path.
 std::vector<std::string> ShChangeNotices();
 void ResetShChangeNotices();
+
+inline constexpr uint32_t kSeeMaskNoAsync = 0x100;
+// ShellExecute's answers.
+inline constexpr int kShellExecuteDone = 42;
+inline constexpr int kSeErrNoAssoc = 31;
+// The last error of ShellExecuteEx when no program is associated with the file's type.
+inline constexpr uint32_t kErrorNoAssociation = 1155;
+
+// SHELLEXECUTEINFO's parts that a call uses.
+struct ShellExecuteInfo {
+    uint32_t mask = 0;
+    WindowHandle window = 0;
+    std::string verb;
+    std::string file;
+    std::string parameters;
+    std::string directory;
+    int show = 0;
+    // Out: the answer.
+    int instApp = 0;
+};
+
+// One call as it was made.
+struct ShellExecuteCall {
+    bool extended = false;  // ShellExecuteEx
+    uint32_t mask = 0;      // ShellExecuteEx only
+    WindowHandle window = 0;
+    std::string verb;
+    std::string file;
+    std::string parameters;
+    std::string directory;
+    int show = 0;
+    bool operator==(const ShellExecuteCall&) const = default;
+};
+
+// ShellExecuteA: records the call and returns the answer (see above).
+int ShellExecute(WindowHandle window, std::string_view verb, std::string_view file,
+                 std::string_view parameters, std::string_view directory, int show);
+// ShellExecuteExA: records the call, sets info->instApp to the answer and returns whether it is
+// above 32 (else the last error as above). A null info gives false with 87.
+bool ShellExecuteEx(ShellExecuteInfo* info);
+
+// Makes every later call answer this value (tests); the layer's reset brings back 42.
+void SetShellExecuteAnswer(int answer);
+// The calls made since the last reset, in order.
+std::vector<ShellExecuteCall> ShellExecuteCalls();
+void ResetShellExecuteForTests();
 
 }  // namespace platform

@@ -96,7 +96,8 @@
 //   copies only files that are missing or older in the version folder; otherwise every file is
 //   copied.
 // - EnumPrinterDrivers (level 3 or 6) lists the drivers of the environment with their files as
-//   full paths in their version folders, their monitor and version.
+//   full paths in their version folders, their monitor and version; level 1 only their names
+//   (DRIVER_INFO_1: kDriverInfo1Size bytes and the name).
 // - DeletePrinterDriver deletes every version of the driver in the environment: 1797 when the
 //   environment has no such driver, 3001 while a local printer uses it. The files stay.
 //
@@ -258,11 +259,12 @@ inline constexpr uint32_t kErrorDuplicateShare = 2118;
 inline constexpr uint32_t kErrorCanNotComplete = 1003;
 inline constexpr uint32_t kErrorPrintProcessorAlreadyInstalled = 3005;
 
-// The fixed parts of PORT_INFO_2, MONITOR_INFO_1/2 and DRIVER_INFO_3/6 (64-bit layout).
+// The fixed parts of PORT_INFO_2, MONITOR_INFO_1/2 and DRIVER_INFO_1/3/6 (64-bit layout).
 inline constexpr uint32_t kPortInfo1Size = 8;
 inline constexpr uint32_t kPortInfo2Size = 32;
 inline constexpr uint32_t kMonitorInfo1Size = 8;
 inline constexpr uint32_t kMonitorInfo2Size = 24;
+inline constexpr uint32_t kDriverInfo1Size = 8;
 inline constexpr uint32_t kDriverInfo3Size = 72;
 inline constexpr uint32_t kDriverInfo6Size = 128;
 
@@ -304,7 +306,7 @@ struct MonitorInfo2 {
     std::string dllName;
 };
 
-// DRIVER_INFO_6 (level 3 is the part up to the default data type).
+// DRIVER_INFO_6 (level 3 is the part up to the default data type, level 1 the name alone).
 struct DriverInfo6 {
     uint32_t version = 3;
     std::string name;

@@ -251,8 +251,8 @@ bool EnumPrinterDrivers(std::string_view serverName, std::string_view environmen
                         std::vector<DriverInfo6>* drivers, uint32_t bufferSize, uint32_t* needed,
                         uint32_t* returned) {
     bool forceShort = false;
-    if (!EnumGate("EnumPrinterDrivers", serverName, level == 3 || level == 6, drivers, bufferSize,
-                  needed, returned, &forceShort)) {
+    if (!EnumGate("EnumPrinterDrivers", serverName, level == 1 || level == 3 || level == 6, drivers,
+                  bufferSize, needed, returned, &forceShort)) {
         return false;
     }
     std::string canonical;
@@ -273,9 +273,16 @@ bool EnumPrinterDrivers(std::string_view serverName, std::string_view environmen
         }
         if (level == 3) {
             driver = Level3(driver);
+        } else if (level == 1) {
+            DriverInfo6 name;
+            name.name = std::move(driver.name);
+            driver = std::move(name);
         }
     }
     const auto size = [level](const DriverInfo6& d) -> uint64_t {
+        if (level == 1) {
+            return kDriverInfo1Size + TextBytes(d.name);
+        }
         uint64_t bytes = level == 3 ? kDriverInfo3Size : kDriverInfo6Size;
         for (const std::string* text :
              {&d.name, &d.environment, &d.driverPath, &d.dataFile, &d.configFile, &d.helpFile,

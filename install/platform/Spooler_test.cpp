@@ -511,6 +511,14 @@ TEST_F(SpoolerPortTest, DriversAreReAddedWithAMonitor) {
     EXPECT_EQ(drivers[0].environment, "Windows x64");
     ASSERT_TRUE(EnumPrinterDrivers("", "", 3, &drivers, 100000, &needed, &returned));
     EXPECT_EQ(drivers[0].provider, "");
+    // Level 1 is the name alone: 8 bytes and "Vendor Laser" with its NUL.
+    EXPECT_FALSE(EnumPrinterDrivers("", "", 1, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), kErrorInsufficientBuffer);
+    EXPECT_EQ(needed, 8u + 13u);
+    ASSERT_TRUE(EnumPrinterDrivers("", "", 1, &drivers, needed, &needed, &returned));
+    EXPECT_EQ(drivers[0].name, "Vendor Laser");
+    EXPECT_EQ(drivers[0].driverPath, "");
+    EXPECT_EQ(drivers[0].monitorName, "");
     ASSERT_TRUE(EnumPrinterDrivers("", "Windows 4.0", 3, &drivers, 100000, &needed, &returned));
     EXPECT_EQ(returned, 0u);
     EXPECT_FALSE(EnumPrinterDrivers("", "Windows 3.1", 3, &drivers, 100000, &needed, &returned));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -143,6 +144,9 @@ std::string GetModuleFileName() {
         if (state.fileName) {
             return *state.fileName;
         }
+    }
+    if (const char* program = std::getenv("VANTREL_PROGRAM"); program != nullptr && *program) {
+        return program;
     }
     std::string host(4096, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", host.data(), host.size());

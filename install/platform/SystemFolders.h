@@ -49,8 +49,11 @@ std::string GetTempPath();
 std::string GetPrinterDriverDirectory();
 std::string GetPrintProcessorDirectory();
 
-// The full Windows path of the running program's executable file: the host program as a Windows
-// path (WindowsPath of /proc/self/exe, "\usr\bin\x"), unless a test set another one.
+// The full Windows path of the running program's executable file: the path a test set, else the
+// Windows path in the environment variable VANTREL_PROGRAM (so that a host program runs as if
+// from a package folder: "C:\Package\install\x64\Uninstall.exe"), else the host program as a
+// Windows path (WindowsPath of /proc/self/exe, "\usr\bin\x"). The programs this process starts do
+// not inherit VANTREL_PROGRAM (Process.h).
 std::string GetModuleFileName();
 // Makes GetModuleFileName answer this path (tests: "D:\Tools\setup.exe"); an empty path returns
 // to the real program.

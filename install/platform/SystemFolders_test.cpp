@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -123,6 +124,19 @@ TEST_F(SystemFoldersTest, TheModuleFileNameIsTheProgramUnlessATestSetsOne) {
     EXPECT_EQ(GetModuleFileName(), "D:\\Tools\\setup.exe");
     SetModuleFileNameForTests("");
     EXPECT_EQ(GetModuleFileName(), own);
+}
+
+TEST_F(SystemFoldersTest, TheModuleFileNameComesFromTheEnvironmentWhenItNamesOne) {
+    const std::string own = GetModuleFileName();
+    ASSERT_EQ(::setenv("VANTREL_PROGRAM", "C:\\Package\\install\\x64\\Uninstall.exe", 1), 0);
+    EXPECT_EQ(GetModuleFileName(), "C:\\Package\\install\\x64\\Uninstall.exe");
+    // A path a test sets comes first.
+    SetModuleFileNameForTests("D:\\Tools\\setup.exe");
+    EXPECT_EQ(GetModuleFileName(), "D:\\Tools\\setup.exe");
+    SetModuleFileNameForTests("");
+    ASSERT_EQ(::setenv("VANTREL_PROGRAM", "", 1), 0);
+    EXPECT_EQ(GetModuleFileName(), own);
+    ::unsetenv("VANTREL_PROGRAM");
 }
 
 }  // namespace

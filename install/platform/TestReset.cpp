@@ -86,6 +86,7 @@ void ResetForTests() {
     ResetKernelObjectsForTests();
     ResetProcessesForTests();
     ResetSaferForTests();
+    ResetTokensForTests();
     ResetNetworkForTests();
     ResetMessageQueuesForTests();
     ResetEnvironmentForTests();

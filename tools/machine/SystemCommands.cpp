@@ -152,10 +152,15 @@ int ReplaceOnReboot(Args args) {
 }
 
 // reboot: carries out the pending file operations and RunOnce commands, as a start of Windows
-// does, and reports what was left undone (which does not make the reboot fail).
+// does, and reports the restarts that programs asked for (ExitWindowsEx, which the start
+// answers) and what was left undone (which does not make the reboot fail).
 int Reboot(Args) {
     PrintPendingRenames();
     const platform::RebootReport report = platform::RebootMachine();
+    for (const platform::ShutdownRequest& request : report.requested) {
+        std::printf("requested: ExitWindowsEx flags 0x%x reason 0x%x\n", request.flags,
+                    request.reason);
+    }
     std::printf("rebooted\n");
     for (const auto& line : report.skipped) {
         std::printf("skipped: %s\n", line.c_str());

@@ -1,7 +1,10 @@
 #include "framework/BaseApp.h"
 
 #include "core/NlsFile.h"
+#include "framework/FocusHandler.h"
 #include "framework/MessageDialog.h"
+#include "framework/NetworkBrowser.h"
+#include "framework/SystemFileDialog.h"
 #include "framework/SystemMessageBox.h"
 #include "platform/AsciiText.h"
 #include "platform/TestReset.h"
@@ -9,10 +12,13 @@
 BaseApp::BaseApp() {
     [[maybe_unused]] static const bool registered = platform::RegisterTestReset(&ResetForTests);
     InstallMessageBoxPresenter();
+    InstallFileDialogPresenter();
+    InstallNetworkBrowserPresenter();
 }
 
 BaseApp::~BaseApp() {
     clear();
+    FocusHandler::DeleteAll();
 }
 
 void BaseApp::clear() {

@@ -11,7 +11,9 @@
 // file's root, the top-level windows among them (the main window is "MAIN"). Lookups return
 // pointers into the store, valid as long as the application; callers never free them.
 //
-// Making the object installs the message-box presenter (SystemMessageBox.h). GUI thread only.
+// Making the object installs the presenters of message boxes (SystemMessageBox.h), file and folder
+// dialogs (SystemFileDialog.h) and the network browser (NetworkBrowser.h); destroying it deletes
+// the focus handlers of the controls (FocusHandler.h). GUI thread only.
 #pragma once
 
 #include <wx/app.h>

@@ -1,7 +1,10 @@
 #include "framework/WindowRegistry.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
+#include "framework/ExtButton.h"
 #include "platform/AsciiText.h"
 #include "platform/TestReset.h"
 
@@ -18,6 +21,7 @@ struct WindowEntry {
 struct Registry {
     std::map<int, WindowEntry> entries;
     int next = kFirstId;
+    std::vector<ExtButton*> buttons;
 };
 
 Registry& TheRegistry() {
@@ -77,9 +81,31 @@ void SetText(int id, const CStdStr& text) {
     TheRegistry().entries[id].text = text;
 }
 
+void AddButton(ExtButton* button) {
+    TheRegistry().buttons.push_back(button);
+}
+
+void RemoveButton(ExtButton* button) {
+    std::vector<ExtButton*>& buttons = TheRegistry().buttons;
+    const auto found = std::find(buttons.begin(), buttons.end(), button);
+    if (found != buttons.end()) {
+        buttons.erase(found);
+    }
+}
+
+ExtButton* FindActiveButton() {
+    for (ExtButton* button : TheRegistry().buttons) {
+        if (button != nullptr && button->IsShown() && button->IsThisEnabled()) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
 void ResetForTests() {
     Registry& registry = TheRegistry();
     registry.entries.clear();
+    registry.buttons.clear();
     registry.next = kFirstId;
 }
 

@@ -13,11 +13,17 @@
 // subscript: an id without an entry first gets one with an empty name, empty text and no window.
 // GetId, GetWindow and FindWindow never add an entry.
 //
+// The registry also keeps the default buttons (ExtButton made from a template with DEFAULT), in the
+// order they were added, not owned: the Enter key in another control presses the first of them
+// that is shown and enabled, the active one (FocusHandler). A button added twice is in the list
+// twice.
+//
 // GUI thread only; no lock. Background threads post events to the GUI thread instead.
 #pragma once
 
 #include "core/CStdStr.h"
 
+class ExtButton;
 class wxWindow;
 
 namespace WindowRegistry {
@@ -49,8 +55,17 @@ CStdStr GetText(int id);
 // Replaces the entry's text.
 void SetText(int id, const CStdStr& text);
 
-// Empties the table and sets the counter back to kFirstId (part of the library's reset for
-// tests).
+// Appends the button to the default buttons.
+void AddButton(ExtButton* button);
+// Removes the first occurrence of the button from the default buttons; nothing when it is not
+// there.
+void RemoveButton(ExtButton* button);
+// The first default button, in list order, that is not null and is both shown and enabled (its
+// own flags); null when there is none.
+ExtButton* FindActiveButton();
+
+// Empties the table and the default buttons and sets the counter back to kFirstId (part of the
+// library's reset for tests).
 void ResetForTests();
 
 }  // namespace WindowRegistry

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 
+#include "framework/ExtButton.h"
 #include "framework/testsupport/GuiTest.h"
 
 namespace {
@@ -62,6 +64,55 @@ TEST_F(WindowRegistryTest, TextsAddressEntriesLikeAMapSubscript) {
     EXPECT_EQ(WindowRegistry::GetName(id), "");
     EXPECT_EQ(WindowRegistry::GetText(id), "again");
     EXPECT_EQ(WindowRegistry::GetId("Path"), -1);
+}
+
+TEST_F(WindowRegistryTest, TheActiveButtonIsTheFirstShownAndEnabledOne) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main");
+    auto* panel = new wxPanel(frame);
+    // Buttons that are no default buttons: the test puts them into the list itself.
+    const auto make = [&] {
+        return new ExtButton(panel, wxID_ANY, nullptr, wxDefaultPosition, wxSize(80, 24),
+                             ExtButton::kDefaultStyle);
+    };
+    ExtButton* hidden = make();
+    ExtButton* disabled = make();
+    ExtButton* active = make();
+    hidden->Hide();
+    disabled->Disable();
+    for (ExtButton* button : {static_cast<ExtButton*>(nullptr), hidden, disabled, active}) {
+        WindowRegistry::AddButton(button);
+    }
+    EXPECT_EQ(WindowRegistry::FindActiveButton(), active);
+    // The button's own flags count, not its parent's.
+    panel->Disable();
+    EXPECT_EQ(WindowRegistry::FindActiveButton(), active);
+    active->Disable();
+    EXPECT_EQ(WindowRegistry::FindActiveButton(), nullptr);
+    hidden->Show();
+    EXPECT_EQ(WindowRegistry::FindActiveButton(), hidden);
+}
+
+TEST_F(WindowRegistryTest, RemovingAButtonAddedTwiceRemovesItsFirstPlace) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main");
+    const auto make = [&] {
+        return new ExtButton(frame, wxID_ANY, nullptr, wxDefaultPosition, wxSize(80, 24),
+                             ExtButton::kDefaultStyle);
+    };
+    ExtButton* twice = make();
+    ExtButton* other = make();
+    WindowRegistry::AddButton(twice);
+    WindowRegistry::AddButton(other);
+    WindowRegistry::AddButton(twice);
+    WindowRegistry::RemoveButton(twice);
+    EXPECT_EQ(WindowRegistry::FindActiveButton(), other);
+    other->Hide();
+    EXPECT_EQ(WindowRegistry::FindActiveButton(), twice);
+    WindowRegistry::RemoveButton(twice);
+    EXPECT_EQ(WindowRegistry::FindActiveButton(), nullptr);
+    // A button that is not there: nothing happens.
+    WindowRegistry::RemoveButton(twice);
+    other->Show();
+    EXPECT_EQ(WindowRegistry::FindActiveButton(), other);
 }
 
 }  // namespace

@@ -29,6 +29,13 @@ wxString ToWxPath(const CStdStr& windowsPath) {
     return wxString::FromUTF8(host.data(), host.size());
 }
 
+CStdStr FromWxPath(const wxString& hostPath) {
+    if (hostPath.empty()) {
+        return CStdStr();
+    }
+    return CStdStr(platform::WindowsPath(hostPath.utf8_string()));
+}
+
 platform::WindowHandle HandleOf(const wxWindow* window) {
     return static_cast<platform::WindowHandle>(reinterpret_cast<std::uintptr_t>(window));
 }

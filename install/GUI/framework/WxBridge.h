@@ -7,7 +7,8 @@
 //   FromWxString; both convert with the code page, a byte sequence the code page does not hold
 //   becoming U+FFFD and a character it cannot hold "?".
 // - Paths: a Windows path handed to the toolkit (a bitmap, a file dialog's folder) is resolved
-//   through the machine folder first (ToWxPath).
+//   through the machine folder first (ToWxPath); a path the toolkit hands back becomes a Windows
+//   path again (FromWxPath).
 // - Window handles: a toolkit window is known to the platform layer (a message box's owner) by a
 //   handle of its own, and found again from it only while it exists.
 //
@@ -29,6 +30,10 @@ CStdStr FromWxString(const wxString& text);
 // The host path of a Windows path (platform path resolution), as the toolkit takes it; empty
 // when the path cannot be mapped.
 wxString ToWxPath(const CStdStr& windowsPath);
+// The Windows path of a host path that the toolkit gives (a file chosen in its dialog): a file of
+// the machine folder as "C:\...", any other as the host path with backslashes; empty for an
+// empty path.
+CStdStr FromWxPath(const wxString& hostPath);
 
 // The handle of a window; 0 for null. NOTE: never one of the handles that the platform layer
 // counts for its own message windows (small even numbers).

@@ -49,6 +49,14 @@ TEST_F(WxBridgeTest, PathsResolveInTheMachineFolder) {
               wxString::FromUTF8((Root() / "drive_c/Config/Image/Logo.bmp").string()));
 }
 
+TEST_F(WxBridgeTest, AHostPathTheToolkitGivesBecomesTheMachinesWindowsPath) {
+    ASSERT_TRUE(WriteFile("C:\\Docs\\a.txt", "x"));
+    EXPECT_EQ(FromWxPath(wxString::FromUTF8((Root() / "drive_c/Docs/a.txt").string())),
+              "C:\\Docs\\a.txt");
+    EXPECT_EQ(FromWxPath("/tmp/pkg/x.inf"), "\\tmp\\pkg\\x.inf");
+    EXPECT_EQ(FromWxPath(""), "");
+}
+
 TEST_F(WxBridgeTest, AWindowIsFoundByItsHandleOnlyWhileItExists) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Main");
     auto* button = new wxButton(frame, wxID_ANY, "Next");

@@ -181,6 +181,18 @@ int CStdStrT<C>::Replace(const C* search, const C* replacement) {
 }
 
 template <class C>
+int CStdStrT<C>::Replace(C oldChar, C newChar) {
+    int replaced = 0;
+    for (C& c : *this) {
+        if (c == oldChar) {
+            c = newChar;
+            ++replaced;
+        }
+    }
+    return replaced;
+}
+
+template <class C>
 int CStdStrT<C>::Find(const C* text, int start) const {
     const size_type pos = Base::find(TextOrEmpty(text), static_cast<size_type>(std::max(start, 0)));
     return pos == Base::npos ? -1 : static_cast<int>(pos);
@@ -320,6 +332,12 @@ int CompareIgnoreCase(const char* a, const char* b) {
     const char* p = TextOrEmpty(a);
     const char* q = TextOrEmpty(b);
     for (;; ++p, ++q) {
+        // Equal bytes lower equally: a common start (names of one folder share a long one) is
+        // passed over without lowering.
+        while (*p == *q && *p != '\0') {
+            ++p;
+            ++q;
+        }
         const auto x = static_cast<signed char>(lower(*p));
         const auto y = static_cast<signed char>(lower(*q));
         if (x != y || *p == '\0') {
@@ -354,6 +372,15 @@ int CollateIgnoreCase(std::string_view a, std::string_view b) {
     ct.tolower(y.data(), y.data() + y.size());
     return std::use_facet<std::collate<char>>(loc).compare(y.data(), y.data() + y.size(), x.data(),
                                                            x.data() + x.size());
+}
+
+CStdStr& MakeUpperWithLocale(CStdStr& text, const std::locale& loc) {
+    std::use_facet<std::ctype<char>>(loc).toupper(text.data(), text.data() + text.size());
+    return text;
+}
+
+bool IsNotHashQuoted(const CStdStr& text) {
+    return !(text.size() >= 2 && text.front() == '#' && text.back() == '#');
 }
 
 char LowerChar(char c, const std::locale& loc) {

@@ -57,6 +57,10 @@ class CStdStrT : public std::basic_string<C> {
 
     int GetLength() const { return static_cast<int>(this->size()); }
     bool IsEmpty() const { return this->empty(); }
+    // The character at the index. NOTE: an index below 0 or at or beyond the length throws
+    // std::out_of_range (the string library's bounds check), the one failure of this class that
+    // is reported by an exception.
+    C GetAt(int index) const { return this->at(static_cast<size_type>(index)); }
 
     // Replace the contents with the printf-style formatting of the arguments. Output longer than
     // 43008 characters is cut to its first 43008 characters. A format the C runtime cannot
@@ -78,6 +82,9 @@ class CStdStrT : public std::basic_string<C> {
     // returns the number of replacements. Inserted text is never searched again. An empty or null
     // search text replaces nothing; a null replacement counts as empty. Case-sensitive.
     int Replace(const C* search, const C* replacement);
+    // Replaces every occurrence of the character oldChar by newChar and returns how many it
+    // replaced.
+    int Replace(C oldChar, C newChar);
 
     // Position of the first occurrence of the text (or character) at or after start; -1 when
     // there is none. The empty text is found at start (when start <= length). A negative start
@@ -133,6 +140,15 @@ int CompareIgnoreCase(const char* a, const char* b);
 // ctype facet and compared with its collate facet in the order b against a. Negative when the
 // lowered b collates before the lowered a, 0 when equal, positive otherwise.
 int CollateIgnoreCase(std::string_view a, std::string_view b);
+
+// Raises every character of text in place through the ctype facet of the given locale (under
+// the classic locale only a to z change); returns text.
+CStdStr& MakeUpperWithLocale(CStdStr& text, const std::locale& loc);
+
+// False for a text of at least two characters that begins and ends with "#" (a reference written
+// between two "#", as templates name a font), true for any other text: the empty text, a lone
+// "#", a plain name.
+bool IsNotHashQuoted(const CStdStr& text);
 
 // One character lowered, respectively raised, through the ctype facet of the given locale.
 char LowerChar(char c, const std::locale& loc);

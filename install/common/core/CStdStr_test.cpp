@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <cstdarg>
+#include <locale>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -173,6 +175,23 @@ TEST(CStdStrReplace, ReplacementMayLieInTheString) {
     CStdStr s("ab-ab");
     EXPECT_EQ(s.Replace("-", s.c_str()), 1);
     EXPECT_EQ(s, "abab-abab");
+}
+
+TEST(CStdStrReplace, CharacterFormCountsEveryOccurrence) {
+    CStdStr s("banana");
+    EXPECT_EQ(s.Replace('a', 'o'), 3);
+    EXPECT_EQ(s, "bonono");
+    EXPECT_EQ(s.Replace('x', 'y'), 0);
+    EXPECT_EQ(s, "bonono");
+}
+
+TEST(CStdStrGetAt, GivesTheCharacterAndThrowsOutsideTheText) {
+    const CStdStr s("abc");
+    EXPECT_EQ(s.GetAt(0), 'a');
+    EXPECT_EQ(s.GetAt(2), 'c');
+    EXPECT_THROW(s.GetAt(3), std::out_of_range);
+    EXPECT_THROW(s.GetAt(-1), std::out_of_range);
+    EXPECT_THROW(CStdStr().GetAt(0), std::out_of_range);
 }
 
 struct FindCase {
@@ -350,13 +369,28 @@ const CompareCase kCompareIgnoreCaseCases[] = {
     {"A", "b", -1},    {"Z", "a", 1},     {"\xC9", "\xE9", -1}, {"x_y", "X_Y", 0},
 };
 
+// Texts that begin alike, byte for byte, then differ in case only, in a letter, or in length.
+const CompareCase kCommonStartCases[] = {
+    {"C:\\Dir\\File1.dat", "C:\\Dir\\FILE1.DAT", 0},
+    {"C:\\Dir\\file1.dat", "C:\\Dir\\FILE2.dat", -1},
+    {"C:\\Dir\\File2", "C:\\Dir\\file1", 1},
+    {"C:\\Dir\\", "C:\\Dir\\a", -1},
+    {"C:\\Dir\\a", "C:\\Dir\\", 1},
+    {"C:\\Dir\\a", "C:\\Dir\\a", 0},
+};
+
 TEST(CompareIgnoreCase, LowersThroughTheClassicLocaleAndComparesSignedBytes) {
-    for (const auto& c : kCompareIgnoreCaseCases) {
-        EXPECT_EQ(Sign(CompareIgnoreCase(c.a, c.b)), c.sign)
-            << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)");
-    }
-    // 'a' minus the signed byte 0xE9 (-23).
+    const auto check = [](const auto& cases) {
+        for (const CompareCase& c : cases) {
+            EXPECT_EQ(Sign(CompareIgnoreCase(c.a, c.b)), c.sign)
+                << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)");
+        }
+    };
+    check(kCompareIgnoreCaseCases);
+    check(kCommonStartCases);
+    // 'a' minus the signed byte 0xE9 (-23), also after a common start.
     EXPECT_EQ(CompareIgnoreCase("a", "\xE9"), 'a' + 23);
+    EXPECT_EQ(CompareIgnoreCase("Same start a", "Same start \xE9"), 'a' + 23);
 }
 
 const CompareCase kCollateIgnoreCaseCases[] = {
@@ -419,6 +453,42 @@ TEST(CollateLess, MapWalksNamesInDescendingCaseInsensitiveOrder) {
     const auto found = map.find("GAMMA");
     ASSERT_NE(found, map.end());
     EXPECT_EQ(found->first, "gamma");
+}
+
+// A ctype facet that also raises the Latin-1 letter e with acute accent.
+class AccentCtype : public std::ctype<char> {
+  protected:
+    char do_toupper(char c) const override {
+        return c == '\xE9' ? '\xC9' : std::ctype<char>::do_toupper(c);
+    }
+    const char* do_toupper(char* low, const char* high) const override {
+        for (; low < high; ++low) {
+            *low = do_toupper(*low);
+        }
+        return high;
+    }
+};
+
+TEST(MakeUpperWithLocale, RaisesWhatTheGivenLocaleMaps) {
+    CStdStr s("caf\xE9-1");
+    EXPECT_EQ(MakeUpperWithLocale(s, std::locale::classic()), "CAF\xE9-1");
+    const std::locale accents(std::locale::classic(), new AccentCtype);
+    CStdStr& same = MakeUpperWithLocale(s, accents);
+    EXPECT_EQ(&same, &s);
+    EXPECT_EQ(s, "CAF\xC9-1");
+}
+
+TEST(IsNotHashQuoted, OnlyATextBetweenTwoHashesIsQuoted) {
+    const struct {
+        const char* text;
+        bool expected;
+    } cases[] = {
+        {"##", false},   {"#Font#", false}, {"#", true},     {"", true},
+        {"Arial", true}, {"#Font", true},   {"Font#", true}, {"a#b#", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsNotHashQuoted(c.text), c.expected) << c.text;
+    }
 }
 
 TEST(LowerUpperChar, UseTheGivenLocale) {

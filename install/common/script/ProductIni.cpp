@@ -168,6 +168,19 @@ bool GetArpInformation(NameValueMap& map) {
     return true;
 }
 
+void GetVariables(std::vector<CStdStr>& variables) {
+    IniSection* section = Model().GetSection("Variables");
+    if (section == nullptr) {
+        return;
+    }
+    CStdStr name;
+    CStdStr value;
+    for (bool more = section->First(); more && section->GetCurrentValue(name, value);
+         section->Next()) {
+        variables.push_back(name + "=" + value);
+    }
+}
+
 bool GetBusyProgramList(const CStdStr& key, CStdStr& out) {
     for (const char* reserved : kGeneralKeys) {
         if (CompareIgnoreCase(key.c_str(), reserved) == 0) {

@@ -56,6 +56,9 @@ bool IsOSSupported();
 // a name already in the map replaces its value. False, map unchanged, when the section is missing
 // or empty.
 bool GetArpInformation(NameValueMap& map);
+// Appends "name=value" for each name of section Variables, in file order (a name given twice
+// once, with its last value); nothing when the section is missing or empty.
+void GetVariables(std::vector<CStdStr>& variables);
 // The busy-program list named by key: its value in GENERAL. False for a key that GENERAL uses
 // for something else (the keys above), as for a missing one.
 bool GetBusyProgramList(const CStdStr& key, CStdStr& out);

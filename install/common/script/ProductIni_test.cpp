@@ -285,6 +285,20 @@ TEST_F(ProductIniTest, GetArpInformationFailsWithoutEntries) {
     }
 }
 
+TEST_F(ProductIniTest, GetVariablesAppendsTheVariablesInFileOrder) {
+    UseProductIni("[Variables]\nb=2\na = x=y \nempty=\nb=3\n[GENERAL]\nProductKey=P\n");
+    std::vector<CStdStr> variables = {"kept=1"};
+    ProductIni::GetVariables(variables);
+    EXPECT_THAT(variables, ElementsAre("kept=1", "b=3", "a=x=y", "empty="));
+
+    for (const char* product : {"[Variables]\n[GENERAL]\nProductKey=P\n", "[GENERAL]\nA=1\n"}) {
+        UseProductIni(product);
+        std::vector<CStdStr> none;
+        ProductIni::GetVariables(none);
+        EXPECT_TRUE(none.empty()) << product;
+    }
+}
+
 // --- Busy-program lists ---
 
 TEST_F(ProductIniTest, BusyProgramListsAreTheOtherKeysOfGeneral) {

@@ -16,14 +16,23 @@ bool IsSpecialName(const std::string& foldedName) {
                               kSpecialSuffix) == 0;
 }
 
+// The letter lowered as CompareIgnoreCase lowers it (A-Z only).
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// True when the folded name is the name as Fold gives it.
+bool EqualsFolded(std::string_view folded, std::string_view name) {
+    return folded.size() == name.size() && std::equal(name.begin(), name.end(), folded.begin(),
+                                                      [](char c, char f) { return Lower(c) == f; });
+}
+
 }  // namespace
 
 std::string LogIndex::Fold(std::string_view name) {
     std::string folded(name);
     for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+        c = Lower(c);
     }
     return folded;
 }
@@ -100,10 +109,10 @@ void LogIndex::Removed(const IniSection& section, uint64_t before, std::string_v
         return;
     }
     Facts& facts = known->second;
-    const std::string folded = Fold(item);
-    const auto entry = std::find_if(
-        facts.items.begin(), facts.items.end(),
-        [&](const std::string& each) { return std::string_view(each.c_str()) == folded; });
+    const auto entry =
+        std::find_if(facts.items.begin(), facts.items.end(), [&](const std::string& each) {
+            return EqualsFolded(std::string_view(each.c_str()), item);
+        });
     if (entry != facts.items.end()) {
         const auto holders = holders_.find(*entry);
         if (holders != holders_.end()) {

@@ -146,8 +146,11 @@ IniSection* UninstallLog::findSection(int kind, const CStdStr& component, bool c
 }
 
 IniSection* UninstallLog::foundBefore(int kind, const CStdStr& component) const {
-    const FoundSection& found = found_;
-    if (found.section == nullptr || found.layout != GetLayoutVersion() || found.kind != kind ||
+    if (!ValidKind(kind)) {
+        return nullptr;
+    }
+    const FoundSection& found = found_[static_cast<size_t>(kind)];
+    if (found.section == nullptr || found.layout != GetLayoutVersion() ||
         found.component != component || found.installer != installer_) {
         return nullptr;
     }
@@ -160,24 +163,24 @@ IniSection* UninstallLog::foundBefore(int kind, const CStdStr& component) const 
 }
 
 void UninstallLog::rememberFound(IniSection* section, int kind, const CStdStr& component) {
+    FoundSection& found = found_[static_cast<size_t>(kind)];
     // An empty component stands for the current group, which the key does not hold.
     if (component.empty()) {
-        found_.section = nullptr;
+        found.section = nullptr;
         return;
     }
-    found_.section = section;
-    found_.kind = kind;
-    found_.component = component;
-    found_.installer = installer_;
-    found_.layout = GetLayoutVersion();
+    found.section = section;
+    found.component = component;
+    found.installer = installer_;
+    found.layout = GetLayoutVersion();
     // IsShared reads the Shared value of this section (nothing for "Install"); a section that is
     // absent now can only appear with a change of the layout.
-    found_.special = nullptr;
-    found_.specialVersion = 0;
+    found.special = nullptr;
+    found.specialVersion = 0;
     if (!Equal(component, "Install")) {
-        found_.special = specialSection(component);
-        if (found_.special != nullptr) {
-            found_.specialVersion = found_.special->GetVersion();
+        found.special = specialSection(component);
+        if (found.special != nullptr) {
+            found.specialVersion = found.special->GetVersion();
         }
     }
 }

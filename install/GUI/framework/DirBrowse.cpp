@@ -1,0 +1,24 @@
+#include "framework/DirBrowse.h"
+
+#include <wx/dirdlg.h>
+
+#include "framework/WxBridge.h"
+#include "platform/FileDialogs.h"
+
+long DirDialogStyle(long /*templateStyle*/) {
+    return wxDD_DEFAULT_STYLE;
+}
+
+DirBrowse::DirBrowse(wxWindow* parent, wxWindowID id, ControlData* data, const CStdStr& title,
+                     const wxPoint& position, const wxSize& size, long dialogStyle)
+    : BrowseButton(parent, id, data, title, position, size), dialogStyle_(dialogStyle) {}
+
+void DirBrowse::Click() {
+    platform::FileDialogCall call;
+    call.kind = platform::FileDialogKind::kFolder;
+    call.owner = HandleOf(GetParent());
+    call.title = GetTitle();
+    call.style = DirDialogStyle(dialogStyle_);
+    WriteChoice(platform::ShowFileDialog(call));
+    ExtButton::Click();
+}

@@ -1,0 +1,28 @@
+// DirBrowse: a push button that lets the user choose a folder and writes its path into an edit
+// box.
+//
+// A click shows the folder dialog (platform::ShowFileDialog, kFolder) owned by the button's
+// parent, titled by the title; the rest is FileBrowse's.
+//
+// GUI thread only.
+#pragma once
+
+#include "framework/BrowseButton.h"
+
+class DirBrowse : public BrowseButton {
+  public:
+    // The dialog style when the template gives none (see DirDialogStyle).
+    static constexpr long kDefaultDialogStyle = 128;
+
+    DirBrowse(wxWindow* parent, wxWindowID id, ControlData* data, const CStdStr& title,
+              const wxPoint& position, const wxSize& size, long dialogStyle);
+
+    void Click() override;
+
+  private:
+    long dialogStyle_;
+};
+
+// The toolkit's folder-dialog style of a template's style: the styles of the template's era (128,
+// a button for a new folder) all give the toolkit's default style, which has that button.
+long DirDialogStyle(long templateStyle);
