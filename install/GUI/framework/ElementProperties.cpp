@@ -12,7 +12,7 @@
 #include "framework/DpiScale.h"
 #include "framework/FileLookup.h"
 #include "framework/StyleNameTable.h"
-#include "framework/SystemColours.h"
+#include "framework/SystemColour.h"
 #include "framework/WxBridge.h"
 #include "platform/FileSystem.h"
 #include "platform/TestReset.h"
@@ -81,13 +81,13 @@ wxColour FallbackColour(int colour) {
         case ElementProperties::kTextColour:
             return wxColour(255, 255, 255);
         case ElementProperties::kButtonFaceColour:
-            return SystemColours::Get(SystemColours::kButtonFace);
+            return SystemColour(platform::kColorBtnFace);
         case ElementProperties::kButtonFocusColour:
-            return SystemColours::Get(SystemColours::kHighlight);
+            return SystemColour(platform::kColorHighlight);
         case ElementProperties::kButtonShadowColour:
-            return SystemColours::Get(SystemColours::kButtonShadow);
+            return SystemColour(platform::kColorBtnShadow);
         default:
-            return SystemColours::Get(SystemColours::kButtonHighlight);
+            return SystemColour(platform::kColorBtnHighlight);
     }
 }
 
@@ -158,10 +158,10 @@ void ElementProperties::Reset(bool mainWindow) {
     forceHtml = false;
     mouseOverFocus = false;
     maxSize = 0;
-    colours_[kButtonFaceColour] = SystemColours::Get(SystemColours::kButtonFace);
-    colours_[kButtonFocusColour] = SystemColours::Get(SystemColours::kDarkShadow3d);
-    colours_[kButtonShadowColour] = SystemColours::Get(SystemColours::kButtonShadow);
-    colours_[kButtonOutlineColour] = SystemColours::Get(SystemColours::kButtonHighlight);
+    colours_[kButtonFaceColour] = SystemColour(platform::kColorBtnFace);
+    colours_[kButtonFocusColour] = SystemColour(platform::kColor3dDkShadow);
+    colours_[kButtonShadowColour] = SystemColour(platform::kColorBtnShadow);
+    colours_[kButtonOutlineColour] = SystemColour(platform::kColorBtnHighlight);
     mask_.clear();
     focusDotOnly = false;
     skipHighlight = false;

@@ -19,7 +19,7 @@
 //   beyond those used are ignored.
 // - Colours: three fields red, green, blue, each its number's low 8 bits (256 is 0, -1 is 255).
 //   Fewer fields give the colour's fallback: black, white, or the system colour of the button
-//   element (SystemColours.h).
+//   element (SystemColour.h).
 // - Styles: words joined by "|", looked up in upper case in the StyleNameTable and ORed; a word
 //   the table does not hold adds nothing. The numbers are the templates' own (StyleNameTable.h):
 //   the maker of the window translates them (StyleTranslation.h), since that depends on the kind

@@ -9,7 +9,7 @@
 #include "core/PathObject.h"
 #include "core/SystemPath.h"
 #include "core/testsupport/LogTestSupport.h"
-#include "framework/SystemColours.h"
+#include "platform/SystemColors.h"
 #include "framework/WxBridge.h"
 
 namespace {
@@ -25,6 +25,12 @@ class ElementPropertiesTest : public logtest::LogTest {
         LogTest::SetUp();
         SystemPath::SetWorkingDir(kPropertiesWorkingDir);
         ASSERT_TRUE(MakeDirs(kPropertiesImageDir));
+        // Each button element gets a colour of its own, told apart by its blue.
+        ASSERT_TRUE(platform::SetSysColors(
+            {platform::kColorHighlight, platform::kColorBtnFace, platform::kColorBtnShadow,
+             platform::kColorBtnHighlight, platform::kColor3dDkShadow},
+            {platform::Rgb(1, 1, 13), platform::Rgb(1, 1, 15), platform::Rgb(1, 1, 16),
+             platform::Rgb(1, 1, 20), platform::Rgb(1, 1, 21)}));
         properties_.Reset(false);
     }
 
@@ -104,11 +110,12 @@ const ColourCase kColourCases[] = {
     {ElementProperties::kBackgroundColour, "-1, 256, 12", "255,0,12"},
     {ElementProperties::kBackgroundColour, "red", "0,0,0"},
     {ElementProperties::kTextColour, "1,2", "255,255,255"},
-    {ElementProperties::kButtonFaceColour, "", "212,208,200"},
+    {ElementProperties::kButtonFaceColour, "", "1,1,15"},
     // The focus colour falls back to the highlight, not to its reset value.
-    {ElementProperties::kButtonFocusColour, "7", "10,36,106"},
-    {ElementProperties::kButtonShadowColour, "x", "128,128,128"},
-    {ElementProperties::kButtonOutlineColour, "1,2", "255,255,255"},
+    {ElementProperties::kButtonFocusColour, "7", "1,1,13"},
+    {ElementProperties::kButtonShadowColour, "x", "1,1,16"},
+    {ElementProperties::kButtonOutlineColour, "1,2", "1,1,20"},
+    {ElementProperties::kButtonOutlineColour, "1,2,3", "1,2,3"},
 };
 
 TEST_F(ElementPropertiesTest, AColourNeedsThreeFieldsOrFallsBack) {
@@ -131,17 +138,16 @@ TEST_F(ElementPropertiesTest, ResetGivesTheButtonsTheSystemColours) {
     fresh.Reset(false);
     EXPECT_EQ(RgbOf(fresh.GetBackgroundColour()), "0,0,0");
     EXPECT_EQ(RgbOf(fresh.GetTextColour()), "255,255,255");
-    EXPECT_EQ(RgbOf(fresh.GetButtonFaceColour()), "212,208,200");
-    EXPECT_EQ(RgbOf(fresh.GetButtonFocusColour()), "64,64,64");
-    EXPECT_EQ(RgbOf(fresh.GetButtonShadowColour()), "128,128,128");
-    EXPECT_EQ(RgbOf(fresh.GetButtonOutlineColour()), "255,255,255");
+    EXPECT_EQ(RgbOf(fresh.GetButtonFaceColour()), "1,1,15");
+    EXPECT_EQ(RgbOf(fresh.GetButtonFocusColour()), "1,1,21");
+    EXPECT_EQ(RgbOf(fresh.GetButtonShadowColour()), "1,1,16");
+    EXPECT_EQ(RgbOf(fresh.GetButtonOutlineColour()), "1,1,20");
     // BUTTONCOLORALL: each of the four with the same text.
     for (int colour = ElementProperties::kButtonFaceColour;
          colour <= ElementProperties::kButtonOutlineColour; ++colour) {
         fresh.SetColour(colour, "1,2");
     }
-    EXPECT_EQ(RgbOf(fresh.GetButtonFocusColour()),
-              RgbOf(SystemColours::Get(SystemColours::kHighlight)));
+    EXPECT_EQ(RgbOf(fresh.GetButtonFocusColour()), "1,1,13");
 }
 
 struct StyleCase {
