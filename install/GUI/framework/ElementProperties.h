@@ -22,8 +22,8 @@
 //   element (SystemColour.h).
 // - Styles: words joined by "|", looked up in upper case in the StyleNameTable and ORed; a word
 //   the table does not hold adds nothing. The numbers are the templates' own (StyleNameTable.h):
-//   the maker of the window translates them (StyleTranslation.h), since that depends on the kind
-//   of window.
+//   the maker of the window translates them into the toolkit's bits, since that depends on the
+//   kind of window.
 // - Pictures: a name (which may hold sub-folders) in the image folder, Config\Image next to the
 //   program's folder. Its extension (the part after the last "."; "BMP" without one) must be a
 //   name of the StyleNameTable ("BMP", "JPG"). A name is never a pattern: "lo*o" finds nothing.

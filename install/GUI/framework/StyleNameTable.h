@@ -3,8 +3,8 @@
 //
 // A STYLE such as "TE_MULTILINE|TE_READONLY", a MODE such as "SPLIT_VERTICAL" and an image file's
 // extension such as "BMP" are words looked up here: the style bits of the toolkit as the
-// templates were written for it (its 2.4 numbers; StyleTranslation.h turns them into the bits
-// of the toolkit in use when a window is made), the Windows extended styles, the splitter modes,
+// templates were written for it (its 2.4 numbers, which become the bits of the toolkit in use
+// when a window of a known kind is made), the Windows extended styles, the splitter modes,
 // the image types and one bit of the program's own (TE_NUMBER). Every name is in upper case and
 // the lookup is exact: a user raises a word to upper case first.
 //
