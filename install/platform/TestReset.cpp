@@ -7,7 +7,6 @@
 #include "platform/Advapi.h"
 #include "platform/AttributeStore.h"
 #include "platform/Clock.h"
-#include "platform/Display.h"
 #include "platform/Environment.h"
 #include "platform/FileInUse.h"
 #include "platform/FileSystem.h"
@@ -92,7 +91,6 @@ void ResetForTests() {
     ResetEnvironmentForTests();
     ResetFontsForTests();
     ResetWindowMessagesForTests();
-    ResetDisplayForTests();
     ResetMessageBoxesForTests();
     ResetToolhelpForTests();
     ResetSystemLibraryFaults();

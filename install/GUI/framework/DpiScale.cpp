@@ -1,29 +1,27 @@
 #include "framework/DpiScale.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
-#include "platform/Display.h"
+#include "platform/Machine.h"
 
 namespace {
 
 // The resolution that templates are drawn for.
-constexpr int kTemplateDpi = 96;
+constexpr uint32_t kTemplateDpi = 96;
+
+// The desktop's LOGPIXELSX: the screen's dots per inch, which the machine profile holds (0 when
+// it gives none). The one place that reads it for the templates.
+uint32_t DesktopDpi() {
+    return platform::Machine::Local().Profile().dpi;
+}
 
 }  // namespace
 
 float GetDpiScale() {
-    const platform::WindowHandle desktop = platform::GetDesktopWindow();
-    if (desktop == 0) {
-        return 1.0f;
-    }
-    const platform::DeviceContext context = platform::GetWindowDC(desktop);
-    if (context == 0) {
-        return 1.0f;
-    }
-    const int dpi = platform::GetDeviceCaps(context, platform::kLogPixelsX);
-    platform::ReleaseDC(desktop, context);
-    if (dpi <= 0) {
+    const uint32_t dpi = DesktopDpi();
+    if (dpi == 0) {
         return 1.0f;
     }
     return static_cast<float>(dpi) / static_cast<float>(kTemplateDpi);

@@ -10,8 +10,8 @@
 // Any thread.
 #pragma once
 
-// The desktop's horizontal resolution (LOGPIXELSX of the desktop window's context) divided by
-// 96; 1 when there is no desktop window or context, or it answers no resolution.
+// The screen's horizontal resolution (the desktop's LOGPIXELSX: the machine profile's dots per
+// inch) divided by 96; 1 when the profile gives no resolution.
 float GetDpiScale();
 
 // True when the factor is at most 0.95 or at least 1.05 (the dead band's float bounds): sashes
