@@ -297,8 +297,42 @@ TEST_F(ElementPropertiesTest, TextsLoseTheirLeadingBlanksAndAreResolvedAgain) {
     EXPECT_EQ(properties_.GetWildcard(), "*.txt");
 }
 
+// Every value of the record, the kept ones first, one per line.
+std::string DumpProperties(const ElementProperties& p) {
+    std::string dump = "kept: " + p.GetImageDir() + "|" + p.GetImageException() + "|" +
+                       p.GetWildcard() + "|" + p.GetCaptionDisabled() + "|" +
+                       std::to_string(p.listSize) + "|" + p.fileName + "|" + p.function + "|" +
+                       p.GetFunctionParms() + "\n";
+    for (const CStdStr& image : p.buttonImages) {
+        dump += "button image " + image + "\n";
+    }
+    const wxRect& rect = p.buttonFocusRect;
+    dump += "numbers " + std::to_string(p.buttonTextPosition.x) + "," +
+            std::to_string(p.buttonTextPosition.y) + " " + std::to_string(rect.x) + "," +
+            std::to_string(rect.y) + "," + std::to_string(rect.width) + "," +
+            std::to_string(rect.height) + " " + std::to_string(p.position.x) + "," +
+            std::to_string(p.position.y) + " " + std::to_string(p.size.x) + "," +
+            std::to_string(p.size.y) + " " + std::to_string(p.style) + " " +
+            std::to_string(p.exStyle) + " " + std::to_string(p.sash) + " " +
+            std::to_string(p.mode) + " " + std::to_string(p.maxSize) + "\n";
+    dump += "texts " + p.GetTitle() + "|" + p.GetCaption() + "|" + p.GetCaptionSelected() + "|" +
+            p.GetCaptionClicked() + "|" + p.GetCaptionSelectedClicked() + "|" + p.GetMask() + "|" +
+            p.GetImagePath() + "\n";
+    dump += "colours " + RgbOf(p.GetBackgroundColour()) + " " + RgbOf(p.GetTextColour()) + " " +
+            RgbOf(p.GetButtonFaceColour()) + " " + RgbOf(p.GetButtonFocusColour()) + " " +
+            RgbOf(p.GetButtonShadowColour()) + " " + RgbOf(p.GetButtonOutlineColour()) + "\n";
+    dump += std::string("flags ") + (p.forceHtml ? "h" : "-") + (p.mouseOverFocus ? "m" : "-") +
+            (p.focusDotOnly ? "f" : "-") + (p.skipHighlight ? "s" : "-");
+    return dump;
+}
+
 TEST_F(ElementPropertiesTest, ResetKeepsTheValuesSiblingsShare) {
-    // The first of two sibling lists gives the shared values, the second none.
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\Config\\Image\\pic.bmp", "bmp"));
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\Config\\terms.txt", "terms"));
+    ElementProperties fresh;
+    fresh.Reset(false);
+
+    // The first of two sibling lists gives every value, the second none.
     properties_.SetImageDir("Flags");
     properties_.SetImageException("en");
     properties_.SetWildcard("*.bmp");
@@ -307,30 +341,52 @@ TEST_F(ElementPropertiesTest, ResetKeepsTheValuesSiblingsShare) {
     properties_.fileName = "list.dll";
     properties_.function = "List";
     properties_.functionParms = "a|b";
-    properties_.SetText(ElementProperties::kCaptionClicked, "clicked");
-    properties_.SetMask("###");
+    for (int image = 0; image < ElementProperties::kButtonImageCount; ++image) {
+        properties_.SetButtonImage(image, "pic.bmp");
+    }
+    properties_.SetButtonTextPosition("1,2");
+    properties_.SetButtonFocusRect("1,2,3,4");
+    ASSERT_TRUE(properties_.SetPosition("5,6"));
+    properties_.SetSize("7,8");
     properties_.SetStyle("LC_REPORT");
+    properties_.SetExStyle("XP2K_WS_EX_RTLREADING");
     properties_.SetSash("120");
+    properties_.SetMode("SPLIT_VERTICAL");
+    properties_.SetMaxSize("9");
+    for (int text = 0; text < ElementProperties::kTextCount; ++text) {
+        properties_.SetText(text, "text " + std::to_string(text));
+    }
+    ASSERT_TRUE(properties_.SetTextFile("terms.txt"));
+    ASSERT_TRUE(properties_.SetImage("pic.bmp"));
+    properties_.SetMask("###");
+    for (int colour = 0; colour < ElementProperties::kColourCount; ++colour) {
+        properties_.SetColour(colour, "9,9,9");
+    }
     properties_.forceHtml = true;
+    properties_.mouseOverFocus = true;
+    properties_.focusDotOnly = true;
+    properties_.skipHighlight = true;
+    EXPECT_TRUE(PropertyLog().empty());
 
     properties_.Reset(false);
     EXPECT_EQ(properties_.GetImageDir(), "Flags");
     EXPECT_EQ(properties_.GetImageException(), "en");
     EXPECT_EQ(properties_.GetWildcard(), "*.bmp");
-    EXPECT_EQ(properties_.GetCaptionDisabled(), "greyed");
+    EXPECT_EQ(properties_.GetCaptionDisabled(), "text 5");
     EXPECT_EQ(properties_.listSize, 5);
     EXPECT_EQ(properties_.fileName, "list.dll");
     EXPECT_EQ(properties_.function, "List");
     EXPECT_EQ(properties_.GetFunctionParms(), "a|b");
-    // Every other value is back at its start.
-    EXPECT_EQ(properties_.GetCaptionClicked(), "");
-    EXPECT_EQ(properties_.GetMask(), "");
-    EXPECT_EQ(properties_.style, ElementProperties::kDefaultStyle);
-    EXPECT_EQ(properties_.sash, 0);
-    EXPECT_EQ(properties_.mode, -1);
-    EXPECT_FALSE(properties_.forceHtml);
-    EXPECT_EQ(properties_.position, wxDefaultPosition);
-    EXPECT_EQ(properties_.size, wxDefaultSize);
+    // Every other value is that of a record just reset.
+    fresh.SetImageDir("Flags");
+    fresh.SetImageException("en");
+    fresh.SetWildcard("*.bmp");
+    fresh.SetText(ElementProperties::kCaptionDisabled, "text 5");
+    fresh.listSize = 5;
+    fresh.fileName = "list.dll";
+    fresh.function = "List";
+    fresh.functionParms = "a|b";
+    EXPECT_EQ(DumpProperties(properties_), DumpProperties(fresh));
 
     properties_.Reset(true);
     EXPECT_EQ(properties_.style, ElementProperties::kDefaultFrameStyle);
