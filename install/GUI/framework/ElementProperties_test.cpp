@@ -326,21 +326,24 @@ std::string DumpProperties(const ElementProperties& p) {
     return dump;
 }
 
+// The values that sibling controls share, as the first of them gives them.
+void GiveSharedValues(ElementProperties& properties) {
+    properties.SetImageDir("Flags");
+    properties.SetImageException("en");
+    properties.SetWildcard("*.bmp");
+    properties.SetText(ElementProperties::kCaptionDisabled, "greyed");
+    properties.listSize = 5;
+    properties.fileName = "list.dll";
+    properties.function = "List";
+    properties.functionParms = "a|b";
+}
+
 TEST_F(ElementPropertiesTest, ResetKeepsTheValuesSiblingsShare) {
     ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\Config\\Image\\pic.bmp", "bmp"));
     ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\Config\\terms.txt", "terms"));
-    ElementProperties fresh;
-    fresh.Reset(false);
 
     // The first of two sibling lists gives every value, the second none.
-    properties_.SetImageDir("Flags");
-    properties_.SetImageException("en");
-    properties_.SetWildcard("*.bmp");
-    properties_.SetText(ElementProperties::kCaptionDisabled, "greyed");
-    properties_.listSize = 5;
-    properties_.fileName = "list.dll";
-    properties_.function = "List";
-    properties_.functionParms = "a|b";
+    GiveSharedValues(properties_);
     for (int image = 0; image < ElementProperties::kButtonImageCount; ++image) {
         properties_.SetButtonImage(image, "pic.bmp");
     }
@@ -353,7 +356,7 @@ TEST_F(ElementPropertiesTest, ResetKeepsTheValuesSiblingsShare) {
     properties_.SetSash("120");
     properties_.SetMode("SPLIT_VERTICAL");
     properties_.SetMaxSize("9");
-    for (int text = 0; text < ElementProperties::kTextCount; ++text) {
+    for (int text = ElementProperties::kTitle; text < ElementProperties::kCaptionDisabled; ++text) {
         properties_.SetText(text, "text " + std::to_string(text));
     }
     ASSERT_TRUE(properties_.SetTextFile("terms.txt"));
@@ -368,24 +371,13 @@ TEST_F(ElementPropertiesTest, ResetKeepsTheValuesSiblingsShare) {
     properties_.skipHighlight = true;
     EXPECT_TRUE(PropertyLog().empty());
 
+    // The second list reads the first one's image folder, and every other value is that of a
+    // record just reset.
     properties_.Reset(false);
     EXPECT_EQ(properties_.GetImageDir(), "Flags");
-    EXPECT_EQ(properties_.GetImageException(), "en");
-    EXPECT_EQ(properties_.GetWildcard(), "*.bmp");
-    EXPECT_EQ(properties_.GetCaptionDisabled(), "text 5");
-    EXPECT_EQ(properties_.listSize, 5);
-    EXPECT_EQ(properties_.fileName, "list.dll");
-    EXPECT_EQ(properties_.function, "List");
-    EXPECT_EQ(properties_.GetFunctionParms(), "a|b");
-    // Every other value is that of a record just reset.
-    fresh.SetImageDir("Flags");
-    fresh.SetImageException("en");
-    fresh.SetWildcard("*.bmp");
-    fresh.SetText(ElementProperties::kCaptionDisabled, "text 5");
-    fresh.listSize = 5;
-    fresh.fileName = "list.dll";
-    fresh.function = "List";
-    fresh.functionParms = "a|b";
+    ElementProperties fresh;
+    fresh.Reset(false);
+    GiveSharedValues(fresh);
     EXPECT_EQ(DumpProperties(properties_), DumpProperties(fresh));
 
     properties_.Reset(true);
