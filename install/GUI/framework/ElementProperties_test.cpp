@@ -9,8 +9,8 @@
 #include "core/PathObject.h"
 #include "core/SystemPath.h"
 #include "core/testsupport/LogTestSupport.h"
-#include "platform/SystemColors.h"
 #include "framework/WxBridge.h"
+#include "platform/SystemColors.h"
 
 namespace {
 
