@@ -174,6 +174,19 @@ void TypeText(const std::string& text) {
     wxUIActionSimulator().Text(text.c_str());
 }
 
+bool PressKeyIn(wxWindow& window, int key) {
+    bool released = false;
+    const auto seen = [&](wxKeyEvent& event) {
+        released = true;
+        event.Skip();
+    };
+    window.Bind(wxEVT_KEY_UP, seen);
+    PressKey(key);
+    const bool done = RunUntil([&] { return released; }, "the key " + std::to_string(key));
+    window.Unbind(wxEVT_KEY_UP, seen);
+    return done;
+}
+
 void GuiTest::TearDown() {
     Desk& desk = TheDesk();
     desk.waiting.clear();
