@@ -159,6 +159,11 @@ void WhenReady(std::function<void(wxTopLevelWindow& window)> action) {
     desk.patience.StartOnce(kPatience);
 }
 
+bool FocusOn(wxWindow& window) {
+    window.SetFocus();
+    return RunUntil([&] { return window.HasFocus(); }, "the focus");
+}
+
 void Click(const wxWindow& window) {
     const wxRect area = window.GetScreenRect();
     wxUIActionSimulator input;

@@ -78,6 +78,9 @@ bool WaitUntilReady(wxTopLevelWindow& window);
 // test fails and every modal dialog is ended with wxID_CANCEL, so that the test goes on.
 void WhenReady(std::function<void(wxTopLevelWindow& window)> action);
 
+// Gives the window the keyboard focus and RunUntil it has it.
+bool FocusOn(wxWindow& window);
+
 // Input as a user gives it, through the X server: the events arrive when the toolkit's events
 // run next (RunUntil, or the modal loop that the caller is in).
 // Moves the pointer to the centre of the window and clicks the left button.
