@@ -137,19 +137,19 @@ TEST_F(BitmapListBoxTest, UpAndDownMoveTheChoiceWithinTheListAndEnterActivates) 
     box->SetFocus();
     ASSERT_TRUE(guitest::RunUntil([&] { return box->HasFocus(); }, "the focus"));
     // Up with no row chosen does nothing, Down chooses the first row.
-    guitest::PressKeyIn(*box, WXK_UP);
+    guitest::PressKeyAndWait(WXK_UP);
     EXPECT_EQ(box->GetSelection(), -1);
-    guitest::PressKeyIn(*box, WXK_DOWN);
+    guitest::PressKeyAndWait(WXK_DOWN);
     EXPECT_EQ(box->GetSelection(), 0);
-    guitest::PressKeyIn(*box, WXK_UP);
+    guitest::PressKeyAndWait(WXK_UP);
     EXPECT_EQ(box->GetSelection(), 0);
     for (int row = 1; row < 8; ++row) {
-        guitest::PressKeyIn(*box, WXK_DOWN);
+        guitest::PressKeyAndWait(WXK_DOWN);
     }
     EXPECT_EQ(box->GetSelection(), 7);
-    guitest::PressKeyIn(*box, WXK_DOWN);
+    guitest::PressKeyAndWait(WXK_DOWN);
     EXPECT_EQ(box->GetSelection(), 7);
-    guitest::PressKeyIn(*box, WXK_RETURN);
+    guitest::PressKeyAndWait(WXK_RETURN);
     Drain();
     EXPECT_EQ(changes_.size(), 8u);
     EXPECT_EQ(activations_, 1);

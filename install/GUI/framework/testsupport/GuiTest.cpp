@@ -24,6 +24,8 @@ struct Desk {
     std::map<const wxWindow*, WindowState> windows;
     std::deque<std::function<void(wxTopLevelWindow&)>> waiting;
     wxTimer patience;
+    // The key releases that reached any window.
+    int keyReleases = 0;
 };
 
 Desk& TheDesk() {
@@ -74,6 +76,9 @@ bool TestApp::OnInit() {
 }
 
 int TestApp::FilterEvent(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_KEY_UP) {
+        ++TheDesk().keyReleases;
+    }
     auto* window = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject());
     if (window == nullptr) {
         return BaseApp::FilterEvent(event);
@@ -179,17 +184,11 @@ void TypeText(const std::string& text) {
     wxUIActionSimulator().Text(text.c_str());
 }
 
-bool PressKeyIn(wxWindow& window, int key) {
-    bool released = false;
-    const auto seen = [&](wxKeyEvent& event) {
-        released = true;
-        event.Skip();
-    };
-    window.Bind(wxEVT_KEY_UP, seen);
-    PressKey(key);
-    const bool done = RunUntil([&] { return released; }, "the key " + std::to_string(key));
-    window.Unbind(wxEVT_KEY_UP, seen);
-    return done;
+bool PressKeyAndWait(int key, int modifiers) {
+    const int before = TheDesk().keyReleases;
+    wxUIActionSimulator().Char(key, modifiers);
+    return RunUntil([&] { return TheDesk().keyReleases > before; },
+                    "the release of the key " + std::to_string(key));
 }
 
 void GuiTest::TearDown() {

@@ -90,10 +90,10 @@ void Click(const wxWindow& window);
 void PressKey(int key);
 // Types the ASCII text into the focused window.
 void TypeText(const std::string& text);
-// PressKey in the focused window, which is window or a child of it, then RunUntil window has seen
-// the key's release, so that each key is handled before the next. wxKeyCode values are keys;
-// characters are typed as PressKey types them.
-bool PressKeyIn(wxWindow& window, int key);
+// PressKey with the modifiers (wxMOD_SHIFT, ...) held, then RunUntil a window (the focused one,
+// which the key may have changed) has seen the key's release, so that each key is handled before
+// the next.
+bool PressKeyAndWait(int key, int modifiers = wxMOD_NONE);
 
 class GuiTest : public logtest::LogTest {
   protected:
