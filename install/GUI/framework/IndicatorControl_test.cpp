@@ -278,4 +278,21 @@ TEST_F(IndicatorFaceTest, EachStateOfARadioButtonDrawsTheShapesOfItsLook) {
     }
 }
 
+TEST_F(IndicatorFaceTest, TheFocusRectangleOfARightToLeftCaptionBeginsRightOfTheIndicator) {
+    for (const char* language : {"en", "he"}) {
+        NlsFile::LoadFile(CStdStr("C:\\Config\\nls\\") + language + ".nls", language);
+        auto* box = new CheckBox(panel_, 200, "Keep", wxPoint(10, 10), wxSize(170, 24));
+        const wxImage face = FaceOf(*box, {false, true, true, false, "Keep"});
+        const int m = box->GetIndicatorSize();
+        // The left edge: (caption x - 1), or (caption x + 12) right to left.
+        const int left = std::string(language) == "he" ? m - 8 + 12 : m + 6 - 1;
+        for (const int x : {left - 1, left, left + 1}) {
+            const int dots =
+                guitest::CountInRect(face, wxRect(x, 2, 1, 24 - 5), guitest::kTestDarkShadow);
+            EXPECT_EQ(dots > 4, x == left) << language << " " << x << " " << dots;
+        }
+        box->Destroy();
+    }
+}
+
 }  // namespace
