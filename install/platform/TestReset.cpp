@@ -29,6 +29,7 @@
 #include "platform/SystemFolders.h"
 #include "platform/SystemLibraries.h"
 #include "platform/Toolhelp.h"
+#include "platform/VideoWindow.h"
 #include "platform/WindowMessages.h"
 
 namespace platform {
@@ -92,6 +93,7 @@ void ResetForTests() {
     ResetFontsForTests();
     ResetWindowMessagesForTests();
     ResetMessageBoxesForTests();
+    ResetVideoWindowsForTests();
     ResetToolhelpForTests();
     ResetSystemLibraryFaults();
     ResetSocketsForTests();
