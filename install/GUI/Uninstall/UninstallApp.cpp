@@ -19,6 +19,7 @@
 #include "core/WindowsUtilities.h"
 #include "framework/MessageDialog.h"
 #include "framework/WxBridge.h"
+#include "functions/PasswordText.h"
 #include "platform/FileIo.h"
 #include "platform/FileSecurity.h"
 #include "platform/LastError.h"
@@ -50,9 +51,15 @@ void ShowMessageBox(const CStdStr& textKey, const CStdStr& captionKey, long styl
 
 }  // namespace
 
-UninstallApp::UninstallApp() = default;
+UninstallApp::UninstallApp() {
+    cgfDriver_.SetSecretTest(IsPasswordBoxText);
+    ScriptHost::Set(this);
+}
 
 UninstallApp::~UninstallApp() {
+    if (ScriptHost::Get() == this) {
+        ScriptHost::Set(nullptr);
+    }
     // The worker may still be sending records: it ends before the channel closes.
     if (worker_) {
         endRun(joinWorker());

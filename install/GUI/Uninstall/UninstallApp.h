@@ -52,12 +52,14 @@
 #include "core/IniFile.h"
 #include "core/Mutex.h"
 #include "framework/BaseApp.h"
+#include "functions/ScriptFunctions.h"
+#include "functions/ScriptHost.h"
 #include "uninstalllog/UninstallLog.h"
 
 class EngineThread;
 class IpcGui;
 
-class UninstallApp : public BaseApp {
+class UninstallApp : public BaseApp, public ScriptHost {
   public:
     // Makes the modal progress window of a run: the window of that template name, with the
     // parent given (the application's top window, or null); null when it cannot be made. The run
@@ -86,9 +88,11 @@ class UninstallApp : public BaseApp {
     static constexpr int kExitFailed = 1;
     static constexpr int kExitRestartNeeded = 2;
 
-    // Makes the instance mutex (without taking it).
+    // Makes the instance mutex (without taking it), and the CGF driver with the script function
+    // library, whose call trace hides the texts of password boxes; becomes the script
+    // functions' host.
     UninstallApp();
-    // Waits for a run's worker, then closes the progress channel.
+    // Waits for a run's worker, then closes the progress channel; stops being the host.
     ~UninstallApp() override;
 
     // Whether the command line (the program's arguments after its name) asks for a run without
@@ -151,7 +155,7 @@ class UninstallApp : public BaseApp {
     //  - Otherwise Engine runs on this thread; records that a window would show are dropped.
     // True when Engine reported the run done (or, for a run that goes on, when it started).
     bool RunEngine(const CStdStr& window, const CStdStr& mainGauge, const CStdStr& statusText,
-                   const CStdStr& secondGauge, bool wait, bool useChannel);
+                   const CStdStr& secondGauge, bool wait, bool useChannel) override;
     // Whether an engine run is active.
     bool IsRunActive() const { return runActive_; }
     // Sets how runs make their progress window; without a maker no window is made.
@@ -163,13 +167,13 @@ class UninstallApp : public BaseApp {
     int GetExitStatus() const { return exitStatus_; }
 
     // The members the scripts and the engine runs share.
-    IniFile& GetUninstallScript() { return uninstallScript_; }
+    IniFile& GetUninstallScript() override { return uninstallScript_; }
     bool GetRebootAlert() const { return rebootAlert_; }
     void SetRebootAlert(bool alert) { rebootAlert_ = alert; }
     std::vector<CStdStr>& GetRunLaterCommands() { return runLaterCommands_; }
-    ScriptVariables& GetVariables() { return *variables_; }
-    std::vector<CStdStr>& GetPrinterNames() { return printerNames_; }
-    std::vector<CStdStr>& GetShareNames() { return shareNames_; }
+    ScriptVariables& GetVariables() override { return *variables_; }
+    std::vector<CStdStr>& GetPrinterNames() override { return printerNames_; }
+    std::vector<CStdStr>& GetShareNames() override { return shareNames_; }
     UninstallLog& GetUninstallLog() { return uninstallLog_; }
     const CStdStr& GetLanguage() const { return language_; }
     void SetLanguage(const CStdStr& language) { language_ = language; }
@@ -220,7 +224,7 @@ class UninstallApp : public BaseApp {
     bool silent_ = false;
     bool gui_ = true;
     bool finished_ = false;
-    CGFControl cgfDriver_;
+    CGFControl cgfDriver_{ScriptFunctionRegistrars()};
     bool multipleInstances_ = false;
     int exitStatus_ = kExitFailed;
     // The file the user chose to run; empty while the model runs.
