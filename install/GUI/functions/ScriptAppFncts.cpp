@@ -19,8 +19,7 @@ constexpr FunctionSpec kExitApp{kGroup, "ExitApp", Between(0, 2), kCountInvalidE
 constexpr FunctionSpec kChangeScript{kGroup, "ChangeScript", ~ArgumentCounts{0}, ""};
 constexpr FunctionSpec kMakePrinterName{kGroup, "MakePrinterName", Between(3, 4),
                                         kCountInvalidError};
-constexpr FunctionSpec kMakeShareName{kGroup, "MakeShareName", Between(3, 4),
-                                      kCountInvalidError};
+constexpr FunctionSpec kMakeShareName{kGroup, "MakeShareName", Between(3, 4), kCountInvalidError};
 constexpr FunctionSpec kWindowChange{kGroup, "WindowChange", Between(2, 3), kCountInvalid};
 constexpr FunctionSpec kWindowShow{kGroup, "WindowShow", Exactly(2), kCountInvalid};
 constexpr FunctionSpec kWindowEnable{kGroup, "WindowEnable", Exactly(2), kCountInvalid};
@@ -40,8 +39,7 @@ constexpr FunctionSpec kWriteToScript{kGroup, "WriteToScript", Exactly(2), kWrit
 constexpr FunctionSpec kClearScript{kGroup, "ClearScript", kNoArgument, kCountIncorrect};
 constexpr FunctionSpec kStrFormat{kGroup, "StrFormat", AtLeast(2), kCountIncorrect};
 constexpr FunctionSpec kSaveScript{kGroup, "SaveScript", Exactly(1), kCountInvalidError};
-constexpr FunctionSpec kReadFromScript{kGroup, "ReadFromScript", Exactly(2),
-                                       kCountInvalidError};
+constexpr FunctionSpec kReadFromScript{kGroup, "ReadFromScript", Exactly(2), kCountInvalidError};
 constexpr FunctionSpec kReadTextFile{kGroup, "ReadTextFile", Exactly(2), kCountInvalidError};
 constexpr FunctionSpec kTimerInit{kGroup, "TimerInit", Between(3, 4), kCountInvalidError};
 constexpr FunctionSpec kTimerStart{kGroup, "TimerStart", Exactly(1), kCountInvalidError};

@@ -10,8 +10,7 @@ constexpr FunctionSpec kIsPrinterBusy{kGroup, "IsPrinterBusy", Exactly(1), kCoun
 constexpr FunctionSpec kRunCIFDefinition{kGroup, "RunCIFDefinition", AtLeast(3),
                                          kCountIncorrectError};
 constexpr FunctionSpec kFileExists{kGroup, "FileExists", Exactly(1), kCountInvalidError};
-constexpr FunctionSpec kReadReg{kGroup, "ReadReg", Between(2, 3) | Exactly(6),
-                                kCountInvalidError};
+constexpr FunctionSpec kReadReg{kGroup, "ReadReg", Between(2, 3) | Exactly(6), kCountInvalidError};
 constexpr FunctionSpec kReadIni{kGroup, "ReadIni", Between(1, 4), kCountInvalidError};
 constexpr FunctionSpec kFileVer{kGroup, "FileVer", Exactly(2), kCountInvalidError};
 

@@ -28,10 +28,8 @@ constexpr char kGroup[] = "ScriptFncts.cpp";
 
 constexpr FunctionSpec kRunProgram{kGroup, "RunProgram", Between(1, 5) | Exactly(7),
                                    kCountIncorrect};
-constexpr FunctionSpec kIsProcessActive{kGroup, "IsProcessActive", Between(1, 2),
-                                        kCountIncorrect};
-constexpr FunctionSpec kIsServiceRunning{kGroup, "IsServiceRunning", Exactly(1),
-                                         kCountIncorrect};
+constexpr FunctionSpec kIsProcessActive{kGroup, "IsProcessActive", Between(1, 2), kCountIncorrect};
+constexpr FunctionSpec kIsServiceRunning{kGroup, "IsServiceRunning", Exactly(1), kCountIncorrect};
 constexpr FunctionSpec kIsWindowShown{kGroup, "IsWindowShown", Exactly(1), kCountIncorrect};
 constexpr FunctionSpec kCheckMutex{kGroup, "CheckMutex", Exactly(2), kCountIncorrect};
 constexpr FunctionSpec kReadEnv{kGroup, "ReadEnv", Exactly(2), kCountIncorrect};
@@ -48,8 +46,7 @@ constexpr FunctionSpec kIsSharedNameValid{kGroup, "IsSharedNameValid", Exactly(1
                                           kCountInvalidError};
 constexpr FunctionSpec kPrintTestPage{kGroup, "PrintTestPage", Between(1, 2), kCountInvalid};
 constexpr FunctionSpec kSetDefaultPrt{kGroup, "SetDefaultPrt", Exactly(1), kCountInvalidError};
-constexpr FunctionSpec kSetPrinterPort{kGroup, "SetPrinterPort", Exactly(2),
-                                       kCountInvalidError};
+constexpr FunctionSpec kSetPrinterPort{kGroup, "SetPrinterPort", Exactly(2), kCountInvalidError};
 constexpr FunctionSpec kSharePrinter{kGroup, "SharePrinter", Exactly(2), kCountInvalidError};
 constexpr FunctionSpec kValidateComputer{kGroup, "ValidateComputer", Exactly(3),
                                          kCountInvalidError};
@@ -79,29 +76,22 @@ constexpr FunctionSpec kTreeAddItem{kGroup, "TreeAddItem", Exactly(4), kCountInv
 constexpr FunctionSpec kTreeDeleteItem{kGroup, "TreeDeleteItem", Exactly(2), kCountInvalid};
 constexpr FunctionSpec kTreeSetItemText{kGroup, "TreeSetItemText", Exactly(3), kCountInvalid};
 constexpr FunctionSpec kTreeGetItemText{kGroup, "TreeGetItemText", Exactly(3), kCountInvalid};
-constexpr FunctionSpec kTreeSetItemWindow{kGroup, "TreeSetItemWindow", Exactly(3),
-                                          kCountInvalid};
-constexpr FunctionSpec kTreeGetItemWindow{kGroup, "TreeGetItemWindow", Exactly(3),
-                                          kCountInvalid};
-constexpr FunctionSpec kTreeSetItemAttrib{kGroup, "TreeSetItemAttrib", Exactly(3),
-                                          kCountInvalid};
-constexpr FunctionSpec kTreeGetItemAttrib{kGroup, "TreeGetItemAttrib", Exactly(3),
-                                          kCountInvalid};
+constexpr FunctionSpec kTreeSetItemWindow{kGroup, "TreeSetItemWindow", Exactly(3), kCountInvalid};
+constexpr FunctionSpec kTreeGetItemWindow{kGroup, "TreeGetItemWindow", Exactly(3), kCountInvalid};
+constexpr FunctionSpec kTreeSetItemAttrib{kGroup, "TreeSetItemAttrib", Exactly(3), kCountInvalid};
+constexpr FunctionSpec kTreeGetItemAttrib{kGroup, "TreeGetItemAttrib", Exactly(3), kCountInvalid};
 constexpr FunctionSpec kTreeSetItemDep{kGroup, "TreeSetItemDep", Exactly(3), kCountInvalid};
 constexpr FunctionSpec kTreeEnableItem{kGroup, "TreeEnableItem", Exactly(3), kCountInvalid};
 constexpr FunctionSpec kTreeExpandItem{kGroup, "TreeExpandItem", Exactly(3), kCountInvalid};
 constexpr FunctionSpec kTreeCheckItem{kGroup, "TreeCheckItem", Between(3, 5), kCountInvalid};
 constexpr FunctionSpec kTreeSelectItem{kGroup, "TreeSelectItem", Exactly(2), kCountInvalid};
 constexpr FunctionSpec kTreeHideItem{kGroup, "TreeHideItem", Between(2, 3), kCountInvalid};
-constexpr FunctionSpec kTreeReparentItem{kGroup, "TreeReparentItem", Between(4, 6),
-                                         kCountInvalid};
+constexpr FunctionSpec kTreeReparentItem{kGroup, "TreeReparentItem", Between(4, 6), kCountInvalid};
 constexpr FunctionSpec kTreeToggleItems{kGroup, "TreeToggleItems", Exactly(3), kCountInvalid};
-constexpr FunctionSpec kTreeGetItemByName{kGroup, "TreeGetItemByName", Exactly(3),
-                                          kCountInvalid};
+constexpr FunctionSpec kTreeGetItemByName{kGroup, "TreeGetItemByName", Exactly(3), kCountInvalid};
 constexpr FunctionSpec kTreeGetSelectedItem{kGroup, "TreeGetSelectedItem", Exactly(2),
                                             kCountInvalid};
-constexpr FunctionSpec kTreeIsItemChecked{kGroup, "TreeIsItemChecked", Exactly(3),
-                                          kCountInvalid};
+constexpr FunctionSpec kTreeIsItemChecked{kGroup, "TreeIsItemChecked", Exactly(3), kCountInvalid};
 constexpr FunctionSpec kWindowResize{kGroup, "WindowResize", Exactly(3), kCountInvalid};
 constexpr FunctionSpec kWindowMove{kGroup, "WindowMove", Exactly(3), kCountInvalid};
 
@@ -142,9 +132,9 @@ static_assert(kDefaultMessageStyle == 5);
 constexpr char kLogMessageStyle[] = "Log";
 
 long MessageStyleOf(const CStdStr& word) {
-    const auto* style =
-        std::find_if(std::begin(kMessageStyles), std::end(kMessageStyles),
-                     [&](const MessageStyle& s) { return platform::EqualIgnoringCase(word, s.word); });
+    const auto* style = std::find_if(
+        std::begin(kMessageStyles), std::end(kMessageStyles),
+        [&](const MessageStyle& s) { return platform::EqualIgnoringCase(word, s.word); });
     return style != std::end(kMessageStyles) ? style->flags : kDefaultMessageStyle;
 }
 

@@ -153,7 +153,8 @@ class ScriptFunctionsTest : public FunctionTest {};
 
 TEST_F(ScriptFunctionsTest, TheRegistrarsInsertEveryNameInTheOrderOfTheTables) {
     std::vector<std::string> inserted;
-    for (const auto& table : {ScriptEngineFnctsTable(), ScriptFnctsTable(), ScriptAppFnctsTable()}) {
+    for (const auto& table :
+         {ScriptEngineFnctsTable(), ScriptFnctsTable(), ScriptAppFnctsTable()}) {
         for (const scriptfunctions::FunctionEntry& entry : table) {
             inserted.push_back(entry.spec->name);
         }
@@ -206,7 +207,8 @@ TEST_F(ScriptFunctionsTest, EveryNameInLowerAndUpperCaseReachesItsHandler) {
 
 TEST_F(ScriptFunctionsTest, ChangeScriptTakesAnyArgumentsAndDoesNothing) {
     UseLog(kLogInfo | kLogTrace);
-    for (const char* call : {"ChangeScript()", "ChangeScript(\"a\", \"b\")", "changescript(ref v)"}) {
+    for (const char* call :
+         {"ChangeScript()", "ChangeScript(\"a\", \"b\")", "changescript(ref v)"}) {
         Run(std::string("v = 3; r = -5; r = ") + call + ";");
         EXPECT_EQ(Number("r"), 0) << call;
         EXPECT_EQ(Number("v"), 3) << call;
@@ -250,13 +252,13 @@ TEST_F(ScriptFunctionsTest, AFunctionWhoseWorkComesLaterGivesOneAfterItsCountChe
     EXPECT_EQ(Number("r"), 1);
     EXPECT_EQ(Number("s"), 1);
     EXPECT_EQ(TakeLines(), (ScriptLines{{kEngine, "IsPrinterBusy", "Not available yet."},
-                              {kApp, "GoBack", "Not available yet."}}));
+                                        {kApp, "GoBack", "Not available yet."}}));
 }
 
 TEST_F(ScriptFunctionsTest, ThePasswordOfAPasswordBoxIsMaskedInEveryLogLine) {
     UseLog(kLogInfo | kLogTrace);
-    auto* password = new wxTextCtrl(page_, wxID_ANY, "hunter2", wxDefaultPosition,
-                                    wxDefaultSize, wxTE_PASSWORD);
+    auto* password =
+        new wxTextCtrl(page_, wxID_ANY, "hunter2", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
     new wxTextCtrl(page_, wxID_ANY, "visible");
     Run("r = ShowMessage(\"hunter2\", \"visible\", \"Log\");");
     const std::string time = GetTimeString("%x %X");
