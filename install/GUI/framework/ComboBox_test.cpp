@@ -102,10 +102,10 @@ TEST_F(ComboBoxTest, Screenshot) {
     guitest::TestBoxData data;
     data.AddItem("English|en");
     data.AddItem("Deutsch|de");
-    Add(&data);
+    ComboBox* combo = Add(&data);
     frame_->Show();
     ASSERT_TRUE(guitest::WaitUntilReady(*frame_));
-    EXPECT_TRUE(guitest::MatchesScreen(*frame_, "combobox"));
+    EXPECT_TRUE(guitest::MatchesScreen(*combo, "combobox"));
 }
 
 }  // namespace
