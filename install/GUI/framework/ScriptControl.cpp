@@ -9,6 +9,7 @@
 #include "core/PathObject.h"
 #include "core/SystemPath.h"
 #include "framework/BaseApp.h"
+#include "framework/CellReference.h"
 #include "platform/AsciiText.h"
 #include "platform/TestReset.h"
 
@@ -87,6 +88,7 @@ bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
     }
     if (state.version > 0 && driver != nullptr) {
         driver->Initialize(variables);
+        driver->SetReferenceResolver(&CellReference::Resolve);
         driver->SetInitialized(true);
     }
     return true;

@@ -58,6 +58,8 @@ class ScriptedControlTest : public GuiTest {
         ASSERT_TRUE(
             WriteFile("C:\\A\\config\\main.cgf", "[Version]\nScriptVersion=10.6.0\n" + sections));
         ASSERT_TRUE(ScriptControl::Initialize(&App(), extension, "", &driver_, {}));
+        // What the first section run does: the driver learns the control names.
+        ScriptControl::LoadControlNames();
     }
 
     // Runs the statements as a section of their own.
