@@ -53,23 +53,17 @@ class ListBoxTest : public guitest::ScriptedControlTest {
         return Registered(list);
     }
 
-    static std::vector<std::string> Headings(const ListBox& list) {
-        std::vector<std::string> headings;
+    // Each column as its heading and width.
+    static std::vector<std::string> Columns(const ListBox& list) {
+        std::vector<std::string> columns;
         for (int i = 0; i < list.wxListCtrl::GetColumnCount(); ++i) {
             wxListItem column;
-            column.SetMask(wxLIST_MASK_TEXT);
+            column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
             list.GetColumn(i, column);
-            headings.push_back(column.GetText().utf8_string());
+            columns.push_back(column.GetText().utf8_string() + " " +
+                              std::to_string(column.GetWidth()));
         }
-        return headings;
-    }
-
-    static std::vector<int> Widths(const ListBox& list) {
-        std::vector<int> widths;
-        for (int i = 0; i < list.wxListCtrl::GetColumnCount(); ++i) {
-            widths.push_back(list.GetColumnWidth(i));
-        }
-        return widths;
+        return columns;
     }
 
     // What each row shows, its cells joined by "/".
@@ -145,8 +139,8 @@ TEST_F(ListBoxTest, DataWithoutColumnsGivesOneFullWidthColumnWithoutHeading) {
     data.AddItem("a|x");
     data.AddItem("b");
     ListBox* list = Add(&data);
-    EXPECT_EQ(Headings(*list), std::vector<std::string>{""});
-    EXPECT_EQ(Widths(*list), std::vector<int>{list->GetClientSize().x});
+    EXPECT_EQ(Columns(*list),
+              std::vector<std::string>{" " + std::to_string(list->GetClientSize().x)});
     EXPECT_EQ(Rows(*list), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(list->GetColumnCount(), 0);
     EXPECT_EQ(list->GetItemCount(), 2);
@@ -157,8 +151,7 @@ TEST_F(ListBoxTest, EachColumnShowsItsFieldAndMissingFieldsShowEmptyCells) {
     data.AddItem("Laser|'LPT1:|COM1:'|yes|extra");
     data.AddItem("Inkjet");
     ListBox* list = Add(&WithColumns(data));
-    EXPECT_EQ(Headings(*list), (std::vector<std::string>{"Name", "Port", "Share"}));
-    EXPECT_EQ(Widths(*list), (std::vector<int>{120, 80, 60}));
+    EXPECT_EQ(Columns(*list), (std::vector<std::string>{"Name 120", "Port 80", "Share 60"}));
     EXPECT_EQ(Rows(*list), (std::vector<std::string>{"Laser/LPT1:|COM1:/yes", "Inkjet//"}));
     EXPECT_EQ(list->GetColumnCount(), 3);
     // The texts of the scripts come from the data's fields.
@@ -176,8 +169,7 @@ TEST_F(ListBoxTest, MirroredTheColumnsComeInReverseOrder) {
     data.AddItem("Laser|LPT1:|yes");
     data.AddItem("Inkjet|USB001");
     ListBox* list = Add(&WithColumns(data), true);
-    EXPECT_EQ(Headings(*list), (std::vector<std::string>{"Share", "Port", "Name"}));
-    EXPECT_EQ(Widths(*list), (std::vector<int>{60, 80, 120}));
+    EXPECT_EQ(Columns(*list), (std::vector<std::string>{"Share 60", "Port 80", "Name 120"}));
     EXPECT_EQ(Rows(*list), (std::vector<std::string>{"yes/LPT1:/Laser", "/USB001/Inkjet"}));
     // The value is the first field, and the fields the scripts read are the data's.
     EXPECT_EQ(WindowRegistry::GetText(list->GetId()), "Laser");
@@ -200,7 +192,7 @@ TEST_F(ListBoxTest, RefillsShowOnlyTheDataColumnsAndTheRowsOfTheItemsThatRemain)
 
     list->FillItems(true);
     list->FillItems(true);
-    EXPECT_EQ(Headings(*list), (std::vector<std::string>{"Name", "Port", "Share"}));
+    EXPECT_EQ(Columns(*list), (std::vector<std::string>{"Name 120", "Port 80", "Share 60"}));
     EXPECT_EQ(Images(*list),
               (std::vector<int>{ListBox::kOn, ListBox::kDisabledOff, ListBox::kOff}));
 
@@ -214,7 +206,7 @@ TEST_F(ListBoxTest, RefillsShowOnlyTheDataColumnsAndTheRowsOfTheItemsThatRemain)
 
     // A refill that is not at once starts again from nothing.
     list->FillItems(false);
-    EXPECT_EQ(Headings(*list), (std::vector<std::string>{"Name", "Port", "Share"}));
+    EXPECT_EQ(Columns(*list), (std::vector<std::string>{"Name 120", "Port 80", "Share 60"}));
     EXPECT_EQ(Images(*list), (std::vector<int>{ListBox::kOff, ListBox::kOff}));
 }
 
@@ -412,21 +404,22 @@ TEST_F(ListBoxFillTest, TheWaitTextShowsUntilTheDataArriveThenDataFinishedRuns) 
     ListBox* list = Add(&data_);
     data_.WaitUntilAtGate();
     EXPECT_TRUE(list->IsFilling());
-    EXPECT_EQ(Headings(*list), std::vector<std::string>{"Searching the network..."});
-    EXPECT_EQ(Widths(*list), std::vector<int>{list->GetClientSize().x});
+    const std::vector<std::string> waiting{"Searching the network... " +
+                                           std::to_string(list->GetClientSize().x)};
+    EXPECT_EQ(Columns(*list), waiting);
     EXPECT_TRUE(ShowsWaitCursor(*list));
     EXPECT_EQ(list->GetItemCount(), 0);
     EXPECT_EQ(list->GetColumnCount(), 0);
     // A refill while the thread runs does nothing.
     list->FillItems(true);
     list->FillItems(false);
-    EXPECT_EQ(Headings(*list), std::vector<std::string>{"Searching the network..."});
+    EXPECT_EQ(Columns(*list), waiting);
 
     data_.OpenGate();
     ASSERT_TRUE(guitest::RunUntil([this] { return Finished(); }, "DataFinished"));
     EXPECT_FALSE(list->IsFilling());
     EXPECT_FALSE(ShowsWaitCursor(*list));
-    EXPECT_EQ(Headings(*list), (std::vector<std::string>{"Name", "Port"}));
+    EXPECT_EQ(Columns(*list), (std::vector<std::string>{"Name 120", "Port 80"}));
     EXPECT_EQ(Rows(*list), (std::vector<std::string>{"Laser/LPT1:", "Inkjet/USB001"}));
     EXPECT_EQ(page_->GetSeen(),
               (std::vector<guitest::ScriptedPage::Seen>{{kEvtDataFinished, list->GetId()}}));

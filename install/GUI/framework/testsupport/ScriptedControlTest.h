@@ -11,11 +11,11 @@
 #include <wx/frame.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "cgf/CGFControl.h"
+#include "cgf/testsupport/CGFScriptTestSupport.h"
 #include "core/DebugLogger.h"
 #include "core/testsupport/RegistryTestSupport.h"
 #include "framework/BaseApp.h"
@@ -73,30 +73,11 @@ class ScriptedControlTest : public GuiTest {
         return control;
     }
 
-    // The variable's number; -99999 when it is no number.
-    int Number(const char* name) const {
-        const TokenValue* symbol = driver_.FindSymbol(name);
-        return symbol != nullptr && symbol->GetKind() == kTokenNumVar ? symbol->GetNumber()
-                                                                      : -99999;
-    }
-    // The variable's text; "<none>" when it is no text.
-    std::string Text(const char* name) const {
-        const TokenValue* symbol = driver_.FindSymbol(name);
-        return symbol != nullptr && symbol->GetKind() == kTokenStrVar ? *symbol->GetString()
-                                                                      : "<none>";
-    }
-
+    int Number(const char* name) const { return cgftest::NumberOf(driver_, name); }
+    std::string Text(const char* name) const { return cgftest::TextOf(driver_, name); }
     // The messages of the script log's lines so far, without time and source; the log starts
     // anew.
-    static std::vector<std::string> Messages() {
-        static const std::regex prefix("^.*?: [^:]+:[A-Za-z:_]+\\([0-9]+\\): ");
-        std::vector<std::string> messages;
-        for (const std::string& line : TakeLog()) {
-            messages.push_back(
-                std::regex_replace(line, prefix, "", std::regex_constants::format_first_only));
-        }
-        return messages;
-    }
+    static std::vector<std::string> Messages() { return cgftest::ScriptMessages(TakeLog()); }
 
     static BaseApp& App() { return *static_cast<BaseApp*>(wxApp::GetInstance()); }
 
