@@ -62,6 +62,8 @@ ListBox::~ListBox() {
 }
 
 void ListBox::SetData(ControlData* data) {
+    // A fill of the data that is replaced ends first; its rows are not shown.
+    fill_.Finish();
     data_ = dynamic_cast<BoxData*>(data);
     FillItems(false);
 }

@@ -70,6 +70,7 @@ class ListBox : public wxListCtrl {
     ~ListBox() override;
 
     // The data becomes the ControlData when it is a BoxData, else none; then FillItems(false).
+    // A background fill of the data it replaces is waited for and its rows dropped.
     void SetData(ControlData* data);
     BoxData* GetData() const { return data_; }
 

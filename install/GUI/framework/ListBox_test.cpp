@@ -456,6 +456,24 @@ TEST_F(ListBoxFillTest, FinishFillGivesTheRowsAtOnceAndDataFinishedRunsOnce) {
     EXPECT_EQ(page_->GetSeen().size(), 2u);
 }
 
+TEST_F(ListBoxFillTest, OtherDataEndTheFillOfTheDataTheyReplace) {
+    ListBox* list = Add(&data_);
+    data_.WaitUntilAtGate();
+    data_.OpenGate();
+    TestBoxData other;
+    other.SetSource({"p|q"});
+    other.AddColumn({"One", 50});
+    list->SetData(&other);
+    EXPECT_FALSE(list->IsFilling());
+    EXPECT_EQ(other.GetFillCount(), 1);
+    EXPECT_EQ(Rows(*list), std::vector<std::string>{"p"});
+    // The replaced fill's event shows nothing and runs nothing.
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(Rows(*list), std::vector<std::string>{"p"});
+    EXPECT_TRUE(page_->GetSeen().empty());
+    list->Destroy();
+}
+
 TEST_F(ListBoxFillTest, AListDestroyedWhileItsThreadRunsWaitsForIt) {
     ListBox* list = Add(&data_);
     data_.WaitUntilAtGate();
