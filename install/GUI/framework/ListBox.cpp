@@ -43,8 +43,9 @@ CStdStr CellText(const std::vector<CStdStr>& fields, size_t column, bool fromTem
 ListBox::ListBox(wxWindow* parent, wxWindowID id, ControlData* data, const wxPoint& position,
                  const wxSize& size, long style, const wxValidator& validator)
     : wxListCtrl(parent, id, position, size, style, validator, "wxListCtrl") {
-    // The rows live in the list's main window, its first child, which hands its mouse and key
-    // events on to the list with positions of its own: the images are handled there first.
+    // The rows live in the list's main window, which hands its mouse and key events on to the
+    // list with positions of its own: the images are handled there first. NOTE: the toolkit's
+    // list makes that window first, before its header.
     wxWindow* rows = GetChildren().GetFirst()->GetData();
     rows->Bind(wxEVT_LEFT_DOWN, &ListBox::onMouse, this);
     rows->Bind(wxEVT_LEFT_DCLICK, &ListBox::onMouse, this);
