@@ -54,7 +54,8 @@ class ScriptControl {
     // as it stands, any other name is taken in the config folder. A file that does not exist
     // logs "ScriptControl::Initialize: Script file does not exist:" and its path and gives false,
     // the script left as it was; a file that cannot be read gives false. With a CGF script the
-    // driver is initialised with the variables and marked initialised. True otherwise.
+    // driver is initialised with the variables, resolves the references to controls with
+    // CellReference::Resolve and is marked initialised. True otherwise.
     static bool Initialize(BaseApp* application, ScriptExtension* extension,
                            const CStdStr& fileName, ScriptDriver* driver,
                            const std::map<CStdStr, CStdStr>& variables);
