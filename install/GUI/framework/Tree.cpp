@@ -40,8 +40,12 @@ wxTreeItemId Tree::nextShown(const wxTreeItemId& item) const {
     return wxTreeItemId();
 }
 
-void Tree::onKeyDown(wxKeyEvent&) {
-    // Consumed: the toolkit's navigation would run on the key's character event.
+void Tree::onKeyDown(wxKeyEvent& event) {
+    // Consumed, so that the toolkit's navigation, which runs on the key's character event, does
+    // not; Tab goes on, so that the keyboard focus can leave the tree.
+    if (event.GetKeyCode() == WXK_TAB) {
+        event.Skip();
+    }
 }
 
 void Tree::onKeyUp(wxKeyEvent& event) {

@@ -1,6 +1,7 @@
 #include "framework/Tree.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/uiaction.h>
@@ -191,6 +192,14 @@ TEST_F(TreeInputTest, KeysMoveAsTheTableSays) {
         EXPECT_EQ(tree_->IsExpanded(Find(test.watched)), test.expandedAfter)
             << test.selected << ", key " << test.key;
     }
+}
+
+TEST_F(TreeInputTest, TabMovesTheFocusOn) {
+    auto* next = new wxButton(panel_, wxID_ANY, "Next", wxPoint(10, 210), wxSize(75, 23));
+    tree_->SetFocus();
+    ASSERT_TRUE(guitest::RunUntil([&] { return tree_->HasFocus(); }, "the focus"));
+    guitest::PressKey(WXK_TAB);
+    EXPECT_TRUE(guitest::RunUntil([&] { return next->HasFocus(); }, "the focus on the button"));
 }
 
 TEST_F(TreeInputTest, SpaceClicksTheSelectedNodesCheckBox) {
