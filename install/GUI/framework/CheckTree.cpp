@@ -6,6 +6,7 @@
 #include <locale>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Tokenizer.h"
@@ -60,15 +61,28 @@ std::vector<CStdStr> SplitPath(const CStdStr& path) {
     return parts;
 }
 
-// Names are compared by the global locale's collation; the classic locale compares bytes.
-bool SameName(const CStdStr& a, const CStdStr& b) {
-    const std::locale locale;
-    if (locale == std::locale::classic()) {
-        return a == b;
+// Compares names by the global locale's collation, taken once; the classic locale compares
+// bytes.
+class NameComparer {
+  public:
+    NameComparer() {
+        const std::locale locale;
+        if (!(locale == std::locale::classic())) {
+            locale_ = locale;
+            collate_ = &std::use_facet<std::collate<char>>(locale_);
+        }
     }
-    const auto& collate = std::use_facet<std::collate<char>>(locale);
-    return collate.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size()) == 0;
-}
+    bool Same(const CStdStr& a, const CStdStr& b) const {
+        if (collate_ == nullptr) {
+            return a == b;
+        }
+        return collate_->compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size()) == 0;
+    }
+
+  private:
+    std::locale locale_;
+    const std::collate<char>* collate_ = nullptr;
+};
 
 // The text with every "#" replaced by the number.
 CStdStr Numbered(CStdStr text, long number) {
@@ -183,7 +197,11 @@ TreeData* CheckTree::GetTreeData(const wxTreeItemId& item) const {
     if (!item.IsOk()) {
         return nullptr;
     }
-    return dynamic_cast<TreeData*>(GetItemData(item));
+    // The exact type, which TreeData being final makes the same test as a dynamic cast, for a
+    // fraction of its time: every lookup of a path or a name asks it of many nodes.
+    wxTreeItemData* data = GetItemData(item);
+    return data != nullptr && typeid(*data) == typeid(TreeData) ? static_cast<TreeData*>(data)
+                                                                : nullptr;
 }
 
 int CheckTree::GetItemState(const wxTreeItemId& item) const {
@@ -203,7 +221,11 @@ void CheckTree::SetItemState(const wxTreeItemId& item, int index) {
     }
     const int shown = wxTreeCtrl::GetItemState(item);
     const int old = shown == wxTREE_ITEMSTATE_NONE ? kNoImage : shown;
-    wxTreeCtrl::SetItemState(item, index == kNoImage ? wxTREE_ITEMSTATE_NONE : index);
+    // NOTE: the toolkit measures the node again on every write, also of the same image; a
+    // check of a large tree writes most nodes' images more than once.
+    if (index != old) {
+        wxTreeCtrl::SetItemState(item, index == kNoImage ? wxTREE_ITEMSTATE_NONE : index);
+    }
     if (index == kDisabled) {
         SetItemTextColour(item, kDisabledText);
     }
@@ -379,11 +401,12 @@ wxTreeItemId CheckTree::FindItemByPath(CStdStr& path, bool forAdd) {
 // path is a child of the node of the path without its last component, never deeper.
 wxTreeItemId CheckTree::findChildByName(const wxTreeItemId& parent,
                                         const CStdStr& component) const {
+    const NameComparer names;
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk();
          child = GetNextChild(parent, cookie)) {
         const TreeData* data = GetTreeData(child);
-        if (data != nullptr && SameName(data->GetName(), component)) {
+        if (data != nullptr && names.Same(data->GetName(), component)) {
             return child;
         }
     }
@@ -417,6 +440,24 @@ wxTreeItemId CheckTree::findByKey(const wxTreeItemId& parent, const CStdStr& key
 TreeData* CheckTree::FindItemData(const wxTreeItemId& start, const CStdStr& name,
                                   wxTreeItemId& out) const {
     out = wxTreeItemId();
+    if (start.IsOk() && start == GetRootItem()) {
+        // The same walk over the nodes in pre-order, kept from the last change.
+        for (const OrderedNode& node : nodesInOrder()) {
+            if (node.data == nullptr) {
+                continue;
+            }
+            if (node.data->GetName() == name) {
+                out = node.item;
+                return node.data;
+            }
+            for (const std::unique_ptr<TreeData>& hidden : node.data->GetHiddenChildren()) {
+                if (hidden->GetName() == name) {
+                    return hidden.get();
+                }
+            }
+        }
+        return nullptr;
+    }
     TreeData* data = GetTreeData(start);
     if (data != nullptr) {
         if (data->GetName() == name) {
@@ -440,6 +481,61 @@ TreeData* CheckTree::FindItemData(const wxTreeItemId& start, const CStdStr& name
         }
     }
     return nullptr;
+}
+
+const std::vector<CheckTree::OrderedNode>& CheckTree::nodesInOrder() const {
+    if (nodeOrder_.empty() && GetRootItem().IsOk()) {
+        appendInOrder(GetRootItem());
+    }
+    return nodeOrder_;
+}
+
+void CheckTree::appendInOrder(const wxTreeItemId& item) const {
+    nodeOrder_.push_back({item, GetTreeData(item)});
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk();
+         child = GetNextChild(item, cookie)) {
+        appendInOrder(child);
+    }
+}
+
+void CheckTree::Delete(const wxTreeItemId& item) {
+    nodeOrder_.clear();
+    wxTreeCtrl::Delete(item);
+}
+
+void CheckTree::DeleteChildren(const wxTreeItemId& item) {
+    nodeOrder_.clear();
+    wxTreeCtrl::DeleteChildren(item);
+}
+
+void CheckTree::DeleteAllItems() {
+    nodeOrder_.clear();
+    wxTreeCtrl::DeleteAllItems();
+}
+
+void CheckTree::SetItemData(const wxTreeItemId& item, wxTreeItemData* data) {
+    nodeOrder_.clear();
+    wxTreeCtrl::SetItemData(item, data);
+}
+
+void CheckTree::SortChildren(const wxTreeItemId& item) {
+    nodeOrder_.clear();
+    wxTreeCtrl::SortChildren(item);
+}
+
+wxTreeItemId CheckTree::DoInsertItem(const wxTreeItemId& parent, size_t previous,
+                                     const wxString& text, int image, int selectedImage,
+                                     wxTreeItemData* data) {
+    nodeOrder_.clear();
+    return wxTreeCtrl::DoInsertItem(parent, previous, text, image, selectedImage, data);
+}
+
+wxTreeItemId CheckTree::DoInsertAfter(const wxTreeItemId& parent, const wxTreeItemId& previous,
+                                      const wxString& text, int image, int selectedImage,
+                                      wxTreeItemData* data) {
+    nodeOrder_.clear();
+    return wxTreeCtrl::DoInsertAfter(parent, previous, text, image, selectedImage, data);
 }
 
 CStdStr CheckTree::GetItemPath(const wxTreeItemId& item) const {

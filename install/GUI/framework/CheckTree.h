@@ -33,6 +33,8 @@
 #include <wx/image.h>
 #include <wx/treectrl.h>
 
+#include <vector>
+
 #include "core/CStdStr.h"
 #include "framework/TreeData.h"
 
@@ -155,7 +157,21 @@ class CheckTree : public wxTreeCtrl {
     // The node under the pointer when the left button went down; invalid when none.
     const wxTreeItemId& GetLastPressedItem() const { return lastPressed_; }
 
+    // The toolkit's changes of the tree's shape, which also forget the order of the nodes that
+    // FindItemData keeps (see nodeOrder_).
+    void Delete(const wxTreeItemId& item) override;
+    void DeleteChildren(const wxTreeItemId& item) override;
+    void DeleteAllItems() override;
+    void SetItemData(const wxTreeItemId& item, wxTreeItemData* data) override;
+    void SortChildren(const wxTreeItemId& item) override;
+
   protected:
+    wxTreeItemId DoInsertItem(const wxTreeItemId& parent, size_t previous, const wxString& text,
+                              int image, int selectedImage, wxTreeItemData* data) override;
+    wxTreeItemId DoInsertAfter(const wxTreeItemId& parent, const wxTreeItemId& previous,
+                               const wxString& text, int image, int selectedImage,
+                               wxTreeItemData* data) override;
+
     // The selected node; invalid when none is, or only the hidden root.
     wxTreeItemId selectedNode() const;
     // Whether the node has children.
@@ -182,6 +198,20 @@ class CheckTree : public wxTreeCtrl {
     void onLeftUp(wxMouseEvent& event);
     void onLeave(wxMouseEvent& event);
 
+    // One node of the tree in pre-order, with its data (null for none).
+    struct OrderedNode {
+        wxTreeItemId item;
+        TreeData* data;
+    };
+    // Fills nodeOrder_ when it is empty.
+    const std::vector<OrderedNode>& nodesInOrder() const;
+    void appendInOrder(const wxTreeItemId& item) const;
+
     CStdStr rootName_;
     wxTreeItemId lastPressed_;
+    // Every node in pre-order, the root first, made on the first FindItemData from the root after
+    // a change of the tree's shape or of a node's data: the checks of a large tree look up a
+    // dependency's name at each change of a node, each a walk of the whole tree. The hidden
+    // copies are read from the data at each lookup. Empty while not made.
+    mutable std::vector<OrderedNode> nodeOrder_;
 };

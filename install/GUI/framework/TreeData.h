@@ -22,7 +22,8 @@
 // - attributes (kHasCheckBox, kHidden, kIndependent, kChildIndep, kManualFullCheck) and the
 //   enabled flag (true at creation).
 //
-// A copy copies every field and each hidden copy deeply, but belongs to no node.
+// A copy copies every field and each hidden copy deeply, but belongs to no node. The class is
+// final: a tree tells its nodes' data from other item data by the exact type.
 #pragma once
 
 #include <wx/treebase.h>
@@ -32,7 +33,7 @@
 
 #include "core/CStdStr.h"
 
-class TreeData : public wxTreeItemData {
+class TreeData final : public wxTreeItemData {
   public:
     // The attribute bits.
     static constexpr unsigned kHasCheckBox = 1;  // the node shows a state image
@@ -51,8 +52,7 @@ class TreeData : public wxTreeItemData {
 
     const CStdStr& GetKey() const { return key_; }
     void SetKey(const CStdStr& key) { key_ = key; }
-    // A copy of the name.
-    CStdStr GetName() const { return name_; }
+    const CStdStr& GetName() const { return name_; }
     const CStdStr& GetSaveName() const { return saveName_; }
     void SetSaveName(const CStdStr& name) { saveName_ = name; }
     // The key the tree save writes the node under: the save name, else the name.
