@@ -251,6 +251,22 @@ TEST_F(CheckTreeTest, FindItemDataFindsVisibleNodesAndHiddenCopies) {
     ASSERT_EQ(Data("A").GetHiddenChildren().size(), 1u);
 }
 
+TEST_F(CheckTreeTest, NamesAreFoundInTheTreeAsItIsNow) {
+    Add("A");
+    wxTreeItemId out;
+    EXPECT_EQ(tree_->FindItemData(tree_->GetRootItem(), "B", out), nullptr);
+    // Nodes added, given other data or deleted since the last lookup count.
+    const wxTreeItemId b = Add("A.B");
+    EXPECT_NE(tree_->FindItemData(tree_->GetRootItem(), "B", out), nullptr);
+    EXPECT_EQ(out, b);
+    const wxTreeItemId first = tree_->PrependItem(tree_->GetRootItem(), "first");
+    tree_->SetItemData(first, new TreeData("B", "B", "", "", 1));
+    EXPECT_EQ(tree_->FindItemData(tree_->GetRootItem(), "B", out), tree_->GetTreeData(first));
+    tree_->Delete(first);
+    tree_->FindItemData(tree_->GetRootItem(), "B", out);
+    EXPECT_EQ(out, b);
+}
+
 TEST_F(CheckTreeTest, HidingANodeWhoseChildHasNoDataEnds) {
     const wxTreeItemId a = Add("A");
     const wxTreeItemId b = Add("A.B");
