@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/AsciiText.h"
+
 namespace platform {
 
 namespace {
@@ -45,12 +47,6 @@ std::shared_ptr<const Acl> ParseAcl(const std::string& text) {
 // The shared list of the key's parent when the list is the inherited one.
 std::shared_ptr<const Acl> Shared(const RegistryKeyNode& parent, std::shared_ptr<const Acl> acl) {
     return *acl == *parent.ChildAcl() ? parent.ChildAcl() : acl;
-}
-
-bool FoldedEqual(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return FoldChar(x) == FoldChar(y);
-           });
 }
 
 }  // namespace
@@ -170,7 +166,7 @@ bool RegistryKeyNode::RemoveSubKey(std::string_view name) {
 int RegistryKeyNode::FindValueIndex(std::string_view name) const {
     if (values_.size() <= kValueIndexThreshold) {
         for (size_t i = 0; i < values_.size(); ++i) {
-            if (FoldedEqual(values_[i].name, name)) {
+            if (EqualIgnoringCase(values_[i].name, name)) {
                 return static_cast<int>(i);
             }
         }

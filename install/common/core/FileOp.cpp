@@ -198,10 +198,6 @@ const SortedList<PathObject>& FileOp::GetZombieList() {
     return State().zombies;
 }
 
-void FileOp::ClearZombieList() {
-    State().zombies.clear();
-}
-
 void FileOp::ResetForTests() {
     State().zombies.clear();
     State().deferRemoval = false;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/Tokenizer.h"
+#include "platform/AsciiText.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// True when the folded name is the name as Fold gives it.
-bool EqualsFolded(std::string_view folded, std::string_view name) {
-    return folded.size() == name.size() && std::equal(name.begin(), name.end(), folded.begin(),
-                                                      [](char c, char f) { return Lower(c) == f; });
-}
-
 }  // namespace
 
 std::string LogIndex::Fold(std::string_view name) {
@@ -35,15 +30,6 @@ std::string LogIndex::Fold(std::string_view name) {
         c = Lower(c);
     }
     return folded;
-}
-
-void LogIndex::Clear() {
-    slots_.clear();
-    facts_.clear();
-    holders_.clear();
-    byName_.clear();
-    specials_.clear();
-    listedInstallers_.clear();
 }
 
 void LogIndex::Sync(const IniFile& file) {
@@ -111,7 +97,7 @@ void LogIndex::Removed(const IniSection& section, uint64_t before, std::string_v
     Facts& facts = known->second;
     const auto entry =
         std::find_if(facts.items.begin(), facts.items.end(), [&](const std::string& each) {
-            return EqualsFolded(std::string_view(each.c_str()), item);
+            return platform::EqualIgnoringCase(std::string_view(each.c_str()), item);
         });
     if (entry != facts.items.end()) {
         const auto holders = holders_.find(*entry);

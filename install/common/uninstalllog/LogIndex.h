@@ -43,8 +43,6 @@ class LogIndex {
     // section (whose facts come from its values) or a name outside ASCII is left to the next
     // Sync, which reads the section again.
     void Removed(const IniSection& section, uint64_t before, std::string_view item);
-    // Forgets everything.
-    void Clear();
 
     // The section of a folded name, or null.
     const IniSection* Find(const std::string& foldedName) const;
