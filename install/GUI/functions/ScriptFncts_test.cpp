@@ -18,9 +18,10 @@ using namespace platform;
 
 class ScriptFnctsTest : public FunctionTest {
   protected:
-    // A 100x30 button at (50, 40) on the 400-wide page, registered as "Btn".
+    // A 100x30 button at (50, 40) on a 400-wide form of the page, registered as "Btn".
     wxButton* AddButton() {
-        return Add(new wxButton(page_, Register("Btn"), "OK", wxPoint(50, 40), wxSize(100, 30)));
+        auto* form = new wxPanel(page_, wxID_ANY, wxDefaultPosition, wxSize(400, 200));
+        return Add(new wxButton(form, Register("Btn"), "OK", wxPoint(50, 40), wxSize(100, 30)));
     }
     static void UseLanguage(const char* code) {
         NlsFile::LoadFile(CStdStr("C:\\Config\\nls\\") + code + ".nls", code);
@@ -119,7 +120,7 @@ TEST_F(ScriptFnctsTest, AMissingWindowIsLoggedWithItsNameWhateverTheName) {
 }
 
 TEST_F(ScriptFnctsTest, RunSectionRunsTheSectionAndTheCallerGoesOn) {
-    UseScript("[Main.Other]\nx = 5;\n");
+    UseScript("[Main.Other]\nx = 5;\n", {});
     Run("a = 1; r = RunSection(\"main.other\"); b = a + x;");
     EXPECT_EQ(Number("r"), 0);
     EXPECT_EQ(Number("b"), 6);
