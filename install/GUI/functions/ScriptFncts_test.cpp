@@ -106,10 +106,11 @@ TEST_F(ScriptFnctsTest, AWindowWithoutParentWidthIsMirroredToMinusItsWidth) {
 }
 
 TEST_F(ScriptFnctsTest, AMissingWindowIsLoggedWithItsNameWhateverTheName) {
-    const std::string longName(3000, 'x');
-    for (const std::string& name : {std::string("Nope"), longName,
-                                    std::string("\xC3\x9C"
-                                                "ber %s %d")}) {
+    // An empty name is no window either (no required-argument check here).
+    const std::vector<std::string> names = {"Nope", "", std::string(3000, 'x'),
+                                            "\xC3\x9C"
+                                            "ber %s %d"};
+    for (const std::string& name : names) {
         Run("r = WindowMove(\"" + name + "\", 1, 2); s = WindowResize(\"" + name + "\", 1, 2);");
         EXPECT_EQ(Number("r"), 87);
         EXPECT_EQ(Number("s"), 87);
