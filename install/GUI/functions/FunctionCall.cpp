@@ -44,11 +44,6 @@ void FunctionCall::Store(size_t position, int value) {
     Store(position, text);
 }
 
-int FunctionCall::NotAvailable(std::source_location where) const {
-    Log(kLogError, LogFormat(kNotAvailable, where));
-    return kFailure;
-}
-
 const char* FunctionCall::Shown(const CStdStr& text) {
     return IsPasswordBoxText(text) ? kPasswordShown : text.c_str();
 }

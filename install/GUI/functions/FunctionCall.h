@@ -3,17 +3,13 @@
 // up optional arguments, storing outputs under the name of the `ref` argument, and log lines
 // that name the handler's group source file and its registered function name.
 //
-// A handler describes itself once, as a FunctionSpec, and works through a FunctionCall over the
-// call's arguments and outputs:
+// A function describes itself once, as a FunctionSpec; its handler (Handler of ScriptFunctions.h)
+// makes a FunctionCall over the call's arguments and outputs, checks the count and hands the call
+// to the function's work:
 //
 //   constexpr FunctionSpec kIsWindowShown{kGroup, "IsWindowShown", Exactly(1), kCountIncorrect};
-//   int IsWindowShown(std::vector<CStdStr>& args, std::map<CStdStr, CStdStr>& outArgs) {
-//       FunctionCall call(kIsWindowShown, args, outArgs);
-//       if (!call.HasValidCount()) {
-//           return call.WrongCount();
-//       }
-//       ...
-//   }
+//   int IsWindowShown(FunctionCall& call) { ... }
+//   ... {&kIsWindowShown, Handler<kIsWindowShown, IsWindowShown>} in the group's table
 //
 // Log lines go to the script log (DebugLogger), category 0 for errors and 1 for information,
 // with the line of the handler that writes them. A text argument of a log line that equals the
@@ -135,10 +131,6 @@ class FunctionCall {
             GetDebugLogger().LogMessage(category, format.text, Shown(values)...);
         }
     }
-
-    // Logs kNotAvailable (category 0) and gives kFailure: the skeleton of a function whose
-    // work is not there yet.
-    int NotAvailable(std::source_location where = std::source_location::current()) const;
 
   private:
     static const char* Shown(const CStdStr& text);

@@ -4,9 +4,6 @@ namespace {
 
 using namespace scriptfunctions;
 
-using Args = std::vector<CStdStr>;
-using Outputs = std::map<CStdStr, CStdStr>;
-
 constexpr char kGroup[] = "ScriptAppFncts.cpp";
 
 // WriteToScript's own count text; a wrong count gives 0 there.
@@ -51,46 +48,46 @@ constexpr FunctionSpec kStrRight{kGroup, "StrRight", Exactly(3), kCountInvalidEr
 constexpr FunctionSpec kShowContextMenu{kGroup, "ShowContextMenu", Exactly(1), kCountInvalid};
 constexpr FunctionSpec kGoBack{kGroup, "GoBack", kNoArgument, kCountIncorrect};
 
-// ---- Handlers ----
+// ---- The work of each function ----
 
 // Accepts any arguments and does nothing: no output, no log line.
-int ChangeScript(Args& /*args*/, Outputs& /*outArgs*/) {
+int ChangeScript(std::vector<CStdStr>& /*args*/, std::map<CStdStr, CStdStr>& /*outArgs*/) {
     return kSuccess;
 }
 
 const FunctionEntry kFunctions[] = {
-    {&kExitApp, PendingFunction<kExitApp>},
+    {&kExitApp, Handler<kExitApp, NotAvailable>},
     {&kChangeScript, ChangeScript},
-    {&kMakePrinterName, PendingFunction<kMakePrinterName>},
-    {&kMakeShareName, PendingFunction<kMakeShareName>},
-    {&kWindowChange, PendingFunction<kWindowChange>},
-    {&kWindowShow, PendingFunction<kWindowShow>},
-    {&kWindowEnable, PendingFunction<kWindowEnable>},
-    {&kRunCIFAction, PendingFunction<kRunCIFAction>},
-    {&kStartEngine, PendingFunction<kStartEngine>},
-    {&kFileCopy, PendingFunction<kFileCopy>},
-    {&kRemoveFile, PendingFunction<kRemoveFile>},
-    {&kCreateDir, PendingFunction<kCreateDir>},
-    {&kRemoveDir, PendingFunction<kRemoveDir>},
-    {&kAddReg, PendingFunction<kAddReg>},
-    {&kRemoveReg, PendingFunction<kRemoveReg>},
-    {&kRunLib, PendingFunction<kRunLib>},
-    {&kComponentStartEngine, PendingFunction<kComponentStartEngine>},
-    {&kWriteToScript, PendingFunction<kWriteToScript>},
-    {&kClearScript, PendingFunction<kClearScript>},
-    {&kStrFormat, PendingFunction<kStrFormat>},
-    {&kSaveScript, PendingFunction<kSaveScript>},
-    {&kReadFromScript, PendingFunction<kReadFromScript>},
-    {&kReadTextFile, PendingFunction<kReadTextFile>},
-    {&kTimerInit, PendingFunction<kTimerInit>},
-    {&kTimerStart, PendingFunction<kTimerStart>},
-    {&kTimerStop, PendingFunction<kTimerStop>},
-    {&kStrToUpper, PendingFunction<kStrToUpper>},
-    {&kStrToLower, PendingFunction<kStrToLower>},
-    {&kStrLeft, PendingFunction<kStrLeft>},
-    {&kStrRight, PendingFunction<kStrRight>},
-    {&kShowContextMenu, PendingFunction<kShowContextMenu>},
-    {&kGoBack, PendingFunction<kGoBack>},
+    {&kMakePrinterName, Handler<kMakePrinterName, NotAvailable>},
+    {&kMakeShareName, Handler<kMakeShareName, NotAvailable>},
+    {&kWindowChange, Handler<kWindowChange, NotAvailable>},
+    {&kWindowShow, Handler<kWindowShow, NotAvailable>},
+    {&kWindowEnable, Handler<kWindowEnable, NotAvailable>},
+    {&kRunCIFAction, Handler<kRunCIFAction, NotAvailable>},
+    {&kStartEngine, Handler<kStartEngine, NotAvailable>},
+    {&kFileCopy, Handler<kFileCopy, NotAvailable>},
+    {&kRemoveFile, Handler<kRemoveFile, NotAvailable>},
+    {&kCreateDir, Handler<kCreateDir, NotAvailable>},
+    {&kRemoveDir, Handler<kRemoveDir, NotAvailable>},
+    {&kAddReg, Handler<kAddReg, NotAvailable>},
+    {&kRemoveReg, Handler<kRemoveReg, NotAvailable>},
+    {&kRunLib, Handler<kRunLib, NotAvailable>},
+    {&kComponentStartEngine, Handler<kComponentStartEngine, NotAvailable>},
+    {&kWriteToScript, Handler<kWriteToScript, NotAvailable>},
+    {&kClearScript, Handler<kClearScript, NotAvailable>},
+    {&kStrFormat, Handler<kStrFormat, NotAvailable>},
+    {&kSaveScript, Handler<kSaveScript, NotAvailable>},
+    {&kReadFromScript, Handler<kReadFromScript, NotAvailable>},
+    {&kReadTextFile, Handler<kReadTextFile, NotAvailable>},
+    {&kTimerInit, Handler<kTimerInit, NotAvailable>},
+    {&kTimerStart, Handler<kTimerStart, NotAvailable>},
+    {&kTimerStop, Handler<kTimerStop, NotAvailable>},
+    {&kStrToUpper, Handler<kStrToUpper, NotAvailable>},
+    {&kStrToLower, Handler<kStrToLower, NotAvailable>},
+    {&kStrLeft, Handler<kStrLeft, NotAvailable>},
+    {&kStrRight, Handler<kStrRight, NotAvailable>},
+    {&kShowContextMenu, Handler<kShowContextMenu, NotAvailable>},
+    {&kGoBack, Handler<kGoBack, NotAvailable>},
 };
 
 }  // namespace

@@ -15,12 +15,12 @@ constexpr FunctionSpec kReadIni{kGroup, "ReadIni", Between(1, 4), kCountInvalidE
 constexpr FunctionSpec kFileVer{kGroup, "FileVer", Exactly(2), kCountInvalidError};
 
 const FunctionEntry kFunctions[] = {
-    {&kIsPrinterBusy, PendingFunction<kIsPrinterBusy>},
-    {&kRunCIFDefinition, PendingFunction<kRunCIFDefinition>},
-    {&kFileExists, PendingFunction<kFileExists>},
-    {&kReadReg, PendingFunction<kReadReg>},
-    {&kReadIni, PendingFunction<kReadIni>},
-    {&kFileVer, PendingFunction<kFileVer>},
+    {&kIsPrinterBusy, Handler<kIsPrinterBusy, NotAvailable>},
+    {&kRunCIFDefinition, Handler<kRunCIFDefinition, NotAvailable>},
+    {&kFileExists, Handler<kFileExists, NotAvailable>},
+    {&kReadReg, Handler<kReadReg, NotAvailable>},
+    {&kReadIni, Handler<kReadIni, NotAvailable>},
+    {&kFileVer, Handler<kFileVer, NotAvailable>},
 };
 
 }  // namespace

@@ -19,9 +19,6 @@ namespace {
 
 using namespace scriptfunctions;
 
-using Args = std::vector<CStdStr>;
-using Outputs = std::map<CStdStr, CStdStr>;
-
 constexpr char kGroup[] = "ScriptFncts.cpp";
 
 // ---- The group's functions, in registration order ----
@@ -138,13 +135,9 @@ long MessageStyleOf(const CStdStr& word) {
     return style != std::end(kMessageStyles) ? style->flags : kDefaultMessageStyle;
 }
 
-// ---- Handlers ----
+// ---- The work of each function ----
 
-int IsWindowShown(Args& args, Outputs& outArgs) {
-    FunctionCall call(kIsWindowShown, args, outArgs);
-    if (!call.HasValidCount()) {
-        return call.WrongCount();
-    }
+int IsWindowShown(FunctionCall& call) {
     const CStdStr& name = call.Arg(0);
     if (name.empty()) {
         call.Log(kLogError, kRequiredEmpty);
@@ -158,21 +151,13 @@ int IsWindowShown(Args& args, Outputs& outArgs) {
     return kFailure;
 }
 
-int RunSection(Args& args, Outputs& outArgs) {
-    FunctionCall call(kRunSection, args, outArgs);
-    if (!call.HasValidCount()) {
-        return call.WrongCount();
-    }
+int RunSection(FunctionCall& call) {
     // The running section's statements stay; what the section did is not looked at.
     ScriptControl::parseSection(call.Arg(0), true);
     return kSuccess;
 }
 
-int ShowMessage(Args& args, Outputs& outArgs) {
-    FunctionCall call(kShowMessage, args, outArgs);
-    if (!call.HasValidCount()) {
-        return call.WrongCount();
-    }
+int ShowMessage(FunctionCall& call) {
     const CStdStr& style = call.Arg(2);
     if (platform::EqualIgnoringCase(style, kLogMessageStyle)) {
         call.Log(kLogError, "%s", call.Arg(0));
@@ -186,20 +171,12 @@ int ShowMessage(Args& args, Outputs& outArgs) {
     return kSuccess;
 }
 
-int CtrlGetSize(Args& args, Outputs& outArgs) {
-    FunctionCall call(kCtrlGetSize, args, outArgs);
-    if (!call.HasValidCount()) {
-        return call.WrongCount();
-    }
+int CtrlGetSize(FunctionCall& call) {
     call.Store(1, GetControlItemCount(call.Arg(0)));
     return kSuccess;
 }
 
-int WindowResize(Args& args, Outputs& outArgs) {
-    FunctionCall call(kWindowResize, args, outArgs);
-    if (!call.HasValidCount()) {
-        return call.WrongCount();
-    }
+int WindowResize(FunctionCall& call) {
     wxWindow* window = FindWindowOrLog(call, call.Arg(0));
     if (window == nullptr) {
         return kInvalidParameter;
@@ -209,11 +186,7 @@ int WindowResize(Args& args, Outputs& outArgs) {
     return kSuccess;
 }
 
-int WindowMove(Args& args, Outputs& outArgs) {
-    FunctionCall call(kWindowMove, args, outArgs);
-    if (!call.HasValidCount()) {
-        return call.WrongCount();
-    }
+int WindowMove(FunctionCall& call) {
     wxWindow* window = FindWindowOrLog(call, call.Arg(0));
     if (window == nullptr) {
         return kInvalidParameter;
@@ -231,67 +204,67 @@ int WindowMove(Args& args, Outputs& outArgs) {
 }
 
 const FunctionEntry kFunctions[] = {
-    {&kRunProgram, PendingFunction<kRunProgram>},
-    {&kIsProcessActive, PendingFunction<kIsProcessActive>},
-    {&kIsServiceRunning, PendingFunction<kIsServiceRunning>},
-    {&kIsWindowShown, IsWindowShown},
-    {&kCheckMutex, PendingFunction<kCheckMutex>},
-    {&kReadEnv, PendingFunction<kReadEnv>},
-    {&kGetDefaultPrt, PendingFunction<kGetDefaultPrt>},
-    {&kGetModelItem, PendingFunction<kGetModelItem>},
-    {&kIsAdmin, PendingFunction<kIsAdmin>},
-    {&kIsDeviceConnected, PendingFunction<kIsDeviceConnected>},
-    {&kIsDriverInstalled, PendingFunction<kIsDriverInstalled>},
-    {&kIsModelInstalled, PendingFunction<kIsModelInstalled>},
-    {&kIsSharedNameValid, PendingFunction<kIsSharedNameValid>},
-    {&kPrintTestPage, PendingFunction<kPrintTestPage>},
-    {&kSetDefaultPrt, PendingFunction<kSetDefaultPrt>},
-    {&kSetPrinterPort, PendingFunction<kSetPrinterPort>},
-    {&kSharePrinter, PendingFunction<kSharePrinter>},
-    {&kValidateComputer, PendingFunction<kValidateComputer>},
-    {&kRunSection, RunSection},
-    {&kShowMessage, ShowMessage},
-    {&kCtrlSetData, PendingFunction<kCtrlSetData>},
-    {&kCtrlRefresh, PendingFunction<kCtrlRefresh>},
-    {&kCtrlClear, PendingFunction<kCtrlClear>},
-    {&kCtrlSetValue, PendingFunction<kCtrlSetValue>},
-    {&kCtrlSetCaption, PendingFunction<kCtrlSetCaption>},
-    {&kCtrlSetStyle, PendingFunction<kCtrlSetStyle>},
-    {&kCtrlSetFocus, PendingFunction<kCtrlSetFocus>},
-    {&kCtrlGetSelectedItem, PendingFunction<kCtrlGetSelectedItem>},
-    {&kCtrlGetSize, CtrlGetSize},
-    {&kCtrlSetMaxSize, PendingFunction<kCtrlSetMaxSize>},
-    {&kCtrlRemoveItem, PendingFunction<kCtrlRemoveItem>},
-    {&kCtrlAddItem, PendingFunction<kCtrlAddItem>},
-    {&kCtrlUpdateItem, PendingFunction<kCtrlUpdateItem>},
-    {&kCtrlGetItemImageState, PendingFunction<kCtrlGetItemImageState>},
+    {&kRunProgram, Handler<kRunProgram, NotAvailable>},
+    {&kIsProcessActive, Handler<kIsProcessActive, NotAvailable>},
+    {&kIsServiceRunning, Handler<kIsServiceRunning, NotAvailable>},
+    {&kIsWindowShown, Handler<kIsWindowShown, IsWindowShown>},
+    {&kCheckMutex, Handler<kCheckMutex, NotAvailable>},
+    {&kReadEnv, Handler<kReadEnv, NotAvailable>},
+    {&kGetDefaultPrt, Handler<kGetDefaultPrt, NotAvailable>},
+    {&kGetModelItem, Handler<kGetModelItem, NotAvailable>},
+    {&kIsAdmin, Handler<kIsAdmin, NotAvailable>},
+    {&kIsDeviceConnected, Handler<kIsDeviceConnected, NotAvailable>},
+    {&kIsDriverInstalled, Handler<kIsDriverInstalled, NotAvailable>},
+    {&kIsModelInstalled, Handler<kIsModelInstalled, NotAvailable>},
+    {&kIsSharedNameValid, Handler<kIsSharedNameValid, NotAvailable>},
+    {&kPrintTestPage, Handler<kPrintTestPage, NotAvailable>},
+    {&kSetDefaultPrt, Handler<kSetDefaultPrt, NotAvailable>},
+    {&kSetPrinterPort, Handler<kSetPrinterPort, NotAvailable>},
+    {&kSharePrinter, Handler<kSharePrinter, NotAvailable>},
+    {&kValidateComputer, Handler<kValidateComputer, NotAvailable>},
+    {&kRunSection, Handler<kRunSection, RunSection>},
+    {&kShowMessage, Handler<kShowMessage, ShowMessage>},
+    {&kCtrlSetData, Handler<kCtrlSetData, NotAvailable>},
+    {&kCtrlRefresh, Handler<kCtrlRefresh, NotAvailable>},
+    {&kCtrlClear, Handler<kCtrlClear, NotAvailable>},
+    {&kCtrlSetValue, Handler<kCtrlSetValue, NotAvailable>},
+    {&kCtrlSetCaption, Handler<kCtrlSetCaption, NotAvailable>},
+    {&kCtrlSetStyle, Handler<kCtrlSetStyle, NotAvailable>},
+    {&kCtrlSetFocus, Handler<kCtrlSetFocus, NotAvailable>},
+    {&kCtrlGetSelectedItem, Handler<kCtrlGetSelectedItem, NotAvailable>},
+    {&kCtrlGetSize, Handler<kCtrlGetSize, CtrlGetSize>},
+    {&kCtrlSetMaxSize, Handler<kCtrlSetMaxSize, NotAvailable>},
+    {&kCtrlRemoveItem, Handler<kCtrlRemoveItem, NotAvailable>},
+    {&kCtrlAddItem, Handler<kCtrlAddItem, NotAvailable>},
+    {&kCtrlUpdateItem, Handler<kCtrlUpdateItem, NotAvailable>},
+    {&kCtrlGetItemImageState, Handler<kCtrlGetItemImageState, NotAvailable>},
     // A second insert of the same name and handler, which finds the name present.
-    {&kCtrlGetItemImageState, PendingFunction<kCtrlGetItemImageState>},
-    {&kCtrlSave, PendingFunction<kCtrlSave>},
-    {&kCtrlLoad, PendingFunction<kCtrlLoad>},
-    {&kIsFNHWActive, PendingFunction<kIsFNHWActive>},
-    {&kKillFNHW, PendingFunction<kKillFNHW>},
-    {&kTreeAddItem, PendingFunction<kTreeAddItem>},
-    {&kTreeDeleteItem, PendingFunction<kTreeDeleteItem>},
-    {&kTreeSetItemText, PendingFunction<kTreeSetItemText>},
-    {&kTreeGetItemText, PendingFunction<kTreeGetItemText>},
-    {&kTreeSetItemWindow, PendingFunction<kTreeSetItemWindow>},
-    {&kTreeGetItemWindow, PendingFunction<kTreeGetItemWindow>},
-    {&kTreeSetItemAttrib, PendingFunction<kTreeSetItemAttrib>},
-    {&kTreeGetItemAttrib, PendingFunction<kTreeGetItemAttrib>},
-    {&kTreeSetItemDep, PendingFunction<kTreeSetItemDep>},
-    {&kTreeEnableItem, PendingFunction<kTreeEnableItem>},
-    {&kTreeExpandItem, PendingFunction<kTreeExpandItem>},
-    {&kTreeCheckItem, PendingFunction<kTreeCheckItem>},
-    {&kTreeSelectItem, PendingFunction<kTreeSelectItem>},
-    {&kTreeHideItem, PendingFunction<kTreeHideItem>},
-    {&kTreeReparentItem, PendingFunction<kTreeReparentItem>},
-    {&kTreeToggleItems, PendingFunction<kTreeToggleItems>},
-    {&kTreeGetItemByName, PendingFunction<kTreeGetItemByName>},
-    {&kTreeGetSelectedItem, PendingFunction<kTreeGetSelectedItem>},
-    {&kTreeIsItemChecked, PendingFunction<kTreeIsItemChecked>},
-    {&kWindowResize, WindowResize},
-    {&kWindowMove, WindowMove},
+    {&kCtrlGetItemImageState, Handler<kCtrlGetItemImageState, NotAvailable>},
+    {&kCtrlSave, Handler<kCtrlSave, NotAvailable>},
+    {&kCtrlLoad, Handler<kCtrlLoad, NotAvailable>},
+    {&kIsFNHWActive, Handler<kIsFNHWActive, NotAvailable>},
+    {&kKillFNHW, Handler<kKillFNHW, NotAvailable>},
+    {&kTreeAddItem, Handler<kTreeAddItem, NotAvailable>},
+    {&kTreeDeleteItem, Handler<kTreeDeleteItem, NotAvailable>},
+    {&kTreeSetItemText, Handler<kTreeSetItemText, NotAvailable>},
+    {&kTreeGetItemText, Handler<kTreeGetItemText, NotAvailable>},
+    {&kTreeSetItemWindow, Handler<kTreeSetItemWindow, NotAvailable>},
+    {&kTreeGetItemWindow, Handler<kTreeGetItemWindow, NotAvailable>},
+    {&kTreeSetItemAttrib, Handler<kTreeSetItemAttrib, NotAvailable>},
+    {&kTreeGetItemAttrib, Handler<kTreeGetItemAttrib, NotAvailable>},
+    {&kTreeSetItemDep, Handler<kTreeSetItemDep, NotAvailable>},
+    {&kTreeEnableItem, Handler<kTreeEnableItem, NotAvailable>},
+    {&kTreeExpandItem, Handler<kTreeExpandItem, NotAvailable>},
+    {&kTreeCheckItem, Handler<kTreeCheckItem, NotAvailable>},
+    {&kTreeSelectItem, Handler<kTreeSelectItem, NotAvailable>},
+    {&kTreeHideItem, Handler<kTreeHideItem, NotAvailable>},
+    {&kTreeReparentItem, Handler<kTreeReparentItem, NotAvailable>},
+    {&kTreeToggleItems, Handler<kTreeToggleItems, NotAvailable>},
+    {&kTreeGetItemByName, Handler<kTreeGetItemByName, NotAvailable>},
+    {&kTreeGetSelectedItem, Handler<kTreeGetSelectedItem, NotAvailable>},
+    {&kTreeIsItemChecked, Handler<kTreeIsItemChecked, NotAvailable>},
+    {&kWindowResize, Handler<kWindowResize, WindowResize>},
+    {&kWindowMove, Handler<kWindowMove, WindowMove>},
 };
 
 }  // namespace

@@ -24,16 +24,23 @@ struct FunctionEntry {
 // Inserts each entry under its registered name, in order; a name present keeps its handler.
 void InsertFunctions(ScriptFunctionMap& functions, std::span<const FunctionEntry> entries);
 
-// The handler of a function whose work comes with a later version of the library: its count
-// check, then FunctionCall::NotAvailable.
-template <const FunctionSpec& spec>
-int PendingFunction(std::vector<CStdStr>& args, std::map<CStdStr, CStdStr>& outArgs) {
+// The work of a function, once its count is checked: its result.
+using FunctionWork = int (*)(FunctionCall& call);
+
+// The handler of a function: the count check first (a wrong count logs the spec's count text and
+// gives its wrong-count result, with no other effect), then the work.
+template <const FunctionSpec& spec, FunctionWork work>
+int Handler(std::vector<CStdStr>& args, std::map<CStdStr, CStdStr>& outArgs) {
     FunctionCall call(spec, args, outArgs);
     if (!call.HasValidCount()) {
         return call.WrongCount();
     }
-    return call.NotAvailable();
+    return work(call);
 }
+
+// The work of a function that comes with a later version of the library: logs kNotAvailable
+// (category 0) and gives kFailure.
+int NotAvailable(FunctionCall& call);
 
 }  // namespace scriptfunctions
 
