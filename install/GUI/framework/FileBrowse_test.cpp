@@ -107,7 +107,7 @@ struct DialogStyleCase {
 
 // The template's numbers: open 1, save 2, overwrite prompt 4, hide read-only 8, must exist 16,
 // multiple 32, change the current folder 64.
-const DialogStyleCase kDialogStyles[] = {
+const DialogStyleCase kStyles[] = {
     {65, wxFD_OPEN},
     {1, wxFD_OPEN},
     {8 | 16 | 1, wxFD_OPEN | wxFD_FILE_MUST_EXIST},
@@ -117,7 +117,7 @@ const DialogStyleCase kDialogStyles[] = {
 };
 
 TEST_F(FileBrowseTest, TemplateStylesBecomeTheToolkitsWithoutMovingTheCurrentFolder) {
-    for (const DialogStyleCase& c : kDialogStyles) {
+    for (const DialogStyleCase& c : kStyles) {
         EXPECT_EQ(FileDialogStyle(c.templateStyle), c.toolkitStyle) << c.templateStyle;
     }
 }
