@@ -7,6 +7,7 @@
 #include "platform/Advapi.h"
 #include "platform/AttributeStore.h"
 #include "platform/Clock.h"
+#include "platform/Display.h"
 #include "platform/Environment.h"
 #include "platform/FileInUse.h"
 #include "platform/FileSystem.h"
@@ -30,6 +31,7 @@
 #include "platform/SystemLibraries.h"
 #include "platform/Toolhelp.h"
 #include "platform/WindowMessages.h"
+#include "platform/WindowStyles.h"
 
 namespace platform {
 
@@ -91,6 +93,8 @@ void ResetForTests() {
     ResetEnvironmentForTests();
     ResetFontsForTests();
     ResetWindowMessagesForTests();
+    ResetWindowStylesForTests();
+    ResetDisplayForTests();
     ResetMessageBoxesForTests();
     ResetToolhelpForTests();
     ResetSystemLibraryFaults();
