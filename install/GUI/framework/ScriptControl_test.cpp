@@ -10,39 +10,12 @@
 #include "cgf/CGFControl.h"
 #include "framework/BaseApp.h"
 #include "framework/testsupport/GuiTest.h"
+#include "framework/testsupport/ScriptTest.h"
 #include "platform/SystemFolders.h"
 
 namespace {
 
-// A driver that records what the script control hands it.
-class RecordingDriver : public ScriptDriver {
-  public:
-    struct Parsed {
-        std::vector<CStdStr> lines;
-        bool keep;
-        bool operator==(const Parsed&) const = default;
-    };
-
-    bool SetControlNames(const std::vector<CStdStr>& names) override {
-        controlNames.push_back(names);
-        return true;
-    }
-    bool Initialize(const std::map<CStdStr, CStdStr>& variables) override {
-        initialized.push_back(variables);
-        return true;
-    }
-    void Parse(const std::vector<CStdStr>& lines, bool keep) override {
-        parsed.push_back({lines, keep});
-    }
-    void SetReferenceResolver(ReferenceResolver) override {}
-    void SetInitialized(bool value) override { initializedFlag = value; }
-
-    std::vector<std::vector<CStdStr>> controlNames;
-    std::vector<std::map<CStdStr, CStdStr>> initialized;
-    std::vector<Parsed> parsed;
-    bool initializedFlag = false;
-};
-
+using guitest::RecordingDriver;
 using Parsed = RecordingDriver::Parsed;
 
 class ScriptControlTest : public guitest::GuiTest {
