@@ -87,6 +87,9 @@ ChildWindow::ChildWindow(wxWindow* parent, ControlData* data, BaseApp* applicati
         made = backgroundBitmap_->GetSize();
     }
     Create(parent, wxID_ANY, position, made, style, "panel");
+    // The toolkit takes the size a window is made with as its smallest; a page is as small as
+    // its place makes it (a splitter's sash may cut it).
+    SetMinSize(wxDefaultSize);
     FollowParentLayout(*this);
     SetVirtualSize(made);
     SetScrollRate(kScrollRate, kScrollRate);

@@ -32,49 +32,15 @@ class ChildWindowTest : public guitest::ScriptedTest {
         frame_ = new wxFrame(nullptr, wxID_ANY, "Pages", wxDefaultPosition, wxSize(500, 400));
     }
 
-    // Data that the application keeps, as it keeps the templates' data.
-    template <typename Data>
-    Data* NewData() {
-        std::vector<std::unique_ptr<ControlData>> owned;
-        owned.push_back(std::make_unique<Data>());
-        Data* data = static_cast<Data*>(owned.back().get());
-        App().AdoptControlData(std::move(owned));
-        return data;
-    }
-
     // A template of the type and name at (10, 10), 100 by 25.
-    ControlTemplate Control(uint32_t type, const char* name, ControlData* data = nullptr) {
-        ControlTemplate control;
-        control.type = type;
-        control.name = name;
-        control.x = 10;
-        control.y = 10;
-        control.width = 100;
-        control.height = 25;
-        control.data = data != nullptr ? data : NewData<ControlData>();
-        return control;
-    }
-
-    // Stores the window's template list.
-    void SetTemplates(const char* window, const std::vector<ControlTemplate>& controls) {
-        auto list = std::make_unique<ControlTemplateList>();
-        for (const ControlTemplate& control : controls) {
-            list->Add(control);
-        }
-        App().SetWindowTemplate(window, std::move(list));
+    static ControlTemplate Control(uint32_t type, const char* name, ControlData* data = nullptr) {
+        return Template(type, name, wxRect(10, 10, 100, 25), data);
     }
 
     // The page of the name made by the factory under the frame, with its controls.
-    ChildWindow* MakePage(const char* name, const std::vector<ControlTemplate>& controls = {},
-                          wxSize size = wxSize(400, 300)) {
+    ChildWindow* MakePage(const char* name, const std::vector<ControlTemplate>& controls = {}) {
         SetTemplates(name, controls);
-        auto* data = NewData<WindowData>();
-        data->SetWindowName(name);
-        ControlTemplate page = Control(20, name, data);
-        page.x = 0;
-        page.y = 0;
-        page.width = size.x;
-        page.height = size.y;
+        const ControlTemplate page = PageTemplate(name, wxRect(0, 0, 400, 300));
         return dynamic_cast<ChildWindow*>(page.CreateControl(frame_, &App()));
     }
 

@@ -1,6 +1,7 @@
 #include "framework/testsupport/ScriptTest.h"
 
 #include "framework/ScriptControl.h"
+#include "framework/WindowData.h"
 #include "platform/SystemFolders.h"
 
 namespace guitest {
@@ -47,6 +48,33 @@ std::vector<std::string> ScriptedTest::TakeRan() {
     }
     driver_.parsed.clear();
     return ran;
+}
+
+ControlTemplate ScriptedTest::Template(uint32_t type, const char* name, const wxRect& place,
+                                       ControlData* data) {
+    ControlTemplate control;
+    control.type = type;
+    control.name = name;
+    control.x = place.x;
+    control.y = place.y;
+    control.width = place.width;
+    control.height = place.height;
+    control.data = data != nullptr ? data : NewData<ControlData>();
+    return control;
+}
+
+ControlTemplate ScriptedTest::PageTemplate(const char* name, const wxRect& place) {
+    auto* data = NewData<WindowData>();
+    data->SetWindowName(name);
+    return Template(20, name, place, data);
+}
+
+void ScriptedTest::SetTemplates(const char* window, const std::vector<ControlTemplate>& controls) {
+    auto list = std::make_unique<ControlTemplateList>();
+    for (const ControlTemplate& control : controls) {
+        list->Add(control);
+    }
+    App().SetWindowTemplate(window, std::move(list));
 }
 
 }  // namespace guitest

@@ -12,13 +12,17 @@
 // The program file is C:\A\B\prog.exe, so the script is C:\A\config\main.cgf.
 #pragma once
 
+#include <wx/gdicmn.h>
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cgf/ScriptDriver.h"
 #include "framework/BaseApp.h"
+#include "framework/ControlTemplate.h"
 #include "framework/testsupport/GuiTest.h"
 
 namespace guitest {
@@ -57,6 +61,23 @@ class ScriptedTest : public GuiTest {
     bool UseSections(const std::vector<std::string>& sections);
     // The names of the sections run since the last call, in order.
     std::vector<std::string> TakeRan();
+
+    // New data that the application keeps, as it keeps the templates' data.
+    template <typename Data>
+    static Data* NewData() {
+        std::vector<std::unique_ptr<ControlData>> owned;
+        owned.push_back(std::make_unique<Data>());
+        auto* data = static_cast<Data*>(owned.back().get());
+        App().AdoptControlData(std::move(owned));
+        return data;
+    }
+    // A template of the type and name at the place, with the data (new ControlData when null).
+    static ControlTemplate Template(uint32_t type, const char* name, const wxRect& place,
+                                    ControlData* data = nullptr);
+    // A page's template (type 20) of the name at the place, with a WindowData of that name.
+    static ControlTemplate PageTemplate(const char* name, const wxRect& place);
+    // Stores the window's template list in the application.
+    static void SetTemplates(const char* window, const std::vector<ControlTemplate>& controls);
 
     RecordingDriver driver_;
 };
