@@ -28,7 +28,9 @@ FrameWindow::FrameWindow(BaseApp* application, const ControlTemplate* mainTempla
     if (IsRtlLanguage(NlsFile::GetLanguage())) {
         SetRightToLeftLayout(*this);
     }
-    host_ = new ChildWindow(this, nullptr, application, wxPoint(0, 0), wxDefaultSize,
+    // NOTE: the host fills the frame from the start (the frame would make it so on its first
+    // size event): the main control is mirrored in its width in a right-to-left language.
+    host_ = new ChildWindow(this, nullptr, application, wxPoint(0, 0), GetClientSize(),
                             ChildWindow::kDefaultStyle);
     if (mainTemplate != nullptr) {
         mainControl_ = mainTemplate->CreateControl(host_, application);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/weakref.h>
 
 #include "framework/ChildWindow.h"
+#include "framework/WindowData.h"
 #include "framework/WindowRegistry.h"
 #include "framework/testsupport/ScriptTest.h"
 
@@ -95,6 +97,24 @@ TEST_F(PopupWindowTest, AContentStyleAboveZeroBecomesTheDialogs) {
     PopupWindow kept(frame_, "Page", &App());
     EXPECT_EQ(kept.GetWindowStyleFlag() & PopupWindow::kStyle, PopupWindow::kStyle);
     EXPECT_EQ(kept.GetWindowStyleFlag() & (wxVSCROLL | wxHSCROLL), 0);
+}
+
+// The progress popup of an uninstall as it looks.
+TEST_F(PopupWindowTest, APopupLooksAsOnWindows) {
+    auto* text = NewData<TextData>();
+    text->SetCaption("Removing the printer driver...");
+    SetTemplates("Progress", {Template(21, "Status", wxRect(10, 10, 220, 20), text),
+                              Template(10, "Bar", wxRect(10, 40, 220, 20))});
+    PopupWindow popup(frame_, "Progress", &App());
+    ASSERT_TRUE(popup.IsValid());
+    auto* bar = dynamic_cast<wxGauge*>(WindowRegistry::FindWindow("Bar"));
+    ASSERT_NE(bar, nullptr);
+    bar->SetValue(60);
+    guitest::WhenReady([&](wxTopLevelWindow& window) {
+        EXPECT_TRUE(guitest::MatchesScreen(window, "popup"));
+        popup.EndModal(5100);
+    });
+    EXPECT_EQ(popup.ShowModal(), 5100);
 }
 
 }  // namespace
