@@ -1,5 +1,6 @@
-// install_bench: a whole install run of a generated package through libEngine.so's DoInstallA,
-// beside a host copy of the same payload and the same registry writes through Registry.
+// install_bench: a whole install and a whole uninstall of a generated package through
+// libEngine.so's DoInstallA and DoUninstallA, each beside its anchor: the host's own tool for the
+// same files and the same registry changes through Registry.
 //
 // A temporary machine folder gets the package C:\Pkg: 2,000 files of 4 KB in C:\Pkg\payload, the
 // working directory C:\Pkg\Install\Win with the script install.isf, and the Config folder with
@@ -12,15 +13,21 @@
 //                copies with their version tests, the registry values, the uninstall-log records
 //                and its saving, the install-state values; checked afterwards: every file and
 //                value is there. DoUninstallA of the same script then removes it all (not timed).
-//   DoUninstallA the same install (not timed), then DoUninstallA of the same script (timed): the
-//                uninstall log's look-ups and removals, the file deletes, the registry value
-//                removals and the log's saving; checked afterwards: the install folder is gone.
-//   Baseline     "cp -r" of C:\Pkg\payload into a new folder of the machine's drive C:, then the
+//   InstallBaseline
+//                "cp -r" of C:\Pkg\payload into a new folder of the machine's drive C:, then the
 //                same 1,000 values written with one Registry object into a new key
 //                (HKLM\SOFTWARE\Vantrel Bench\Copy). The folder and the key are removed before
 //                the next run (not timed).
-// The runs of the benchmarks are interleaved in a random order. Prints the figures, then
-// DoInstallA's time against the baseline's (goal: 1.5 or less) and DoUninstallA's time.
+//   DoUninstallA the same install (not timed), then DoUninstallA of the same script (timed): the
+//                uninstall log's look-ups and removals, the file deletes, the registry value
+//                removals and the log's saving; checked afterwards: the install folder is gone.
+//   UninstallBaseline
+//                InstallBaseline's copy and values (not timed), then "rm -r" of the copied folder
+//                and the 1,000 values deleted with one Registry object; the emptied key is
+//                removed before the next run (not timed).
+// The runs of the four benchmarks are interleaved in a random order. Prints the figures, then
+// DoInstallA's time against its baseline's (goal: 1.2 or less) and DoUninstallA's against its
+// own (goal: 1.5 or less).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -179,19 +186,44 @@ bool Load(const std::string& path, Library* library) {
     return true;
 }
 
-// Runs "cp -r source target"; true when it exits with 0.
-bool CopyTree(const std::string& source, const std::string& target) {
-    char program[] = "cp";
-    char recursive[] = "-r";
-    std::string from = source;
-    std::string to = target;
-    char* argv[] = {program, recursive, from.data(), to.data(), nullptr};
+// Runs the host program with its arguments; true when it exits with 0.
+bool RunHostProgram(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0) {
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
         return false;
     }
     int status = 0;
     return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// "cp -r" of the payload into kCopyDir.
+bool CopyPayload() {
+    return RunHostProgram({"cp", "-r", platform::HostPath(kPayload), platform::HostPath(kCopyDir)});
+}
+
+// The 1,000 values written into kCopyKey with one Registry object.
+bool WriteValues() {
+    Registry registry;
+    bool written = registry.CreateKey("HKLM", kCopyKey, true);
+    for (int i = 0; i < kValues && written; ++i) {
+        RegistryValue value;
+        value.type = RegistryValue::kString;
+        value.text = ValueText(i);
+        written = registry.WriteValue("HKLM", kCopyKey, ValueName(i), value);
+    }
+    return written;
+}
+
+// Removes kCopyDir and kCopyKey, whatever is left of them.
+void RemoveCopy() {
+    std::error_code ignored;
+    std::filesystem::remove_all(platform::HostPath(kCopyDir), ignored);
+    Registry().DeleteKey("HKLM", kCopyKey);
 }
 
 void BM_DoInstallA(benchmark::State& state, const Library* library) {
@@ -233,27 +265,16 @@ void BM_DoUninstallA(benchmark::State& state, const Library* library) {
     }
 }
 
-void BM_Baseline(benchmark::State& state) {
-    const std::string source = platform::HostPath(kPayload);
-    const std::string target = platform::HostPath(kCopyDir);
+void BM_InstallBaseline(benchmark::State& state) {
     for (auto _ : state) {
-        if (!CopyTree(source, target)) {
+        if (!CopyPayload()) {
             state.SkipWithError("cp -r failed");
             break;
         }
-        Registry registry;
-        bool written = registry.CreateKey("HKLM", kCopyKey, true);
-        for (int i = 0; i < kValues && written; ++i) {
-            RegistryValue value;
-            value.type = RegistryValue::kString;
-            value.text = ValueText(i);
-            written = registry.WriteValue("HKLM", kCopyKey, ValueName(i), value);
-        }
+        const bool written = WriteValues();
         state.PauseTiming();
         const bool complete = written && HoldsThePayload(kCopyDir) && HoldsTheValues(kCopyKey);
-        std::error_code ignored;
-        std::filesystem::remove_all(target, ignored);
-        registry.DeleteKey("HKLM", kCopyKey);
+        RemoveCopy();
         state.ResumeTiming();
         if (!complete) {
             state.SkipWithError("the copy or the registry writes are incomplete");
@@ -262,27 +283,58 @@ void BM_Baseline(benchmark::State& state) {
     }
 }
 
+void BM_UninstallBaseline(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool made = CopyPayload() && WriteValues();
+        state.ResumeTiming();
+        if (!made) {
+            state.SkipWithError("the copy or the registry writes failed");
+            break;
+        }
+        bool removed = RunHostProgram({"rm", "-r", platform::HostPath(kCopyDir)});
+        Registry registry;
+        for (int i = 0; i < kValues && removed; ++i) {
+            removed = registry.DeleteValue("HKLM", kCopyKey, ValueName(i));
+        }
+        state.PauseTiming();
+        const bool gone = removed && !std::filesystem::exists(platform::HostPath(kCopyDir));
+        RemoveCopy();
+        state.ResumeTiming();
+        if (!gone) {
+            state.SkipWithError("rm -r or the registry deletes failed");
+            break;
+        }
+    }
+}
+
 class SummaryReporter : public bench::FigureReporter {
   public:
     void PrintSummary() const {
+        std::printf("\n%d files of %zu bytes and %d registry values; fastest of five runs\n",
+                    kFiles, kFileSize, kValues);
+        const bool install =
+            PrintPair("DoInstallA", "InstallBaseline", "cp -r and Registry writes", 1.2);
+        const bool uninstall =
+            PrintPair("DoUninstallA", "UninstallBaseline", "rm -r and Registry deletes", 1.5);
+        std::printf("goal %s\n", install && uninstall ? "met" : "MISSED");
+    }
+
+  private:
+    // Prints one benchmark's time against its baseline's; true when the ratio meets the goal.
+    bool PrintPair(const char* name, const char* baselineName, const char* baselineText,
+                   double goal) const {
         // Times in milliseconds, the benchmarks' unit.
         const std::map<std::string, double>& times = FastestTimes();
-        const auto install = times.find("DoInstallA");
-        const auto baseline = times.find("Baseline");
-        const auto uninstall = times.find("DoUninstallA");
-        if (uninstall != times.end()) {
-            std::printf("\nDoUninstallA %.1f ms (fastest of five runs)\n", uninstall->second);
+        const auto measured = times.find(name);
+        const auto baseline = times.find(baselineName);
+        if (measured == times.end() || baseline == times.end()) {
+            return false;
         }
-        if (install == times.end() || baseline == times.end()) {
-            return;
-        }
-        const double ratio = install->second / baseline->second;
-        std::printf(
-            "\n%d files of %zu bytes and %d registry values; fastest of five runs\n"
-            "DoInstallA %.1f ms, cp -r and Registry writes %.1f ms: ratio %.2f (goal: 1.5 or "
-            "less)\ngoal %s\n",
-            kFiles, kFileSize, kValues, install->second, baseline->second, ratio,
-            ratio <= 1.5 ? "met" : "MISSED");
+        const double ratio = measured->second / baseline->second;
+        std::printf("%s %.1f ms, %s %.1f ms: ratio %.2f (goal: %.1f or less)\n", name,
+                    measured->second, baselineText, baseline->second, ratio, goal);
+        return ratio <= goal;
     }
 };
 
@@ -318,8 +370,9 @@ int main(int argc, char** argv) {
 
     for (auto* registered :
          {benchmark::RegisterBenchmark("DoInstallA", BM_DoInstallA, &library),
-          benchmark::RegisterBenchmark("Baseline", BM_Baseline),
-          benchmark::RegisterBenchmark("DoUninstallA", BM_DoUninstallA, &library)}) {
+          benchmark::RegisterBenchmark("InstallBaseline", BM_InstallBaseline),
+          benchmark::RegisterBenchmark("DoUninstallA", BM_DoUninstallA, &library),
+          benchmark::RegisterBenchmark("UninstallBaseline", BM_UninstallBaseline)}) {
         bench::FastestOfFive(
             registered->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime());
     }

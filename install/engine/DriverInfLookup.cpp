@@ -11,12 +11,6 @@
 #include "script/DriversIni.h"
 #include "script/ProductIni.h"
 
-namespace {
-
-constexpr int kWorkingDirCode = 10;
-
-}  // namespace
-
 bool lookupDriverInf(const CStdStr& model, const CStdStr& stream, CStdStr& path, const OSInfo& os,
                      bool skipPreinstalled) {
     std::vector<PathObject> folders;
@@ -34,7 +28,8 @@ bool lookupDriverInf(const CStdStr& model, const CStdStr& stream, CStdStr& path,
     }
     CStdStr driverDir;
     if (ProductIni::GetDriverDirForOS(driverDir, os) && !driverDir.empty()) {
-        const PathObject install = PathObject::FolderOf(SystemPath(kWorkingDirCode).GetDir());
+        const PathObject install =
+            PathObject::FolderOf(SystemPath(SystemPath::kWorkingFolder).GetDir());
         PathObject root = PathObject::FolderOf(install.GetDir());
         root.AppendDir(NlsFile::Resolve(driverDir));
         folders.push_back(root);

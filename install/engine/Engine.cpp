@@ -26,10 +26,6 @@
 
 namespace {
 
-// Folder codes of SystemPath.
-constexpr int kCurrentDirCode = 2;
-constexpr int kTempDirCode = 22;
-
 // The script format this engine writes; older scripts are upgraded in memory.
 constexpr char kScriptVersion[] = "10.6.0";
 
@@ -89,7 +85,7 @@ bool Engine::Initialize(bool uninstall) {
     // still chooses the file, so that the lines are not lost.
     GetDebugLog().StartHolding();
     const bool ok = [&] {
-        SystemPath temp(kTempDirCode);
+        SystemPath temp(SystemPath::kTempFolder);
         if (!FileOp::DirExists(temp, true)) {
             return false;
         }
@@ -166,7 +162,7 @@ void Engine::chooseLogFile() {
     if (!logPath_.empty()) {
         PathObject log(logPath_);
         if (!log.HasDir()) {
-            log.SetDir(SystemPath(kCurrentDirCode).GetDir());
+            log.SetDir(SystemPath(SystemPath::kCurrentFolder).GetDir());
         }
         path = log.GetFullPath();
     } else {
@@ -174,7 +170,7 @@ void Engine::chooseLogFile() {
         if (!ProductIni::GetLogName(name) || name.empty()) {
             name = "install.log";
         }
-        SystemPath temp(kTempDirCode);
+        SystemPath temp(SystemPath::kTempFolder);
         temp.SetName(name);
         path = temp.GetFullPath();
     }

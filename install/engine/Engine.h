@@ -118,9 +118,7 @@ class Engine {
     const std::vector<std::unique_ptr<InstallComponent>>& GetAlternateDrivers() const {
         return alternateDrivers_;
     }
-    const std::locale& GetLocale() const { return locale_; }
     CStdStr GetReason() const { return reason_; }
-    void SetReason(const CStdStr& reason) { reason_ = reason; }
 
     // Component status (EngineStatus.cpp): whether the component can be installed on this
     // computer. Needs no Initialize: reads the install map, the component's CIF (main section of

@@ -35,10 +35,6 @@ constexpr char kCfgFolder[] = "CfgFiles";
 constexpr char kRemoteTempName[] = "instdir.tmp";
 constexpr char kLog[] = "Engine::handleRemoteInstall: ";
 
-// Folder codes of SystemPath.
-constexpr int kPackageRootCode = 0;
-constexpr int kSystemDriveCode = 21;
-
 constexpr int kDisconnectAttempts = 3;
 constexpr uint32_t kDisconnectPauseMs = 1000;
 
@@ -104,7 +100,7 @@ constexpr ListedFolder kNetworkTwainFolders[] = {
 
 // The folder of the install package: two levels above the working folder.
 CStdStr PackageRoot() {
-    return SystemPath(kPackageRootCode).GetDir();
+    return SystemPath(SystemPath::kPackageFolder).GetDir();
 }
 
 CStdStr Lowered(CStdStr text) {
@@ -544,7 +540,8 @@ void Engine::cleanupRemoteInstall() {
     }
     // Only the folder a remote install makes is removed: the value is folded ("." and "..",
     // either separator) and must then name "<system drive>:\instdir.tmp\" exactly.
-    const CStdStr expected = SystemPath(kSystemDriveCode).GetDir() + "\\" + kRemoteTempName;
+    const CStdStr expected =
+        SystemPath(SystemPath::kWindowsDrive).GetDir() + "\\" + kRemoteTempName;
     CStdStr folded(platform::GetFullPathName(value.c_str()));
     while (folded.ends_with("\\")) {
         folded.pop_back();

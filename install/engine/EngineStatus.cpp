@@ -19,9 +19,6 @@
 
 namespace {
 
-// Folder code of SystemPath: the working directory.
-constexpr int kWorkingDirCode = 10;
-
 // True when the list is empty or one of its names equals one of the running system's platform
 // names exactly (a name in lower case never matches).
 bool FitsRunningSystem(const std::vector<CStdStr>& platforms) {
@@ -52,7 +49,7 @@ bool DriverFolderExists() {
     if (!ProductIni::GetDriverDir(driverDir)) {
         return false;
     }
-    const PathObject workingDir = SystemPath(kWorkingDirCode);
+    const PathObject workingDir = SystemPath(SystemPath::kWorkingFolder);
     PathObject folder = PathObject::FolderOf(PathObject::FolderOf(workingDir.GetDir()).GetDir());
     folder.AppendDir(NlsFile::Resolve(driverDir));
     return FileOp::DirExists(folder, false);

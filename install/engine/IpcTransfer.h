@@ -2,10 +2,11 @@
 // channel (IpcHandler.h), through an IpcEngine end that it owns.
 //
 // The end is opened when the sink is made; a sink made while no front end has created the
-// channel stays usable and every operation returns at once with nothing sent. Kinds and texts:
-// 0 range, 1 sub-progress, 2 advance (empty text, the number as value); 3 status text; 4 title,
-// a line feed and the message, value -1; SendPacket's kind as given. A command line (kind 5)
-// longer than a record holds is not sent at all: cut, it would run another program.
+// channel stays usable and every operation returns at once with nothing sent. Each operation
+// sends the kind of its name (IpcPacketKind): range, sub-progress and advance with an empty text
+// and the number as value; the status text; the title, a line feed and the message, value -1;
+// SendPacket's kind as given. A command line (kPacketRunLater) longer than a record holds is not
+// sent at all: cut, it would run another program.
 #pragma once
 
 #include <memory>

@@ -23,11 +23,9 @@ class RemoteInfo : public IniFile {
     ~RemoteInfo() override = default;
 
     void SetInstallerPath(const CStdStr& path) { installerPath_ = path; }
-    void SetProgressPath(const CStdStr& path) { progressPath_ = path; }
     void SetUserName(const CStdStr& userName) { userName_ = userName; }
     void SetPassword(const CStdStr& password) { password_ = password; }
     const CStdStr& GetInstallerPath() const { return installerPath_; }
-    const CStdStr& GetProgressPath() const { return progressPath_; }
     const CStdStr& GetUserName() const { return userName_; }
     const CStdStr& GetPassword() const { return password_; }
 

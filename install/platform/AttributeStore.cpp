@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/DeviceFacts.h"
 #include "platform/FolderLock.h"
 #include "platform/Machine.h"
 
@@ -226,6 +228,22 @@ bool MayHave(const Kind& kind, const std::string& hostPath, const struct stat& f
                : listing.hasAccessList;
 }
 
+// True when the file system of the device keeps user extended attributes, asked once per device
+// through `probe`, an existing path on it; false when it refuses them or cannot be asked (then
+// it is asked again next time).
+bool KeepsExtendedAttributes(dev_t device, std::string_view probe) {
+    static DeviceFacts keeps;
+    return keeps.Of(device, [&]() -> std::optional<bool> {
+        // A file system that keeps them answers a missing value with ENODATA.
+        const std::string path(probe);
+        if (::getxattr(path.c_str(), kAttributes.attributeName, nullptr, 0) >= 0 ||
+            errno == ENODATA) {
+            return true;
+        }
+        return NoExtendedAttributes(errno) ? std::optional<bool>(false) : std::nullopt;
+    });
+}
+
 bool StoreFileExists(const Kind& kind) {
     struct stat storeStat {};
     return ::stat((Machine::Local().Root() / kind.storeFile).c_str(), &storeStat) == 0;
@@ -329,6 +347,15 @@ void AttributeStore::Forget(const std::string& hostPath) {
             SaveRecords(kind, records);
         }
     }
+}
+
+void AttributeStore::ForgetFile(const std::string& hostPath, dev_t device,
+                                std::string_view folder) {
+    if (forceStoreFile || !KeepsExtendedAttributes(device, folder)) {
+        Forget(hostPath);
+        return;
+    }
+    listing.valid = false;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -40,6 +41,11 @@ class AttributeStore {
     // After the layer deleted the file or folder: drops what the store file holds for it (and,
     // for a folder, for everything under it).
     static void Forget(const std::string& hostPath);
+    // Forget for a file that the layer deleted from `folder` on `device`. The store files hold
+    // records only of files on a file system that refuses extended attributes (and of a process
+    // that keeps every attribute there for tests), so for a device whose file system keeps them
+    // (asked once per device of the process, through the folder) they are not looked at.
+    static void ForgetFile(const std::string& hostPath, dev_t device, std::string_view folder);
     // After the layer renamed a file or folder: moves what the store file holds for it.
     static void Moved(const std::string& from, const std::string& to);
 

@@ -212,6 +212,23 @@ struct HoldsOfCall {
 };
 thread_local HoldsOfCall holdsOfCall;
 
+// ChangeMarks for a change that only edits marks already there (it changes nothing when there are
+// none): the marks are first read without the locks, and without marks there is nothing to lock
+// for. The marks file is replaced whole by a rename, so that read sees the marks as they stood at
+// one moment, when the change under the locks would have found none too. Within a HoldsReadOnce
+// that has read them (a file function that checked its path's hold), that read serves: a hold
+// placed after it, while the function ran, may then stay, as one placed just after the function
+// ended always could.
+template <typename Change>
+uint32_t ChangeExistingMarks(const fs::path& root, Change change) {
+    const bool none = holdsOfCall.depth > 0 && holdsOfCall.marks ? holdsOfCall.marks->empty()
+                                                                 : ReadMarks(root).empty();
+    if (none) {
+        return kErrorSuccess;
+    }
+    return ChangeMarks(root, change);
+}
+
 bool FindUse(const std::string& hostPath, FileUse* use) {
     const fs::path& root = Machine::Local().Root();
     std::vector<Mark> read;
@@ -236,7 +253,7 @@ bool FindUse(const std::string& hostPath, FileUse* use) {
 // The host paths are resolved only when there are marks: after a rename or a delete the old
 // name is gone, and resolving a missing name may read its whole folder.
 uint32_t MoveUses(std::string_view from, std::string_view to) {
-    return ChangeMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
+    return ChangeExistingMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
         if (marks.empty()) {
             return false;
         }
@@ -257,7 +274,7 @@ uint32_t MoveUses(std::string_view from, std::string_view to) {
 }
 
 uint32_t DropUse(std::string_view path) {
-    return ChangeMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
+    return ChangeExistingMarks(Machine::Local().Root(), [&](std::vector<Mark>& marks) {
         if (marks.empty()) {
             return false;
         }

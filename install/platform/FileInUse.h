@@ -94,7 +94,9 @@ uint32_t CheckResolvedFileAccess(std::string_view path, const ResolvedPath& reso
                                  FileAccess access);
 
 // While one lives, the checks of its thread read the holds once, for a file function that checks
-// several paths in one call (a copy: its source and its target).
+// several paths in one call (a copy: its source and its target) or checks a path and then ends or
+// moves its hold (a deletion): when that read found no hold, NoteFileDeleted and NoteFileRenamed
+// have none to end or move.
 class HoldsReadOnce {
   public:
     HoldsReadOnce();

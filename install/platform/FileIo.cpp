@@ -10,12 +10,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "platform/AttributeStore.h"
 #include "platform/Clock.h"
+#include "platform/DeviceFacts.h"
 #include "platform/FileInUse.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
@@ -283,19 +285,12 @@ bool BirthTimeIsNow(int fd, dev_t device) {
     if (Clock::IsManual()) {
         return false;
     }
-    static std::mutex mutex;
-    static std::vector<std::pair<dev_t, bool>> devices;
-    std::lock_guard<std::mutex> guard(mutex);
-    for (const auto& [known, records] : devices) {
-        if (known == device) {
-            return records;
-        }
-    }
-    struct statx birth {};
-    const bool records = ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &birth) == 0 &&
-                         (birth.stx_mask & STATX_BTIME) != 0;
-    devices.emplace_back(device, records);
-    return records;
+    static DeviceFacts recordsBirthTimes;
+    return recordsBirthTimes.Of(device, [&]() -> std::optional<bool> {
+        struct statx birth {};
+        return ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &birth) == 0 &&
+               (birth.stx_mask & STATX_BTIME) != 0;
+    });
 }
 
 // Tells the name cache of a new entry of the layer's making (see NameCache::Added).
@@ -304,11 +299,13 @@ void NoteAdded(const std::string& host, const struct stat& parentBefore) {
                                 PathResolver::NameOf(host));
 }
 
-// Tells the name cache that the layer removed an entry (see NameCache::Removed).
-void NoteRemoved(const std::string& host, const struct stat& parentBefore) {
-    AttributeStore::Forget(host);
-    NameCache::Instance().Removed(PathResolver::ParentOf(host), parentBefore,
-                                  PathResolver::NameOf(host));
+// Tells the attribute store and the name cache that the layer deleted a file (see
+// AttributeStore::ForgetFile and NameCache::Removed).
+void NoteRemoved(const std::string& host, const struct stat& fileStat,
+                 const struct stat& parentBefore) {
+    const std::string_view folder = PathResolver::ParentOf(host);
+    AttributeStore::ForgetFile(host, fileStat.st_dev, folder);
+    NameCache::Instance().Removed(folder, parentBefore, PathResolver::NameOf(host));
 }
 
 // Copies a regular host file's bytes and permission bits onto a host path: 0, or the host's
@@ -390,6 +387,41 @@ int CopyHostFile(const std::string& from, const struct stat& fromStat, const std
 void ForgetEntry(const std::string& host) {
     AttributeStore::Forget(host);
     Invalidate(host);
+}
+
+// DeleteFile, and DeleteFileClearingReadOnly with `clearReadOnly`.
+bool DeletePath(std::string_view path, bool clearReadOnly) {
+    // The file's access list and attribute bits are read from one listing of its extended
+    // attribute names, and the bits with the stat of its resolution; the holds are read once, for
+    // the check and for ending the file's hold.
+    const AttributeStore::ListOnce listed;
+    const detail::HoldsReadOnce holds;
+    const std::string full = FullPath(path);
+    const ResolvedPath target = PathResolver::Resolve(full);
+    if (clearReadOnly && target.exists) {
+        const uint32_t attributes = detail::AttributesOf(target.host, target.fileStat);
+        if ((attributes & kFileAttributeReadOnly) != 0) {
+            detail::SetAttributesOf(target.host, target.fileStat,
+                                    attributes & ~kFileAttributeReadOnly);
+        }
+    }
+    if (const uint32_t code = detail::CheckResolvedFileAccess(full, target, FileAccess::kDelete)) {
+        return Fail(code);
+    }
+    if (!target.exists) {
+        return Fail(target.error != kErrorSuccess ? target.error : kErrorFileNotFound);
+    }
+    const uint32_t attributes = detail::AttributesOf(target.host, target.fileStat);
+    if ((attributes & (kFileAttributeDirectory | kFileAttributeReadOnly)) != 0) {
+        return Fail(kErrorAccessDenied);
+    }
+    const struct stat parentBefore = ParentStat(target.host);
+    if (::unlink(target.host.c_str()) != 0) {
+        return Fail(ErrorFromErrno(errno));
+    }
+    NoteRemoved(target.host, target.fileStat, parentBefore);
+    NoteFileDeleted(full);
+    return true;
 }
 
 }  // namespace
@@ -558,22 +590,11 @@ bool MoveFileEx(std::string_view existing, std::string_view newName, uint32_t fl
 }
 
 bool DeleteFile(std::string_view path) {
-    const std::string full = FullPath(path);
-    ResolvedPath target;
-    if (!ResolveAllowed(full, FileAccess::kDelete, &target)) {
-        return false;
-    }
-    const uint32_t attributes = GetFileAttributes(full);
-    if ((attributes & (kFileAttributeDirectory | kFileAttributeReadOnly)) != 0) {
-        return Fail(kErrorAccessDenied);
-    }
-    const struct stat parentBefore = ParentStat(target.host);
-    if (::unlink(target.host.c_str()) != 0) {
-        return Fail(ErrorFromErrno(errno));
-    }
-    NoteRemoved(target.host, parentBefore);
-    NoteFileDeleted(full);
-    return true;
+    return DeletePath(path, false);
+}
+
+bool DeleteFileClearingReadOnly(std::string_view path) {
+    return DeletePath(path, true);
 }
 
 bool FlushFileToDisk(std::string_view path) {

@@ -47,6 +47,10 @@ bool MoveFile(std::string_view existing, std::string_view newName);
 
 // Deletes a file; a folder gives 5.
 bool DeleteFile(std::string_view path);
+// The same after taking off the read-only bit, as SetFileAttributes without it and then
+// DeleteFile would, with one look-up of the path (an extension of this layer): the bit is taken
+// off whether or not the deletion then succeeds.
+bool DeleteFileClearingReadOnly(std::string_view path);
 
 // Creates one folder (not its parents): 183 when the name exists, 3 when its folder is missing.
 bool CreateDirectory(std::string_view path);

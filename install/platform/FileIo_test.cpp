@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/Reboot.h"
+#include "platform/StateFile.h"
 #include "platform/testsupport/MachineTest.h"
 
 namespace platform {
@@ -310,6 +312,46 @@ TEST_F(FileIoTest, DeleteFailures) {
     EXPECT_FALSE(Exists("C:\\dst\\a.dll"));
 }
 
+// DeleteFileClearingReadOnly takes the read-only bit off first, as SetFileAttributes and then
+// DeleteFile do: also when the deletion then fails, and an injected failure is met once.
+TEST_F(FileIoTest, DeleteClearingReadOnlyTakesTheBitOffWhetherOrNotItDeletes) {
+    struct Case {
+        const char* path;
+        bool folder;
+        std::function<void()> prepare;
+        uint32_t error;  // 0: deleted
+    };
+    const std::vector<Case> cases = {
+        {"C:\\dst\\a.dll", false, nullptr, 0},
+        {"C:\\dst\\held.dll", false, [] { MarkFileInUse("C:\\dst\\held.dll", kUseLoadedImage); },
+         kErrorAccessDenied},
+        {"C:\\dst\\injected.dll", false,
+         [] {
+             InjectFileError("C:\\dst\\injected.dll", FileAccess::kDelete, kErrorSharingViolation);
+         },
+         kErrorSharingViolation},
+        {"C:\\dst\\folder", true, nullptr, kErrorAccessDenied},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.folder ? MakeDirs(c.path) : WriteFile(c.path, "x")) << c.path;
+        if (c.prepare) {
+            c.prepare();
+        }
+        ASSERT_TRUE(SetFileAttributes(c.path, kFileAttributeReadOnly)) << c.path;
+        SetLastError(kSentinel);
+        EXPECT_EQ(DeleteFileClearingReadOnly(c.path), c.error == 0) << c.path;
+        EXPECT_EQ(GetLastError(), c.error == 0 ? kSentinel : c.error) << c.path;
+        EXPECT_EQ(Exists(c.path), c.error != 0) << c.path;
+        if (c.error != 0) {
+            EXPECT_EQ(GetFileAttributes(c.path) & kFileAttributeReadOnly, 0u) << c.path;
+        }
+    }
+    EXPECT_TRUE(DeleteFile("C:\\dst\\injected.dll"));
+    SetLastError(kSentinel);
+    EXPECT_FALSE(DeleteFileClearingReadOnly("C:\\dst\\none"));
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
 TEST_F(FileIoTest, FolderFailures) {
     const std::vector<FailureCase> cases = {
         {"create existing", nullptr, [] { return CreateDirectory("C:\\DST"); },
@@ -361,6 +403,21 @@ TEST_P(FileIoAttributesTest, AttributesFollowMovesAndEndWithDeletes) {
     ASSERT_TRUE(DeleteFile("C:\\dst\\a.dll"));
     ASSERT_TRUE(WriteFile("C:\\dst\\a.dll", "again"));
     EXPECT_EQ(GetFileAttributes("C:\\dst\\a.dll"), kFileAttributeArchive);
+}
+
+// With the store file, a deleted file's record leaves it too, so that a new file that gets the old
+// one's inode under the same name does not take its attributes over.
+TEST_F(FileIoTest, DeleteDropsTheFilesRecordFromTheStoreFile) {
+    AttributeStore::UseStoreFileForTests(true);
+    ASSERT_TRUE(SetFileAttributes("C:\\dst\\a.dll", kFileAttributeHidden));
+    const std::filesystem::path store = Machine::Local().Root() / "attributes.txt";
+    const std::string host = HostPath("C:\\dst\\a.dll");
+    std::string text;
+    ASSERT_TRUE(StateFile::Load(store, &text));
+    ASSERT_NE(text.find(host), std::string::npos);
+    ASSERT_TRUE(DeleteFile("C:\\dst\\a.dll"));
+    ASSERT_TRUE(StateFile::Load(store, &text));
+    EXPECT_EQ(text.find(host), std::string::npos);
 }
 
 // ---- Temporary names ----

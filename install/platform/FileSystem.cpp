@@ -223,17 +223,19 @@ bool PathIsDirectory(std::string_view path) {
     return ResolveExisting(path, &resolved) && S_ISDIR(resolved.fileStat.st_mode);
 }
 
-bool SetFileAttributes(std::string_view path, uint32_t attributes) {
-    ResolvedPath resolved;
-    if (!ResolveExisting(path, &resolved)) {
-        return false;
-    }
-    if (!AttributeStore::Write(resolved.host, resolved.fileStat,
-                               attributes & kSettableAttributes)) {
+bool detail::SetAttributesOf(const std::string& host, const struct stat& fileStat,
+                             uint32_t attributes) {
+    if (!AttributeStore::Write(host, fileStat, attributes & kSettableAttributes)) {
         SetLastError(ErrorFromErrno(errno));
         return false;
     }
     return true;
+}
+
+bool SetFileAttributes(std::string_view path, uint32_t attributes) {
+    ResolvedPath resolved;
+    return ResolveExisting(path, &resolved) &&
+           detail::SetAttributesOf(resolved.host, resolved.fileStat, attributes);
 }
 
 FindHandle FindFirstFile(std::string_view pattern, FindData* data) {

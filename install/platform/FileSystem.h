@@ -83,6 +83,8 @@ namespace detail {
 // GetFileAttributes of an existing entry that the caller has resolved already: its host path
 // and stat, and, when not -1, an open descriptor of it.
 uint32_t AttributesOf(const std::string& host, const struct stat& fileStat, int fd = -1);
+// SetFileAttributes of an existing entry that the caller has resolved already.
+bool SetAttributesOf(const std::string& host, const struct stat& fileStat, uint32_t attributes);
 }  // namespace detail
 
 }  // namespace platform

@@ -39,7 +39,6 @@ class Bytes {
              (static_cast<uint32_t>(data_[at + 3]) << 24);
         return true;
     }
-    size_t size() const { return data_.size(); }
 
   private:
     const std::vector<uint8_t>& data_;

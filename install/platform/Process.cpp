@@ -754,11 +754,6 @@ std::vector<ProcessRecord> GetProcessRecords() {
     return records;
 }
 
-void ClearProcessRecords() {
-    FolderLock lock(Folder() / kLockFile);
-    StateFile::Remove(Folder() / kRecordFile);
-}
-
 void ResetProcessesForTests() {
     ProcessState& state = State();
     std::lock_guard lock(state.mutex);

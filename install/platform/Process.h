@@ -154,8 +154,6 @@ struct ProcessRecord {
 // Every start recorded on the local machine, in order (starts refused before the program was
 // found and checked are not recorded).
 std::vector<ProcessRecord> GetProcessRecords();
-// Forgets the recorded starts.
-void ClearProcessRecords();
 
 // Closes every handle of this process (the processes run on; ended ones are reaped).
 void ResetProcessesForTests();

@@ -40,22 +40,6 @@ bool IsNineX() {
     return Machine::Local().Profile().platformId == kPlatformWin32Windows;
 }
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string StripNtPrefix(std::string_view path) {
     if (path.substr(0, kNtPrefix.size()) == kNtPrefix) {
         path.remove_prefix(kNtPrefix.size());
@@ -163,7 +147,7 @@ void RunWinInit(RebootReport* report) {
             continue;
         }
         if (line[0] == '[') {
-            inRename = EqualsIgnoringCase(line, "[Rename]");
+            inRename = EqualIgnoringCase(line, "[Rename]");
             continue;
         }
         const size_t equals = line.find('=');
@@ -173,7 +157,7 @@ void RunWinInit(RebootReport* report) {
         const std::string destination = TrimBlanks(line.substr(0, equals));
         const std::string source = TrimBlanks(line.substr(equals + 1));
         bool done = false;
-        if (EqualsIgnoringCase(destination, "NUL")) {
+        if (EqualIgnoringCase(destination, "NUL")) {
             done = DeleteFile(source);
         } else {
             if (GetFileAttributes(destination) != kInvalidFileAttributes) {

@@ -962,6 +962,17 @@ uint32_t QueryRegKeyInfo(RegKey key, RegKeyInfo* info) {
     });
 }
 
+uint32_t QueryRegKeyCounts(RegKey key, uint32_t* subKeys, uint32_t* values) {
+    if (subKeys == nullptr || values == nullptr) {
+        return kErrorInvalidParameter;
+    }
+    return ReadKey(key, kKeyQueryValue, [&](RegistryKeyNode* node) -> uint32_t {
+        *subKeys = static_cast<uint32_t>(node->SubKeys().size());
+        *values = static_cast<uint32_t>(node->Values().size());
+        return 0;
+    });
+}
+
 uint32_t ConnectRegistry(std::string_view computerName, RegKey predefined, RegKey* result) {
     if (result == nullptr) {
         return kErrorInvalidParameter;

@@ -151,6 +151,10 @@ struct RegKeyInfo {
 };
 // Counts and longest names of a key (needs KEY_QUERY_VALUE).
 uint32_t QueryRegKeyInfo(RegKey key, RegKeyInfo* info);
+// The counts alone, as QueryRegKeyInfo gives them and with its errors, without its walk over
+// every sub-key and value for the longest (an extension of this layer). Null counts are refused
+// with 87.
+uint32_t QueryRegKeyCounts(RegKey key, uint32_t* subKeys, uint32_t* values);
 
 // Connects the HKLM or HKU root (another predefined root gives 6) of a computer: an empty name
 // (or one starting with "\\" whose rest is empty) is the local machine. 53 when the computer is

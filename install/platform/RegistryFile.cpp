@@ -119,15 +119,6 @@ void Walk(Node& node, std::string& path, Visit& visit) {
     }
 }
 
-bool EqualFolded(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) {
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    };
-    return a == b ||
-           (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                               [&](char x, char y) { return fold(x) == fold(y); }));
-}
-
 // The lines of a text: CR LF or LF ends, a UTF-8 byte-order mark dropped.
 std::vector<std::string_view> SplitLines(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -162,7 +153,8 @@ std::string_view TrimSpaces(std::string_view s) {
 
 // The path of a bracketed key line below the root; false when it names another root.
 bool KeyLinePath(std::string_view name, std::string_view rootName, std::string_view* path) {
-    if (name.size() < rootName.size() || !EqualFolded(name.substr(0, rootName.size()), rootName)) {
+    if (name.size() < rootName.size() ||
+        !EqualIgnoringCase(name.substr(0, rootName.size()), rootName)) {
         return false;
     }
     name.remove_prefix(rootName.size());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/AsciiText.h"
+
 namespace platform {
 
 namespace {
@@ -45,12 +47,6 @@ std::shared_ptr<const Acl> ParseAcl(const std::string& text) {
 // The shared list of the key's parent when the list is the inherited one.
 std::shared_ptr<const Acl> Shared(const RegistryKeyNode& parent, std::shared_ptr<const Acl> acl) {
     return *acl == *parent.ChildAcl() ? parent.ChildAcl() : acl;
-}
-
-bool FoldedEqual(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return FoldChar(x) == FoldChar(y);
-           });
 }
 
 }  // namespace
@@ -170,7 +166,7 @@ bool RegistryKeyNode::RemoveSubKey(std::string_view name) {
 int RegistryKeyNode::FindValueIndex(std::string_view name) const {
     if (values_.size() <= kValueIndexThreshold) {
         for (size_t i = 0; i < values_.size(); ++i) {
-            if (FoldedEqual(values_[i].name, name)) {
+            if (EqualIgnoringCase(values_[i].name, name)) {
                 return static_cast<int>(i);
             }
         }
@@ -178,12 +174,13 @@ int RegistryKeyNode::FindValueIndex(std::string_view name) const {
     }
     if (!valueIndex_) {
         valueIndex_ = std::make_unique<std::unordered_map<std::string, size_t>>();
+        indexBase_ = 0;
         for (size_t i = 0; i < values_.size(); ++i) {
             valueIndex_->emplace(FoldRegistryName(values_[i].name), i);
         }
     }
     auto it = valueIndex_->find(FoldRegistryName(name));
-    return it == valueIndex_->end() ? -1 : static_cast<int>(it->second);
+    return it == valueIndex_->end() ? -1 : static_cast<int>(it->second - indexBase_);
 }
 
 const RegistryValueData* RegistryKeyNode::FindValue(std::string_view name) const {
@@ -200,7 +197,7 @@ void RegistryKeyNode::SetValue(std::string_view name, uint32_t type, std::string
     }
     values_.push_back(RegistryValueData{std::string(name), type, std::move(data)});
     if (valueIndex_) {
-        valueIndex_->emplace(FoldRegistryName(name), values_.size() - 1);
+        valueIndex_->emplace(FoldRegistryName(name), values_.size() - 1 + indexBase_);
     }
 }
 
@@ -210,19 +207,20 @@ bool RegistryKeyNode::RemoveValue(std::string_view name) {
         return false;
     }
     values_.erase(values_.begin() + i);
-    if (valueIndex_) {
-        // The index follows the removal: the value's entry goes and the values after it move
-        // down one place, as they did in values_.
-        const size_t removed = static_cast<size_t>(i);
-        for (auto it = valueIndex_->begin(); it != valueIndex_->end();) {
-            if (it->second == removed) {
-                it = valueIndex_->erase(it);
-            } else {
-                if (it->second > removed) {
-                    --it->second;
-                }
-                ++it;
-            }
+    if (!valueIndex_) {
+        return true;
+    }
+    // The index follows the removal: the value's entry goes and the values after it move down one
+    // place, as they did in values_; after the first value, all of them, by a higher base.
+    valueIndex_->erase(FoldRegistryName(name));
+    if (i == 0) {
+        ++indexBase_;
+        return true;
+    }
+    const size_t removed = static_cast<size_t>(i) + indexBase_;
+    for (auto& [folded, index] : *valueIndex_) {
+        if (index > removed) {
+            --index;
         }
     }
     return true;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,7 +62,7 @@ class RegistryKeyNode {
     // Removes the sub-key with everything below it; false when there is none.
     bool RemoveSubKey(std::string_view name);
 
-    const std::vector<RegistryValueData>& Values() const { return values_; }
+    const std::deque<RegistryValueData>& Values() const { return values_; }
     const RegistryValueData* FindValue(std::string_view name) const;
     // Replaces the value's type and data (keeping its place and the case of its name), or
     // appends it.
@@ -79,10 +80,14 @@ class RegistryKeyNode {
     std::shared_ptr<const Acl> acl_;
     mutable std::shared_ptr<const Acl> childAcl_;
     std::vector<std::unique_ptr<RegistryKeyNode>> subKeys_;
-    std::vector<RegistryValueData> values_;
-    // Folded value name to index, built on demand for keys with many values; kept up to date by
-    // SetValue and RemoveValue.
+    // A deque, so that values removed in the order they were set (an uninstall's) leave from the
+    // front without moving the others.
+    std::deque<RegistryValueData> values_;
+    // Folded value name to index plus indexBase_, built on demand for keys with many values; kept
+    // up to date by SetValue and RemoveValue. Removing the first value raises indexBase_ instead
+    // of lowering every entry.
     mutable std::unique_ptr<std::unordered_map<std::string, size_t>> valueIndex_;
+    mutable size_t indexBase_ = 0;
 };
 
 // One change of a registry root: the unit of the journal. Each record states the outcome, not

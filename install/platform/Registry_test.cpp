@@ -304,6 +304,19 @@ TEST_F(RegistryApiTest, KeyInfoGivesCountsAndLongestNames) {
     EXPECT_EQ(info.maxValueNameLength, 4u);
     EXPECT_EQ(info.maxValueLength, 14u);
     EXPECT_EQ(info.securityDescriptorLength, 20 + AclUsedBytes(ListOf(key)));
+    // The counts alone are the same; a handle without the right to query gets 5 from both.
+    uint32_t subKeys = kSentinel;
+    uint32_t values = kSentinel;
+    ASSERT_EQ(QueryRegKeyCounts(key, &subKeys, &values), 0u);
+    EXPECT_EQ(subKeys, 2u);
+    EXPECT_EQ(values, 2u);
+    EXPECT_EQ(QueryRegKeyCounts(key, nullptr, &values), kErrorInvalidParameter);
+    RegKey enumerateOnly = kNullRegKey;
+    ASSERT_EQ(OpenRegKey(kHKeyLocalMachine, "SOFTWARE\\Info", kKeyEnumerateSubKeys, &enumerateOnly),
+              0u);
+    EXPECT_EQ(QueryRegKeyInfo(enumerateOnly, &info), kErrorAccessDenied);
+    EXPECT_EQ(QueryRegKeyCounts(enumerateOnly, &subKeys, &values), kErrorAccessDenied);
+    CloseRegKey(enumerateOnly);
 }
 
 TEST_F(RegistryApiTest, AKeyWithSubKeysIsNotDeleted) {

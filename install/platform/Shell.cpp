@@ -1,8 +1,9 @@
 #include "platform/Shell.h"
 
-#include <cstdio>
 #include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
@@ -12,17 +13,6 @@
 namespace platform {
 
 namespace {
-
-std::mutex& NoticeMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<std::string>& Notices() {
-    static std::vector<std::string> notices;
-    [[maybe_unused]] static const bool registered = RegisterTestReset(&ResetShChangeNotices);
-    return notices;
-}
 
 // Deletes the path and, for a folder, what it holds; the first error, or 0.
 uint32_t DeleteTree(const std::string& path) {
@@ -70,22 +60,7 @@ int ShFileOperation(uint32_t operation, std::string_view path, uint32_t /*flags*
     return static_cast<int>(DeleteTree(full));
 }
 
-void ShChangeNotify(uint32_t event, uint32_t /*flags*/, std::string_view path) {
-    char code[16];
-    std::snprintf(code, sizeof code, "%X", event);
-    std::lock_guard<std::mutex> lock(NoticeMutex());
-    Notices().push_back(std::string(code) + ":" + std::string(path));
-}
-
-std::vector<std::string> ShChangeNotices() {
-    std::lock_guard<std::mutex> lock(NoticeMutex());
-    return Notices();
-}
-
-void ResetShChangeNotices() {
-    std::lock_guard<std::mutex> lock(NoticeMutex());
-    Notices().clear();
-}
+void ShChangeNotify(uint32_t /*event*/, uint32_t /*flags*/, std::string_view /*path*/) {}
 
 namespace {
 

@@ -9,7 +9,8 @@
 //   the Windows error of the first item that could not be deleted (2 or 3 for a path that does
 //   not exist, 5 for a read-only file, 32 for a file in use, 145 for a folder left non-empty);
 //   the deletion goes on with the other items.
-// - SHChangeNotify: tells the shell's windows that something changed; recorded for tests.
+// - SHChangeNotify: tells the shell's windows that something changed. This machine shows no
+//   shell windows, so the notice is accepted and goes nowhere.
 // - ShellExecute: carries out a verb ("open", "print", "openas"; empty for the file type's default
 //   verb) on a file, a document or a URL, with parameters, a working folder and a show value for
 //   the program's window (SW_SHOWNORMAL 1). It returns a value above 32 on success, else an
@@ -50,9 +51,6 @@ inline constexpr uint32_t kShcnfPathA = 0x1;
 
 // SHChangeNotify with one path text.
 void ShChangeNotify(uint32_t event, uint32_t flags, std::string_view path);
-// The notices given since the last reset: the event in hexadecimal, ":" and the path.
-std::vector<std::string> ShChangeNotices();
-void ResetShChangeNotices();
 
 inline constexpr uint32_t kSeeMaskNoAsync = 0x100;
 // ShellExecute's answers.

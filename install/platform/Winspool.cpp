@@ -29,10 +29,6 @@ FunctionTable& Table() {
 
 WinspoolLibrary::WinspoolLibrary() : TableLibrary(Table()) {}
 
-void RegisterWinspoolFunction(std::string_view name, ProcAddress function) {
-    Table().Register(name, function);
-}
-
 void SetWinspoolLibraryMissing(bool missing) {
     Table().SetLibraryMissing(missing);
 }

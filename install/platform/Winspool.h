@@ -29,9 +29,6 @@ class WinspoolLibrary : public TableLibrary {
     WinspoolLibrary();
 };
 
-// Adds (or replaces) a function of the library's table.
-void RegisterWinspoolFunction(std::string_view name, ProcAddress function);
-
 // Test switches: the whole library missing, or one function missing.
 void SetWinspoolLibraryMissing(bool missing);
 void SetMissingWinspoolFunction(std::string_view name, bool missing = true);

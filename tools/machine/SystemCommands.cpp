@@ -111,9 +111,17 @@ int Os(Args) {
         const char* label;
     };
     static constexpr Folder kFolders[] = {
-        {23, "Windows"},        {19, "system"},         {22, "temp"},      {14, "program files"},
-        {1, "common files"},    {9, "fonts"},           {20, "inf"},       {11, "printer drivers"},
-        {12, "driver version"}, {27, "common appdata"}, {29, "documents"},
+        {SystemPath::kWindowsFolder, "Windows"},
+        {SystemPath::kSystemFolder, "system"},
+        {SystemPath::kTempFolder, "temp"},
+        {SystemPath::kProgramFilesFolder, "program files"},
+        {SystemPath::kCommonFilesFolder, "common files"},
+        {SystemPath::kFontsFolder, "fonts"},
+        {SystemPath::kInfFolder, "inf"},
+        {SystemPath::kPrinterDriverFolder, "printer drivers"},
+        {SystemPath::kPrinterDriverVersionFolder, "driver version"},
+        {SystemPath::kCommonAppDataFolder, "common appdata"},
+        {SystemPath::kDocumentsFolder, "documents"},
     };
     for (const auto& f : kFolders) {
         std::printf("  %2d %-16s %s\n", f.code, f.label, SystemPath(f.code).GetDir().c_str());

@@ -21,10 +21,11 @@ constexpr char kDefaultLogName[] = "install.log";
 namespace InstallGuiApp {
 
 bool OnInit(const CStdStr& language, ScriptVariables* variables) {
-    const SystemPath temp(22, true);
+    const SystemPath temp(SystemPath::kTempFolder, true);
     FileOp::DirExists(temp, true);
 
-    PathObject productIni = PathObject::FolderOf(SystemPath(10, true).GetDir());
+    PathObject productIni =
+        PathObject::FolderOf(SystemPath(SystemPath::kWorkingFolder, true).GetDir());
     productIni.AppendDir("config");
     productIni.SetName("product.ini");
     const bool productRead = ProductIni::Read(productIni.GetFullPath());

@@ -3,17 +3,25 @@
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 
+#include "Uninstall/EngineThread.h"
+#include "Uninstall/InstallEngine.h"
+#include "Uninstall/IpcGui.h"
 #include "actions/Launcher.h"
 #include "core/DebugLog.h"
 #include "core/NlsFile.h"
 #include "core/PathObject.h"
+#include "core/PrivateAccess.h"
 #include "core/RebootFlag.h"
 #include "core/Registry.h"
 #include "core/RegistryValue.h"
 #include "core/SystemPath.h"
+#include "core/TextFile.h"
 #include "core/WindowsUtilities.h"
 #include "framework/MessageDialog.h"
 #include "framework/WxBridge.h"
+#include "platform/FileIo.h"
+#include "platform/FileSecurity.h"
+#include "platform/LastError.h"
 #include "script/ProductIni.h"
 
 UninstallApp& wxGetApp() {
@@ -34,9 +42,6 @@ constexpr long kNoticeStyle = wxOK | wxICON_INFORMATION;
 constexpr char kRunOnceKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 constexpr char kRunOnceValuePrefix[] = "VntUninstCmd";
 
-// The uninstall script that the program writes itself, in the temporary folder.
-constexpr char kScriptName[] = "uninstall.isf";
-
 // Shows a box without parent whose texts are the messages of the two keys.
 void ShowMessageBox(const CStdStr& textKey, const CStdStr& captionKey, long style) {
     MessageDialog(nullptr, NlsFile::GetString(textKey), NlsFile::GetString(captionKey), style)
@@ -47,7 +52,24 @@ void ShowMessageBox(const CStdStr& textKey, const CStdStr& captionKey, long styl
 
 UninstallApp::UninstallApp() = default;
 
-UninstallApp::~UninstallApp() = default;
+UninstallApp::~UninstallApp() {
+    // The worker may still be sending records: it ends before the channel closes.
+    if (worker_) {
+        endRun(joinWorker());
+    }
+    progressChannel_.reset();
+}
+
+bool UninstallApp::RunsWithoutWindow(const std::vector<CStdStr>& arguments) {
+    for (const CStdStr& argument : arguments) {
+        if (argument.size() >= 3 && argument[0] == '/' && argument[2] == ':' &&
+            (argument[1] == 'I' || argument[1] == 'i' || argument[1] == 'S' ||
+             argument[1] == 's')) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool UninstallApp::ParseCommandLine() {
     const wxArrayString& arguments = argv.GetArguments();
@@ -61,14 +83,9 @@ bool UninstallApp::ParseCommandLine() {
                     gui_ = false;
                     PathObject script(value);
                     if (!script.HasDir()) {
-                        script.SetDir(SystemPath(10, true).GetDir());
+                        script.SetDir(SystemPath(SystemPath::kWorkingFolder, true).GetDir());
                     }
-                    uninstallScript_.SetFileName(script.GetFullPath());
-                    if (!uninstallScript_.Read(script.GetFullPath())) {
-                        GetDebugLog()
-                            << "UninstallApp::ParseCommandLine: could not read the script "
-                            << script.GetFullPath() << std::endl;
-                    }
+                    UseScriptFile(script.GetFullPath());
                     break;
                 }
                 case 'L':
@@ -79,7 +96,7 @@ bool UninstallApp::ParseCommandLine() {
                 case 'o': {
                     PathObject log(value);
                     if (!log.HasDir()) {
-                        log.SetDir(SystemPath(2, true).GetDir());
+                        log.SetDir(SystemPath(SystemPath::kCurrentFolder, true).GetDir());
                     }
                     GetDebugLog().SetFileName(log.GetFullPath());
                     break;
@@ -144,13 +161,10 @@ bool UninstallApp::OnInit() {
 
     LoadInstalledComponents();
 
-    if (silent_) {
-        writeScriptToTemp();
-    }
-
-    if (!uninstallScript_.GetFileName().empty()) {
+    if (silent_ || !chosenScript_.empty()) {
         log << "Gui bypassed by script file input." << std::endl;
-        endWindowlessRun(RunEngine("", "", "", "", false, false));
+        // The channel without windows: the commands to start after the run still arrive.
+        endWindowlessRun(RunEngine("", "", "", "", false, true));
         return false;
     }
     const bool started = startGui();
@@ -160,12 +174,14 @@ bool UninstallApp::OnInit() {
     return started;
 }
 
-void UninstallApp::writeScriptToTemp() {
-    PathObject script = SystemPath(22, true);
-    script.SetName(kScriptName);
-    uninstallScript_.SetFileName(script.GetFullPath());
-    uninstallScript_.SetValue("Version", "ScriptVersion", kVersion);
-    uninstallScript_.Write(script.GetFullPath());
+void UninstallApp::UseScriptFile(const CStdStr& path) {
+    chosenScript_ = path;
+    uninstallScript_.Clear();
+    uninstallScript_.SetFileName(path);
+    if (!uninstallScript_.Read(path)) {
+        GetDebugLog() << "UninstallApp::UseScriptFile: could not read the script " << path
+                      << std::endl;
+    }
 }
 
 bool UninstallApp::startGui() {
@@ -182,14 +198,161 @@ bool UninstallApp::startGui() {
 bool UninstallApp::RunEngine(const CStdStr& window, const CStdStr& mainGauge,
                              const CStdStr& statusText, const CStdStr& secondGauge, bool wait,
                              bool useChannel) {
-    if (uninstallScript_.GetFileName().empty()) {
-        writeScriptToTemp();
+    DebugLog& log = GetDebugLog();
+    if (runActive_) {
+        log << "UninstallApp::RunEngine: a run is already active." << std::endl;
+        return false;
     }
-    // The engine client, which loads Engine and calls its exports, is not part of this program
-    // yet: no run takes place.
-    GetDebugLog() << "UninstallApp::RunEngine: Engine was not called for "
-                  << uninstallScript_.GetFileName() << std::endl;
-    return false;
+    if (useChannel && !openChannel()) {
+        log << "UninstallApp::RunEngine: progress channel in use; run refused." << std::endl;
+        return false;
+    }
+    PathObject library = SystemPath(SystemPath::kWorkingFolder, true);
+    library.SetName(kEngineLibraryName);
+    PathObject script;
+    if (!prepareScript(&script)) {
+        return false;
+    }
+    runActive_ = true;
+    const unsigned run = ++runNumber_;
+    // Keeps Engine loaded for the whole run; the call loads it again where it runs.
+    const InstallEngine engine(library);
+    auto call = std::make_unique<EngineCall>(library, script, language_, engineArguments_,
+                                             log.GetFileName());
+    log << "Calling engine with script : " << script.GetFullPath() << std::endl;
+    log << "Output log file: " << log.GetFileName() << std::endl;
+
+    const bool threaded =
+        useChannel && (!window.empty() || !mainGauge.empty() || !statusText.empty());
+    if (progressChannel_) {
+        progressChannel_->GetView().SetNames(mainGauge, statusText, secondGauge);
+        progressChannel_->ShowRecords(threaded);
+    }
+    if (!threaded) {
+        return endRun(call->Run());
+    }
+
+    std::unique_ptr<wxDialog> progressWindow;
+    if (!window.empty() && !wait && progressWindowMaker_) {
+        progressWindow = progressWindowMaker_(GetTopWindow(), window);
+    }
+    worker_ = std::make_unique<EngineThread>(
+        std::move(call), [this, run] { CallAfter([this, run] { onWorkerDone(run); }); });
+    if (!worker_->Start()) {
+        worker_.reset();
+        return endRun(EngineCall::Result());
+    }
+    if (wait) {
+        return endRun(joinWorker());
+    }
+    if (progressWindow) {
+        progressWindow_ = progressWindow.get();
+        progressWindow->ShowModal();
+        progressWindow_ = nullptr;
+        progressWindow.reset();
+        return endRun(joinWorker());
+    }
+    return true;
+}
+
+bool UninstallApp::openChannel() {
+    if (progressChannel_) {
+        return true;
+    }
+    auto channel = std::make_unique<IpcGui>();
+    if (!channel->Initialize(IpcHandler::kCreator)) {
+        if (platform::GetLastError() == platform::kErrorAlreadyExists) {
+            return false;
+        }
+        // Any other failure leaves the run without progress, as Engine then finds no channel.
+        return true;
+    }
+    progressChannel_ = std::move(channel);
+    return true;
+}
+
+bool UninstallApp::prepareScript(PathObject* script) {
+    if (!chosenScript_.empty()) {
+        script->SetFullPath(chosenScript_);
+        return true;
+    }
+    PathObject temporary = SystemPath(SystemPath::kTempFolder, true);
+    temporary.SetName(kScriptName);
+    const CStdStr path = temporary.GetFullPath();
+    uninstallScript_.SetFileName(path);
+    uninstallScript_.SetValue("Version", "ScriptVersion", kVersion);
+    if (!writePrivateScript(path)) {
+        GetDebugLog() << "UninstallApp::RunEngine: could not write the script " << path
+                      << "; run refused." << std::endl;
+        return false;
+    }
+    temporaryScript_ = path;
+    *script = temporary;
+    return true;
+}
+
+bool UninstallApp::writePrivateScript(const CStdStr& path) {
+    // Never a file that was there before: whoever made it could still read or change it.
+    if (!platform::DeleteFileClearingReadOnly(path) &&
+        platform::GetLastError() != platform::kErrorFileNotFound) {
+        return false;
+    }
+    TextFile empty;
+    if (!empty.Open(path, TextFile::kModeWrite, TextFile::kEncodingAnsi) || !empty.Close()) {
+        return false;
+    }
+    // The list is on the file before the model's text is.
+    const PrivateAccess access;
+    return platform::SetFileSecurity(path, &access.acl) && uninstallScript_.Write(path);
+}
+
+void UninstallApp::onWorkerDone(unsigned run) {
+    if (!runActive_ || run != runNumber_ || !worker_) {
+        return;
+    }
+    if (progressWindow_ != nullptr) {
+        // Ended from the GUI thread's own loop, once Engine's boxes are closed, whatever the
+        // gauges are.
+        progressChannel_->GetView().AfterBoxes([this, run] {
+            if (run != runNumber_ || progressWindow_ == nullptr || !progressWindow_->IsModal()) {
+                return;
+            }
+            progressWindow_->EndModal(kProgressWindowDone);
+            if (wxWindow* parent = progressWindow_->GetParent()) {
+                parent->Refresh(true);
+            }
+        });
+        return;
+    }
+    endRun(joinWorker());
+}
+
+EngineCall::Result UninstallApp::joinWorker() {
+    const EngineCall::Result result = worker_->Wait();
+    worker_.reset();
+    return result;
+}
+
+bool UninstallApp::endRun(const EngineCall::Result& result) {
+    if (!result.done) {
+        GetDebugLog() << "UninstallApp::RunEngine: engine run failed." << std::endl;
+    }
+    rebootAlert_ = result.rebootAlert;
+    if (progressChannel_) {
+        for (CStdStr& command : progressChannel_->TakeCommands()) {
+            runLaterCommands_.push_back(std::move(command));
+        }
+    }
+    if (!temporaryScript_.empty()) {
+        if (!platform::DeleteFile(temporaryScript_)) {
+            GetDebugLog() << "UninstallApp::endRun: could not delete the script "
+                          << temporaryScript_ << " (error code: " << platform::GetLastError() << ")"
+                          << std::endl;
+        }
+        temporaryScript_.clear();
+    }
+    runActive_ = false;
+    return result.done;
 }
 
 void UninstallApp::endWindowlessRun(bool done) {
@@ -206,6 +369,12 @@ void UninstallApp::endWindowlessRun(bool done) {
 }
 
 bool UninstallApp::ConfirmCancel() {
+    if (runActive_) {
+        GetDebugLog() << "UninstallApp::ConfirmCancel: an engine run is active; the program "
+                         "stays open."
+                      << std::endl;
+        return false;
+    }
     if (GetPrompt()) {
         MessageDialog question(nullptr, NlsFile::Resolve("%Uninstall.CancelRusure%"),
                                NlsFile::Resolve("%Uninstall.CancelRusureTitle%"), kQuestionStyle);

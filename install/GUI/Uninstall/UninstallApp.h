@@ -26,14 +26,25 @@
 // done; kExitFailed for a refusal at the start (another copy running included) and a failed run;
 // kExitRestartNeeded for a windowless run that is done and needs Windows restarted.
 //
-// GUI thread only, but for the run-later commands and the reboot alert, which an engine run's
-// threads write while the GUI thread waits for the run.
+// Engine runs (RunEngine): one at a time. The uninstall script that Engine gets is either a file
+// the user chose (/I:, UseScriptFile), run as it is and never written, or the model, written just
+// before each run to "uninstall.isf" in the temporary folder, anew, readable only by the current
+// user and the Administrators, and deleted when the run ends. The progress channel's end is made
+// at the first run and kept to the program's end. A run with windows calls Engine on a worker
+// thread while a modal progress window shows the records that Engine sends; a run without windows
+// calls it on the calling thread, keeping only the commands to start after the run.
+//
+// GUI thread only. An engine run's threads hand their work to the GUI thread.
 #pragma once
 
+#include <wx/dialog.h>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "Uninstall/EngineCall.h"
 #include "Uninstall/InstallGuiApp.h"
 #include "cgf/CGFControl.h"
 #include "core/CStdStr.h"
@@ -43,8 +54,18 @@
 #include "framework/BaseApp.h"
 #include "uninstalllog/UninstallLog.h"
 
+class EngineThread;
+class IpcGui;
+
 class UninstallApp : public BaseApp {
   public:
+    // Makes the modal progress window of a run: the window of that template name, with the
+    // parent given (the application's top window, or null); null when it cannot be made. The run
+    // ends the window's modal loop with kProgressWindowDone when Engine returns, whatever its
+    // gauges, and then destroys it.
+    using ProgressWindowMaker =
+        std::function<std::unique_ptr<wxDialog>(wxWindow* parent, const CStdStr& name)>;
+
     // The program's version, in its log banner and in the uninstall script it writes.
     static constexpr const char* kVersion = "10.6.0";
     // The name of the mutex that only one copy of the program holds at a time.
@@ -54,6 +75,12 @@ class UninstallApp : public BaseApp {
     static constexpr uint32_t kInstanceWaitMs = 500;
     // The name of the log's closing line.
     static constexpr const char* kFooterName = "Uninstallation GUI";
+    // Engine, in the program's working folder.
+    static constexpr const char* kEngineLibraryName = "engine.dll";
+    // The uninstall script that the program writes itself, in the temporary folder.
+    static constexpr const char* kScriptName = "uninstall.isf";
+    // The code that ends the progress window when Engine returns.
+    static constexpr int kProgressWindowDone = wxID_OK;
 
     static constexpr int kExitDone = 0;
     static constexpr int kExitFailed = 1;
@@ -61,7 +88,12 @@ class UninstallApp : public BaseApp {
 
     // Makes the instance mutex (without taking it).
     UninstallApp();
+    // Waits for a run's worker, then closes the progress channel.
     ~UninstallApp() override;
+
+    // Whether the command line (the program's arguments after its name) asks for a run without
+    // a window: it holds /I: or /S: (either case). Such a run needs no display.
+    static bool RunsWithoutWindow(const std::vector<CStdStr>& arguments);
 
     // The start-up (see the top of this file). False ends the program without its main loop:
     // after a refusal, and after a run without a window.
@@ -71,7 +103,8 @@ class UninstallApp : public BaseApp {
     // BaseApp::ExitApp, after which the application is finished: its main window, if made
     // later, is not shown.
     bool ExitApp(bool prompt) override;
-    // Asked before the main window closes. With the prompt flag set the user is asked first
+    // Asked before the main window closes. During an engine run the close is refused (false,
+    // logged) and the run goes on. With the prompt flag set the user is asked first
     // (Yes and No, No the default); No keeps the program running (false). Otherwise the log's
     // footer is written and, when the install library's reboot flag is raised, the run-later
     // commands are registered to run once at the next start of Windows and Windows is restarted;
@@ -98,12 +131,33 @@ class UninstallApp : public BaseApp {
     // that the log lists below itself is walked once.
     void AddComponentsToScript(CStdStringList& entries, bool topLevel);
 
-    // Runs one uninstall through Engine (names of the progress window and its controls, wait
-    // for the run, use the progress channel). A script without a file is first written to
-    // "uninstall.isf" in the temporary folder with its ScriptVersion. True when Engine reported
-    // the run done.
+    // Makes the file the uninstall script that Engine runs: the model is emptied and the file read
+    // into it (a file that cannot be read is logged and leaves the model empty). The file is run
+    // as it is and never written.
+    void UseScriptFile(const CStdStr& path);
+
+    // Runs one uninstall through Engine: window (the progress window's template name), the
+    // gauges' and the status text's names, wait for the run, use the progress channel.
+    //  - A second run while one is active is refused: "UninstallApp::RunEngine: a run is already
+    //    active.", false.
+    //  - The channel, when asked for, is made at the first run; when its name is held by another
+    //    process the run is refused: "UninstallApp::RunEngine: progress channel in use; run
+    //    refused.", false, Engine not called.
+    //  - With the channel and a window, gauge or status name, Engine runs on a worker thread:
+    //    with wait the call returns after the run, showing no window; else with a window name
+    //    that the progress window maker makes a window of, the window is shown modally until
+    //    Engine returns; else the call returns true at once and the run ends later on the GUI
+    //    thread.
+    //  - Otherwise Engine runs on this thread; records that a window would show are dropped.
+    // True when Engine reported the run done (or, for a run that goes on, when it started).
     bool RunEngine(const CStdStr& window, const CStdStr& mainGauge, const CStdStr& statusText,
                    const CStdStr& secondGauge, bool wait, bool useChannel);
+    // Whether an engine run is active.
+    bool IsRunActive() const { return runActive_; }
+    // Sets how runs make their progress window; without a maker no window is made.
+    void SetProgressWindowMaker(ProgressWindowMaker maker) {
+        progressWindowMaker_ = std::move(maker);
+    }
 
     // The program's exit status (see the top of this file).
     int GetExitStatus() const { return exitStatus_; }
@@ -131,9 +185,20 @@ class UninstallApp : public BaseApp {
   private:
     // The start of the GUI once the lock is held.
     bool startGui();
-    // Names the uninstall script "uninstall.isf" in the temporary folder, sets its ScriptVersion
-    // and writes it there.
-    void writeScriptToTemp();
+    // Makes the channel's end at the first run; false when its name is held by another process.
+    bool openChannel();
+    // The script the run hands to Engine: the chosen file, or the model written to the temporary
+    // script (see the top of this file). False, logged, when the temporary script cannot be made.
+    bool prepareScript(PathObject* script);
+    // Writes the model, with its ScriptVersion, to a new file at the path that only the current
+    // user and the Administrators may open.
+    bool writePrivateScript(const CStdStr& path);
+    // On the GUI thread once the worker of the run numbered so has returned.
+    void onWorkerDone(unsigned run);
+    // Joins the run's worker; its call's result.
+    EngineCall::Result joinWorker();
+    // The end of every run: the reboot alert, the run-later commands, the temporary script.
+    bool endRun(const EngineCall::Result& result);
     // The end of a run without a window: the run-later commands, the footer, the exit status.
     void endWindowlessRun(bool done);
     // Registers the run-later commands to run once at the next start of Windows.
@@ -158,6 +223,18 @@ class UninstallApp : public BaseApp {
     CGFControl cgfDriver_;
     bool multipleInstances_ = false;
     int exitStatus_ = kExitFailed;
+    // The file the user chose to run; empty while the model runs.
+    CStdStr chosenScript_;
+    // The temporary script of the active run; empty when there is none.
+    CStdStr temporaryScript_;
+    std::unique_ptr<IpcGui> progressChannel_;
+    std::unique_ptr<EngineThread> worker_;
+    bool runActive_ = false;
+    // Counts the runs, so that the end of a worker is matched to its own run.
+    unsigned runNumber_ = 0;
+    // The progress window shown by the active run; owned by RunEngine.
+    wxDialog* progressWindow_ = nullptr;
+    ProgressWindowMaker progressWindowMaker_;
 };
 
 // The one application object.

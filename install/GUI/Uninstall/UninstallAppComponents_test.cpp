@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Uninstall/UninstallApp.h"
+#include "Uninstall/testsupport/FakeEngine.h"
 #include "Uninstall/testsupport/UninstallTest.h"
 #include "platform/MessageBox.h"
 #include "platform/Spooler.h"
@@ -14,6 +15,7 @@ namespace {
 
 using namespace uninstalltest;
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // The product's key, under which its components are logged.
@@ -141,15 +143,20 @@ TEST_F(UninstallComponentsTest, ANameThatWouldReadBackAsAnotherKeyIsLeftOut) {
     }
 }
 
-TEST_F(UninstallComponentsTest, ASilentRunWritesTheScriptToTheTemporaryFolder) {
+TEST_F(UninstallComponentsTest, ASilentRunHandsEngineTheScriptInTheTemporaryFolder) {
+    FakeEngine fake;
+    ASSERT_TRUE(fake.Install());
     LogComponents({{"Install", "A"}, {"A", "B"}}, {"Vantrel Laser"});
     SeedDriver("Vantrel Laser");
     EXPECT_FALSE(Start({"/S:"}));
     EXPECT_THAT(platform::GetMessageBoxCalls(), IsEmpty());
     EXPECT_EQ(App().GetUninstallScript().GetFileName(), TempFile("uninstall.isf"));
-    EXPECT_EQ(ReadFile(TempFile("uninstall.isf")),
-              "[Uninstall]\r\nDrivers=2\r\nA=2\r\n\r\n[Drivers]\r\nVantrel Laser=2\r\n\r\n"
-              "[A]\r\nB=2\r\n\r\n[Version]\r\nScriptVersion=10.6.0\r\n\r\n");
+    EXPECT_THAT(
+        fake.Scripts(),
+        ElementsAre("[Uninstall]\r\nDrivers=2\r\nA=2\r\n\r\n[Drivers]\r\nVantrel "
+                    "Laser=2\r\n\r\n[A]\r\nB=2\r\n\r\n[Version]\r\nScriptVersion=10.6.0\r\n\r\n"));
+    // The run is over: its script is gone.
+    EXPECT_FALSE(std::filesystem::exists(HostPath(TempFile("uninstall.isf"))));
 }
 
 }  // namespace

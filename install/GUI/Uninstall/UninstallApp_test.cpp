@@ -86,17 +86,6 @@ class UninstallAppTest : public UninstallTest {
         const std::vector<std::string> lines = LogLines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-
-    // The log lines that begin with the text.
-    static std::vector<std::string> LinesStartingWith(const std::string& start) {
-        std::vector<std::string> found;
-        for (const std::string& line : LogLines()) {
-            if (line.rfind(start, 0) == 0) {
-                found.push_back(line);
-            }
-        }
-        return found;
-    }
 };
 
 // --- The command line ---
@@ -130,6 +119,11 @@ TEST_F(UninstallAppTest, TheCommandLineSetsTheMembersLeftToRight) {
         EXPECT_TRUE(app.ParseCommandLine()) << name;
         EXPECT_EQ(app.IsSilent(), c.silent) << name;
         EXPECT_EQ(app.IsGui(), c.gui) << name;
+        // What the program decides before the toolkit starts.
+        EXPECT_EQ(UninstallApp::RunsWithoutWindow(
+                      std::vector<CStdStr>(c.arguments.begin(), c.arguments.end())),
+                  !c.gui)
+            << name;
         EXPECT_EQ(app.AllowsMultipleInstances(), c.multiple) << name;
         EXPECT_EQ(app.GetEngineArguments(), c.engineArguments) << name;
         EXPECT_EQ(app.GetVariables(), c.variables) << name;
@@ -149,6 +143,7 @@ TEST_F(UninstallAppTest, AScriptFileIsTakenInTheWorkingFolderAndALogFileInTheCur
     UninstallApp& app = Make({"/I:script.isf", "/O:run.log"});
     app.ParseCommandLine();
     EXPECT_FALSE(app.IsGui());
+    EXPECT_TRUE(UninstallApp::RunsWithoutWindow({"/O:run.log", "/i:script.isf"}));
     EXPECT_FALSE(app.IsSilent());
     EXPECT_EQ(app.GetUninstallScript().GetFileName(), std::string(kWorkingFolder) + "\\script.isf");
     EXPECT_EQ(Script(), "[Uninstall]\nA=2\n\n");
@@ -310,7 +305,7 @@ TEST_F(UninstallAppTest, UnreadableFilesAreReportedByTheirReadersAndTheStartGoes
     ASSERT_TRUE(MakeDirs(UninstallLog::GetLogPath().GetFullPath()));
     EXPECT_FALSE(Start({"/I:C:\\Work\\missing.isf"}));
     const std::vector<std::string> lines = TakeLog();
-    EXPECT_THAT(lines, Contains("UninstallApp::ParseCommandLine: could not read the script "
+    EXPECT_THAT(lines, Contains("UninstallApp::UseScriptFile: could not read the script "
                                 "C:\\Work\\missing.isf"));
     EXPECT_THAT(lines, Contains(StartsWith("UninstallLog::")));
     EXPECT_THAT(lines, Contains("Gui bypassed by script file input."));

@@ -406,10 +406,13 @@ TEST_F(ExtButtonTest, NormalDefaultPressedAndDisabledButtonsLookAsOnWindows) {
     input.MouseMove(pressed->GetScreenRect().GetPosition() + wxPoint(40, 12));
     input.MouseDown();
     // The paint of the pressed button moves its caption, which then paints at its new place.
+    // The toolkit places the moved caption at its next layout, so the wait is for the caption's
+    // place on the screen, not for the position the window keeps.
     ASSERT_TRUE(guitest::RunUntil(
         [&] {
             frame_->Update();
-            return pressed->GetCaptionWindow().GetPosition() == wxPoint(5, 5);
+            return pressed->GetCaptionWindow().GetScreenPosition() ==
+                   pressed->GetScreenPosition() + wxPoint(5, 5);
         },
         "the pressed caption"));
     EXPECT_TRUE(guitest::MatchesScreen(*frame_, "buttons"));

@@ -17,8 +17,6 @@
 
 namespace {
 
-// The working folder's code of SystemPath: the folder of the program file.
-constexpr int kWorkingFolder = 10;
 constexpr const char* kDefaultScript = "main.cgf";
 constexpr const char* kScriptFolder = "config";
 
@@ -44,7 +42,7 @@ CStdStr ScriptPath(const CStdStr& fileName) {
     if (fileName.find_first_of("\\/:") != CStdStr::npos) {
         return fileName;
     }
-    PathObject path = PathObject::FolderOf(SystemPath(kWorkingFolder).GetDir());
+    PathObject path = PathObject::FolderOf(SystemPath(SystemPath::kWorkingFolder).GetDir());
     path.AppendDir(kScriptFolder);
     path.SetName(fileName.empty() ? CStdStr(kDefaultScript) : fileName);
     return path.GetFullPath();
@@ -241,22 +239,6 @@ const ScriptFile& ScriptControl::GetScriptFile() {
 
 const std::vector<CStdStr>& ScriptControl::GetCurrentLines() {
     return State().currentLines;
-}
-
-const std::vector<CStdStr>& ScriptControl::GetControlNames() {
-    return State().controlNames;
-}
-
-BaseApp* ScriptControl::GetApplication() {
-    return State().application;
-}
-
-ScriptExtension* ScriptControl::GetExtension() {
-    return State().extension;
-}
-
-ScriptDriver* ScriptControl::GetDriver() {
-    return State().driver;
 }
 
 void ScriptControl::ResetForTests() {

@@ -101,10 +101,6 @@ class ScriptControl {
     static const ScriptFile& GetScriptFile();
     // CGF: the lines of the section handed to the driver last.
     static const std::vector<CStdStr>& GetCurrentLines();
-    static const std::vector<CStdStr>& GetControlNames();
-    static BaseApp* GetApplication();
-    static ScriptExtension* GetExtension();
-    static ScriptDriver* GetDriver();
 
     // Forgets everything Initialize set, the script and the lists (part of the library's reset
     // for tests).

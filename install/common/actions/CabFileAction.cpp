@@ -22,18 +22,14 @@ namespace {
 constexpr size_t kFieldCount = 6;
 constexpr int kCopyChecks = FileOp::kCopyIfVersionDiffers | FileOp::kCopyIfTimeDiffers;
 
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
 }  // namespace
 
 CabFileAction::CabFileAction(std::vector<CStdStr>& fields) {
     fields.resize(kFieldCount);
-    operation_ = EqualNoCase(fields[0], "Expand") ? kExpand : kInvalid;
+    operation_ = EqualIgnoreCase(fields[0], "Expand") ? kExpand : kInvalid;
     if (OSInfo().IsVista()) {
         operation_ = kDriverStoreCopy;
-    } else if (EqualNoCase(fields[1], "DriverCab")) {
+    } else if (EqualIgnoreCase(fields[1], "DriverCab")) {
         operation_ = kSystemExpand;
     } else {
         cabinet_.SetFullPath(fields[1]);
@@ -43,7 +39,7 @@ CabFileAction::CabFileAction(std::vector<CStdStr>& fields) {
     }
     fileName_ = fields[2];
     destination_.SetFullPath(fields[3]);
-    keepExisting_ = EqualNoCase(fields[4], "KeepExisting") ? 1 : 0;
+    keepExisting_ = EqualIgnoreCase(fields[4], "KeepExisting") ? 1 : 0;
     if (IsNotLogIt(fields[5])) {
         SetLogFlag(false);
     }
@@ -72,7 +68,7 @@ void CabFileAction::DescribeEffect(ActionEffect& effect) const {
 }
 
 bool CabFileAction::doExpand() {
-    PathObject expand(SystemPath(19));
+    PathObject expand(SystemPath(SystemPath::kSystemFolder));
     expand.SetName("expand.exe");
     if (!FileOp::FileExists(expand)) {
         GetDebugLog() << "CabFileAction::doExpand: Expand program missing from system. Cannot "
@@ -109,7 +105,7 @@ bool CabFileAction::doExpand() {
         if (produced && FileOp::Copy(target, destination_, kCopyChecks)) {
             LogItem(kItemFile, "", destination_.GetFullPath());
         }
-        if (produced && !existed && !EqualNoCase(target.GetName(), destination_.GetName())) {
+        if (produced && !existed && !EqualIgnoreCase(target.GetName(), destination_.GetName())) {
             FileOp::Remove(target, 0);
         }
     } else if (produced && !existed) {
@@ -119,7 +115,7 @@ bool CabFileAction::doExpand() {
 }
 
 bool CabFileAction::doSystemExpand() {
-    PathObject index(SystemPath(20));
+    PathObject index(SystemPath(SystemPath::kInfFolder));
     index.SetName("drvindex.inf");
     if (!FileOp::FileExists(index)) {
         GetDebugLog() << "CabFileAction::doSystemExpand: File does not exist: "
@@ -153,14 +149,14 @@ bool CabFileAction::doSystemExpand() {
     }
     PathObject cabinet;
     if (OSInfo().Is64Bit()) {
-        cabinet = SystemPath(7);
+        cabinet = SystemPath(SystemPath::kDriverCacheAmd64Folder);
         cabinet.SetName(cabName);
         if (!FileOp::FileExists(cabinet)) {
-            cabinet = SystemPath(8);
+            cabinet = SystemPath(SystemPath::kDriverCacheX64Folder);
             cabinet.SetName(cabName);
         }
     } else {
-        cabinet = SystemPath(6);
+        cabinet = SystemPath(SystemPath::kDriverCacheI386Folder);
         cabinet.SetName(cabName);
     }
     cabinet_ = cabinet;
@@ -168,7 +164,7 @@ bool CabFileAction::doSystemExpand() {
 }
 
 bool CabFileAction::FindDriverStore(PathObject& folder) {
-    PathObject pattern(SystemPath(19));
+    PathObject pattern(SystemPath(SystemPath::kSystemFolder));
     pattern.AppendDir("DriverStore\\FileRepository");
     pattern.SetName("ntprint.inf*");
     FileFinder finder(pattern);

@@ -34,7 +34,7 @@ class CabFileAction : public Action {
     // flag.
     void DescribeEffect(ActionEffect& effect) const override;
 
-    int GetOperation() const { return operation_; }
+    Operation GetOperation() const { return operation_; }
 
     // The system's printer INF folder of the driver store ("ntprint.inf*" below
     // DriverStore\FileRepository of the system folder): true with the folder when the first entry
@@ -46,7 +46,7 @@ class CabFileAction : public Action {
     bool doSystemExpand();
     bool doDriverStoreCopy();
 
-    int operation_ = kInvalid;
+    Operation operation_ = kInvalid;
     int keepExisting_ = 0;
     PathObject cabinet_;
     CStdStr fileName_;

@@ -34,7 +34,6 @@ class CopyInfAction : public Action {
     // The full path of the copy in the INF folder; empty before a successful Perform.
     virtual CStdStr GetInfName() const { return oemInfName_; }
     void SetReplaceExistingCopy(bool replace) { replaceExistingCopy_ = replace; }
-    bool GetSecondFlag() const { return secondFlag_; }
 
   private:
     bool hasRealCatalog() const;

@@ -91,7 +91,8 @@ bool DriverOwnership::passesFilter(int level) {
 }
 
 bool DriverOwnership::IsProductDriver(const CStdStr& driverName) {
-    PathObject path(SystemPath(0).GetDir() + "\\Install\\Config\\DriverUnst.ini");
+    PathObject path(SystemPath(SystemPath::kPackageFolder).GetDir() +
+                    "\\Install\\Config\\DriverUnst.ini");
     if (!FileOp::FileExists(path)) {
         return false;
     }
@@ -116,7 +117,7 @@ bool DriverOwnership::IsOemInfDriver(const CStdStr& driverName) {
 
 void DriverOwnership::scanOemInfs() {
     const CStdStr oemName = NlsFile::Resolve("%OEM%");
-    PathObject pattern(SystemPath(20).GetDir() + "\\oem*.inf");
+    PathObject pattern(SystemPath(SystemPath::kInfFolder).GetDir() + "\\oem*.inf");
     for (FileFinder finder(pattern); finder.HasEntry(); finder.Next()) {
         if (finder.IsDots() || (finder.GetAttributes() & platform::kFileAttributeDirectory) != 0) {
             continue;

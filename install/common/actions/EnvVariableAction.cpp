@@ -20,7 +20,7 @@ EnvVariableAction::EnvVariableAction(std::vector<CStdStr>& fields) {
     static const char* const kOperations[] = {"APPEND", "UPDATE", "CLEAR"};
     for (int i = 0; i < 3; ++i) {
         if (platform::EqualIgnoringCase(fields[0], kOperations[i])) {
-            operation_ = i;
+            operation_ = static_cast<Operation>(i);
         }
     }
     if (operation_ == kNoOperation) {

@@ -46,8 +46,6 @@ class EnvVariableAction : public RegistryAction {
     bool updateVariable();
     bool clearVariable();
 
-    int GetVariableOperation() const { return operation_; }
-
   private:
     // Loads the field list operation, root, key, variable name, then the extra fields, into the
     // RegistryAction members; an unknown scope loads an empty list.
@@ -59,5 +57,5 @@ class EnvVariableAction : public RegistryAction {
     CStdStr value_;
     CStdStr scope_;
     CStdStr separator_;
-    int operation_ = kNoOperation;
+    Operation operation_ = kNoOperation;
 };

@@ -25,10 +25,6 @@ constexpr const char* kOperationNames[] = {
     "CREATEDIR", "MULTICOPY",     "MERGE",  "COPYORMERGE", "DELAYEDCOPY",
 };
 
-bool Same(const CStdStr& a, const char* b) {
-    return CompareIgnoreCase(a.c_str(), b) == 0;
-}
-
 bool IsFolderEntry(const FileFinder& finder) {
     return (finder.GetAttributes() & platform::kFileAttributeDirectory) != 0;
 }
@@ -61,7 +57,7 @@ bool IsRootFolder(const CStdStr& folder) {
 
 // The folder "LZ" of the temporary folder, created; a file there takes the name given.
 PathObject TempLzPath(const CStdStr& name) {
-    PathObject temp(SystemPath(22).GetDir() + "\\");
+    PathObject temp(SystemPath(SystemPath::kTempFolder).GetDir() + "\\");
     temp.AppendDir("LZ");
     temp.SetName(name);
     FileOp::DirExists(temp, true);
@@ -74,15 +70,15 @@ FileAction::FileAction(std::vector<CStdStr>& fields) {
     fields.resize(kFieldCount);
     source_ = std::move(fields[1]);
     destination_ = std::move(fields[2]);
-    keepCompressed_ = Same(fields[3], "TRUE");
+    keepCompressed_ = EqualIgnoreCase(fields[3], "TRUE");
     if (IsNotLogIt(fields[4])) {
         SetLogFlag(false);
     }
-    versionTest_ = !Same(fields[5], "FALSE");
+    versionTest_ = !EqualIgnoreCase(fields[5], "FALSE");
     sourceName_ = PathObject(source_).GetName();
     for (size_t i = 0; i < std::size(kOperationNames); ++i) {
-        if (Same(fields[0], kOperationNames[i])) {
-            operation_ = static_cast<int>(i);
+        if (EqualIgnoreCase(fields[0], kOperationNames[i])) {
+            operation_ = static_cast<Operation>(i);
             break;
         }
     }

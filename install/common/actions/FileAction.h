@@ -55,7 +55,7 @@ class FileAction : public Action {
 
     // The destination text.
     CStdStr GetFileName() const { return destination_; }
-    int GetOperation() const { return operation_; }
+    Operation GetOperation() const { return operation_; }
 
   private:
     // Runs the operation, or only counts (perform false).
@@ -89,6 +89,6 @@ class FileAction : public Action {
     CStdStr folderToCreate_;
     bool keepCompressed_ = false;
     bool versionTest_ = true;
-    int operation_ = kNoOperation;
+    Operation operation_ = kNoOperation;
     CStdStr sourceName_;
 };

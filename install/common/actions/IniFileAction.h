@@ -40,8 +40,6 @@ class IniFileAction : public Action {
     // Splits the path into folder and name and makes sure the folder exists.
     bool createPath();
 
-    int GetOperation() const { return operation_; }
-
   private:
     CStdStr filePath_;
     CStdStr section_;
@@ -50,5 +48,5 @@ class IniFileAction : public Action {
     CStdStr separator_;
     CStdStr fileName_;
     CStdStr folder_;
-    int operation_ = kNoOperation;
+    Operation operation_ = kNoOperation;
 };

@@ -112,9 +112,10 @@ void Killer::removeLoggedRegistry() {
             CStdStr value;
             splitRegEntry(item, root, key, value);
             if (!value.empty()) {
-                registry.DeleteValue(root, key, value);
+                registry.DeleteValueThenEmptyKey(root, key, value, true);
+            } else {
+                registry.DeleteEmptyKey(root, key, true);
             }
-            registry.DeleteEmptyKey(root, key, true);
         }
         advance();
     }

@@ -118,7 +118,8 @@ void Launcher::LaunchProgram(const char* commandLine, bool wait, bool pumpMessag
     CStdStr line;
     if (IsBatchFile(programToken)) {
         const bool nineX = OSInfo().Is9x();
-        PathObject interpreter(nineX ? SystemPath(23) : SystemPath(19));
+        PathObject interpreter(nineX ? SystemPath(SystemPath::kWindowsFolder)
+                                     : SystemPath(SystemPath::kSystemFolder));
         interpreter.SetName(nineX ? "Command.com" : "cmd.exe");
         application = interpreter.GetFullPath();
         CStdStr batch = "\"" + programToken + "\"";

@@ -24,14 +24,6 @@ constexpr size_t kFieldCount = 4;
 constexpr uint32_t kReleaseMonitorPauseMs = 2000;
 constexpr uint32_t kStrictUpgrade = 1;
 
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
 struct MonitorState {
     std::vector<CStdStr> slots;
     std::optional<bool> hostCd;
@@ -97,7 +89,7 @@ bool UsesPort(const std::string& portField, const std::string& port) {
         CStdStr name(portField.substr(start, comma - start).c_str());
         name.TrimLeft();
         name.TrimRight();
-        if (EqualNoCase(name, CStdStr(port.c_str()))) {
+        if (EqualIgnoreCase(name, port)) {
             return true;
         }
         if (comma == std::string::npos) {
@@ -114,8 +106,8 @@ MonitorAction::MonitorAction(std::vector<CStdStr>& fields) {
     fields.resize(kFieldCount);
     static const char* const kOperations[] = {"Create", "Delete", "Associate", "Disassociate"};
     for (int i = 0; i < 4; ++i) {
-        if (EqualNoCase(fields[0], kOperations[i])) {
-            operation_ = i;
+        if (EqualIgnoreCase(fields[0], kOperations[i])) {
+            operation_ = static_cast<Operation>(i);
         }
     }
     if (operation_ == kNone) {
@@ -192,7 +184,8 @@ bool MonitorAction::associate(int level, bool dissociate) {
         if (!isDriverStillUsedBy(driver.name.c_str(), groupIndex_)) {
             continue;
         }
-        const bool named = !driver.monitorName.empty() && EqualNoCase(driver.monitorName, monitor);
+        const bool named =
+            !driver.monitorName.empty() && EqualIgnoreCase(driver.monitorName, monitor);
         if (dissociate == named) {
             driver.monitorName = dissociate ? std::string() : monitor;
             update(driver, level);
@@ -259,7 +252,7 @@ bool MonitorAction::deletePortMonitor() {
     }
     bool result = true;
     for (const platform::PortInfo2& port : ports) {
-        if (!EqualNoCase(CStdStr(port.description.c_str()), monitorName_)) {
+        if (!EqualIgnoreCase(port.description, monitorName_)) {
             continue;
         }
         bool used = false;

@@ -71,14 +71,14 @@ class MonitorAction : public Action {
     // Empties the slot list, forgets the host-CD answer and the updater (tests).
     static void ResetForTests();
 
-    int GetOperation() const { return operation_; }
+    Operation GetOperation() const { return operation_; }
     int GetGroupIndex() const { return groupIndex_; }
 
   private:
     CStdStr monitorName_;
     CStdStr dllName_;
     CStdStr environment_;
-    int operation_ = kNone;
+    Operation operation_ = kNone;
     int groupIndex_ = -1;
 };
 

@@ -24,7 +24,7 @@ class MutexAction : public Action {
     void DescribeEffect(ActionEffect& effect) const override;
 
   private:
-    int operation_ = kInvalid;
+    Operation operation_ = kInvalid;
     CStdStr name_;
     int holdMs_ = 0;
 };

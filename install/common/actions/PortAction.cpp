@@ -21,10 +21,6 @@ constexpr char kLocalPort[] = "Local Port";
 constexpr char kTcpMonitor[] = "Standard TCP/IP Port";
 constexpr char kDefaultCommunity[] = "public";
 
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
 // The text as UTF-16LE bytes, at most maxChars code units, without a NUL.
 std::string Utf16(const CStdStr& text, size_t maxChars) {
     std::string bytes = platform::AnsiToUtf16Le(text.c_str());
@@ -68,8 +64,8 @@ PortAction::PortAction(std::vector<CStdStr>& fields) {
     fields.resize(kFieldCount);
     static const char* const kOperations[] = {"Create", "Delete", "CreateWithAddPort"};
     for (int i = 0; i < 3; ++i) {
-        if (EqualNoCase(fields[0], kOperations[i])) {
-            operation_ = i;
+        if (EqualIgnoreCase(fields[0], kOperations[i])) {
+            operation_ = static_cast<Operation>(i);
         }
     }
     if (operation_ == kInvalid) {
@@ -108,7 +104,7 @@ void PortAction::DescribeEffect(ActionEffect& effect) const {
         return;
     }
     effect.Name(portName_).Name(monitorName_);
-    if (operation_ == kCreate && !EqualNoCase(monitorName_, kLocalPort)) {
+    if (operation_ == kCreate && !EqualIgnoreCase(monitorName_, kLocalPort)) {
         // The community is a password of the printer's SNMP agent: its case counts.
         effect.Name(hostAddress_).Data(community_).Number(portNumber_);
     } else if (operation_ == kCreateWithAddPort) {
@@ -149,7 +145,7 @@ bool PortAction::addPort() {
         return true;
     }
     std::string data;
-    if (EqualNoCase(monitorName_, kLocalPort)) {
+    if (EqualIgnoreCase(monitorName_, kLocalPort)) {
         data = platform::AnsiToUtf16Le(portName_.c_str()) + std::string(2, '\0');
     } else {
         // The community is a setting: the line's, else product.ini's; SNMP only when one is given.
@@ -275,8 +271,8 @@ bool PortAction::GetMonitorNameFromPortName(const CStdStr& portName, CStdStr& mo
         return false;
     }
     for (const platform::PortInfo2& port : ports) {
-        if (portName.empty() || EqualNoCase(port.portName.c_str(), portName)) {
-            monitorName = EqualNoCase(port.monitorName.c_str(), "TCPMON.DLL")
+        if (portName.empty() || EqualIgnoreCase(port.portName, portName)) {
+            monitorName = EqualIgnoreCase(port.monitorName.c_str(), "TCPMON.DLL")
                               ? CStdStr(kTcpMonitor)
                               : CStdStr(port.monitorName.c_str());
             return true;
@@ -292,7 +288,7 @@ bool PortAction::getMonitorPorts(const CStdStr& monitorName, std::vector<CStdStr
         return true;
     }
     for (const platform::PortInfo2& port : found) {
-        if (monitorName.empty() || EqualNoCase(port.description.c_str(), monitorName)) {
+        if (monitorName.empty() || EqualIgnoreCase(port.description, monitorName)) {
             ports.emplace_back(port.portName.c_str());
         }
     }
@@ -303,7 +299,7 @@ bool PortAction::portExists(const CStdStr& monitorName, const CStdStr& portName)
     std::vector<CStdStr> ports;
     getMonitorPorts(monitorName, ports);
     for (const CStdStr& port : ports) {
-        if (EqualNoCase(port, portName)) {
+        if (EqualIgnoreCase(port, portName)) {
             return true;
         }
     }

@@ -73,7 +73,7 @@ class PortAction : public Action {
     // The DELETE_PORT_DATA_1 record of a port.
     static std::string MakeDeletePortData1(const CStdStr& portName);
 
-    int GetOperation() const { return operation_; }
+    Operation GetOperation() const { return operation_; }
     uint32_t GetPortNumber() const { return portNumber_; }
 
   private:
@@ -83,7 +83,7 @@ class PortAction : public Action {
     static bool transceive(const char* method, const char* command, const CStdStr& monitorName,
                            const CStdStr& portName, const std::string& data);
 
-    int operation_ = kInvalid;
+    Operation operation_ = kInvalid;
     CStdStr portName_;
     CStdStr spare_;
     CStdStr monitorName_;

@@ -17,7 +17,7 @@ PostMessageAction::PostMessageAction(std::vector<CStdStr>& fields) {
     const char* const words[] = {"DISPLAY", "LOG", "DISPLAYLOG"};
     for (int mode = kDisplay; mode <= kDisplayLog; ++mode) {
         if (CompareIgnoreCase(fields[0].c_str(), words[mode]) == 0) {
-            mode_ = mode;
+            mode_ = static_cast<Mode>(mode);
         }
     }
     if (mode_ == kInvalid) {

@@ -27,5 +27,5 @@ class PostMessageAction : public Action {
   private:
     CStdStr title_;
     CStdStr text_;
-    int mode_ = kInvalid;
+    Mode mode_ = kInvalid;
 };

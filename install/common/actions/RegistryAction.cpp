@@ -84,7 +84,7 @@ void RegistryAction::parseFields(std::vector<CStdStr>& fields) {
     operation_ = kNoOperation;
     for (int i = 0; i < 4; ++i) {
         if (platform::EqualIgnoringCase(fields[0], kOperations[i])) {
-            operation_ = i;
+            operation_ = static_cast<Operation>(i);
         }
     }
     root_ = std::move(fields[1]);

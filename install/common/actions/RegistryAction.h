@@ -64,7 +64,7 @@ class RegistryAction : public Action {
     // before a field skipped); missing fields are empty.
     static void SplitItem(const CStdStr& item, CStdStr& root, CStdStr& key, CStdStr& valueName);
 
-    int GetOperation() const { return operation_; }
+    Operation GetOperation() const { return operation_; }
     const CStdStr& GetRoot() const { return root_; }
     const CStdStr& GetKey() const { return key_; }
     const CStdStr& GetValueName() const { return valueName_; }
@@ -82,6 +82,6 @@ class RegistryAction : public Action {
     CStdStr data_;
     CStdStr separator_;
     CStdStr specialFlags_;
-    int operation_ = kNoOperation;
+    Operation operation_ = kNoOperation;
     RegistryValue value_;
 };

@@ -38,7 +38,7 @@ platform::ModuleHandle RunLibAction::load() const {
         return platform::LoadLibrary(dllPath_);
     }
     platform::ModuleHandle module = nullptr;
-    for (int code : {10, 19}) {
+    for (int code : {SystemPath::kWorkingFolder, SystemPath::kSystemFolder}) {
         const CStdStr folder = SystemPath(code).GetDir();
         if (folder.empty()) {
             continue;

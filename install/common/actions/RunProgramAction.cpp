@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "actions/ActionEffect.h"
+#include "channel/IpcPacket.h"
 #include "core/DebugLog.h"
 #include "core/GuiEngineTransfer.h"
 #include "core/OSInfo.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr size_t kFieldCount = 4;
-constexpr int kPacketRunLater = 5;
-
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
 
 }  // namespace
 
@@ -33,11 +29,11 @@ RunProgramAction::RunProgramAction(std::vector<CStdStr>& fields, bool asUser) : 
 void RunProgramAction::parseFields(std::vector<CStdStr>& fields) {
     fields.resize(kFieldCount);
     command_ = "\"" + fields[0] + "\"";
-    if (EqualNoCase(fields[1], "FALSE")) {
+    if (EqualIgnoreCase(fields[1], "FALSE")) {
         mode_ = kNoWait;
-    } else if (EqualNoCase(fields[1], "TRUE")) {
+    } else if (EqualIgnoreCase(fields[1], "TRUE")) {
         mode_ = kWait;
-    } else if (EqualNoCase(fields[1], "RunLater")) {
+    } else if (EqualIgnoreCase(fields[1], "RunLater")) {
         mode_ = kRunLater;
     } else {
         mode_ = kInvalid;

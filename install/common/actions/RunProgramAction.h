@@ -3,10 +3,10 @@
 //
 // Fields after the keyword (padded to four, cut to four): the program path, the mode ("TRUE":
 // start, wait and keep the window messages flowing; "FALSE": start and go on; "RunLater": hand
-// the command line to the front end in a progress packet of kind 5 with value -1), the weight
-// (decimal; text that is no number gives 0) and the arguments. Mode words compare ignoring case;
-// another word is logged by the constructor and makes the action fail. The command line is the
-// program path in double quotes, a blank and the arguments (the blank also without arguments).
+// the command line to the front end in a progress packet of kind kPacketRunLater, value -1), the
+// weight (decimal; text that is no number gives 0) and the arguments. Mode words compare ignoring
+// case; another word is logged by the constructor and makes the action fail. The command line is
+// the program path in double quotes, a blank and the arguments (the blank also without arguments).
 // "RunProgramAsUser" starts the program under a limited user's token (Windows XP and later; the
 // token is closed after the start).
 //
@@ -51,9 +51,7 @@ class RunProgramAction : public Action {
     static platform::TokenHandle GetLimitedUserToken();
 
     const CStdStr& GetCommand() const { return command_; }
-    const CStdStr& GetArguments() const { return arguments_; }
     const CStdStr& GetProgramName() const { return programName_; }
-    int GetMode() const { return mode_; }
 
   private:
     void parseFields(std::vector<CStdStr>& fields);
@@ -62,7 +60,7 @@ class RunProgramAction : public Action {
     CStdStr command_;
     CStdStr arguments_;
     CStdStr programName_;
-    int mode_ = kInvalid;
+    Mode mode_ = kInvalid;
     bool asUser_ = false;
 };
 

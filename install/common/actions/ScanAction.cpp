@@ -13,7 +13,7 @@
 
 ScanAction::ScanAction(std::vector<CStdStr>& fields) {
     fields.resize(1);
-    operation_ = CompareIgnoreCase(fields[0].c_str(), "UNINSTALL") == 0 ? 0 : -1;
+    operation_ = CompareIgnoreCase(fields[0].c_str(), "UNINSTALL") == 0 ? kUninstall : kInvalid;
     fields.clear();
     library_ = std::make_unique<platform::SetupApiLibrary>();
     if (!library_->IsLoaded()) {
@@ -40,7 +40,7 @@ ScanAction::ScanAction(std::vector<CStdStr>& fields) {
 ScanAction::~ScanAction() = default;
 
 bool ScanAction::Perform() {
-    if (operation_ == -1) {
+    if (operation_ == kInvalid) {
         GetDebugLog() << "ScanAction::Perform: Unknown action type." << std::endl;
         return false;
     }

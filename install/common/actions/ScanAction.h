@@ -21,6 +21,9 @@ class SetupApiLibrary;
 
 class ScanAction : public Action {
   public:
+    // The word of the line: only "UNINSTALL" is one.
+    enum Operation { kInvalid = -1, kUninstall = 0 };
+
     explicit ScanAction(std::vector<CStdStr>& fields);
     ~ScanAction() override;
 
@@ -40,7 +43,7 @@ class ScanAction : public Action {
     bool isMatchingDevice(platform::DeviceSet set, platform::SpDevInfoData* device);
 
     bool ready_ = true;
-    int operation_ = -1;
+    Operation operation_ = kInvalid;
     std::unique_ptr<platform::SetupApiLibrary> library_;
     platform::SetupDiGetInfClassFunction getInfClass_ = nullptr;
     platform::SetupDiEnumDeviceInfoFunction enumDeviceInfo_ = nullptr;

@@ -19,12 +19,8 @@ constexpr size_t kFieldCount = 8;
 constexpr uint32_t kManagerAccess = 0x34;
 constexpr uint32_t kCreateManagerAccess = 0x36;
 
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
 bool IsSpooler(const CStdStr& name) {
-    return EqualNoCase(name, "spooler");
+    return EqualIgnoreCase(name, "spooler");
 }
 
 }  // namespace
@@ -35,8 +31,8 @@ ServiceAction::ServiceAction(std::vector<CStdStr>& fields) {
                                               "SetDescription", "Start",  "Stop"};
     static const int kWeights[] = {10, 5, 50, 2, 15, 15};
     for (int i = 0; i < 6; ++i) {
-        if (EqualNoCase(fields[0], kOperations[i])) {
-            operation_ = i;
+        if (EqualIgnoreCase(fields[0], kOperations[i])) {
+            operation_ = static_cast<Operation>(i);
             SetWeight(kWeights[i]);
         }
     }
@@ -58,7 +54,7 @@ ServiceAction::ServiceAction(std::vector<CStdStr>& fields) {
             description_ = fields[2];
             break;
         case kStart:
-            skipStartOnReboot_ = !EqualNoCase(fields[2], "FALSE");
+            skipStartOnReboot_ = !EqualIgnoreCase(fields[2], "FALSE");
             break;
         case kNone:
             GetDebugLog() << "ServiceAction::ctor: Invalid operation: " << fields[0] << std::endl;

@@ -61,7 +61,7 @@ class ServiceAction : public Action {
     // for an empty field.
     static std::string ParseDependencies(const CStdStr& field);
 
-    int GetOperation() const { return operation_; }
+    Operation GetOperation() const { return operation_; }
     uint32_t GetDesiredAccess() const { return desiredAccess_; }
     const std::string& GetDependencies() const { return dependencies_; }
 
@@ -75,5 +75,5 @@ class ServiceAction : public Action {
     CStdStr description_;
     bool skipStartOnReboot_ = true;
     int waitMs_ = 0;
-    int operation_ = kNone;
+    Operation operation_ = kNone;
 };

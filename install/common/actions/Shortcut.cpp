@@ -62,7 +62,7 @@ bool Shortcut::CreateLink() {
 
 bool IsProtectedShellFolder(const CStdStr& path) {
     const CStdStr folded = Folded(path);
-    for (const int code : {3, 18}) {
+    for (const int code : {SystemPath::kDesktopFolder, SystemPath::kStartMenuProgramsFolder}) {
         for (const bool allUsers : {false, true}) {
             const SystemPath folder(code, allUsers);
             if (folder.HasDir() &&

@@ -16,23 +16,24 @@ namespace {
 
 constexpr size_t kFieldCount = 8;
 
-bool Same(const CStdStr& a, const char* b) {
-    return CompareIgnoreCase(a.c_str(), b) == 0;
-}
-
 // The system folder of a folder kind and scope; empty for a scope the kind does not know.
 CStdStr SystemFolder(const CStdStr& kind, const CStdStr& scope) {
-    const int code = Same(kind, "STARTMENU") ? 18 : Same(kind, "DESKTOP") ? 3 : 15;
-    if (code == 15) {
-        if (Same(scope, "Allusers") || Same(scope, "ForceAllUsers")) {
-            return SystemPath(15, true).GetDir();
+    const SystemPath::FolderCode code =
+        EqualIgnoreCase(kind, "STARTMENU") ? SystemPath::kStartMenuProgramsFolder
+        : EqualIgnoreCase(kind, "DESKTOP") ? SystemPath::kDesktopFolder
+                                           : SystemPath::kSendToFolder;
+    if (code == SystemPath::kSendToFolder) {
+        if (EqualIgnoreCase(scope, "Allusers") || EqualIgnoreCase(scope, "ForceAllUsers")) {
+            return SystemPath(SystemPath::kSendToFolder, true).GetDir();
         }
-        return Same(scope, "CurrentUser") ? SystemPath(15, false).GetDir() : CStdStr();
+        return EqualIgnoreCase(scope, "CurrentUser")
+                   ? SystemPath(SystemPath::kSendToFolder, false).GetDir()
+                   : CStdStr();
     }
-    if (Same(scope, "AllUsers")) {
+    if (EqualIgnoreCase(scope, "AllUsers")) {
         return SystemPath(code, true).GetDir();
     }
-    return Same(scope, "CurrentUser") ? SystemPath(code, false).GetDir() : CStdStr();
+    return EqualIgnoreCase(scope, "CurrentUser") ? SystemPath(code, false).GetDir() : CStdStr();
 }
 
 }  // namespace
@@ -40,9 +41,9 @@ CStdStr SystemFolder(const CStdStr& kind, const CStdStr& scope) {
 ShortcutAction::ShortcutAction(std::vector<CStdStr>& fields) {
     fields.resize(kFieldCount);
     SetWeight(1);
-    if (Same(fields[0], "ADD")) {
+    if (EqualIgnoreCase(fields[0], "ADD")) {
         operation_ = kAdd;
-    } else if (Same(fields[0], "DELETE")) {
+    } else if (EqualIgnoreCase(fields[0], "DELETE")) {
         operation_ = kDelete;
     } else {
         GetDebugLog() << "ShortcutAction::ctor: Invalid operation: " << fields[0] << std::endl;
@@ -50,11 +51,13 @@ ShortcutAction::ShortcutAction(std::vector<CStdStr>& fields) {
     Tokenizer parts(fields[1].c_str(), '\\', Tokenizer::kSkipLeadingSpace);
     CStdStr kind;
     parts.NextToken(kind);
-    if (Same(kind, "STARTMENU") || Same(kind, "DESKTOP") || Same(kind, "SENDTO")) {
+    if (EqualIgnoreCase(kind, "STARTMENU") || EqualIgnoreCase(kind, "DESKTOP") ||
+        EqualIgnoreCase(kind, "SENDTO")) {
         // Only the leading kind word goes: a sub-folder may hold the same word.
         const CStdStr rest = fields[1].substr(fields[1].find(kind) + kind.size());
         const CStdStr system = SystemFolder(kind, fields[2]);
-        if (Same(kind, "SENDTO") && Same(fields[2], "ForceAllUsers") && !OSInfo().Is9x()) {
+        if (EqualIgnoreCase(kind, "SENDTO") && EqualIgnoreCase(fields[2], "ForceAllUsers") &&
+            !OSInfo().Is9x()) {
             allProfiles_ = true;
             createForceAllUserShortcut(system, rest);
         }

@@ -36,7 +36,6 @@ class ShortcutAction : public Action {
     // description (exactly).
     void DescribeEffect(ActionEffect& effect) const override;
 
-    int GetOperation() const { return operation_; }
     const PathObject& GetFolder() const { return folder_; }
     const std::vector<CStdStr>& GetProfileFolders() const { return profileFolders_; }
 
@@ -52,7 +51,7 @@ class ShortcutAction : public Action {
     CStdStr arguments_;
     CStdStr fileName_;
     CStdStr description_;
-    int operation_ = kNoOperation;
+    Operation operation_ = kNoOperation;
     bool allProfiles_ = false;
     PathObject folder_;
     std::vector<CStdStr> profileFolders_;

@@ -21,7 +21,7 @@ TextFileAction::TextFileAction(std::vector<CStdStr>& fields) {
     static const char* const kOperations[] = {"APPEND", "DELETE", "REPLACE"};
     for (int i = 0; i < 3; ++i) {
         if (platform::EqualIgnoringCase(fields[0], kOperations[i])) {
-            operation_ = i;
+            operation_ = static_cast<Operation>(i);
         }
     }
     if (operation_ == kNoOperation) {

@@ -41,13 +41,11 @@ class TextFileAction : public Action {
     // DELETE and REPLACE.
     bool deleteFromFile();
 
-    int GetOperation() const { return operation_; }
-
   private:
     CStdStr filePath_;
     CStdStr text_;
     CStdStr replacement_;
-    int operation_ = kNoOperation;
+    Operation operation_ = kNoOperation;
     TextFile file_;
     CStdStr fileName_;
     CStdStr folder_;

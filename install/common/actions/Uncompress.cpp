@@ -227,7 +227,7 @@ bool Uncompress::UncompressFile(const PathObject& source, PathObject& destinatio
     const auto decompressOrCopy =
         SetupApi()->Get<platform::SetupDecompressOrCopyFileFunction>("SetupDecompressOrCopyFileA");
 
-    PathObject temp(SystemPath(22).GetDir() + "\\");
+    PathObject temp(SystemPath(SystemPath::kTempFolder).GetDir() + "\\");
     CStdStr newName;
     CStdStr expanded;
     if (GetExpandedName(source.GetFullPath(), expanded) == 1) {

@@ -22,7 +22,7 @@ UnzipAction::UnzipAction(std::vector<CStdStr>& fields) {
     destination_.SetFullPath(fields[2]);
     for (size_t i = 0; i < std::size(kOperationNames); ++i) {
         if (CompareIgnoreCase(fields[0].c_str(), kOperationNames[i]) == 0) {
-            operation_ = static_cast<int>(i);
+            operation_ = static_cast<Operation>(i);
         }
     }
     if (operation_ == kNoOperation) {

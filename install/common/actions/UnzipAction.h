@@ -38,7 +38,6 @@ class UnzipAction : public Action {
     // EXTRACT of the same archive writes, without writing it.
     void DescribeEffect(ActionEffect& effect) const override;
 
-    int GetOperation() const { return operation_; }
     const std::vector<CStdStr>& GetEntryNames() const { return entryNames_; }
 
   private:
@@ -51,5 +50,5 @@ class UnzipAction : public Action {
     PathObject archive_;
     PathObject destination_;
     std::vector<CStdStr> entryNames_;
-    int operation_ = kNoOperation;
+    Operation operation_ = kNoOperation;
 };

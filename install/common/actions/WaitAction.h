@@ -24,7 +24,7 @@ class WaitAction : public Action {
     void DescribeEffect(ActionEffect& effect) const override { effect.AlwaysRuns(); }
 
   private:
-    int operation_ = kInvalid;
+    Operation operation_ = kInvalid;
     CStdStr serviceName_;
     bool freeze_ = false;
 };

@@ -24,6 +24,6 @@ class WindowsMessageAction : public Action {
     void DescribeEffect(ActionEffect& effect) const override;
 
   private:
-    int operation_ = kInvalid;
+    Operation operation_ = kInvalid;
     CStdStr messageName_;
 };

@@ -1,8 +1,8 @@
 #include "channel/IpcHandler.h"
 
 #include "core/DebugLog.h"
+#include "core/PrivateAccess.h"
 #include "platform/LastError.h"
-#include "platform/Security.h"
 
 namespace {
 
@@ -10,25 +10,6 @@ constexpr char kSharedMemName[] = "ApplicationSpecificSharedMem";
 constexpr char kFreeName[] = "ApplicationSpecificFree";
 constexpr char kExecName[] = "ApplicationSpecificExec";
 constexpr char kDoneName[] = "ApplicationSpecificDone";
-
-// The channel's objects are for the current user and Administrators only.
-struct ChannelSecurity {
-    platform::SecurityDescriptor descriptor;
-    platform::SecurityAttributes attributes;
-
-    ChannelSecurity() {
-        platform::Acl acl;
-        platform::InitializeAcl(&acl, 1024, platform::kAclRevision);
-        platform::AddAccessAllowedAce(&acl, platform::kAclRevision, platform::kGenericAll,
-                                      platform::CurrentUserSid());
-        platform::AddAccessAllowedAce(
-            &acl, platform::kAclRevision, platform::kGenericAll,
-            platform::MakeWellKnownSid(platform::WellKnownSid::kBuiltinAdministrators));
-        platform::InitializeSecurityDescriptor(&descriptor, platform::kSecurityDescriptorRevision);
-        platform::SetSecurityDescriptorDacl(&descriptor, true, &acl, false);
-        attributes.descriptor = &descriptor;
-    }
-};
 
 void CloseIfOpen(platform::KernelHandle* handle) {
     if (*handle != platform::kNullKernelHandle) {
@@ -62,7 +43,8 @@ void IpcHandler::Stop() {
 
 bool IpcHandler::Initialize(int mode) {
     mode_ = mode;
-    const ChannelSecurity security;
+    // The channel's objects are for the current user and Administrators only.
+    const PrivateAccess security;
     if (mode_ == kCreator) {
         mapping_ = platform::CreateFileMapping(&security.attributes, platform::kPageReadWrite, 0,
                                                sizeof(IpcPacket), kSharedMemName);

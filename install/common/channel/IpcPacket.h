@@ -2,13 +2,24 @@
 //
 // 520 bytes, little-endian, the fields back to back: kind (signed 32 bits) at 0, a narrow text in
 // the ANSI code page of at most 511 bytes and its NUL at 4, value (signed 32 bits) at 516.
-// Front ends of other programs read and write the block, so the layout is fixed.
+// Front ends of other programs read and write the block, so the layout and the kinds are fixed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "core/CStdStr.h"
+
+// The record's kinds. Each is sent for one operation of the progress sink (GuiEngineTransfer);
+// the front end at the other end of the channel acts on it.
+enum IpcPacketKind : int {
+    kPacketSetProgressRange = 0,  // SetProgressRange: no text; value the size of the whole job
+    kPacketStartSubProgress = 1,  // StartSubProgress: no text; value the size of the share
+    kPacketAdvanceProgress = 2,   // AdvanceProgress: no text; value the steps done
+    kPacketSetStatusText = 3,     // SetStatusText: the status text and its value
+    kPacketShowMessage = 4,       // ShowMessage: title, "\n", message; value -1
+    kPacketRunLater = 5,          // SendPacket: a command line to run later; value -1
+};
 
 struct IpcPacket {
     int32_t kind = 0;

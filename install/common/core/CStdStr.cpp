@@ -332,6 +332,12 @@ int CompareIgnoreCase(const char* a, const char* b) {
     const char* p = TextOrEmpty(a);
     const char* q = TextOrEmpty(b);
     for (;; ++p, ++q) {
+        // Equal bytes lower equally: a common start (names of one folder share a long one) is
+        // passed over without lowering.
+        while (*p == *q && *p != '\0') {
+            ++p;
+            ++q;
+        }
         const auto x = static_cast<signed char>(lower(*p));
         const auto y = static_cast<signed char>(lower(*q));
         if (x != y || *p == '\0') {

@@ -136,6 +136,25 @@ CStdStr operator+(std::string&& a, const CStdStr& b);
 // 0x80-0xFF sort before ASCII). 0 means equal ignoring case. Null counts as empty.
 int CompareIgnoreCase(const char* a, const char* b);
 
+// True when the two texts are equal ignoring case: CompareIgnoreCase gives 0. This is the test of
+// every name the system looks up ignoring case (sections, keys, keywords, components, files,
+// drivers, ports): only the ASCII letters match across case, as the classic ("C") locale lowers
+// them, whatever the user's locale; a text ends at its first NUL, and a null C string counts as
+// empty. The layer below has its own, platform::EqualIgnoringCase, with the same rule over counted
+// texts.
+inline bool EqualIgnoreCase(const char* a, const char* b) {
+    return CompareIgnoreCase(a, b) == 0;
+}
+inline bool EqualIgnoreCase(const std::string& a, const char* b) {
+    return CompareIgnoreCase(a.c_str(), b) == 0;
+}
+inline bool EqualIgnoreCase(const char* a, const std::string& b) {
+    return CompareIgnoreCase(a, b.c_str()) == 0;
+}
+inline bool EqualIgnoreCase(const std::string& a, const std::string& b) {
+    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
+}
+
 // Case-insensitive collation of two counted texts: both are lowered through the global locale's
 // ctype facet and compared with its collate facet in the order b against a. Negative when the
 // lowered b collates before the lowered a, 0 when equal, positive otherwise.

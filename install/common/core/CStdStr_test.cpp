@@ -369,13 +369,28 @@ const CompareCase kCompareIgnoreCaseCases[] = {
     {"A", "b", -1},    {"Z", "a", 1},     {"\xC9", "\xE9", -1}, {"x_y", "X_Y", 0},
 };
 
+// Texts that begin alike, byte for byte, then differ in case only, in a letter, or in length.
+const CompareCase kCommonStartCases[] = {
+    {"C:\\Dir\\File1.dat", "C:\\Dir\\FILE1.DAT", 0},
+    {"C:\\Dir\\file1.dat", "C:\\Dir\\FILE2.dat", -1},
+    {"C:\\Dir\\File2", "C:\\Dir\\file1", 1},
+    {"C:\\Dir\\", "C:\\Dir\\a", -1},
+    {"C:\\Dir\\a", "C:\\Dir\\", 1},
+    {"C:\\Dir\\a", "C:\\Dir\\a", 0},
+};
+
 TEST(CompareIgnoreCase, LowersThroughTheClassicLocaleAndComparesSignedBytes) {
-    for (const auto& c : kCompareIgnoreCaseCases) {
-        EXPECT_EQ(Sign(CompareIgnoreCase(c.a, c.b)), c.sign)
-            << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)");
-    }
-    // 'a' minus the signed byte 0xE9 (-23).
+    const auto check = [](const auto& cases) {
+        for (const CompareCase& c : cases) {
+            EXPECT_EQ(Sign(CompareIgnoreCase(c.a, c.b)), c.sign)
+                << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)");
+        }
+    };
+    check(kCompareIgnoreCaseCases);
+    check(kCommonStartCases);
+    // 'a' minus the signed byte 0xE9 (-23), also after a common start.
     EXPECT_EQ(CompareIgnoreCase("a", "\xE9"), 'a' + 23);
+    EXPECT_EQ(CompareIgnoreCase("Same start a", "Same start \xE9"), 'a' + 23);
 }
 
 const CompareCase kCollateIgnoreCaseCases[] = {

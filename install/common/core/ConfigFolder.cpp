@@ -3,7 +3,7 @@
 #include "core/SystemPath.h"
 
 PathObject GetConfigFolder() {
-    PathObject folder = PathObject::FolderOf(SystemPath(10).GetDir());
+    PathObject folder = PathObject::FolderOf(SystemPath(SystemPath::kWorkingFolder).GetDir());
     folder.AppendDir("Config");
     return folder;
 }

@@ -198,10 +198,6 @@ const SortedList<PathObject>& FileOp::GetZombieList() {
     return State().zombies;
 }
 
-void FileOp::ClearZombieList() {
-    State().zombies.clear();
-}
-
 void FileOp::ResetForTests() {
     State().zombies.clear();
     State().deferRemoval = false;
@@ -356,13 +352,15 @@ bool FileOp::Copy(const PathObject& source, const PathObject& destination, int f
 
 bool FileOp::RemoveFile(const PathObject& path, int flags) {
     const CStdStr full = path.GetFullPath();
-    const uint32_t attributes = platform::GetFileAttributes(full);
-    if (attributes != platform::kInvalidFileAttributes &&
-        (attributes & platform::kFileAttributeReadOnly) != 0) {
-        platform::SetFileAttributes(full, attributes & ~platform::kFileAttributeReadOnly);
-    }
-    if ((flags & kRemoveDeferAtOnce) == 0) {
-        if (platform::DeleteFile(full)) {
+    // The read-only bit goes first, whether the file is then deleted or left for later.
+    if ((flags & kRemoveDeferAtOnce) != 0) {
+        const uint32_t attributes = platform::GetFileAttributes(full);
+        if (attributes != platform::kInvalidFileAttributes &&
+            (attributes & platform::kFileAttributeReadOnly) != 0) {
+            platform::SetFileAttributes(full, attributes & ~platform::kFileAttributeReadOnly);
+        }
+    } else {
+        if (platform::DeleteFileClearingReadOnly(full)) {
             return true;
         }
         const uint32_t error = platform::GetLastError();

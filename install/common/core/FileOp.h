@@ -93,8 +93,6 @@ class FileOp {
     static bool IsRemovalDeferred();
     // The zombie list, in ascending order of PathObject::Compare, without duplicates.
     static const SortedList<PathObject>& GetZombieList();
-    // Empties the zombie list without removing anything.
-    static void ClearZombieList();
 
     // Schedules, for the next start of Windows, the move of source over destination, or the
     // deletion of source when destination is empty. On Windows NT it is the system's delayed

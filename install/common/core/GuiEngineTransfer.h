@@ -30,7 +30,7 @@ class GuiEngineTransfer {
     virtual void SetStatusText(const CStdStr& text, int value) {}
     // A message box for the user.
     virtual void ShowMessage(const CStdStr& title, const CStdStr& text) {}
-    // A raw record for the front end (kind 5, value -1: a command line to run later).
+    // A raw record for the front end (kPacketRunLater, value -1: a command line to run later).
     virtual void SendPacket(int kind, const CStdStr& text, int value) {}
 };
 

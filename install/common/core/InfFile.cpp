@@ -86,7 +86,7 @@ CStdStr InfFile::ResolvePath(const CStdStr& path) {
     if (path.Find("..") < 0 || IsAbsolute(path)) {
         return path;
     }
-    CStdStr folder = SystemPath(10, false).GetDir();
+    CStdStr folder = SystemPath(SystemPath::kWorkingFolder, false).GetDir();
     CStdStr rest = path;
     while (rest.Left(2) == "..") {
         rest = rest.Mid(3);

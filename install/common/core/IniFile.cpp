@@ -9,6 +9,7 @@
 #include "core/DebugLog.h"
 #include "core/IniSyntax.h"
 #include "core/TextFile.h"
+#include "platform/AsciiText.h"
 
 namespace {
 
@@ -41,11 +42,7 @@ size_t IniFile::NameHash::operator()(std::string_view name) const {
 }
 
 bool IniFile::NameEqual::operator()(std::string_view a, std::string_view b) const {
-    a = UpToNul(a);
-    b = UpToNul(b);
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiLower(x) == AsciiLower(y);
-           });
+    return platform::EqualIgnoringCase(UpToNul(a), UpToNul(b));
 }
 
 IniFile::IniFile(bool valueOnly) : encoding_(TextFile::kEncodingAnsi), valueOnly_(valueOnly) {}

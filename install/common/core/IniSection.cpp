@@ -71,14 +71,12 @@ void IniSection::setValue(CStdStr&& name, CStdStr&& value) {
 }
 
 IniSection::ValueMap::const_iterator IniSection::lookup(std::string_view name) const {
-    if (near_ != values_.end()) {
-        const KeyLess less = values_.key_comp();
-        if (less.Same(near_->first, name)) {
-            return near_;
-        }
-        if (near_ != values_.begin() && less.Same(std::prev(near_)->first, name)) {
-            return --near_;
-        }
+    const KeyLess less = values_.key_comp();
+    if (near_ != values_.end() && less.Same(near_->first, name)) {
+        return near_;
+    }
+    if (near_ != values_.begin() && less.Same(std::prev(near_)->first, name)) {
+        return --near_;
     }
     const auto found = values_.find(name);
     if (found != values_.end()) {
@@ -88,8 +86,9 @@ IniSection::ValueMap::const_iterator IniSection::lookup(std::string_view name) c
 }
 
 void IniSection::erase(ValueMap::const_iterator entry) {
-    values_.erase(entry);
-    near_ = values_.end();
+    // The entry after it, and the one before that, are its neighbours: names removed in a run,
+    // in either order, are found without a search (see lookup).
+    near_ = values_.erase(entry);
 }
 
 bool IniSection::GetAllValues(const CStdStr& name, std::vector<CStdStr>& values) const {
@@ -192,8 +191,7 @@ void IniSection::ReplaceAll(const CStdStr& search, const CStdStr& replacement, b
         return;
     }
 
-    std::vector<CStdStr> order;
-    order.reserve(names_.size());
+    std::deque<CStdStr> order;
     for (CStdStr& name : names_) {
         const auto it = moved.find(name);
         if (it == moved.end()) {

@@ -19,6 +19,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -173,9 +174,10 @@ class IniSection {
     // The entry of the name, or end(). Names are mostly set and looked up in runs, each next to
     // the one before in the map (the generated names of value-only lines, files of one folder in
     // ascending order: each comes right before the previous one in the map's descending order),
-    // so the entry last set or found and the one before it are tried before a search.
+    // so the entry last set or found (after a removal: the entry after the removed one) and the
+    // one before it are tried before a search.
     ValueMap::const_iterator lookup(std::string_view name) const;
-    // Removes the entry; the lookups' starting point is forgotten.
+    // Removes the entry; lookups start next from the entry after it.
     void erase(ValueMap::const_iterator entry);
     // A new stamp from the process-wide counter.
     static uint64_t NextVersion();
@@ -185,9 +187,12 @@ class IniSection {
     uint64_t version_ = NextVersion();
     int32_t valueCursor_ = 0;
     int32_t lineCursor_ = 0;
-    std::vector<CStdStr> names_;
+    // The name order. A deque: names removed in their order (an uninstall empties a log section
+    // from its first name on) leave from the front without moving the others.
+    std::deque<CStdStr> names_;
     ValueMap values_;
-    // The entry last set or found (end() when none): where lookup and setValue look first.
+    // The entry last set or found, or the one after the entry last removed: where lookup and
+    // setValue look first.
     mutable ValueMap::const_iterator near_ = values_.end();
     // Entry i holds the (name, value) of the i-th SetValue call.
     std::vector<std::pair<CStdStr, CStdStr>> lines_;

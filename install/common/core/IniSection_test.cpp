@@ -75,6 +75,20 @@ TEST(IniSectionTest, LookupsInRunsAndAroundRemovalsMatchASearch) {
     expect(names[19], "absent");
     expect("C:\\Dest\\Last.dat", "19");
     expect(names[18], "18");
+
+    // Removals in runs, ascending and descending: each name is next to the one removed before.
+    for (size_t i = 1; i <= 4; ++i) {
+        section.RemoveValue(names[i]);
+        expect(names[i], "absent");
+    }
+    expect(names[6], "6");
+    for (size_t i = 18; i >= 15; --i) {
+        section.RemoveValue(names[i]);
+        expect(names[i], "absent");
+        expect(names[i - 1], std::to_string(i - 1).c_str());
+    }
+    expect(names[0], "back");
+    expect("C:\\Dest\\Last.dat", "19");
 }
 
 TEST(IniSectionTest, WalksOfAnEmptySection) {

@@ -274,6 +274,10 @@ bool Registry::DeleteValue(const CStdStr& root, const CStdStr& key, const CStdSt
         !openKey(rootKey, key, platform::kKeyAllAccess, opened)) {
         return false;
     }
+    return deleteValue(opened, valueName);
+}
+
+bool Registry::deleteValue(const RegistryKey& opened, const CStdStr& valueName) {
     uint32_t error = platform::DeleteRegValue(opened.Get(), valueName);
     if (error != 0) {
         GetDebugLog() << "Registry::DeleteValue: RegDeleteValue returned error code" << error
@@ -281,6 +285,27 @@ bool Registry::DeleteValue(const CStdStr& root, const CStdStr& key, const CStdSt
         return false;
     }
     return true;
+}
+
+bool Registry::DeleteValueThenEmptyKey(const CStdStr& root, const CStdStr& key,
+                                       const CStdStr& valueName, bool walkUp) {
+    bool deleted = false;
+    {
+        RegistryKey scratch, opened;
+        RegKey rootKey = getRootKey(root, scratch);
+        if (rootKey != platform::kNullRegKey &&
+            openKey(rootKey, key, platform::kKeyAllAccess, opened)) {
+            deleted = deleteValue(opened, valueName);
+            uint32_t subKeys = 0;
+            uint32_t values = 0;
+            if (platform::QueryRegKeyCounts(opened.Get(), &subKeys, &values) == 0 &&
+                (subKeys != 0 || values > 1)) {
+                return deleted;  // not empty: DeleteEmptyKey would find so and log nothing
+            }
+        }
+    }
+    DeleteEmptyKey(root, key, walkUp);
+    return deleted;
 }
 
 bool Registry::ValueExists(const CStdStr& root, const CStdStr& key, const CStdStr& valueName) {
@@ -450,16 +475,21 @@ bool Registry::CreateKey(const CStdStr& root, const CStdStr& key, bool copyParen
 
 bool Registry::isEmptyKey(RegKey root, const CStdStr& key) {
     RegistryKey opened;
-    platform::RegKeyInfo info;
+    uint32_t subKeys = 0;
+    uint32_t values = 0;
     if (!openKey(root, key, platform::kKeyRead, opened) ||
-        platform::QueryRegKeyInfo(opened.Get(), &info) != 0) {
+        platform::QueryRegKeyCounts(opened.Get(), &subKeys, &values) != 0) {
         return false;
     }
-    if (info.subKeys != 0 || info.values > 1) {
+    if (subKeys != 0 || values > 1) {
         return false;
     }
-    if (info.values == 0) {
+    if (values == 0) {
         return true;
+    }
+    platform::RegKeyInfo info;
+    if (platform::QueryRegKeyInfo(opened.Get(), &info) != 0) {
+        return false;
     }
     // One value: empty only when it is the default value without data (an empty text counts as
     // none).

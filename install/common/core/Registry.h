@@ -78,6 +78,11 @@ class Registry {
     bool WriteValue(const RegistryKey& opened, const CStdStr& valueName,
                     const RegistryValue& value);
     bool DeleteValue(const CStdStr& root, const CStdStr& key, const CStdStr& valueName);
+    // DeleteValue, then DeleteEmptyKey of the key, with the same results, changes and log lines;
+    // a key that still holds another value or a sub-key is told through the handle of the
+    // deletion, without opening it again. Returns what DeleteValue returns.
+    bool DeleteValueThenEmptyKey(const CStdStr& root, const CStdStr& key, const CStdStr& valueName,
+                                 bool walkUp);
     // True when the value exists, holds at least one byte and can be read.
     bool ValueExists(const CStdStr& root, const CStdStr& key, const CStdStr& valueName);
     // True when the key opens for reading and holds a value of that name, whatever its data.
@@ -110,6 +115,8 @@ class Registry {
     platform::RegKey getRootKey(const CStdStr& root, RegistryKey& scratch);
     // Connects one predefined root of the object's computer into cache unless it is open.
     platform::RegKey getRemoteKey(platform::RegKey predefined, RegistryKey& cache);
+    // Deletes the value from a key open with all access; false (logged) when it cannot.
+    bool deleteValue(const RegistryKey& opened, const CStdStr& valueName);
     // Opens the path under the handle; false when it does not open (logged unless not found).
     bool openKey(platform::RegKey parent, const CStdStr& path, uint32_t access,
                  RegistryKey& result);

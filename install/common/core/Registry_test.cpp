@@ -379,6 +379,87 @@ TEST_F(RegistryTest, DeleteEmptyKeyWalksUpWhileKeysHoldNothing) {
     EXPECT_TRUE(HklmKeyExists("SOFTWARE"));
 }
 
+// DeleteValueThenEmptyKey does what DeleteValue and then DeleteEmptyKey do: the same result,
+// keys and values left, and log lines, in every case of the key and the value.
+TEST_F(RegistryTest, DeleteValueThenEmptyKeyIsDeleteValueThenDeleteEmptyKey) {
+    constexpr char kReadOnly[] = "D:(A;;0x20019;;;S-1-5-32-544)";
+    struct Case {
+        const char* name;
+        const char* root;
+        bool key;                         // the key exists
+        std::vector<std::string> values;  // of the key; "" the default value without data
+        bool subKey;
+        const char* access;  // of the key, or null for the inherited one
+    };
+    const Case cases[] = {
+        {"another value stays", "HKLM", true, {"v", "w"}, false, nullptr},
+        {"the last value", "HKLM", true, {"v"}, false, nullptr},
+        {"an empty default value is nothing", "HKLM", true, {"v", ""}, false, nullptr},
+        {"a sub-key stays", "HKLM", true, {"v"}, true, nullptr},
+        {"missing value", "HKLM", true, {"w"}, false, nullptr},
+        {"missing value, empty key", "HKLM", true, {}, false, nullptr},
+        {"missing key", "HKLM", false, {}, false, nullptr},
+        {"invalid root", "HKXX", true, {"v"}, false, nullptr},
+        {"read-only key", "HKLM", true, {"v"}, false, kReadOnly},
+    };
+    struct Outcome {
+        bool result;
+        std::vector<std::string> log;
+        bool parent;
+        bool key;
+        std::string values;  // + for each value left, - for each gone
+        bool operator==(const Outcome&) const = default;
+    };
+    // Each run on a key of its own (a read-only key cannot be deleted afterwards).
+    int runs = 0;
+    const auto run = [&](const Case& c, bool combined) {
+        const std::string parent = "SOFTWARE\\P" + std::to_string(++runs);
+        const std::string key = parent + "\\K";
+        Registry registry;
+        if (c.key) {
+            EXPECT_TRUE(registry.CreateKey("HKLM", key, true));
+        }
+        for (const std::string& name : c.values) {
+            SetValue(key, name, platform::kRegSz,
+                     name.empty() ? std::string() : std::string("x\0", 2));
+        }
+        if (c.subKey) {
+            EXPECT_TRUE(registry.CreateKey("HKLM", key + "\\Sub", true));
+        }
+        if (c.access != nullptr) {
+            SetAccess(key, c.access);
+        }
+        TakeLog();
+        Outcome outcome;
+        if (combined) {
+            outcome.result = registry.DeleteValueThenEmptyKey(c.root, key, "v", true);
+        } else {
+            outcome.result = registry.DeleteValue(c.root, key, "v");
+            registry.DeleteEmptyKey(c.root, key, true);
+        }
+        for (std::string line : TakeLog()) {
+            // The lines as they would read on one key for both runs.
+            for (size_t at = line.find(parent); at != std::string::npos; at = line.find(parent)) {
+                line.replace(at, parent.size(), "SOFTWARE\\P");
+            }
+            outcome.log.push_back(line);
+        }
+        outcome.parent = HklmKeyExists(parent);
+        outcome.key = HklmKeyExists(key);
+        for (const std::string& name : c.values) {
+            outcome.values += Raw(key, name) != "<missing>" ? "+" : "-";
+        }
+        return outcome;
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c, true), run(c, false)) << c.name;
+    }
+    // The cases reach each way out: a key kept, a key deleted with its parent, a logged failure.
+    EXPECT_TRUE(run(cases[0], true).key);
+    EXPECT_FALSE(run(cases[1], true).parent);
+    EXPECT_FALSE(run(cases[8], true).log.empty());
+}
+
 TEST_F(RegistryTest, ADefaultValueWithoutDataIsNothingButOneWithDataIsData) {
     struct Case {
         const char* name;

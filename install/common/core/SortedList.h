@@ -61,11 +61,16 @@ class SortedList : public std::list<T> {
     void AddAll(std::vector<T> elements) {
         const auto less = [this](const T& a, const T& b) { return Compare(a, b) < 0; };
         const bool unique = (m_flags & kNoDuplicates) != 0;
-        if (unique) {
+        // Elements given in strictly ascending order (names read from a section written in that
+        // order) are already as either sort below would leave them.
+        const auto notBefore = [this](const T& a, const T& b) { return Compare(a, b) >= 0; };
+        const bool ascending =
+            std::adjacent_find(elements.begin(), elements.end(), notBefore) == elements.end();
+        if (!ascending && unique) {
             std::stable_sort(elements.begin(), elements.end(), less);
             const auto equal = [this](const T& a, const T& b) { return Compare(a, b) == 0; };
             elements.erase(std::unique(elements.begin(), elements.end(), equal), elements.end());
-        } else {
+        } else if (!ascending) {
             std::reverse(elements.begin(), elements.end());
             std::stable_sort(elements.begin(), elements.end(), less);
         }

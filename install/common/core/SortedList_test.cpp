@@ -122,6 +122,12 @@ const AddAllCase kAddAllCases[] = {
     {0,
      {{1, "p"}, {3, "q"}, {3, "r"}},
      {{3, "a"}, {1, "b"}, {2, "c"}, {3, "d"}, {9, "e"}, {0, "f"}, {1, "g"}}},
+    // Given in ascending order: strictly, with equal neighbours, or out of order at the end.
+    {SortedList<Item>::kNoDuplicates, {{2, "p"}}, {{1, "a"}, {2, "b"}, {3, "c"}}},
+    {0, {{2, "p"}}, {{1, "a"}, {2, "b"}, {3, "c"}}},
+    {SortedList<Item>::kNoDuplicates, {}, {{1, "a"}, {1, "b"}, {2, "c"}}},
+    {0, {}, {{1, "a"}, {2, "b"}, {2, "c"}, {3, "d"}}},
+    {0, {}, {{1, "a"}, {2, "b"}, {3, "c"}, {0, "d"}}},
 };
 
 TEST(SortedList, AddAllEqualsAddOfEachElementInTurn) {

@@ -108,7 +108,8 @@ int MemoryMb() {
 
 CStdStr FreeSpaceMb() {
     uint64_t available = 0;
-    if (!platform::GetDiskFreeSpaceEx(FolderOfCode(21), &available, nullptr, nullptr)) {
+    if (!platform::GetDiskFreeSpaceEx(FolderOfCode(SystemPath::kWindowsDrive), &available, nullptr,
+                                      nullptr)) {
         return "0";
     }
     return Decimal(static_cast<int64_t>(available / 1048576));
@@ -127,20 +128,20 @@ struct SystemVariable {
 
 // The variables in the order names are tried.
 const SystemVariable kSystemVariables[] = {
-    {"WINDOWS_DRIVE", [] { return FolderOfCode(21); }},
-    {"WINDOWS_DIR", [] { return FolderOfCode(23); }},
-    {"SYSTEM_DIR", [] { return FolderOfCode(19); }},
-    {"PROGRAMFILES_DIR", [] { return FolderOfCode(14); }},
-    {"CURRENTUSER_DOCUMENTS_DIR", [] { return FolderOfCode(29); }},
-    {"SYSTEMFONTS_DIR", [] { return FolderOfCode(9); }},
-    {"TEMP_DIR", [] { return FolderOfCode(22); }},
-    {"CD_ROOT_DIR", [] { return FolderOfCode(0); }},
-    {"SENDTO_DIR", [] { return FolderOfCode(15); }},
-    {"CURRENTUSER_DESKTOP_DIR", [] { return FolderOfCode(3, false); }},
-    {"ALLUSERS_DESKTOP_DIR", [] { return FolderOfCode(3, true); }},
-    {"DRIVER_DIR", [] { return FolderOfCode(11); }},
-    {"DRIVER_MULTI_OS_DIR", [] { return FolderOfCode(12); }},
-    {"COMMONFILES_DIR", [] { return FolderOfCode(1); }},
+    {"WINDOWS_DRIVE", [] { return FolderOfCode(SystemPath::kWindowsDrive); }},
+    {"WINDOWS_DIR", [] { return FolderOfCode(SystemPath::kWindowsFolder); }},
+    {"SYSTEM_DIR", [] { return FolderOfCode(SystemPath::kSystemFolder); }},
+    {"PROGRAMFILES_DIR", [] { return FolderOfCode(SystemPath::kProgramFilesFolder); }},
+    {"CURRENTUSER_DOCUMENTS_DIR", [] { return FolderOfCode(SystemPath::kDocumentsFolder); }},
+    {"SYSTEMFONTS_DIR", [] { return FolderOfCode(SystemPath::kFontsFolder); }},
+    {"TEMP_DIR", [] { return FolderOfCode(SystemPath::kTempFolder); }},
+    {"CD_ROOT_DIR", [] { return FolderOfCode(SystemPath::kPackageFolder); }},
+    {"SENDTO_DIR", [] { return FolderOfCode(SystemPath::kSendToFolder); }},
+    {"CURRENTUSER_DESKTOP_DIR", [] { return FolderOfCode(SystemPath::kDesktopFolder, false); }},
+    {"ALLUSERS_DESKTOP_DIR", [] { return FolderOfCode(SystemPath::kDesktopFolder, true); }},
+    {"DRIVER_DIR", [] { return FolderOfCode(SystemPath::kPrinterDriverFolder); }},
+    {"DRIVER_MULTI_OS_DIR", [] { return FolderOfCode(SystemPath::kPrinterDriverVersionFolder); }},
+    {"COMMONFILES_DIR", [] { return FolderOfCode(SystemPath::kCommonFilesFolder); }},
     {"LANGUAGE", [] { return NlsFile::GetLanguage(); }},
     {"CODEPAGE", [] { return GetLanguageInfo(NlsFile::GetLanguage(), kLanguageColumnCodePage); }},
     {"OS_LANG", [] { return GetUserLocaleCode(); }},
@@ -151,12 +152,12 @@ const SystemVariable kSystemVariables[] = {
     {"COMPUTER_NAME", ComputerName},
     {"HEX_LANG", HexLanguage},
     {"VNT_LANG_CODE", [] { return Decimal(LangIdToLangNumber(GetUserLangId())); }},
-    {"COMMONAPPDATA_DIR", [] { return FolderOfCode(27); }},
+    {"COMMONAPPDATA_DIR", [] { return FolderOfCode(SystemPath::kCommonAppDataFolder); }},
     {"USERNAME", UserName},
     {"SYSTEM_CPU", [] { return Decimal(GetCpuSpeedMHz()); }},
     {"SYSTEM_MEMORY", [] { return Decimal(MemoryMb()); }},
     {"SYSTEM_SPACE", FreeSpaceMb},
-    {"DRIVER_CAB", [] { return SystemPath(4, true).GetFullPath(); }},
+    {"DRIVER_CAB", [] { return SystemPath(SystemPath::kDriverCabinet, true).GetFullPath(); }},
     {"CURRENT_DATE", [] { return GetTimeString("%m%d%Y"); }},
     {"GUESSED_ROOT_DIR", GuessRootDir},
 };
@@ -237,21 +238,21 @@ void SystemPath::up() {
 
 void SystemPath::ctor(int code, bool allUsers) {
     switch (code) {
-        case 0:
-        case 28:
-            ctor(10, allUsers);
+        case kPackageFolder:
+        case kPackageFolderAlias:
+            ctor(kWorkingFolder, allUsers);
             up();
             up();
             break;
-        case 1:
+        case kCommonFilesFolder:
             setFromRegistry("HKLM", kWindowsKey, "CommonFilesDir");
             break;
-        case 2:
+        case kCurrentFolder:
             SetDir(platform::GetCurrentDirectory());
             break;
-        case 3:
-        case 18: {
-            const bool desktop = code == 3;
+        case kDesktopFolder:
+        case kStartMenuProgramsFolder: {
+            const bool desktop = code == kDesktopFolder;
             if (!allUsers) {
                 setFromRegistry("HKCU", kUserShellFolders, desktop ? "Desktop" : "Programs");
             } else if (OSInfo().Is9x()) {
@@ -262,43 +263,43 @@ void SystemPath::ctor(int code, bool allUsers) {
             }
             break;
         }
-        case 4:
+        case kDriverCabinet:
             if (OSInfo().Is64Bit()) {
-                ctor(8, allUsers);
+                ctor(kDriverCacheX64Folder, allUsers);
                 SetName("driver.CAB");
                 if (!FileOp::FileExists(*this)) {
-                    ctor(7, allUsers);
+                    ctor(kDriverCacheAmd64Folder, allUsers);
                     if (!FileOp::FileExists(*this)) {
-                        ctor(6, allUsers);
+                        ctor(kDriverCacheI386Folder, allUsers);
                         SetName("driver32.CAB");
                     }
                 }
             } else {
-                ctor(5, allUsers);
+                ctor(kDriverCacheFolder, allUsers);
                 SetName("driver.CAB");
             }
             break;
-        case 5:
+        case kDriverCacheFolder:
             SetDir(platform::GetWindowsDirectory());
             AppendDir(OSInfo().Is64Bit() ? "Driver Cache\\x64" : "Driver Cache\\i386");
             break;
-        case 6:
+        case kDriverCacheI386Folder:
             SetDir(platform::GetWindowsDirectory());
             AppendDir("Driver Cache\\i386");
             break;
-        case 7:
+        case kDriverCacheAmd64Folder:
             SetDir(platform::GetWindowsDirectory());
             AppendDir("Driver Cache\\amd64");
             break;
-        case 8:
+        case kDriverCacheX64Folder:
             SetDir(platform::GetWindowsDirectory());
             AppendDir("Driver Cache\\x64");
             break;
-        case 9:
+        case kFontsFolder:
             SetDir(platform::GetWindowsDirectory());
             AppendDir("Fonts");
             break;
-        case 10: {
+        case kWorkingFolder: {
             const CStdStr workingDir = WorkingDir();
             if (!workingDir.empty()) {
                 SetDir(workingDir);
@@ -308,11 +309,11 @@ void SystemPath::ctor(int code, bool allUsers) {
             SetName("");
             break;
         }
-        case 11:
+        case kPrinterDriverFolder:
             SetDir(platform::GetPrinterDriverDirectory());
             break;
-        case 12: {
-            ctor(11, allUsers);
+        case kPrinterDriverVersionFolder: {
+            ctor(kPrinterDriverFolder, allUsers);
             const OSInfo os;
             if (os.GetType() == OSInfo::kWinNT4) {
                 AppendDir("2");
@@ -321,61 +322,61 @@ void SystemPath::ctor(int code, bool allUsers) {
             }
             break;
         }
-        case 13:
+        case kPrintProcessorFolder:
             SetDir(platform::GetPrintProcessorDirectory());
             break;
-        case 14:
+        case kProgramFilesFolder:
             setFromRegistry("HKLM", kWindowsKey, "ProgramFilesDir");
             break;
-        case 15:
+        case kSendToFolder:
             setFromRegistry("HKCU", kUserShellFolders, "SendTo");
             break;
-        case 16:
-        case 17:
-            ctor(11, allUsers);
+        case kPrinterDriverFolderTwoUp:
+        case kPrinterDriverFolderOneUp:
+            ctor(kPrinterDriverFolder, allUsers);
             if (OSInfo().IsNT()) {
                 up();
-                if (code == 16) {
+                if (code == kPrinterDriverFolderTwoUp) {
                     up();
                 }
             }
             break;
-        case 19:
+        case kSystemFolder:
             SetDir(platform::GetSystemDirectory());
             break;
-        case 20:
+        case kInfFolder:
             SetDir(platform::GetWindowsDirectory());
             AppendDir("Inf");
             break;
-        case 21: {
+        case kWindowsDrive: {
             const CStdStr windows = platform::GetWindowsDirectory();
             SetDir(windows.size() >= 2 && windows[1] == ':' ? windows.Left(2) : CStdStr());
             break;
         }
-        case 22:
+        case kTempFolder:
             SetDir(platform::GetTempPath());
             break;
-        case 23:
+        case kWindowsFolder:
             SetDir(platform::GetWindowsDirectory());
             break;
-        case 24:
-            ctor(11, allUsers);
+        case kWin9xDriverFolder:
+            ctor(kPrinterDriverFolder, allUsers);
             up();
             AppendDir("Win40");
             AppendDir("0");
             break;
-        case 25:
-            ctor(11, allUsers);
+        case kPrinterDriverVersion3Folder:
+            ctor(kPrinterDriverFolder, allUsers);
             AppendDir("3");
             break;
-        case 26:
-            ctor(11, allUsers);
+        case kPrinterDriverVersion2Folder:
+            ctor(kPrinterDriverFolder, allUsers);
             AppendDir("2");
             break;
-        case 27:
+        case kCommonAppDataFolder:
             setFromRegistry("HKLM", kCommonShellFolders, "Common AppData");
             break;
-        case 29: {
+        case kDocumentsFolder: {
             std::string documents;
             platform::GetSpecialFolderPath(platform::kCsidlPersonal, &documents);
             SetDir(documents);

@@ -7,16 +7,8 @@
 // empty directory part: callers test HasDir or the existence of the file they build. Codes
 // outside 0 to 29 leave the object unchanged and write one debug-log line.
 //
-// Codes: 0 and 28 the package folder (the working directory, two folders up); 1 common files;
-// 2 the current directory; 3 the desktop (all-users flag: the common desktop); 4 the driver
-// cabinet file; 5 to 8 the driver caches (5: x64 on a 64-bit system, else i386; 6 i386; 7 amd64;
-// 8 x64); 9 fonts; 10 the working directory; 11 the printer-driver folder; 12 its version
-// sub-folder (2 on NT 4.0, 3 from 2000 on); 13 the print-processor folder; 14 program files;
-// 15 SendTo; 16 and 17 the printer-driver folder two and one folders up on NT; 18 the start
-// menu's programs (all-users flag: the common ones); 19 the system folder; 20 Inf; 21 the drive of
-// the Windows folder; 22 the temporary folder; 23 the Windows folder; 24 the Windows 9x driver
-// folder (Win40\0); 25 and 26 the version 3 and 2 driver folders; 27 the common application
-// data; 29 the user's documents.
+// The codes are plain ints (scripts and component files give them as numbers); FolderCode names
+// each one, and its list below tells what folder it gives.
 //
 // The working directory: the folder of the install package, which holds its Config folder. It
 // is one process-wide text, set by SetWorkingDirA/SetWorkingDirW; while it is empty, the folder
@@ -45,13 +37,48 @@
 
 class SystemPath : public PathObject {
   public:
+    // The folder codes. "All users" marks the codes that read the all-users flag.
+    enum FolderCode : int {
+        kPackageFolder = 0,                 // the working directory, two folders up
+        kCommonFilesFolder = 1,             // common files
+        kCurrentFolder = 2,                 // the current directory of the process
+        kDesktopFolder = 3,                 // the desktop (all users: the common desktop)
+        kDriverCabinet = 4,                 // the driver cabinet file (folder and name)
+        kDriverCacheFolder = 5,             // x64 on a 64-bit system, else i386
+        kDriverCacheI386Folder = 6,         // Driver Cache\i386
+        kDriverCacheAmd64Folder = 7,        // Driver Cache\amd64
+        kDriverCacheX64Folder = 8,          // Driver Cache\x64
+        kFontsFolder = 9,                   // fonts
+        kWorkingFolder = 10,                // the working directory (below)
+        kPrinterDriverFolder = 11,          // the printer-driver folder of the local spooler
+        kPrinterDriverVersionFolder = 12,   // its version sub-folder: 2 on NT 4.0, 3 from 2000 on
+        kPrintProcessorFolder = 13,         // the print-processor folder
+        kProgramFilesFolder = 14,           // program files
+        kSendToFolder = 15,                 // SendTo
+        kPrinterDriverFolderTwoUp = 16,     // the printer-driver folder two folders up on NT
+        kPrinterDriverFolderOneUp = 17,     // the printer-driver folder one folder up on NT
+        kStartMenuProgramsFolder = 18,      // start menu programs (all users: the common ones)
+        kSystemFolder = 19,                 // the system folder
+        kInfFolder = 20,                    // Inf in the Windows folder
+        kWindowsDrive = 21,                 // the drive of the Windows folder, such as C:
+        kTempFolder = 22,                   // the temporary folder
+        kWindowsFolder = 23,                // the Windows folder
+        kWin9xDriverFolder = 24,            // the Windows 9x driver folder (..\Win40\0)
+        kPrinterDriverVersion3Folder = 25,  // the printer-driver folder's sub-folder 3
+        kPrinterDriverVersion2Folder = 26,  // the printer-driver folder's sub-folder 2
+        kCommonAppDataFolder = 27,          // the common application data
+        kPackageFolderAlias = 28,           // the same folder as kPackageFolder
+        kDocumentsFolder = 29,              // the user's documents
+    };
+
     // Both parts empty.
     SystemPath() = default;
     // An empty path, then ctor(code, allUsers).
     explicit SystemPath(int code, bool allUsers = false);
 
-    // Sets the directory part from the folder code. Only the codes 0, 4, 10 and 28 change the
-    // name part; the all-users flag matters only for the codes 3 and 18.
+    // Sets the directory part from the folder code. Only the package and working folders and the
+    // driver cabinet change the name part; the all-users flag matters only for the desktop and
+    // the start menu's programs.
     void ctor(int code, bool allUsers);
 
     // The process-wide working directory, stored unchecked and not normalised; an empty text

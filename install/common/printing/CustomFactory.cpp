@@ -186,10 +186,6 @@ CustomFactory::CustomFactory(const IniFile* script) {
     Script() = script;
 }
 
-const IniFile* CustomFactory::GetScript() {
-    return Script();
-}
-
 void CustomFactory::SplitActionLine(const CStdStr& line, CStdStr& keyword,
                                     std::vector<CStdStr>& fields) {
     // White space is what the global locale calls space or blank, as for CStdStr::TrimLeft.

@@ -53,7 +53,6 @@ class CustomFactory : public InstallFactory {
 
     // While set, external requirements are not tested (the remote computer tests them).
     void SetSkipRequirements(bool skip) { skipRequirements_ = skip; }
-    bool GetSkipRequirements() const { return skipRequirements_; }
 
     // Splits an action line into its keyword and fields: commas separate, blanks around a field
     // go, a quoted field keeps its commas and loses its quotes, a comma at the end adds nothing.
@@ -65,8 +64,6 @@ class CustomFactory : public InstallFactory {
     // Whether a CIF version may install over the version the log records: an empty one of them,
     // or a CIF version not older, part by part.
     static bool IsVersionAllowed(const CStdStr& cifVersion, const CStdStr& recordedVersion);
-    // The install script in use; null before any factory was made.
-    static const IniFile* GetScript();
 
   private:
     enum class ReadResult { kOk, kFailed, kCycle };

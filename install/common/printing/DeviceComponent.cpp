@@ -19,10 +19,6 @@
 
 namespace {
 
-// Folder codes of SystemPath.
-constexpr int kPackageRootCode = 0;
-constexpr int kProgramFilesCode = 14;
-
 // The steps the component itself adds to its actions' weights.
 constexpr unsigned int kOwnWeight = 10;
 
@@ -180,7 +176,7 @@ CStdStr DeviceComponent::CanonicalInfPath(const CStdStr& path) {
     if (IsAbsolute(path)) {
         return platform::GetFullPathName(path);
     }
-    SystemPath root(kPackageRootCode);
+    SystemPath root(SystemPath::kPackageFolder);
     return platform::GetFullPathName(root.GetDir() + "\\" + path);
 }
 
@@ -188,7 +184,7 @@ void DeviceComponent::copyInf() {
     if (!infPath_.HasName()) {
         return;
     }
-    SystemPath media(kProgramFilesCode);
+    SystemPath media(SystemPath::kProgramFilesFolder);
     if (switched_) {
         CStdStr driverDir;
         ProductIni::GetDriverDir(driverDir);

@@ -54,8 +54,6 @@ class DeviceComponent : public InstallComponent {
     // Attaches a printer on that port made from the device INF. Always true.
     bool addPrinter(const CStdStr& portName);
 
-    Device* GetDevice() const { return device_.get(); }
-    ActionSet& GetFileActions() { return fileActions_; }
     const std::vector<std::unique_ptr<InstallComponent>>& GetPrinters() const { return printers_; }
     // The OEM INF that Install's copy created (full path); empty before or after a failed copy.
     CStdStr GetOemInfName() const { return oemInfName_; }

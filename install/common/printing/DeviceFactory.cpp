@@ -12,7 +12,7 @@
 #include "script/ProductIni.h"
 
 DeviceFactory::DeviceFactory() {
-    CStdStr folder = SystemPath(14).GetDir() + "\\";
+    CStdStr folder = SystemPath(SystemPath::kProgramFilesFolder).GetDir() + "\\";
     CStdStr productKey;
     if (ProductIni::GetProductKey(productKey) && !productKey.empty()) {
         folder += productKey + "\\";
@@ -81,9 +81,9 @@ bool DeviceFactory::getDestination(PathObject& destination) const {
         destination = PathObject();
         destination.SetDir(driverDir_);
     } else if (OSInfo().Is9x()) {
-        destination = SystemPath(19);
+        destination = SystemPath(SystemPath::kSystemFolder);
     } else {
-        destination = SystemPath(11);
+        destination = SystemPath(SystemPath::kPrinterDriverFolder);
     }
     return true;
 }

@@ -33,7 +33,6 @@ class DeviceTest : public logtest::LogTest {
         const std::vector<std::string> lines = LogLines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    static std::string InfFolder() { return platform::GetWindowsDirectory() + "\\Inf"; }
     // Copies the INF into the INF folder as Copy-INF does; the copy's path.
     static std::string CopyOemInf(const char* source) {
         char name[260];

@@ -19,12 +19,6 @@
 
 namespace {
 
-// System-folder codes (SystemPath).
-constexpr int kDriverDirCode = 11;
-constexpr int kDriverVersionCode = 12;
-constexpr int kProgramFilesCode = 14;
-constexpr int kInfCode = 20;
-
 // FileOp::Copy: copy when the version or the time differs.
 constexpr int kCopyWhenVersionOrTimeDiffer =
     FileOp::kCopyIfVersionDiffers | FileOp::kCopyIfTimeDiffers;
@@ -296,7 +290,7 @@ bool DriverComponent::copyFiles() {
 }
 
 void DriverComponent::copyInf() {
-    SystemPath media(kProgramFilesCode);
+    SystemPath media(SystemPath::kProgramFilesFolder);
     media.AppendDir(NlsFile::Resolve("%OEM%"));
     CStdStr driverDir;
     ProductIni::GetDriverDir(driverDir);
@@ -308,7 +302,7 @@ void DriverComponent::copyInf() {
     }
     // The setup library refused the INF: a plain copy in the INF folder, named after the maker so
     // that it does not meet another maker's INF of the same name, runs with the other files.
-    SystemPath infFolder(kInfCode);
+    SystemPath infFolder(SystemPath::kInfFolder);
     infFolder.SetName(CStdStr(record_->mfgName) + inf_.GetName());
     std::vector<CStdStr> copy = {"COPY", inf_.GetFullPath(), infFolder.GetFullPath()};
     auto action = std::make_unique<FileAction>(copy);
@@ -327,7 +321,7 @@ std::vector<PathObject> DriverComponent::getDriverFiles(const platform::DriverIn
         if (HasFolder(name)) {
             files.emplace_back(CStdStr(name));
         } else {
-            SystemPath file(kDriverVersionCode);
+            SystemPath file(SystemPath::kPrinterDriverVersionFolder);
             file.SetName(name);
             files.push_back(file);
         }
@@ -352,7 +346,7 @@ bool DriverComponent::UpdatePrinterDriver(const platform::DriverInfo6& record, i
     const OSInfo os;
     if (os.IsNT()) {
         for (const PathObject& file : getDriverFiles(record, level)) {
-            SystemPath staging(kDriverDirCode);
+            SystemPath staging(SystemPath::kPrinterDriverFolder);
             staging.SetName(file.GetName());
             if (FileOp::FileExists(staging)) {
                 continue;

@@ -20,10 +20,6 @@
 
 namespace {
 
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
 // The value of the name in the section; empty when absent.
 CStdStr ValueOf(const IniSection& section, const CStdStr& name) {
     CStdStr value;
@@ -214,7 +210,7 @@ std::unique_ptr<platform::DriverInfo6> DriverFactory::GetDriverInfo(const IniSec
          urls->Next()) {
         CStdStr resolved = resolve(name);
         IniFile::TrimValue(resolved);
-        if (EqualNoCase(resolved, manufacturer)) {
+        if (EqualIgnoreCase(resolved, manufacturer)) {
             record->oemUrl = value;
             break;
         }
@@ -230,13 +226,13 @@ void DriverFactory::setDependentFiles(platform::DriverInfo6& record) const {
     std::vector<std::string> names;
     for (const CStdStr& file : fileList_) {
         const PathObject path(file);
-        if (!EqualNoCase(path.GetDir(), destination.GetDir())) {
+        if (!EqualIgnoreCase(path.GetDir(), destination.GetDir())) {
             continue;
         }
         const CStdStr name = path.GetName();
         if (record.version >= 3 &&
-            (EqualNoCase(name, record.driverPath) || EqualNoCase(name, record.dataFile) ||
-             EqualNoCase(name, record.configFile) || EqualNoCase(name, record.helpFile))) {
+            (EqualIgnoreCase(name, record.driverPath) || EqualIgnoreCase(name, record.dataFile) ||
+             EqualIgnoreCase(name, record.configFile) || EqualIgnoreCase(name, record.helpFile))) {
             continue;
         }
         names.push_back(name);
@@ -248,11 +244,11 @@ void DriverFactory::setDependentFiles(platform::DriverInfo6& record) const {
 
 bool DriverFactory::getDestination(PathObject& destination) const {
     if (OSInfo().Is9x()) {
-        destination = SystemPath(19);
+        destination = SystemPath(SystemPath::kSystemFolder);
     } else if (driverVersion_ != 0) {
-        destination = SystemPath(11);
+        destination = SystemPath(SystemPath::kPrinterDriverFolder);
     } else {
-        destination = PathObject::FolderOf(SystemPath(24).GetDir());
+        destination = PathObject::FolderOf(SystemPath(SystemPath::kWin9xDriverFolder).GetDir());
     }
     return true;
 }
@@ -332,10 +328,10 @@ bool DriverFactory::findIncludeInf(const IniSection& install, ActionSet& set) {
             continue;
         }
         PathObject path;
-        if (vista && EqualNoCase(name, "NTPRINT.INF")) {
+        if (vista && EqualIgnoreCase(name, "NTPRINT.INF")) {
             path = findDriverStoreInf(name);
         } else {
-            path = SystemPath(20);
+            path = SystemPath(SystemPath::kInfFolder);
             path.SetName(name);
         }
         IniFile& inf = includeInf(path);
@@ -349,7 +345,7 @@ bool DriverFactory::findIncludeInf(const IniSection& install, ActionSet& set) {
 IniFile& DriverFactory::includeInf(const PathObject& path) {
     const CStdStr fullPath = path.GetFullPath();
     for (const std::unique_ptr<IniFile>& include : includes_) {
-        if (EqualNoCase(include->GetFileName(), fullPath)) {
+        if (EqualIgnoreCase(include->GetFileName(), fullPath)) {
             return *include;
         }
     }
@@ -362,7 +358,7 @@ IniFile& DriverFactory::includeInf(const PathObject& path) {
 }
 
 PathObject DriverFactory::findDriverStoreInf(const CStdStr& name) {
-    PathObject folder(SystemPath(20));
+    PathObject folder(SystemPath(SystemPath::kInfFolder));
     PathObject store;
     if (CabFileAction::FindDriverStore(store)) {
         store.SetName("ntprint.inf");

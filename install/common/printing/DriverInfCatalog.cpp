@@ -40,10 +40,6 @@ void ResetStreamWords() {
     Words() = StreamWords();
 }
 
-bool EqualNoCase(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
 // A value read as a decimal integer, as atoi reads it (text that is no number gives 0).
 long DecimalValue(const CStdStr& text) {
     return std::strtol(text.c_str(), nullptr, 10);
@@ -52,7 +48,7 @@ long DecimalValue(const CStdStr& text) {
 // The platform token an INF serves on this machine, or empty when it serves none.
 CStdStr OsToken(const IniFile& inf) {
     CStdStr token = inf.GetValue("VERSION", "QK_DRV_OS");
-    if (EqualNoCase(token, "MERGED")) {
+    if (EqualIgnoreCase(token, "MERGED")) {
         const CStdStr merged = inf.GetValue("VERSION", "QK_DRV_MERGED_OS");
         if (merged.empty()) {
             token = "X64";
@@ -63,7 +59,7 @@ CStdStr OsToken(const IniFile& inf) {
             std::vector<CStdStr> kinds;
             Tokenizer(merged.c_str(), ',', Tokenizer::kSkipLeadingSpace).GetAllTokens(kinds);
             for (const CStdStr& kind : kinds) {
-                if (EqualNoCase(kind, wanted)) {
+                if (EqualIgnoreCase(kind, wanted)) {
                     token = kind;
                     break;
                 }
@@ -197,7 +193,7 @@ void AddEmulation(DriverModelRecord& record, IniSection& infoSection, const CStd
     record.SetInfPath(type, os, inf);
     CStdStr nameKey = type + "Name";
     const CStdStr current = record.GetValue(nameKey);
-    if (!current.empty() && !EqualNoCase(current, driverName)) {
+    if (!current.empty() && !EqualIgnoreCase(current, driverName)) {
         nameKey += "." + os;
     }
     record.SetValue(nameKey, driverName);
@@ -300,7 +296,7 @@ void ReadInf(const PathObject& infPath, ModelRecordList& records) {
 bool FindInf(const InfList& infs, const CStdStr& fileName, const CStdStr& os, PathObject& found) {
     std::vector<const PathObject*> candidates;
     for (const PathObject& inf : infs) {
-        if (EqualNoCase(inf.GetName(), fileName)) {
+        if (EqualIgnoreCase(inf.GetName(), fileName)) {
             candidates.push_back(&inf);
         }
     }
@@ -378,11 +374,11 @@ void RefreshModelSection(IniSection& section, const InfList& infs) {
     for (const auto& [entryName, entryValue] : values) {
         // "PCLName" follows "PCL6Name" and "PCL5Name": emptied only when no PCL INF was found.
         if (!pclFound &&
-            (EqualNoCase(entryName, "PCL6Name") || EqualNoCase(entryName, "PCL5Name") ||
-             EqualNoCase(entryName, "PCLName"))) {
+            (EqualIgnoreCase(entryName, "PCL6Name") || EqualIgnoreCase(entryName, "PCL5Name") ||
+             EqualIgnoreCase(entryName, "PCLName"))) {
             section.SetValue(entryName, CStdStr());
         }
-        if (!psFound && EqualNoCase(entryName, "PSName")) {
+        if (!psFound && EqualIgnoreCase(entryName, "PSName")) {
             section.SetValue(entryName, CStdStr());
         }
     }

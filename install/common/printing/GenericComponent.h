@@ -84,7 +84,6 @@ class GenericComponent : public InstallComponent {
     ActionSet& GetFinishInstallSet() { return finishInstallSet_; }
 
     CStdStr GetVersion() const { return version_; }
-    CStdStr GetInstallDir() const { return installDir_; }
     bool IsShared() const { return shared_; }
     void SetContainerOnly(bool containerOnly) { containerOnly_ = containerOnly; }
     bool IsContainerOnly() const { return containerOnly_; }

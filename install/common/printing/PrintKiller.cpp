@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 
 #include "actions/DependentFileMap.h"
@@ -32,10 +33,6 @@ constexpr char kFilePort[] = "FILE:";
 // How long the spooler stays stopped when it is recycled.
 constexpr uint32_t kRecycleWaitMs = 5000;
 
-bool SameName(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
 // Driver and processor names are keys ignoring case, as the spooler matches them.
 struct IgnoreCaseLess {
     bool operator()(const CStdStr& a, const CStdStr& b) const {
@@ -62,7 +59,7 @@ DriverUsage& Usage(const CStdStr& driverName) {
 // Appends the name unless the list holds it (ignoring case).
 void AddUnique(std::vector<CStdStr>& list, const CStdStr& name) {
     if (std::none_of(list.begin(), list.end(),
-                     [&](const CStdStr& known) { return SameName(known, name); })) {
+                     [&](const CStdStr& known) { return EqualIgnoreCase(known, name); })) {
         list.push_back(name);
     }
 }
@@ -95,37 +92,37 @@ void RemoveLoggedComponent(const char* kind, const CStdStr& name) {
     log.SetInstaller(installer);
 }
 
-// The folder of a driver's files given without a folder, by system and driver version (a
-// SystemPath code); 0 for a system that is not supported.
-int DriverFolderCode(const OSInfo& os, uint32_t version) {
+// The folder of a driver's files given without a folder, by system and driver version; none for
+// a system that is not supported.
+std::optional<SystemPath::FolderCode> DriverFolderCode(const OSInfo& os, uint32_t version) {
     if (os.Is9x()) {
-        return 19;
+        return SystemPath::kSystemFolder;
     }
     if (os.GetType() == OSInfo::kWinNT4) {
         switch (version) {
             case 0:
-                return 24;
+                return SystemPath::kWin9xDriverFolder;
             case 2:
-                return 12;
+                return SystemPath::kPrinterDriverVersionFolder;
             case 3:
-                return 25;
+                return SystemPath::kPrinterDriverVersion3Folder;
             default:
-                return 19;
+                return SystemPath::kSystemFolder;
         }
     }
     if (os.Is2000OrLater() || os.Is64Bit()) {
         switch (version) {
             case 0:
-                return 24;
+                return SystemPath::kWin9xDriverFolder;
             case 2:
-                return 26;
+                return SystemPath::kPrinterDriverVersion2Folder;
             case 3:
-                return 12;
+                return SystemPath::kPrinterDriverVersionFolder;
             default:
-                return 19;
+                return SystemPath::kSystemFolder;
         }
     }
-    return 0;
+    return std::nullopt;
 }
 
 // The file's path: a name without a folder part lies in the folder.
@@ -237,12 +234,12 @@ void CreateDriverMap() {
 }
 
 void AddDependentFiles(const platform::DriverInfo6& record) {
-    const int code = DriverFolderCode(OSInfo(), record.version);
-    if (code == 0) {
+    const std::optional<SystemPath::FolderCode> code = DriverFolderCode(OSInfo(), record.version);
+    if (!code) {
         GetDebugLog() << "PrintKiller::AddDependentFiles: unsupported OS" << std::endl;
         return;
     }
-    const SystemPath folder(code);
+    const SystemPath folder(*code);
     addDependentFileList(record.dependentFiles, record.name, folder);
     for (const std::string* file :
          {&record.helpFile, &record.configFile, &record.dataFile, &record.driverPath}) {
@@ -275,7 +272,7 @@ bool IsDriverInUse(const CStdStr& driverName) {
 
 void DetachPrinter(const CStdStr& driverName, const CStdStr& printerName) {
     std::erase_if(Usage(driverName).printers,
-                  [&](const CStdStr& printer) { return SameName(printer, printerName); });
+                  [&](const CStdStr& printer) { return EqualIgnoreCase(printer, printerName); });
 }
 
 bool IsAnyDriverMarkedForUninstall() {
@@ -306,7 +303,7 @@ bool isConnection(const CStdStr& printerName) {
     }
     return std::any_of(connections.begin(), connections.end(),
                        [&](const platform::PrinterInfo2& connection) {
-                           return SameName(connection.printerName, printerName);
+                           return EqualIgnoreCase(connection.printerName, printerName);
                        });
 }
 
@@ -355,14 +352,15 @@ unsigned int RemovePrinter(const CStdStr& printerName) {
 }
 
 bool isSystemProcessor(const CStdStr& processorName) {
-    return SameName(processorName, "WINPRINT") || SameName(processorName, "SFMPSPRT");
+    return EqualIgnoreCase(processorName, "WINPRINT") || EqualIgnoreCase(processorName, "SFMPSPRT");
 }
 
 unsigned int RemovePrintProcessor(const CStdStr& printerName) {
     CStdStr processor;
     for (auto& [name, printers] : State().processors) {
-        const auto found = std::find_if(printers.begin(), printers.end(),
-                                        [&](const CStdStr& p) { return SameName(p, printerName); });
+        const auto found = std::find_if(printers.begin(), printers.end(), [&](const CStdStr& p) {
+            return EqualIgnoreCase(p, printerName);
+        });
         if (found == printers.end()) {
             continue;
         }

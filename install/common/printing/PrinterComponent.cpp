@@ -239,9 +239,9 @@ bool PrinterComponent::installPrintProcessor() {
     if (options_.printProcessor.empty() || options_.printProcessorFile.empty()) {
         return false;
     }
-    PathObject source = SystemPath(12, false);
+    PathObject source = SystemPath(SystemPath::kPrinterDriverVersionFolder, false);
     source.SetName(options_.printProcessorFile);
-    PathObject destination = SystemPath(13, false);
+    PathObject destination = SystemPath(SystemPath::kPrintProcessorFolder, false);
     destination.SetName(options_.printProcessorFile);
     if (FileOp::Copy(source, destination, 12)) {
         const OSInfo os;

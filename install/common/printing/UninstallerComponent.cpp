@@ -206,7 +206,7 @@ bool UninstallerComponent::deleteWithBatchFile() {
     if (zombies.empty()) {
         return false;
     }
-    const CStdStr folder = SystemPath(22).GetDir();
+    const CStdStr folder = SystemPath(SystemPath::kTempFolder).GetDir();
     const CStdStr batchPath = CreateBatchFile(folder);
     TextFile batch;
     if (batchPath.empty() ||
@@ -226,7 +226,8 @@ bool UninstallerComponent::deleteWithBatchFile() {
 
     // The batch file runs in the command interpreter, hidden, at idle priority.
     const bool nineX = OSInfo().Is9x();
-    PathObject interpreter(nineX ? SystemPath(23) : SystemPath(19));
+    PathObject interpreter(nineX ? SystemPath(SystemPath::kWindowsFolder)
+                                 : SystemPath(SystemPath::kSystemFolder));
     interpreter.SetName(nineX ? "Command.com" : "cmd.exe");
     const CStdStr quoted = "\"" + batchPath + "\"";
     const CStdStr line =

@@ -38,10 +38,6 @@ constexpr const char* kStandardDefines[] = {
     "DRIVER_CAB",
 };
 
-bool Equal(const CStdStr& a, const char* b) {
-    return CompareIgnoreCase(a.c_str(), b) == 0;
-}
-
 // The name without the dollar signs and blanks at its ends.
 CStdStr TrimName(const CStdStr& name) {
     const size_t first = name.find_first_not_of("$ ");
@@ -72,7 +68,7 @@ CifDefine::CifDefine(const NameValueMap& rawEntries, const IniFile* script)
 CifDefine::~CifDefine() = default;
 
 bool CifDefine::IsMarker(const CStdStr& value) {
-    return Equal(value, kMutableMarker);
+    return EqualIgnoreCase(value, kMutableMarker);
 }
 
 void CifDefine::SplitComponent(const CStdStr& component, CStdStr& path, CStdStr& name) {
@@ -88,7 +84,8 @@ void CifDefine::SplitComponent(const CStdStr& component, CStdStr& path, CStdStr&
 
 bool CifDefine::isComponentDefine(const CStdStr& name) const {
     const CStdStr trimmed = TrimName(name);
-    return Equal(trimmed, kCurrentComp) || (componentMode_ && Equal(trimmed, kInstallDir));
+    return EqualIgnoreCase(trimmed, kCurrentComp) ||
+           (componentMode_ && EqualIgnoreCase(trimmed, kInstallDir));
 }
 
 bool CifDefine::evaluateDefines() {
@@ -116,7 +113,7 @@ bool CifDefine::evaluateDefines() {
         if (IsMarker(value)) {
             continue;
         }
-        if (Equal(name, kInstallDir)) {
+        if (EqualIgnoreCase(name, kInstallDir)) {
             if (value.empty()) {
                 continue;
             }
@@ -167,7 +164,7 @@ bool CifDefine::GetMutableDefine(const CStdStr& component, const CStdStr& name, 
     CStdStr componentName;
     SplitComponent(component, path, componentName);
     const CStdStr trimmed = TrimName(name);
-    const bool installDir = Equal(trimmed, kInstallDir);
+    const bool installDir = EqualIgnoreCase(trimmed, kInstallDir);
 
     if (raw_.count(trimmed) != 0 && (!installDir || !componentMode_)) {
         if (!evaluateEntry(trimmed, value, componentName)) {
@@ -182,7 +179,7 @@ bool CifDefine::GetMutableDefine(const CStdStr& component, const CStdStr& name, 
         }
         // An install folder that comes out empty for this component is searched for instead.
     }
-    if (Equal(trimmed, kCurrentComp)) {
+    if (EqualIgnoreCase(trimmed, kCurrentComp)) {
         value = componentName;
         return true;
     }
@@ -215,7 +212,7 @@ CStdStr CifDefine::searchInstallDir(const CStdStr& path) const {
         }
     }
     if (folder.empty()) {
-        SystemPath programFiles(14);
+        SystemPath programFiles(SystemPath::kProgramFilesFolder);
         CStdStr productKey;
         if (ProductIni::GetProductKey(productKey)) {
             programFiles.AppendDir(productKey);
@@ -231,15 +228,15 @@ bool CifDefine::resolveName(const CStdStr& name, CStdStr& value, const CStdStr& 
     if (!value.empty()) {
         return true;
     }
-    if (Equal(name, "OEM")) {
+    if (EqualIgnoreCase(name, "OEM")) {
         ProductIni::GetOEMDisplay(value);
         return true;
     }
-    if (Equal(name, "PRODUCT_KEY")) {
+    if (EqualIgnoreCase(name, "PRODUCT_KEY")) {
         ProductIni::GetProductKey(value);
         return true;
     }
-    if (!Equal(name, kInstallDir)) {
+    if (!EqualIgnoreCase(name, kInstallDir)) {
         return false;
     }
     const auto fixed = fixed_.find(Reference(kInstallDir));

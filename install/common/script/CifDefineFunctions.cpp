@@ -26,12 +26,8 @@
 
 namespace {
 
-bool Equal(const CStdStr& a, const char* b) {
-    return CompareIgnoreCase(a.c_str(), b) == 0;
-}
-
 bool IsStopOnFail(const CStdStr& mode) {
-    return Equal(mode, "StopOnFail");
+    return EqualIgnoreCase(mode, "StopOnFail");
 }
 
 // Logs "Wrong number of parms for <name> define function." and gives false when the number of
@@ -129,7 +125,7 @@ bool CifDefine::getDefine(CStdStr& value, const CStdStr& component) {
         return true;
     }
     for (const FunctionEntry& entry : kFunctions) {
-        if (Equal(tokens[0], entry.name)) {
+        if (EqualIgnoreCase(tokens[0], entry.name)) {
             Arguments args(tokens.begin() + 1, tokens.end());
             return (this->*entry.function)(args, value, component);
         }
@@ -169,7 +165,7 @@ bool CifDefine::readReg(Arguments& args, CStdStr& value, const CStdStr& componen
         LogFailure("<ReadReg> define function failed for", args, {0, 1, 2});
         return false;
     }
-    value = Equal(args[3], "SetOnFail") ? args[4] : CStdStr();
+    value = EqualIgnoreCase(args[3], "SetOnFail") ? args[4] : CStdStr();
     return true;
 }
 
@@ -218,8 +214,8 @@ bool CifDefine::readIsf(Arguments& args, CStdStr& value, const CStdStr& componen
     }
     const CStdStr& key = args[1];
     const bool stopOnFail = IsStopOnFail(args[2]);
-    const bool allKeyNames = Equal(key, "AllKeyNames");
-    const bool allKeys = Equal(key, "AllKeys");
+    const bool allKeyNames = EqualIgnoreCase(key, "AllKeyNames");
+    const bool allKeys = EqualIgnoreCase(key, "AllKeys");
 
     std::vector<CStdStr> sectionNames;
     Tokenizer(args[0].c_str(), '|', Tokenizer::kSkipLeadingSpace).GetAllTokens(sectionNames);
@@ -311,7 +307,7 @@ bool CifDefine::getPrinterInfo(Arguments& args, CStdStr& value, const CStdStr& c
         return true;
     }
     CStdStr infName;
-    if (Equal(args[1], "InfFile") && DriversIni::GetInfName(args[0], args[3], infName)) {
+    if (EqualIgnoreCase(args[1], "InfFile") && DriversIni::GetInfName(args[0], args[3], infName)) {
         value = infName;
         return true;
     }
@@ -406,7 +402,7 @@ bool CifDefine::verifyHostName(Arguments& args, CStdStr& value, const CStdStr& c
         return true;
     }
 
-    SystemPath folder(0);
+    SystemPath folder(SystemPath::kPackageFolder);
     folder.AppendDir("Common");
     folder.AppendDir(IsBuild64Bit() ? "x64" : "x86");
     PathObject pattern;

@@ -37,13 +37,9 @@ CStdStr Trimmed(CStdStr text) {
     return text;
 }
 
-bool Equal(const CStdStr& a, const char* b) {
-    return CompareIgnoreCase(a.c_str(), b) == 0;
-}
-
 Operator ParseOperator(const CStdStr& text) {
     for (const OperatorName& entry : kOperators) {
-        if (Equal(text, entry.name)) {
+        if (EqualIgnoreCase(text, entry.name)) {
             return entry.op;
         }
     }
@@ -51,16 +47,16 @@ Operator ParseOperator(const CStdStr& text) {
 }
 
 ValueType ParseType(const CStdStr& text) {
-    if (Equal(text, "NUM")) {
+    if (EqualIgnoreCase(text, "NUM")) {
         return ValueType::kNum;
     }
-    if (Equal(text, "VER")) {
+    if (EqualIgnoreCase(text, "VER")) {
         return ValueType::kVer;
     }
-    if (Equal(text, "STR")) {
+    if (EqualIgnoreCase(text, "STR")) {
         return ValueType::kStr;
     }
-    if (Equal(text, "LST")) {
+    if (EqualIgnoreCase(text, "LST")) {
         return ValueType::kLst;
     }
     return ValueType::kUnknown;
@@ -157,7 +153,7 @@ const char* FormProblem(const CStdStr& statement, int kind) {
         const std::vector<CStdStr> messagePieces = Split(fields[3], ':');
         if (messagePieces.size() == 2) {
             const CStdStr errorType = Trimmed(messagePieces[1]);
-            if (!Equal(errorType, "true") && !Equal(errorType, "false")) {
+            if (!EqualIgnoreCase(errorType, "true") && !EqualIgnoreCase(errorType, "false")) {
                 return kInvalidErrorType;
             }
         }
@@ -173,7 +169,7 @@ int CifExtReq::classifyStatement(const CStdStr& statement) {
     CStdStr text = statement;
     text.TrimLeft();
     const int colon = text.Find(':');
-    if (Equal(colon < 0 ? text : text.Left(colon), "Error")) {
+    if (EqualIgnoreCase(colon < 0 ? text : text.Left(colon), "Error")) {
         return kError;
     }
     const std::vector<CStdStr> fields = Split(statement, ',');
@@ -279,7 +275,7 @@ int CifExtReq::evaluateStatTokens(const std::vector<CStdStr>& fields) {
     int result = -1;
     const std::vector<CStdStr> pieces = Split(trimmed[3], ':');
     const CStdStr message = pieces.empty() ? CStdStr() : Trimmed(pieces[0]);
-    if (pieces.size() == 2 && Equal(Trimmed(pieces[1]), "true")) {
+    if (pieces.size() == 2 && EqualIgnoreCase(Trimmed(pieces[1]), "true")) {
         result = -2;
     }
     if (!message.empty()) {
@@ -299,7 +295,8 @@ int CifExtReq::IsExtReqSatisfied() {
             const std::vector<CStdStr> pieces =
                 Split(colon < 0 ? statement : statement.Mid(colon + 1), ':');
             const CStdStr message = pieces.empty() ? CStdStr() : Trimmed(pieces[0]);
-            const int result = pieces.size() == 2 && Equal(Trimmed(pieces[1]), "true") ? -2 : -1;
+            const int result =
+                pieces.size() == 2 && EqualIgnoreCase(Trimmed(pieces[1]), "true") ? -2 : -1;
             if (!message.empty()) {
                 message_ = message;
             }

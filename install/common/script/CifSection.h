@@ -37,9 +37,7 @@ class CifSection : public IniSection {
 
     // The define set (not owned; null: none) and the component that references are resolved for.
     void SetDefines(CifDefine* defines) { defines_ = defines; }
-    CifDefine* GetDefines() const { return defines_; }
     void SetComponent(const CStdStr& component) { component_ = component; }
-    CStdStr GetComponent() const { return component_; }
 
     // Replaces the references of the value (see above).
     void resolveDefines(CStdStr& value) const;

@@ -193,7 +193,7 @@ bool GetBusyProgramList(const CStdStr& key, CStdStr& out) {
 void GetDriverFolders(SortedList<PathObject>& folders) {
     const int kinds[] = {OSInfo::kWin98, OSInfo::kWinNT4, OSInfo::kWin2000, OSInfo::kWin64};
     for (const int kind : kinds) {
-        PathObject folder = SystemPath(0);
+        PathObject folder = SystemPath(SystemPath::kPackageFolder);
         CStdStr dir;
         if (GetDriverDirForOS(dir, OSInfo(kind))) {
             folder.AppendDir(NlsFile::Resolve(dir));

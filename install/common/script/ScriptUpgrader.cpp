@@ -46,10 +46,6 @@ const Protocol kProtocols[] = {
     {"IPNET", "VntIp"},
 };
 
-bool EqualsIgnoreCase(const CStdStr& a, const char* b) {
-    return CompareIgnoreCase(a.c_str(), b) == 0;
-}
-
 }  // namespace
 
 void ScriptUpgrader::Upgrade() {
@@ -85,7 +81,7 @@ void ScriptUpgrader::upgradeInstall() {
     install->GetValue("Language", language);
     if (!language.empty()) {
         for (const LanguageName& entry : kLanguages) {
-            if (EqualsIgnoreCase(language, entry.oldName)) {
+            if (EqualIgnoreCase(language, entry.oldName)) {
                 language = entry.code;
                 break;
             }
@@ -174,7 +170,7 @@ void ScriptUpgrader::upgradePorts() {
         CStdStr portType;
         port->GetValue("Protocol", portType);
         for (const Protocol& entry : kProtocols) {
-            if (EqualsIgnoreCase(portType, entry.protocol)) {
+            if (EqualIgnoreCase(portType, entry.protocol)) {
                 portType = entry.portType;
                 break;
             }

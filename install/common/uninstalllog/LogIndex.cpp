@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/Tokenizer.h"
+#include "platform/AsciiText.h"
 
 namespace {
 
@@ -16,25 +17,19 @@ bool IsSpecialName(const std::string& foldedName) {
                               kSpecialSuffix) == 0;
 }
 
+// The letter lowered as CompareIgnoreCase lowers it (A-Z only).
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 }  // namespace
 
 std::string LogIndex::Fold(std::string_view name) {
     std::string folded(name);
     for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+        c = Lower(c);
     }
     return folded;
-}
-
-void LogIndex::Clear() {
-    slots_.clear();
-    facts_.clear();
-    holders_.clear();
-    byName_.clear();
-    specials_.clear();
-    listedInstallers_.clear();
 }
 
 void LogIndex::Sync(const IniFile& file) {
@@ -100,10 +95,10 @@ void LogIndex::Removed(const IniSection& section, uint64_t before, std::string_v
         return;
     }
     Facts& facts = known->second;
-    const std::string folded = Fold(item);
-    const auto entry = std::find_if(
-        facts.items.begin(), facts.items.end(),
-        [&](const std::string& each) { return std::string_view(each.c_str()) == folded; });
+    const auto entry =
+        std::find_if(facts.items.begin(), facts.items.end(), [&](const std::string& each) {
+            return platform::EqualIgnoringCase(std::string_view(each.c_str()), item);
+        });
     if (entry != facts.items.end()) {
         const auto holders = holders_.find(*entry);
         if (holders != holders_.end()) {

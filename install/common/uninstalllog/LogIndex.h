@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,7 +27,9 @@ class LogIndex {
     struct Facts {
         uint64_t version = 0;
         std::string name;                      // folded
-        std::vector<std::string> items;        // folded entry names, in section order
+        // Folded entry names, in section order; a deque, as the section's own name order, so
+        // that names removed in their order leave from the front.
+        std::deque<std::string> items;
         bool shared = false;                   // holds Shared reading as 1
         std::vector<std::string> installedBy;  // folded names of InstalledBy
     };
@@ -40,8 +43,6 @@ class LogIndex {
     // section (whose facts come from its values) or a name outside ASCII is left to the next
     // Sync, which reads the section again.
     void Removed(const IniSection& section, uint64_t before, std::string_view item);
-    // Forgets everything.
-    void Clear();
 
     // The section of a folded name, or null.
     const IniSection* Find(const std::string& foldedName) const;

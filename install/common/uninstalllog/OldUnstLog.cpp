@@ -17,10 +17,6 @@
 
 namespace {
 
-bool Equal(const CStdStr& a, const char* b) {
-    return CompareIgnoreCase(a.c_str(), b) == 0;
-}
-
 bool StartsWith(const CStdStr& text, const char* prefix) {
     const size_t length = std::strlen(prefix);
     return text.size() >= length && CompareIgnoreCase(text.substr(0, length).c_str(), prefix) == 0;
@@ -50,7 +46,7 @@ std::vector<std::pair<CStdStr, CStdStr>> Entries(IniSection& section) {
 
 PathObject DefaultPath() {
     PathObject path;
-    path.SetDir(SystemPath(19).GetDir());
+    path.SetDir(SystemPath(SystemPath::kSystemFolder).GetDir());
     path.SetName("Vntfiles.log");
     return path;
 }
@@ -200,7 +196,7 @@ void OldUnstLog::ReadFile() {
 
 void OldUnstLog::MapSectionName(CStdStr& name) const {
     for (const auto* row = OldUnstLogTables::kOldSectionMap; row->oldName[0] != '\0'; ++row) {
-        if (Equal(name, row->oldName)) {
+        if (EqualIgnoreCase(name, row->oldName)) {
             name = row->newName;
             break;
         }
@@ -244,7 +240,7 @@ void OldUnstLog::PrepareEntries() {
             CompareIgnoreCase(oldKey.c_str(), newKey.c_str()) != 0) {
             section->RemoveValue(oldKey);
         }
-        if (Equal(newSection, tools.section)) {
+        if (EqualIgnoreCase(newSection, tools.section)) {
             SetValue(tools.group, tools.section, tools.value);
         }
     }
@@ -341,14 +337,14 @@ void OldUnstLog::convert(IniSection& section, UninstallLog& log) {
         // merge below.
         RenameSection(oldName, name);
     }
-    if (!Equal(name, "DriverList_Special")) {
+    if (!EqualIgnoreCase(name, "DriverList_Special")) {
         if (IniSection* target = log.GetOrCreateSection(name)) {
             target->Merge(section, false);
         }
         return;
     }
     for (auto& [driver, host] : Entries(section)) {
-        if (Equal(host, "Generic")) {
+        if (EqualIgnoreCase(host, "Generic")) {
             host = "OEM";
         }
         const CStdStr listName = "DriverList_Special," + host + "_HostCD";

@@ -36,10 +36,6 @@ bool ValidKind(int kind) {
     return kind >= 0 && kind <= 8;
 }
 
-bool Equal(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
 std::unique_ptr<UninstallLog>& GlobalLog() {
     static std::unique_ptr<UninstallLog> log;
     [[maybe_unused]] static const bool registered =
@@ -116,7 +112,7 @@ void UninstallLog::qualifyName(CStdStr& name) const {
 
 bool UninstallLog::IsShared(const CStdStr& component) const {
     const CStdStr& name = orGroup(component);
-    if (Equal(name, "Install")) {
+    if (EqualIgnoreCase(name, "Install")) {
         return true;
     }
     const IniSection* special = specialSection(name);
@@ -146,8 +142,11 @@ IniSection* UninstallLog::findSection(int kind, const CStdStr& component, bool c
 }
 
 IniSection* UninstallLog::foundBefore(int kind, const CStdStr& component) const {
-    const FoundSection& found = found_;
-    if (found.section == nullptr || found.layout != GetLayoutVersion() || found.kind != kind ||
+    if (!ValidKind(kind)) {
+        return nullptr;
+    }
+    const FoundSection& found = found_[static_cast<size_t>(kind)];
+    if (found.section == nullptr || found.layout != GetLayoutVersion() ||
         found.component != component || found.installer != installer_) {
         return nullptr;
     }
@@ -160,24 +159,24 @@ IniSection* UninstallLog::foundBefore(int kind, const CStdStr& component) const 
 }
 
 void UninstallLog::rememberFound(IniSection* section, int kind, const CStdStr& component) {
+    FoundSection& found = found_[static_cast<size_t>(kind)];
     // An empty component stands for the current group, which the key does not hold.
     if (component.empty()) {
-        found_.section = nullptr;
+        found.section = nullptr;
         return;
     }
-    found_.section = section;
-    found_.kind = kind;
-    found_.component = component;
-    found_.installer = installer_;
-    found_.layout = GetLayoutVersion();
+    found.section = section;
+    found.component = component;
+    found.installer = installer_;
+    found.layout = GetLayoutVersion();
     // IsShared reads the Shared value of this section (nothing for "Install"); a section that is
     // absent now can only appear with a change of the layout.
-    found_.special = nullptr;
-    found_.specialVersion = 0;
-    if (!Equal(component, "Install")) {
-        found_.special = specialSection(component);
-        if (found_.special != nullptr) {
-            found_.specialVersion = found_.special->GetVersion();
+    found.special = nullptr;
+    found.specialVersion = 0;
+    if (!EqualIgnoreCase(component, "Install")) {
+        found.special = specialSection(component);
+        if (found.special != nullptr) {
+            found.specialVersion = found.special->GetVersion();
         }
     }
 }
@@ -295,7 +294,7 @@ void UninstallLog::AddToSpecialList(const CStdStr& component, const CStdStr& key
         value = item;
     } else {
         for (const CStdStr& name : splitList(value)) {
-            if (Equal(name, item)) {
+            if (EqualIgnoreCase(name, item)) {
                 return;
             }
         }
@@ -313,7 +312,7 @@ void UninstallLog::RemoveFromSpecialList(const CStdStr& component, const CStdStr
     CStdStr rest;
     bool first = true;
     for (const CStdStr& name : splitList(value)) {
-        if (Equal(name, item)) {
+        if (EqualIgnoreCase(name, item)) {
             continue;
         }
         if (!first) {
@@ -322,7 +321,7 @@ void UninstallLog::RemoveFromSpecialList(const CStdStr& component, const CStdStr
         rest += name;
         first = false;
     }
-    if (!Equal(rest, value)) {
+    if (!EqualIgnoreCase(rest, value)) {
         SetSpecialValue(component, key, rest);
     }
 }
@@ -330,7 +329,7 @@ void UninstallLog::RemoveFromSpecialList(const CStdStr& component, const CStdStr
 bool UninstallLog::IsInSpecialList(const CStdStr& component, const CStdStr& key,
                                    const CStdStr& item) {
     for (const CStdStr& name : splitList(GetSpecialValue(component, key))) {
-        if (Equal(name, item)) {
+        if (EqualIgnoreCase(name, item)) {
             return true;
         }
     }
@@ -351,14 +350,14 @@ void UninstallLog::GetRequiredBy(const CStdStr& component, CStdStringList& list)
 
 bool UninstallLog::HasOtherInstallers(const CStdStr& component) {
     const CStdStr installers = GetSpecialValue(orGroup(component), "InstalledBy");
-    return !installers.empty() && !Equal(installers, installer_);
+    return !installers.empty() && !EqualIgnoreCase(installers, installer_);
 }
 
 // --- File ---------------------------------------------------------------------------------
 
 PathObject UninstallLog::GetLogPath() {
     PathObject path;
-    path.SetDir(SystemPath(19).GetDir());
+    path.SetDir(SystemPath(SystemPath::kSystemFolder).GetDir());
     path.SetName("VntFiles.ulf");
     return path;
 }

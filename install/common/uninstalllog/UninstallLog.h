@@ -26,6 +26,7 @@
 // nothing throws.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -233,12 +234,11 @@ class UninstallLog : public IniFile {
     // Reads the log file into the (cleared) model; false when it exists but cannot be read.
     bool readLogFile(const PathObject& path);
 
-    // The last section that findSection found for a named component, and what its name hung on:
-    // valid while the model's layout, the installer and the component's special section (its
-    // Shared value) are as they were.
+    // The last section of a kind that findSection found for a named component, and what its name
+    // hung on: valid while the model's layout, the installer and the component's special section
+    // (its Shared value) are as they were.
     struct FoundSection {
         IniSection* section = nullptr;
-        int kind = -1;
         CStdStr component;
         CStdStr installer;
         uint64_t layout = 0;
@@ -251,7 +251,9 @@ class UninstallLog : public IniFile {
 
     // What GetItemRefCount knows of the sections; made on first use, dropped by Load.
     std::unique_ptr<LogIndex> index_;
-    FoundSection found_;
+    // One for each kind: a walk over one kind's items often looks up another kind's section
+    // in between (the special section of the component).
+    std::array<FoundSection, kItemService + 1> found_;
     bool emptyLog_ = false;
     // Set by a load that failed; Save refuses while it is set.
     bool loadFailed_ = false;

@@ -32,10 +32,6 @@ constexpr ParentMove kParentMoves[] = {
 // Every suffix of a component's own sections: child list, items, special values, services.
 constexpr const char* kOwnSuffixes[] = {"", "_Files", "_Reg", "_Start", "_Special", "_Service"};
 
-bool Equal(const CStdStr& a, const CStdStr& b) {
-    return CompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-}
-
 }  // namespace
 
 std::vector<CStdStr> UninstallLog::sortedEntries(IniSection* section) {
@@ -54,7 +50,10 @@ std::vector<CStdStr> UninstallLog::sortedEntries(IniSection* section) {
     std::stable_sort(entries.begin(), entries.end(), [](const CStdStr& a, const CStdStr& b) {
         return CompareIgnoreCase(a.c_str(), b.c_str()) < 0;
     });
-    entries.erase(std::unique(entries.begin(), entries.end(), Equal), entries.end());
+    entries.erase(
+        std::unique(entries.begin(), entries.end(),
+                    [](const CStdStr& a, const CStdStr& b) { return EqualIgnoreCase(a, b); }),
+        entries.end());
     return entries;
 }
 
@@ -65,7 +64,7 @@ bool UninstallLog::isInstalledBy(const CStdStr& component, const CStdStr& instal
         return false;
     }
     for (const CStdStr& name : splitList(installers)) {
-        if (Equal(name, installer)) {
+        if (EqualIgnoreCase(name, installer)) {
             return true;
         }
     }
@@ -85,7 +84,7 @@ std::vector<CStdStr> UninstallLog::childrenFor(const CStdStr& component, const C
             continue;
         }
         splitEntry(entry, name, owner);
-        if (all || Equal(owner, installer)) {
+        if (all || EqualIgnoreCase(owner, installer)) {
             children.push_back(name);
         }
     }
@@ -94,7 +93,7 @@ std::vector<CStdStr> UninstallLog::childrenFor(const CStdStr& component, const C
 
 bool UninstallLog::AddComponent(const CStdStr& component, const CStdStr& parent, bool shared) {
     const CStdStr name = orGroup(component);
-    if (Equal(name, parent)) {
+    if (EqualIgnoreCase(name, parent)) {
         GetDebugLog() << "UninstallLog::AddComponent: " << name
                       << ": cannot be the same as its parent" << std::endl;
         return false;
@@ -217,7 +216,7 @@ bool UninstallLog::IsSubComponent(const CStdStr& parent, const CStdStr& candidat
         const CStdStr current = std::move(stack.back());
         stack.pop_back();
         for (CStdStr& child : childrenFor(current, installer_, !onlyThisInstaller)) {
-            if (Equal(child, candidate)) {
+            if (EqualIgnoreCase(child, candidate)) {
                 return true;
             }
             if (visited.insert(LogIndex::Fold(child)).second) {
@@ -245,7 +244,7 @@ CStdStr UninstallLog::FindParent(const CStdStr& component) {
         const CStdStr current = std::move(stack.back());
         stack.pop_back();
         for (CStdStr& child : childrenFor(current, installer_, false)) {
-            if (Equal(child, name)) {
+            if (EqualIgnoreCase(child, name)) {
                 return current;
             }
             if (visited.insert(LogIndex::Fold(child)).second) {
@@ -287,7 +286,7 @@ void UninstallLog::collectInstallers(const CStdStr& section, const CStdStr& comp
         }
         const CStdStr entry = frame.entries[frame.next++];
         splitEntry(entry, name, installer);
-        if (Equal(name, component) && !installer.empty()) {
+        if (EqualIgnoreCase(name, component) && !installer.empty()) {
             list.push_back(installer);
         }
         if (visited.insert(LogIndex::Fold(entry)).second) {
@@ -448,9 +447,10 @@ void UninstallLog::ShareComponent(const CStdStr& component) {
     CStdStringList installers(0);
     collectInstallers(kRoot, component, installers);
     for (const CStdStr& installer : installers) {
-        const bool known = std::any_of(listed.begin(), listed.end(),
-                                       [&](const CStdStr& name) { return Equal(name, installer); });
-        if (known && !Equal(installer, installer_)) {
+        const bool known = std::any_of(listed.begin(), listed.end(), [&](const CStdStr& name) {
+            return EqualIgnoreCase(name, installer);
+        });
+        if (known && !EqualIgnoreCase(installer, installer_)) {
             continue;
         }
         AddToSpecialList(component, "InstalledBy", installer);
@@ -458,11 +458,11 @@ void UninstallLog::ShareComponent(const CStdStr& component) {
             mergeQualifiedSection(kind, component, installer);
         }
         const CStdStr parent = FindParent(component);
-        if (Equal(parent, kRoot)) {
+        if (EqualIgnoreCase(parent, kRoot)) {
             if (IniSection* root = GetSection(kRoot)) {
                 root->RemoveValue(component + "," + installer);
             }
-        } else if (Equal(parent, "Tools")) {
+        } else if (EqualIgnoreCase(parent, "Tools")) {
             CStdStr toolsName("Tools");
             qualifyName(toolsName);
             CStdStr qualified(component);
@@ -480,6 +480,6 @@ void UninstallLog::ShareComponent(const CStdStr& component) {
 void UninstallLog::FixParents() {
     for (const ParentMove* move = kParentMoves; move->component[0] != '\0'; ++move) {
         ChangeComponent(move->component, move->oldParent, move->newParent,
-                        Equal(move->removeOrphan, "1"));
+                        EqualIgnoreCase(move->removeOrphan, "1"));
     }
 }

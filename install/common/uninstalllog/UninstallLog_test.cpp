@@ -282,6 +282,32 @@ TEST_F(UninstallLogFileTest, ItemsFollowEveryChangeOfTheirSection) {
     EXPECT_EQ(Dump(log), "[C_Files,ProdB]\ng=1\n\n");
 }
 
+TEST_F(UninstallLogFileTest, ItemsOfTwoKindsInTurnFollowTheirSections) {
+    // Two kinds of one component in turn, as an uninstall reads the component's special values
+    // between its items: each kind follows the changes of its own section.
+    UninstallLog log(UninstallLog::kModeNoRead);
+    log.SetInstaller("ProdA");
+    ASSERT_TRUE(log.AddItem(kItemFile, "C", "a"));
+    ASSERT_TRUE(log.AddItem(kItemRegValue, "C", "r1"));
+    log.SetValue("C_Special", "Shared", "1");  // both kinds now go to unqualified sections
+    ASSERT_TRUE(log.AddItem(kItemFile, "C", "b"));
+    ASSERT_TRUE(log.AddItem(kItemRegValue, "C", "r2"));
+    log.RemoveSection("C_Reg");  // the registry values' section goes, the files' stays
+    ASSERT_TRUE(log.AddItem(kItemRegValue, "C", "r3"));
+    ASSERT_TRUE(log.AddItem(kItemFile, "C", "c"));
+    EXPECT_EQ(Dump(log),
+              "[C_Files,ProdA]\na=1\n\n[C_Reg,ProdA]\nr1=1\n\n[C_Special]\nShared=1\n\n"
+              "[C_Files]\nb=1\nc=1\n\n[C_Reg]\nr3=1\n\n");
+    EXPECT_EQ(log.GetSpecialValue("C", "Shared"), "1");
+    log.RemoveItem(kItemFile, "C", "b");
+    EXPECT_EQ(log.GetSpecialValue("C", "Shared"), "1");
+    log.RemoveItem(kItemFile, "C", "c");  // the files' section empties and goes
+    ASSERT_TRUE(log.AddItem(kItemFile, "C", "d"));
+    EXPECT_EQ(Dump(log),
+              "[C_Files,ProdA]\na=1\n\n[C_Reg,ProdA]\nr1=1\n\n[C_Special]\nShared=1\n\n"
+              "[C_Reg]\nr3=1\n\n[C_Files]\nd=1\n\n");
+}
+
 struct SharedCase {
     const char* section;
     const char* shared;  // value of Shared, or null for none

@@ -85,13 +85,25 @@ class UninstallTest : public guitest::GuiTest {
     }
 
     UninstallApp& App() { return *app_; }
+    bool HasApp() const { return app_ != nullptr; }
 
     // The uninstall script in memory.
     std::string Script() { return ulogtest::Dump(App().GetUninstallScript()); }
 
+    // The debug-log lines that begin with the text.
+    static std::vector<std::string> LinesStartingWith(const std::string& start) {
+        std::vector<std::string> found;
+        for (const std::string& line : LogLines()) {
+            if (line.rfind(start, 0) == 0) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+
     // The temporary folder's file of that name.
     static std::string TempFile(const std::string& name) {
-        return SystemPath(22, true).GetDir() + "\\" + name;
+        return SystemPath(SystemPath::kTempFolder, true).GetDir() + "\\" + name;
     }
 
   private:

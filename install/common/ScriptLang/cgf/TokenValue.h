@@ -24,7 +24,6 @@ class TokenValue {
     int GetKind() const { return kind_; }
     // The name as spelled when the symbol was entered; empty for values that are no symbols.
     const CStdStr& GetName() const { return name_; }
-    void SetName(const CStdStr& name) { name_ = name; }
 
     // kTokenNumVar with the integer.
     void SetNumber(int number);

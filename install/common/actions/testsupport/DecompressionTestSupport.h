@@ -38,7 +38,7 @@ class DecompressionTest : public ActionTest {
   protected:
     void SetUp() override {
         ActionTest::SetUp();
-        ASSERT_TRUE(MakeDirs(SystemPath(22).GetDir()));
+        ASSERT_TRUE(MakeDirs(SystemPath(SystemPath::kTempFolder).GetDir()));
     }
 
     static bool Exists(const std::string& windowsPath) {

@@ -26,7 +26,7 @@ class UninstallLogTest : public logtest::LogTest {
   protected:
     // The Windows path of a file in the system folder.
     static std::string SystemFile(std::string_view name) {
-        return SystemPath(19).GetDir() + "\\" + std::string(name);
+        return SystemPath(SystemPath::kSystemFolder).GetDir() + "\\" + std::string(name);
     }
     static std::string UlfPath() { return UninstallLog::GetLogPath().GetFullPath(); }
     static std::string UsrPath() { return SystemFile("VntFiles.usr"); }
@@ -39,8 +39,8 @@ class UninstallLogTest : public logtest::LogTest {
     // The names of the system folder's files, sorted.
     static std::vector<std::string> SystemFolderFiles() {
         std::vector<std::string> names;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(HostPath(SystemPath(19).GetDir()))) {
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 HostPath(SystemPath(SystemPath::kSystemFolder).GetDir()))) {
             names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());
