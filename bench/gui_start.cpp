@@ -21,7 +21,8 @@
 // after the first paint): the program writes that moment (CLOCK_MONOTONIC) into the pipe that the
 // driver gave it as file descriptor 3, then ends.
 //
-// It needs a display: scripts/bench.sh runs it on a desktop of its own (scripts/run-gui-tests.sh).
+// It needs a display: without one it starts itself again on a desktop of its own
+// (bench::RestartWithDisplay).
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -353,6 +354,9 @@ int Drive(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!bench::RestartWithDisplay(argv)) {
+        return 1;
+    }
     if (argc == 1) {
         std::error_code error;
         const std::string program = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Runs every benchmark program built in <build dir>/bench and prints its figures; the programs of
-# windows (gui_*) on a desktop of their own (scripts/run-gui-tests.sh).
+# Runs every benchmark program built in <build dir>/bench and prints its figures.
 # Usage: scripts/bench.sh <build dir>   (a build without sanitizers: they leave bench/ out)
 set -euo pipefail
 build=${1:?usage: scripts/bench.sh <build dir>}
@@ -14,14 +13,8 @@ found=0
 for program in "$dir"/*; do
   [[ -f "$program" && -x "$program" ]] || continue
   found=1
-  name=$(basename "$program")
-  echo "== $name"
-  # The programs of windows (gui_*) run on a desktop of their own.
-  if [[ "$name" == gui_* ]]; then
-    "$(dirname "$0")/run-gui-tests.sh" "$program" || status=1
-  else
-    "$program" || status=1
-  fi
+  echo "== $(basename "$program")"
+  "$program" || status=1
 done
 if ((found == 0)); then
   echo "bench.sh: no benchmark program in $dir" >&2

@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "core/ConfigFolder.h"
 #include "core/DebugLog.h"
 #include "core/OSInfo.h"
+#include "core/WindowOP.h"
 #include "platform/Sockets.h"
 #include "platform/Spooler.h"
-#include "platform/SystemLibraries.h"
 #include "platform/TestReset.h"
 #include "printing/DriverInfCatalog.h"
 #include "printing/PrinterOp.h"
@@ -33,8 +32,6 @@ Lists& State() {
     static Lists lists;
     return lists;
 }
-
-constexpr int kWindowTextSize = 1024;
 
 // Status codes of the model queries.
 constexpr int kFound = 0;
@@ -60,48 +57,6 @@ bool IsWholeName(const std::string& list, const std::string& name) {
         }
     }
     return false;
-}
-
-// Adds the title of the first visible, titled top-level window of the process.
-void AddWindowTitle(uint32_t processId, std::vector<CStdStr>& list) {
-    platform::User32Library enumerator;
-    auto enumWindows = enumerator.Get<platform::EnumWindowsFunction>("EnumWindows");
-    auto windowProcess =
-        enumerator.Get<platform::GetWindowThreadProcessIdFunction>("GetWindowThreadProcessId");
-    if (enumWindows == nullptr || windowProcess == nullptr) {
-        return;
-    }
-    enumWindows([&](platform::WindowHandle window) {
-        uint32_t owner = 0;
-        windowProcess(window, &owner);
-        if (owner != processId) {
-            return true;
-        }
-        const platform::User32Library user;
-        if (!user.IsLoaded()) {
-            return false;
-        }
-        auto windowInfo = user.Get<platform::GetWindowInfoFunction>("GetWindowInfo");
-        auto windowText = user.Get<platform::GetWindowTextFunction>("GetWindowTextA");
-        platform::WindowInfo info;
-        if (windowInfo == nullptr || windowText == nullptr || !windowInfo(window, &info) ||
-            (info.style & platform::kWsVisible) == 0) {
-            return true;
-        }
-        char title[kWindowTextSize] = {};
-        if (windowText(window, title, kWindowTextSize) <= 0) {
-            return true;
-        }
-        list.emplace_back(title);
-        return false;
-    });
-}
-
-// Strips a full path (the 9x snapshot's form) to its file name.
-std::string FileNameOf(const char* exeFile) {
-    const std::string_view path(exeFile);
-    const size_t slash = path.find_last_of('\\');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 }  // namespace
@@ -140,47 +95,18 @@ const std::vector<CStdStr>* FindBusyPrinterApps(const std::vector<CStdStr>* argu
     ProductIni::GetBusyProgramList((*arguments)[0], programs);
     programs.MakeUpper();
 
-    const platform::KernelLibrary kernel;
-    auto snapshotOf =
-        kernel.Get<platform::CreateToolhelp32SnapshotFunction>("CreateToolhelp32Snapshot");
-    if (snapshotOf == nullptr) {
-        GetDebugLog() << kLogPrefix << "Failed to load CreateToolhelp32Snapshot" << std::endl;
-        return &list;
-    }
-    const platform::SnapshotHandle snapshot = snapshotOf(platform::kTh32csSnapProcess, 0);
-    auto first = kernel.Get<platform::Process32Function>("Process32First");
-    auto next = kernel.Get<platform::Process32Function>("Process32Next");
-    const char* missing = first == nullptr  ? "Process32First"
-                          : next == nullptr ? "Process32Next"
-                                            : nullptr;
-    if (missing != nullptr || snapshot == platform::kInvalidSnapshot) {
-        if (missing != nullptr) {
-            GetDebugLog() << kLogPrefix << "Failed to load " << missing << std::endl;
-        } else {
-            GetDebugLog() << kLogPrefix << "Failed to retrieve process snapshot" << std::endl;
-        }
-        if (snapshot != platform::kInvalidSnapshot) {
-            platform::CloseSnapshot(snapshot);
-        }
-        return &list;
-    }
-
-    const bool stripPath = OSInfo().Is9x();
-    platform::ProcessEntry32 entry;
-    entry.size = sizeof(entry);
-    for (bool more = first(snapshot, &entry); more; more = next(snapshot, &entry)) {
-        CStdStr name(stripPath ? FileNameOf(entry.exeFile) : std::string(entry.exeFile));
+    WindowOP::ForEachProcess(kLogPrefix, true, [&](const CStdStr& fileName, uint32_t processId) {
+        CStdStr name = fileName;
         name.MakeUpper();
         if (!IsWholeName(programs, name)) {
-            continue;
+            return;
         }
         if (arguments->size() == 1) {
-            AddWindowTitle(entry.processId, list);
+            WindowOP::AppendVisibleTitle(processId, list);
         } else if (CompareIgnoreCase((*arguments)[1].c_str(), "NoWindowCheck") == 0) {
             list.push_back(name);
         }
-    }
-    platform::CloseSnapshot(snapshot);
+    });
     return &list;
 }
 

@@ -9,9 +9,11 @@
 #include <mutex>
 #include <set>
 
+#include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
+#include "platform/KernelObjects.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
@@ -57,6 +59,7 @@ struct DeviceState {
     intptr_t nextInf = 1;
     uint32_t updateError = 0;
     bool updateNeedsReboot = false;
+    bool installPending = false;
 };
 
 DeviceState& State() {
@@ -784,8 +787,19 @@ RegKey SetupDiOpenDevRegKey(DeviceSet set, SpDevInfoData* data, uint32_t /*scope
     return key;
 }
 
-uint32_t CmpWaitNoPendingInstallEvents(uint32_t /*timeout*/) {
-    return 0;
+uint32_t CmpWaitNoPendingInstallEvents(uint32_t timeout) {
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        if (!State().installPending) {
+            return kWaitObject0;
+        }
+    }
+    // The install goes on for longer than any finite wait: the caller's wait runs out. An infinite
+    // wait is answered at once all the same, so that no test can hang on it.
+    if (timeout != kInfinite) {
+        Clock::Sleep(timeout);
+    }
+    return kWaitTimeout;
 }
 
 int UpdateDriverForPlugAndPlayDevices(void* /*window*/, const char* hardwareId,
@@ -927,6 +941,11 @@ void SetDeviceRemovalFails(std::string_view instanceId, bool fails) {
     }
 }
 
+void SetDeviceInstallPending(bool pending) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().installPending = pending;
+}
+
 void SetDriverUpdateResult(uint32_t errorCode, bool rebootNeeded) {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().updateError = errorCode;
@@ -981,6 +1000,7 @@ void ResetDeviceSetupForTests() {
         State().classNames.clear();
         State().updateError = 0;
         State().updateNeedsReboot = false;
+        State().installPending = false;
     }
     NewDevTable().ResetFaults();
     CfgMgrTable().ResetFaults();

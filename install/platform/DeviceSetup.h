@@ -52,7 +52,10 @@
 // - "SetupDiOpenDevRegKey" (set, device, scope, profile, DIREG_DEV 1, access) -> the device's
 //   "Device Parameters" key, created when missing; kInvalidDevRegKey with 87 for another key
 //   type, 0xE000020B for a device not in the list.
-// - "CMP_WaitNoPendingInstallEvents" (timeout) -> 0 (WAIT_OBJECT_0): installs finish at once.
+// - "CMP_WaitNoPendingInstallEvents" (timeout) -> 0 (WAIT_OBJECT_0) when no device install is
+//   running: installs finish at once. While a test declares one pending
+//   (SetDeviceInstallPending), the wait runs out: 258 (WAIT_TIMEOUT) after the timeout on the
+//   layer's clock (at once for INFINITE, which would never end).
 //
 // The new-device library ("newdev.dll", NewDevLibrary):
 // - "UpdateDriverForPlugAndPlayDevicesA" (window, hardware id, INF path, flags, out reboot
@@ -205,6 +208,9 @@ void SetNewDevLibraryMissing(bool missing);
 void SetMissingNewDevFunction(std::string_view name, bool missing = true);
 void SetCfgMgrLibraryMissing(bool missing);
 void SetMissingCfgMgrFunction(std::string_view name, bool missing = true);
+// Test switch: a device install of another program is running while set, so that
+// CMP_WaitNoPendingInstallEvents times out.
+void SetDeviceInstallPending(bool pending);
 // Test switch: UpdateDriverForPlugAndPlayDevicesA fails with the code (0: succeeds) and, when
 // it succeeds, answers that a reboot is needed or not.
 void SetDriverUpdateResult(uint32_t errorCode, bool rebootNeeded);

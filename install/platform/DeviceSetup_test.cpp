@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/KernelObjects.h"
 #include "platform/LastError.h"
 #include "platform/Registry.h"
 #include "platform/SetupApi.h"
@@ -286,6 +288,16 @@ TEST_F(DeviceSetupTest, InfFilesOpenAndDeviceParameters) {
               kErrorFileNotFound);
     EXPECT_EQ(CmpWaitNoPendingInstallEvents(1000), 0u);
     EXPECT_TRUE(SetupDiDestroyDeviceInfoList(set));
+}
+
+TEST_F(DeviceSetupTest, AWaitForInstallsRunsOutWhileOneIsPending) {
+    SetDeviceInstallPending(true);
+    const uint64_t start = Clock::TickCount();
+    // WAIT_TIMEOUT once the time given has passed.
+    EXPECT_EQ(CmpWaitNoPendingInstallEvents(1000), kWaitTimeout);
+    EXPECT_EQ(Clock::TickCount() - start, 1000u);
+    SetDeviceInstallPending(false);
+    EXPECT_EQ(CmpWaitNoPendingInstallEvents(1000), kWaitObject0);
 }
 
 }  // namespace

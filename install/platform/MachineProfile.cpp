@@ -79,11 +79,16 @@ std::string DrivesToText(const std::vector<MachineDrive>& drives) {
             }
         }
         text += name;
+        if (drive.freeBytes) {
+            text += ':';
+            text += std::to_string(*drive.freeBytes);
+        }
     }
     return text;
 }
 
-// "C:fixed,D:cdrom"; the type may also be a number. False when any item does not parse.
+// "C:fixed,D:cdrom,E:removable:1048576": letter, type (a name or a number) and, optionally, the
+// bytes free on the drive. False when any item does not parse.
 bool ParseDrives(std::string_view text, std::vector<MachineDrive>* drives) {
     std::vector<MachineDrive> parsed;
     for (std::string_view item : SplitList(text)) {
@@ -97,7 +102,17 @@ bool ParseDrives(std::string_view text, std::vector<MachineDrive>* drives) {
         if (letter < 'A' || letter > 'Z') {
             return false;
         }
-        const std::string_view typeText = Trim(item.substr(2));
+        std::string_view typeText = item.substr(2);
+        std::optional<uint64_t> freeBytes;
+        if (const std::size_t colon = typeText.find(':'); colon != std::string_view::npos) {
+            uint64_t bytes = 0;
+            if (!ParseNumber(Trim(typeText.substr(colon + 1)), &bytes)) {
+                return false;
+            }
+            freeBytes = bytes;
+            typeText = typeText.substr(0, colon);
+        }
+        typeText = Trim(typeText);
         uint32_t type = 0;
         bool known = ParseNumber(typeText, &type);
         for (const DriveTypeName& entry : kDriveTypeNames) {
@@ -109,7 +124,7 @@ bool ParseDrives(std::string_view text, std::vector<MachineDrive>* drives) {
         if (!known) {
             return false;
         }
-        parsed.push_back({letter, type});
+        parsed.push_back({letter, type, freeBytes});
     }
     *drives = std::move(parsed);
     return true;

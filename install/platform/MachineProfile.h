@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,15 @@ inline constexpr uint32_t kArchitectureIa64 = 6;
 inline constexpr uint32_t kArchitectureAmd64 = 9;
 
 struct MachineDrive {
+    MachineDrive() = default;
+    MachineDrive(char letter, uint32_t type, std::optional<uint64_t> freeBytes = std::nullopt)
+        : letter(letter), type(type), freeBytes(freeBytes) {}
+
     char letter = 'C';  // upper case
     uint32_t type = kDriveFixed;
+    // The bytes free to the user on this drive; unset: the profile's diskFreeBytes (none on a
+    // CD-ROM).
+    std::optional<uint64_t> freeBytes;
     bool operator==(const MachineDrive&) const = default;
 };
 
@@ -68,7 +76,8 @@ struct MachineProfile {
     // Groups of `groups` that the user's token holds for deny only (as Vista's filtered token
     // holds the Administrators): they grant nothing and make no administrator (Token.h).
     std::vector<std::string> denyOnlyGroups;
-    // Bytes free to the user on every drive that holds a disc (GetDiskFreeSpaceEx).
+    // Bytes free to the user on every drive that holds a disc and gives no free space of its own
+    // (GetDiskFreeSpaceEx).
     uint64_t diskFreeBytes = 20ull * 1024 * 1024 * 1024;
     // 0: the WMI service does not answer, so every WMI query fails (Wmi.h).
     uint32_t wmiAvailable = 1;

@@ -50,7 +50,7 @@ TEST(MachineProfileTest, TextRoundTrip) {
     vista.computerName = "OFFICE";
     vista.codePage = 1252;
     vista.memoryBytes = 8ull << 30;
-    vista.drives = {{'C', kDriveFixed}, {'E', kDriveRemovable}, {'Z', kDriveRemote}};
+    vista.drives = {{'C', kDriveFixed, 100ull << 20}, {'E', kDriveRemovable}, {'Z', kDriveRemote}};
     vista.groups = {"Users", "Administrators"};
     vista.denyOnlyGroups = {"Administrators"};
     MachineProfile read;
@@ -69,19 +69,20 @@ TEST(MachineProfileTest, ApplyTextTakesKnownKeysAndKeepsDefaultsForTheRest) {
         "no equals sign\n"
         "OsBuild=12x\n"
         "CpuMhz=-5\n"
-        "Drives=c:3, d:CDROM ,x:ramdisk\n"
+        "Drives=c:3, d:CDROM ,x:ramdisk : 1048576\n"
         "Groups=Administrators, Power Users,,\n"
         "UserName=J. Smith\n");
     MachineProfile expected;
     expected.osMajor = 6;
-    expected.drives = {{'C', kDriveFixed}, {'D', kDriveCdrom}, {'X', kDriveRamdisk}};
+    expected.drives = {{'C', kDriveFixed}, {'D', kDriveCdrom}, {'X', kDriveRamdisk, 1048576}};
     expected.groups = {"Administrators", "Power Users"};
     expected.userName = "J. Smith";
     EXPECT_EQ(profile, expected);
 }
 
 TEST(MachineProfileTest, DrivesThatDoNotParseLeaveTheList) {
-    for (const char* text : {"Drives=C", "Drives=C:floppy", "Drives=1:fixed", "Drives=CC:fixed"}) {
+    for (const char* text : {"Drives=C", "Drives=C:floppy", "Drives=1:fixed", "Drives=CC:fixed",
+                             "Drives=C:fixed:", "Drives=C:fixed:-1", "Drives=C:fixed:1:2"}) {
         MachineProfile profile;
         profile.ApplyText(text);
         EXPECT_EQ(profile.drives, MachineProfile().drives) << text;

@@ -122,7 +122,8 @@ bool GetDiskFreeSpaceEx(std::string_view directory, uint64_t* freeBytesAvailable
         SetLastError(kErrorPathNotFound);
         return false;
     }
-    const uint64_t free = drive->type == kDriveCdrom ? 0 : profile.diskFreeBytes;
+    const uint64_t free =
+        drive->freeBytes.value_or(drive->type == kDriveCdrom ? 0 : profile.diskFreeBytes);
     for (uint64_t* output : {freeBytesAvailable, totalBytes, totalFreeBytes}) {
         if (output != nullptr) {
             *output = free;

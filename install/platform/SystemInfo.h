@@ -13,8 +13,8 @@
 //   never runs under WOW64, so the native architecture is what GetSystemInfo reports.
 // - A drive exists when the profile lists it, with the type given there; its files live in the
 //   machine folder (drive_<letter>). A drive whose folder does not exist holds no disc.
-// - Every drive that holds a disc has the profile's free space but a CD-ROM drive, which has
-//   none.
+// - Every drive that holds a disc has the free space the profile gives it; a drive without a
+//   free space of its own has the profile's DiskFreeBytes, but a CD-ROM drive, which has none.
 //
 // The functions set the thread's last error on failure, as the Windows functions do. All of them
 // may be called from any thread.

@@ -128,6 +128,19 @@ TEST_F(SystemInfoTest, FreeSpaceOfADriveWithADisc) {
     EXPECT_EQ(available, 0u);  // a CD-ROM has no free space
 }
 
+TEST_F(SystemInfoTest, ADriveMayHaveAFreeSpaceOfItsOwn) {
+    ChangeProfile([&](auto& profile) {
+        profile.diskFreeBytes = 5ull << 30;
+        profile.drives = {{'C', kDriveFixed, 100ull << 20}, {'E', kDriveRemovable}};
+    });
+    ASSERT_TRUE(MakeDirs("E:\\"));
+    uint64_t available = kSentinel;
+    ASSERT_TRUE(GetDiskFreeSpaceEx("C:\\Windows", &available, nullptr, nullptr));
+    EXPECT_EQ(available, 100ull << 20);
+    ASSERT_TRUE(GetDiskFreeSpaceEx("E:", &available, nullptr, nullptr));
+    EXPECT_EQ(available, 5ull << 30);
+}
+
 TEST_F(SystemInfoTest, FreeSpaceFailures) {
     const struct {
         const char* folder;

@@ -30,6 +30,7 @@
 #include "platform/SystemFolders.h"
 #include "platform/SystemLibraries.h"
 #include "platform/Toolhelp.h"
+#include "platform/VideoWindow.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowStyles.h"
 
@@ -96,6 +97,7 @@ void ResetForTests() {
     ResetWindowStylesForTests();
     ResetDisplayForTests();
     ResetMessageBoxesForTests();
+    ResetVideoWindowsForTests();
     ResetToolhelpForTests();
     ResetSystemLibraryFaults();
     ResetSocketsForTests();

@@ -9,11 +9,11 @@
 
 #include "Uninstall/testsupport/UninstallTest.h"
 #include "core/DebugLog.h"
-#include "core/testsupport/LogTestSupport.h"
-#include "core/Mutex.h"
 #include "core/RebootFlag.h"
 #include "core/Registry.h"
 #include "core/RegistryValue.h"
+#include "core/testsupport/LogTestSupport.h"
+#include "core/testsupport/MutexTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/KernelObjects.h"
@@ -44,37 +44,9 @@ const platform::MessageBoxCall kGuiStartBox{0, "The windows cannot be shown.", "
 
 // Holds the program's instance mutex on a thread of its own, as a first copy of the program does,
 // until it is destroyed.
-class FirstCopy {
+class FirstCopy : public mutextest::HeldMutex {
   public:
-    FirstCopy() {
-        held_ = platform::CreateEvent(nullptr, true, false, "");
-        leave_ = platform::CreateEvent(nullptr, true, false, "");
-        thread_ = platform::CreateThread(
-            nullptr, 0,
-            [this]() -> uint32_t {
-                Mutex mutex(UninstallApp::kInstanceMutexName);
-                const bool taken = mutex.Wait(platform::kInfinite);
-                platform::SetEvent(held_);
-                platform::WaitForSingleObject(leave_, platform::kInfinite);
-                return taken ? 0 : 1;
-            },
-            0, nullptr);
-        platform::WaitForSingleObject(held_, platform::kInfinite);
-    }
-    ~FirstCopy() {
-        platform::SetEvent(leave_);
-        platform::WaitForSingleObject(thread_, platform::kInfinite);
-        for (platform::KernelHandle handle : {thread_, held_, leave_}) {
-            platform::CloseHandle(handle);
-        }
-    }
-    FirstCopy(const FirstCopy&) = delete;
-    FirstCopy& operator=(const FirstCopy&) = delete;
-
-  private:
-    platform::KernelHandle held_ = platform::kNullKernelHandle;
-    platform::KernelHandle leave_ = platform::kNullKernelHandle;
-    platform::KernelHandle thread_ = platform::kNullKernelHandle;
+    FirstCopy() : HeldMutex(UninstallApp::kInstanceMutexName) {}
 };
 
 class UninstallAppTest : public UninstallTest {

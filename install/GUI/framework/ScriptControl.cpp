@@ -8,8 +8,12 @@
 #include "core/FileOp.h"
 #include "core/PathObject.h"
 #include "core/SystemPath.h"
+#include "core/TextFile.h"
+#include "core/Tokenizer.h"
 #include "framework/BaseApp.h"
+#include "framework/CellReference.h"
 #include "framework/ControlTemplate.h"
+#include "framework/ScriptActions.h"
 #include "framework/SplitterWindow.h"
 #include "framework/WindowRegistry.h"
 #include "platform/AsciiText.h"
@@ -17,6 +21,8 @@
 
 namespace {
 
+constexpr const char* kActionLog = "cgf.log";
+constexpr const char* kActionLogTime = "%m/%d/%Y %H:%M:%S";
 constexpr const char* kDefaultScript = "main.cgf";
 constexpr const char* kScriptFolder = "config";
 
@@ -46,6 +52,32 @@ CStdStr ScriptPath(const CStdStr& fileName) {
     path.AppendDir(kScriptFolder);
     path.SetName(fileName.empty() ? CStdStr(kDefaultScript) : fileName);
     return path.GetFullPath();
+}
+
+// The answers of the extension's RunScript that are its own.
+constexpr int kExtensionEndsRun = 0;
+constexpr int kExtensionGoesOn = 1;
+
+// Appends the action's line to the action log when that file exists in the temporary folder.
+void WriteActionLog(const CStdStr& name, const std::vector<CStdStr>& arguments) {
+    PathObject path = SystemPath(SystemPath::kTempFolder);
+    path.SetName(kActionLog);
+    if (!FileOp::FileExists(path)) {
+        return;
+    }
+    CStdStr line = "[" + GetTimeString(kActionLogTime) + "] " + name + "(";
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0) {
+            line += ',';
+        }
+        line += arguments[i];
+    }
+    line += ")\n";
+    TextFile log;
+    if (log.Open(path.GetFullPath(), TextFile::kModeAppend, TextFile::kEncodingDetect)) {
+        log.WriteString(line);
+        log.Close();
+    }
 }
 
 // The integer part of a ScriptVersion value: its text before the first "." read as a decimal
@@ -88,6 +120,7 @@ bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
     }
     if (state.version > 0 && driver != nullptr) {
         driver->Initialize(variables);
+        driver->SetReferenceResolver(&CellReference::Resolve);
         driver->SetInitialized(true);
     }
     return true;
@@ -96,8 +129,21 @@ bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
 bool ScriptControl::parseSection(const CStdStr& name, bool keep) {
     ControlState& state = State();
     const ScriptSection* section = state.file.FindSection(name);
-    if (section == nullptr || state.version <= 0) {
+    if (section == nullptr) {
         return false;
+    }
+    if (state.version <= 0) {
+        const std::unique_ptr<ScriptBlock> block = CreateBlock(*section);
+        if (block->Parse() == -1) {
+            GetDebugLog() << "ScriptControl::parseSection: Block parsing failed." << std::endl;
+            return false;
+        }
+        // NOTE: a condition may run a section of its own (a question's window events) while the
+        // block chooses its lines; those lines go in front of this section's.
+        std::vector<CStdStr> chosen;
+        block->GetLines(chosen);
+        state.currentLines.insert(state.currentLines.end(), chosen.begin(), chosen.end());
+        return true;
     }
     state.currentLines = section->lines;
     if (!state.currentLines.empty() && state.driver != nullptr) {
@@ -110,12 +156,55 @@ bool ScriptControl::parseSection(const CStdStr& name, bool keep) {
 }
 
 bool ScriptControl::RunScript(wxWindow* window) {
-    return State().version > 0;
+    ControlState& state = State();
+    if (state.version > 0) {
+        return true;
+    }
+    // Sections that the actions run collect into an empty list, run by their own RunScript.
+    std::vector<CStdStr> lines;
+    lines.swap(state.currentLines);
+    std::vector<CStdStr> tokens;
+    for (const CStdStr& line : lines) {
+        Tokenizer(line.c_str(), ',', 0).GetAllTokens(tokens);
+        if (tokens.empty()) {
+            continue;
+        }
+        const CStdStr name = tokens.front();
+        const std::vector<CStdStr> arguments(tokens.begin() + 1, tokens.end());
+        WriteActionLog(name, arguments);
+        if (state.extension != nullptr) {
+            const int handled = state.extension->RunScript(name, arguments);
+            if (handled == kExtensionEndsRun) {
+                return true;
+            }
+            if (handled == kExtensionGoesOn) {
+                continue;
+            }
+        }
+        ScriptActions::Outcome outcome = ScriptActions::Outcome::kNext;
+        if (!ScriptActions::Run({window, name, arguments}, outcome)) {
+            GetDebugLog() << "ScriptControl::RunScript: Action name is invalid: " << name
+                          << std::endl;
+        } else if (outcome == ScriptActions::Outcome::kStop) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ScriptControl::ResolveScriptString(const CStdStr& input, CStdStr& output) {
     ScriptExtension* extension = State().extension;
     return extension != nullptr && extension->ResolveScriptString(input, output);
+}
+
+std::unique_ptr<ScriptBlock> ScriptControl::CreateBlock(const ScriptSection& section) {
+    if (ScriptExtension* extension = State().extension; extension != nullptr) {
+        std::unique_ptr<ScriptBlock> block = extension->CreateBlock(section);
+        if (block != nullptr) {
+            return block;
+        }
+    }
+    return std::make_unique<ScriptBlock>(&section, -1, nullptr, nullptr, nullptr);
 }
 
 int ScriptControl::LoadControlNames() {

@@ -14,8 +14,17 @@
 // window's Close section and Main.Close, and a frame always goes on to the application's cancel
 // confirmation.
 //
-// The line-based form is run by blocks and actions of its own, which come with that form: until
-// then its sections are found but parseSection reports false for them, and RunScript too.
+// Line-based: the section becomes a block (CreateBlock, ScriptBlock.h), whose chosen lines, each an
+// action name and its arguments separated by ",", are appended to the current lines; parseSection
+// reports true for a section it parsed. RunScript then runs and consumes them: each line goes
+// first to the extension's RunScript (0 ends the run with true, 1 goes on with the next line),
+// then to the built-in actions (ScriptActions.h); a name that none has logs
+// "ScriptControl::RunScript: Action name is invalid: " and the name. Break ends the run with
+// false. Before it runs, every line is appended to the action log "cgf.log" in the temporary
+// folder when that file exists (nothing creates it): "[MM/DD/YYYY HH:MM:SS] " on the layer's
+// clock, the name, and the arguments as the script wrote them (a reference such as #Password,
+// never its value) joined by "," in parentheses, in the file's own encoding. So RunClose runs
+// "Main.Close" only when the window has no Close section (or its block failed).
 //
 // All state is static, set by Initialize and kept until the program ends; the application, the
 // extension and the driver belong to the application, which keeps them alive as long. GUI thread
@@ -24,14 +33,20 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "cgf/ScriptDriver.h"
 #include "core/CStdStr.h"
+#include "framework/ScriptBlock.h"
 #include "framework/ScriptExtension.h"
 #include "framework/ScriptFile.h"
 
 class BaseApp;
+class CheckTree;
+class IniFile;
+class TreeData;
+class wxTreeItemId;
 class wxWindow;
 
 class ScriptControl {
@@ -43,21 +58,29 @@ class ScriptControl {
     // as it stands, any other name is taken in the config folder. A file that does not exist
     // logs "ScriptControl::Initialize: Script file does not exist:" and its path and gives false,
     // the script left as it was; a file that cannot be read gives false. With a CGF script the
-    // driver is initialised with the variables and marked initialised. True otherwise.
+    // driver is initialised with the variables, resolves the references to controls with
+    // CellReference::Resolve and is marked initialised. True otherwise.
     static bool Initialize(BaseApp* application, ScriptExtension* extension,
                            const CStdStr& fileName, ScriptDriver* driver,
                            const std::map<CStdStr, CStdStr>& variables);
 
     // Runs the section of the name (see the top of this file). False when the script has no
     // such section, and for every CGF section. keep: the driver keeps what it needs of the
-    // sections still running (see ScriptDriver::Parse).
+    // sections still running (see ScriptDriver::Parse). A line-based section whose block fails
+    // to parse logs "ScriptControl::parseSection: Block parsing failed." and gives false.
     static bool parseSection(const CStdStr& name, bool keep);
-    // Runs the collected lines of a line-based script for the window; true at once for CGF.
+    // Runs and consumes the collected lines of a line-based script for the window (may be null):
+    // true when every line ran or the extension ended the run, false when Break did. Lines that
+    // the actions collect meanwhile wait for the next run. True at once for CGF.
     static bool RunScript(wxWindow* window);
 
     // The extension's resolution of a script argument; false, the output untouched, without an
     // extension.
     static bool ResolveScriptString(const CStdStr& input, CStdStr& output);
+
+    // The extension's block for the section when it gives one, else a plain block for the whole
+    // section without reboot flag, variables or component map.
+    static std::unique_ptr<ScriptBlock> CreateBlock(const ScriptSection& section);
 
     // Hands the driver the names of the controls of every window template but the root one, the
     // first time: returns the driver's answer then (1 for true), and the number of names kept on
@@ -96,10 +119,33 @@ class ScriptControl {
     static void ChangeWindow(wxWindow* runner, const CStdStr& window, const CStdStr& place,
                              bool capture);
 
+    // Writes the check states of the start node's subtree into the script model (the uninstall
+    // script), as value lines "<node key>=<state>" in sections named after the parents' keys: the
+    // given section for the start node's children, each child's key for its own children. A
+    // node's key is its save name, else its name; a node with a virtual parent writes its line
+    // into the section of that name instead. The state is "2" fully checked, "1" partly checked,
+    // "0" otherwise (withPartial); without withPartial "1" for checked or partly checked, else "0".
+    // In a section whose name is in sectionNames the node's text value stands for its state. A
+    // node without a check box writes no line, but its children do. When the start node is the
+    // root or fully checked, its hidden nodes are written first (SaveTreeNode). A value that is
+    // there already is replaced; nothing is written to disk (the caller saves the model). Each
+    // section that gets a line is created when missing, and so is the section of a start node
+    // with children.
+    static void SaveTree(IniFile& script, CheckTree& tree, const wxTreeItemId& start,
+                         const CStdStr& section, const std::vector<CStdStr>& sectionNames,
+                         bool withPartial);
+    // Writes a hidden node into the section of its parent's key: "2" (withPartial) or "1" when
+    // it was hidden with the mark kManualFullCheck, else "0"; its text value when the parent's
+    // name is in sectionNames. Then its own hidden nodes, with it as their parent.
+    static void SaveTreeNode(IniFile& script, CheckTree& tree, const TreeData& hidden,
+                             const TreeData& parent, const std::vector<CStdStr>& sectionNames,
+                             bool withPartial);
+
     // The integer part of ScriptVersion: 0 or less line-based, 1 or more CGF.
     static int GetScriptVersion();
     static const ScriptFile& GetScriptFile();
-    // CGF: the lines of the section handed to the driver last.
+    // Line-based: the lines collected and not yet run; CGF: the lines of the section handed to
+    // the driver last.
     static const std::vector<CStdStr>& GetCurrentLines();
 
     // Forgets everything Initialize set, the script and the lists (part of the library's reset

@@ -4,6 +4,8 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,12 +13,15 @@
 
 #include "cgf/CGFControl.h"
 #include "core/NlsFile.h"
+#include "core/SystemPath.h"
 #include "framework/BaseApp.h"
+#include "framework/LineTreeHooks.h"
 #include "framework/SplitterWindow.h"
 #include "framework/WindowData.h"
 #include "framework/WindowRegistry.h"
 #include "framework/testsupport/GuiTest.h"
 #include "framework/testsupport/ScriptTest.h"
+#include "platform/Clock.h"
 #include "platform/SystemFolders.h"
 
 namespace {
@@ -191,11 +196,234 @@ TEST_F(ScriptControlTest, TheDriverGetsTheControlNamesOfTheTemplatesOnce) {
     EXPECT_EQ(ScriptControl::LoadControlNames(), 3);
 }
 
-TEST_F(ScriptControlTest, LineBasedSectionsAreFoundButNotRunYet) {
-    ASSERT_TRUE(UseScript("[Version]\nScriptVersion=2\n[Main.Init]\nShowWindow Main\n"));
-    EXPECT_FALSE(ScriptControl::RunInit("Main"));
-    EXPECT_FALSE(ScriptControl::RunScript(nullptr));
+// ---- Line-based scripts ----
+
+// The application's side of a line-based script: it takes the actions that it is told to, with
+// the answer given, and records every action it is offered; "#Password" is the text of the
+// password box, "secret"; its blocks are plain ones.
+class RecordingExtension : public ScriptExtension {
+  public:
+    int RunScript(const CStdStr& action, const std::vector<CStdStr>& arguments) override {
+        CStdStr line = action;
+        for (const CStdStr& argument : arguments) {
+            line += "|" + argument;
+        }
+        offered.push_back(line);
+        const auto answer = answers.find(action);
+        return answer == answers.end() ? kNotMine : answer->second;
+    }
+    bool ResolveScriptString(const CStdStr& input, CStdStr& output) override {
+        output = input == "#Password" ? CStdStr("secret") : input;
+        return true;
+    }
+
+    static constexpr int kNotMine = 2;
+    std::map<CStdStr, int> answers;
+    std::vector<CStdStr> offered;
+};
+
+class LineScriptTest : public ScriptControlTest {
+  protected:
+    // Writes the line-based script and initialises the script control with it and extension_.
+    bool UseLineScript(const std::string& sections) {
+        return WriteFile("C:\\A\\config\\main.cgf", "[Version]\nScriptVersion=2\n" + sections) &&
+               ScriptControl::Initialize(App(), &extension_, "", &driver_, variables_);
+    }
+
+    // Runs the section and the lines it collected.
+    bool Run(const char* section) {
+        EXPECT_TRUE(ScriptControl::parseSection(section, true)) << section;
+        return ScriptControl::RunScript(nullptr);
+    }
+
+    static std::string ActionLogPath() { return SystemPath(22).GetDir() + "\\cgf.log"; }
+
+    RecordingExtension extension_;
+};
+
+TEST_F(LineScriptTest, TheChosenLinesOfTwoSectionsWaitInCallOrder) {
+    ASSERT_TRUE(UseLineScript("[One]\nA(1)\nif true()\n{\nB(2, 3)\n}\n[Two]\nC()\n"));
+    EXPECT_TRUE(ScriptControl::parseSection("ONE", false));
+    EXPECT_TRUE(ScriptControl::parseSection("Two", true));
+    EXPECT_FALSE(ScriptControl::parseSection("Three", true));
+    EXPECT_EQ(ScriptControl::GetCurrentLines(), (std::vector<CStdStr>{"A,1", "B,2, 3", "C"}));
     EXPECT_TRUE(driver_.parsed.empty());
+}
+
+TEST_F(LineScriptTest, BreakEndsTheRunWithFalse) {
+    ASSERT_TRUE(UseLineScript("[Main.Next]\nX(a, b)\nBreak()\nY()\n"));
+    extension_.answers = {{"X", 1}, {"Y", 1}};
+    EXPECT_FALSE(Run("Main.Next"));
+    EXPECT_EQ(extension_.offered, (std::vector<CStdStr>{"X|a|b", "Break"}));
+    EXPECT_TRUE(ScriptControl::GetCurrentLines().empty());
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(LineScriptTest, TheExtensionEndsTheRunWithTrue) {
+    ASSERT_TRUE(WriteFile(ActionLogPath(), ""));
+    ASSERT_TRUE(UseLineScript("[Main.Next]\nFinish()\nBreak()\nFoo()\n"));
+    extension_.answers = {{"Finish", 0}};
+    EXPECT_TRUE(Run("Main.Next"));
+    EXPECT_EQ(extension_.offered, std::vector<CStdStr>{"Finish"});
+    EXPECT_TRUE(TakeLog().empty());
+    const std::string log = ReadFile(ActionLogPath());
+    EXPECT_EQ(log.substr(log.find(']')), "] Finish()\r\n");
+}
+
+TEST_F(LineScriptTest, AnUnknownActionIsLoggedAndTheRunGoesOn) {
+    ASSERT_TRUE(UseLineScript("[Main.Next]\nFoo(1)\nbreak()\n"));
+    EXPECT_FALSE(Run("Main.Next"));
+    EXPECT_EQ(TakeLog(),
+              std::vector<std::string>{"ScriptControl::RunScript: Action name is invalid: Foo"});
+}
+
+TEST_F(LineScriptTest, ABreakInASectionRunByRunSectionEndsTheOuterRun) {
+    ASSERT_TRUE(
+        UseLineScript("[Outer]\nX()\nRunSection(Inner)\nY()\n"
+                      "[Inner]\nZ()\nBreak()\nW()\n"
+                      "[Quiet]\nRunSection(Missing)\nRUNSECTION(Inner, extra)\nY()\n"));
+    extension_.answers = {{"X", 1}, {"Y", 1}, {"Z", 1}, {"W", 1}};
+    EXPECT_FALSE(Run("Outer"));
+    EXPECT_EQ(extension_.offered, (std::vector<CStdStr>{"X", "RunSection|Inner", "Z", "Break"}));
+    // A missing section and a wrong count change nothing.
+    extension_.offered.clear();
+    EXPECT_TRUE(Run("Quiet"));
+    EXPECT_EQ(extension_.offered,
+              (std::vector<CStdStr>{"RunSection|Missing", "RUNSECTION|Inner|extra", "Y"}));
+}
+
+// 2009-03-07 14:05:09 in the local time zone.
+std::time_t ActionLogTime() {
+    std::tm local{};
+    local.tm_year = 2009 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 7;
+    local.tm_hour = 14;
+    local.tm_min = 5;
+    local.tm_sec = 9;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+TEST_F(LineScriptTest, TheActionLogHoldsEveryLineAsTheScriptWroteIt) {
+    platform::Clock::SetManualTime(ActionLogTime(), kStartTick);
+    ASSERT_TRUE(WriteFile(ActionLogPath(), "earlier\r\n"));
+    ASSERT_TRUE(
+        UseLineScript("[Main.Next]\nSetValue(Edit1,#Password)\nShow( a , b)\nBreak()\n"
+                      "After()\n"));
+    extension_.answers = {{"SetValue", 1}};
+    EXPECT_FALSE(Run("Main.Next"));
+    EXPECT_EQ(ReadFile(ActionLogPath()),
+              "earlier\r\n"
+              "[03/07/2009 14:05:09] SetValue(Edit1,#Password)\r\n"
+              "[03/07/2009 14:05:09] Show(a,b)\r\n"
+              "[03/07/2009 14:05:09] Break()\r\n");
+    EXPECT_EQ(ReadFile(ActionLogPath()).find("secret"), std::string::npos);
+}
+
+// The text as UTF-16LE bytes (ASCII only).
+std::string Utf16(const std::string& text) {
+    std::string bytes;
+    for (char c : text) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+TEST_F(LineScriptTest, TheActionLogKeepsItsEncoding) {
+    platform::Clock::SetManualTime(ActionLogTime(), kStartTick);
+    const std::string start = "\xFF\xFE" + Utf16("x\r\n");
+    ASSERT_TRUE(WriteFile(ActionLogPath(), start));
+    ASSERT_TRUE(UseLineScript("[Main.Next]\nBreak()\n"));
+    EXPECT_FALSE(Run("Main.Next"));
+    EXPECT_EQ(ReadFile(ActionLogPath()), start + Utf16("[03/07/2009 14:05:09] Break()\r\n"));
+}
+
+TEST_F(LineScriptTest, WithoutTheActionLogNothingIsWritten) {
+    ASSERT_TRUE(UseLineScript("[Main.Next]\nBreak()\n"));
+    EXPECT_FALSE(Run("Main.Next"));
+    EXPECT_FALSE(std::filesystem::exists(HostPath(ActionLogPath())));
+}
+
+TEST_F(LineScriptTest, AWindowsCloseSectionTakesOverTheClose) {
+    ASSERT_TRUE(UseLineScript("[Page.Close]\nPage()\n[Main.Close]\nMain()\n"));
+    EXPECT_TRUE(ScriptControl::RunClose("Page"));
+    EXPECT_EQ(ScriptControl::GetCurrentLines(), std::vector<CStdStr>{"Page"});
+    extension_.answers = {{"Page", 1}, {"Main", 1}};
+    EXPECT_TRUE(ScriptControl::RunScript(nullptr));
+    // A window without one runs Main.Close.
+    EXPECT_TRUE(ScriptControl::RunClose("Other"));
+    EXPECT_EQ(ScriptControl::GetCurrentLines(), std::vector<CStdStr>{"Main"});
+}
+
+// The tree controls' side of the run loop: records the tree actions handed to it.
+class RecordingTreeHooks : public LineTreeHooks {
+  public:
+    bool RunAction(wxWindow* runner, const CStdStr& action,
+                   const std::vector<CStdStr>& arguments) override {
+        CStdStr line = action;
+        for (const CStdStr& argument : arguments) {
+            line += "|" + argument;
+        }
+        actions.push_back(line);
+        runners.push_back(runner);
+        return true;
+    }
+    bool IsTree(wxWindow*) override { return false; }
+    ItemState GetItemState(wxWindow*, const CStdStr&) override { return ItemState::kMissing; }
+    bool HasCheckedTopItem(wxWindow*) override { return false; }
+
+    std::vector<CStdStr> actions;
+    std::vector<wxWindow*> runners;
+};
+
+TEST_F(LineScriptTest, TreeActionsGoToTheTreeControls) {
+    ASSERT_TRUE(
+        UseLineScript("[Main.Next]\nAddTreeItem(T, a, Text, W)\nselecttreeitem(T)\n"
+                      "SetTreeItemAttrib(T, a, manualfullcheck)\nToggleTreeItems()\n"));
+    // Without tree controls they do nothing, and are no unknown actions.
+    EXPECT_TRUE(Run("Main.Next"));
+    EXPECT_TRUE(TakeLog().empty());
+
+    RecordingTreeHooks hooks;
+    LineTreeHooks::Set(&hooks);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Runner");
+    ASSERT_TRUE(ScriptControl::parseSection("Main.Next", false));
+    EXPECT_TRUE(ScriptControl::RunScript(frame));
+    EXPECT_EQ(hooks.actions,
+              (std::vector<CStdStr>{"AddTreeItem|T|a|Text|W", "selecttreeitem|T",
+                                    "SetTreeItemAttrib|T|a|manualfullcheck", "ToggleTreeItems"}));
+    EXPECT_EQ(hooks.runners, std::vector<wxWindow*>(4, frame));
+    LineTreeHooks::Set(nullptr);
+}
+
+// The extension's blocks: their own tests decide, also in nested chains.
+class NamedTruthBlock : public ScriptBlock {
+  public:
+    using ScriptBlock::ScriptBlock;
+    bool evalCondition(const CStdStr& condition) override {
+        return condition == "Yes()" || ScriptBlock::evalCondition(condition);
+    }
+};
+
+class BlockExtension : public RecordingExtension {
+  public:
+    std::unique_ptr<ScriptBlock> CreateBlock(const ScriptSection& section) override {
+        return std::make_unique<NamedTruthBlock>(&section, -1, nullptr, nullptr, nullptr);
+    }
+};
+
+TEST_F(LineScriptTest, TheExtensionsBlocksDecideTheConditions) {
+    BlockExtension extension;
+    ASSERT_TRUE(
+        WriteFile("C:\\A\\config\\main.cgf",
+                  "[Main.Next]\nif Yes()\n{\nif Yes()\n{\nA()\n}\n}\nif No()\n{\nB()\n}\n"));
+    ASSERT_TRUE(ScriptControl::Initialize(App(), &extension, "", &driver_, variables_));
+    EXPECT_TRUE(ScriptControl::parseSection("Main.Next", false));
+    EXPECT_EQ(ScriptControl::GetCurrentLines(), std::vector<CStdStr>{"A"});
+    EXPECT_EQ(TakeLog(),
+              std::vector<std::string>{"ScriptBlock::evalCondition: Action name is invalid: No"});
 }
 
 // ---- With the CGF driver ----

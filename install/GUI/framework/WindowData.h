@@ -1,8 +1,9 @@
 // WindowData, SplitterData and TextData: the template data of a page (Window), of a splitter and
 // of a static text.
 //
-// WindowData: the colours of a page (background and text; at first the system's window and
-// window-text colours), its name (the element's ID, under which its control templates are
+// WindowData: the data of a page and the base of the data of the windows that show a page's
+// colours (AviData.h): the colours of the page (background and text; at first the system's window
+// and window-text colours), its name (the element's ID, under which its control templates are
 // stored), a second text that the template reader leaves empty, and its background bitmap, owned
 // (already scaled to the screen by the template reader). The page (ChildWindow) takes its title
 // from the caption.

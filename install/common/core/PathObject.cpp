@@ -99,6 +99,25 @@ CStdStr PathObject::GetFullPath() const {
     return full;
 }
 
+bool PathObject::SplitRoot(CStdStr& root, CStdStr& rest) const {
+    const CStdStr full = GetFullPath();
+    size_t rootLength = 0;
+    const bool letter = full.size() >= 2 &&
+                        ((full[0] >= 'A' && full[0] <= 'Z') || (full[0] >= 'a' && full[0] <= 'z'));
+    if (letter && full[1] == ':') {
+        rootLength = 2;
+    } else if (full.size() > 2 && full[0] == '\\' && full[1] == '\\' && full[2] != '\\') {
+        const size_t shareStart = full.find('\\', 2);
+        if (shareStart != CStdStr::npos && shareStart + 1 < full.size() &&
+            full[shareStart + 1] != '\\') {
+            rootLength = std::min(full.find('\\', shareStart + 1), full.size());
+        }
+    }
+    root = full.substr(0, rootLength);
+    rest = full.substr(rootLength);
+    return rootLength > 0;
+}
+
 int PathObject::Compare(const PathObject& other) const {
     const int byDir = CompareIgnoreCase(dir_.c_str(), other.dir_.c_str());
     if (byDir != 0) {

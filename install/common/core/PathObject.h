@@ -41,6 +41,13 @@ class PathObject {
     bool HasDir() const { return !dir_.empty(); }
     bool HasName() const { return !name_.empty(); }
 
+    // Splits the full path into its root and the rest: the root is a drive with its colon ("C:")
+    // or the server and share of a network path ("\\server\share"), the rest what follows it
+    // ("\Program Files\x", empty for a root alone). False, with the root empty and the rest the
+    // whole full path, for a path without a root (a relative path, "\x", a network path
+    // without a share).
+    bool SplitRoot(CStdStr& root, CStdStr& rest) const;
+
     // -1, 0 or 1: the directory parts decide, then the name parts; both compared ignoring case
     // (CompareIgnoreCase).
     int Compare(const PathObject& other) const;

@@ -209,6 +209,36 @@ TEST(PathObjectTest, ClimbingWithFolderOfEnds) {
     }
 }
 
+struct RootCase {
+    const char* path;
+    const char* root;
+    const char* rest;
+};
+
+TEST(PathObjectTest, SplitRootTakesTheDriveOrTheServerAndShare) {
+    static const RootCase kCases[] = {
+        {"C:\\Program Files\\x\\", "C:", "\\Program Files\\x"},
+        {"d:\\", "d:", ""},
+        {"C:relative\\", "C:", "relative"},
+        {"\\\\server\\share\\dir\\file.txt", "\\\\server\\share", "\\dir\\file.txt"},
+        {"\\\\server\\share\\", "\\\\server\\share", ""},
+        // No root: a relative or rooted path without a drive, a server without a share.
+        {"relative\\dir\\", "", "relative\\dir"},
+        {"\\dir\\", "", "\\dir"},
+        {"\\\\server\\", "", "\\\\server"},
+        {"\\\\\\share\\x", "", "\\\\\\share\\x"},
+        {"1:\\x\\", "", "1:\\x"},
+        {"", "", ""},
+    };
+    for (const auto& c : kCases) {
+        CStdStr root = "sentinel";
+        CStdStr rest = "sentinel";
+        EXPECT_EQ(PathObject(c.path).SplitRoot(root, rest), *c.root != '\0') << c.path;
+        EXPECT_EQ(root, c.root) << c.path;
+        EXPECT_EQ(rest, c.rest) << c.path;
+    }
+}
+
 struct CompareCase {
     const char* aDir;
     const char* aName;

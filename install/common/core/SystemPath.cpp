@@ -1,5 +1,7 @@
 #include "core/SystemPath.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -107,12 +109,7 @@ int MemoryMb() {
 }
 
 CStdStr FreeSpaceMb() {
-    uint64_t available = 0;
-    if (!platform::GetDiskFreeSpaceEx(FolderOfCode(SystemPath::kWindowsDrive), &available, nullptr,
-                                      nullptr)) {
-        return "0";
-    }
-    return Decimal(static_cast<int64_t>(available / 1048576));
+    return Decimal(GetDiskFreeMB(FolderOfCode(SystemPath::kWindowsDrive)));
 }
 
 CStdStr HexLanguage() {
@@ -386,6 +383,14 @@ void SystemPath::ctor(int code, bool allUsers) {
             GetDebugLog() << "SystemPath::ctor: invalid path code " << code << std::endl;
             break;
     }
+}
+
+unsigned GetDiskFreeMB(const CStdStr& folder) {
+    uint64_t available = 0;
+    if (!platform::GetDiskFreeSpaceEx(folder, &available, nullptr, nullptr)) {
+        return 0;
+    }
+    return static_cast<unsigned>(std::min<uint64_t>(available >> 20, UINT_MAX));
 }
 
 int GetCpuSpeedMHz() {

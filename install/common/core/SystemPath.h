@@ -111,6 +111,11 @@ class SystemPath : public PathObject {
 // "~MHz" of HKLM\Hardware\Description\System\CentralProcessor\0; else 0.
 int GetCpuSpeedMHz();
 
+// The megabytes free to the caller on the disk that holds the folder (a drive root "C:" or a
+// folder on it); 0 when that cannot be had (a drive without a disc, a folder that does not
+// exist, a path without a drive). Writes no log line.
+unsigned GetDiskFreeMB(const CStdStr& folder);
+
 // The folder taken to be the root of the install package, or an empty text; the first that
 // answers of: the running program's folder two folders up when "install\config\product.ini" lies
 // below it; checkSourceFromRegistry over HKLM "Software\Microsoft\Windows\CurrentVersion\Setup"

@@ -418,6 +418,23 @@ TEST_F(SystemVariableTest, FreeSpaceIsZeroWhenTheQueryFails) {
     EXPECT_EQ(Var("SYSTEM_SPACE"), "0");
 }
 
+TEST_F(SystemVariableTest, DiskFreeMegabytesOfEachDrive) {
+    ChangeProfile([&](auto& profile) {
+        profile.drives = {{'C', platform::kDriveFixed, (100ull << 20) + 5},
+                          {'E', platform::kDriveRemovable, 7ull << 40},
+                          {'F', platform::kDriveRemovable}};
+    });
+    ASSERT_TRUE(MakeDirs("E:\\"));
+    EXPECT_EQ(GetDiskFreeMB("C:"), 100u);
+    EXPECT_EQ(GetDiskFreeMB("c:\\Windows"), 100u);
+    EXPECT_EQ(GetDiskFreeMB("E:\\"), 7u << 20);
+    // A drive without a disc, a folder that is not there, a path without a drive.
+    EXPECT_EQ(GetDiskFreeMB("F:"), 0u);
+    EXPECT_EQ(GetDiskFreeMB("C:\\missing"), 0u);
+    EXPECT_EQ(GetDiskFreeMB("\\\\server\\share"), 0u);
+    EXPECT_EQ(Var("SYSTEM_SPACE"), "100");
+}
+
 TEST_F(SystemVariableTest, ResolvingTexts) {
     const struct {
         const char* text;

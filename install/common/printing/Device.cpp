@@ -2,18 +2,23 @@
 
 #include <vector>
 
+#include "core/ConfigFolder.h"
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
 #include "core/InfFile.h"
 #include "core/OSInfo.h"
 #include "core/PathObject.h"
 #include "core/RebootFlag.h"
+#include "core/TextFile.h"
+#include "platform/KernelObjects.h"
 #include "platform/LastError.h"
 #include "platform/SystemFolders.h"
 
 namespace {
 
 constexpr uint32_t kSuoiForceDelete = 1;
+// How long IsInstallPending waits for running device installs to end.
+constexpr uint32_t kPendingInstallWaitMs = 1;
 
 // Binds one entry point; a missing one is logged and makes the device unusable.
 template <class Fn>
@@ -71,7 +76,39 @@ Device::Device(const CStdStr& infPath, const CStdStr& hardwareId)
          &waitNoPendingInstallEvents_, &usable_);
 }
 
+Device::Device() : Device(CStdStr(), CStdStr()) {}
+
 Device::~Device() = default;
+
+bool Device::IsInstallPending() {
+    return waitNoPendingInstallEvents_ != nullptr &&
+           waitNoPendingInstallEvents_(kPendingInstallWaitMs) == platform::kWaitTimeout;
+}
+
+bool Device::IsListedDeviceConnected(unsigned number) {
+    PathObject productIni = GetConfigFolder();
+    productIni.SetName("product.ini");
+    CStdStr key;
+    key.Format("Device%u", number);
+    CStdStr value;
+    if (!QuickReadIniString(productIni.GetFullPath(), "Devices", key, value) || value.empty()) {
+        return false;
+    }
+    CStdStr hardwareId = value.substr(0, value.find(','));
+    hardwareId.TrimLeft();
+    hardwareId.TrimRight();
+    if (hardwareId.empty() || !usable_) {
+        return false;
+    }
+    return enumerate(Mode::kIsPresent, true, false, hardwareId);
+}
+
+bool Device::IsListedDeviceReady(unsigned number, const CStdStr& mode) {
+    if (!IsListedDeviceConnected(number)) {
+        return false;
+    }
+    return CompareIgnoreCase(mode.c_str(), "WAIT") != 0 || !IsInstallPending();
+}
 
 CStdStr Device::GetInfClass() const {
     if (infPath_.IsEmpty()) {
@@ -108,7 +145,8 @@ bool Device::readProperty(platform::DeviceSet set, platform::SpDevInfoData* data
     }
 }
 
-bool Device::matches(platform::DeviceSet set, platform::SpDevInfoData* data) const {
+bool Device::matches(platform::DeviceSet set, platform::SpDevInfoData* data,
+                     const CStdStr& hardwareId) const {
     std::string ids;
     if (!readProperty(set, data, platform::kSpdrpHardwareId, &ids)) {
         return false;
@@ -120,7 +158,7 @@ bool Device::matches(platform::DeviceSet set, platform::SpDevInfoData* data) con
             end = ids.size();
         }
         if (end > start &&
-            CompareIgnoreCase(ids.substr(start, end - start).c_str(), hardwareId_.c_str()) == 0) {
+            CompareIgnoreCase(ids.substr(start, end - start).c_str(), hardwareId.c_str()) == 0) {
             return true;
         }
         start = end + 1;
@@ -140,7 +178,7 @@ bool Device::isNodeStarted(const platform::SpDevInfoData& data) const {
     return getStatus(&status, &problem, data.devInst, 0) == 0;
 }
 
-bool Device::enumerate(Mode mode, bool presentOnly, bool includeRoot) {
+bool Device::enumerate(Mode mode, bool presentOnly, bool includeRoot, const CStdStr& hardwareId) {
     const uint32_t flags =
         platform::kDigcfAllClasses | (presentOnly ? platform::kDigcfPresent : 0u);
     const platform::DeviceSet set = getClassDevs_(nullptr, nullptr, nullptr, flags);
@@ -160,26 +198,26 @@ bool Device::enumerate(Mode mode, bool presentOnly, bool includeRoot) {
         if (mode == Mode::kClearLeftOvers) {
             std::string className;
             readProperty(set, &data, platform::kSpdrpClass, &className);
-            if (CompareIgnoreCase(className.c_str(), "UNKNOWN") == 0 && matches(set, &data)) {
+            if (CompareIgnoreCase(className.c_str(), "UNKNOWN") == 0 &&
+                matches(set, &data, hardwareId)) {
                 callClassInstaller_(platform::kDifRemove, set, &data);
             }
         } else if (mode == Mode::kRemoveRoot) {
-            if (isRoot && matches(set, &data)) {
+            if (isRoot && matches(set, &data, hardwareId)) {
                 if (callClassInstaller_(platform::kDifRemove, set, &data)) {
                     break;
                 }
                 GetDebugLog() << "Failed to remove root device" << std::endl;
             }
         } else if (mode == Mode::kRemoveAll) {
-            if (matches(set, &data)) {
+            if (matches(set, &data, hardwareId)) {
                 if (callClassInstaller_(platform::kDifRemove, set, &data)) {
-                    GetDebugLog() << "Device was removed successfully: " << hardwareId_
-                                  << std::endl;
+                    GetDebugLog() << "Device was removed successfully: " << hardwareId << std::endl;
                 } else {
-                    GetDebugLog() << "Failed to remove device " << hardwareId_ << std::endl;
+                    GetDebugLog() << "Failed to remove device " << hardwareId << std::endl;
                 }
             }
-        } else if (matches(set, &data) && isNodeStarted(data)) {
+        } else if (matches(set, &data, hardwareId) && isNodeStarted(data)) {
             found = true;
             break;
         }
@@ -189,7 +227,7 @@ bool Device::enumerate(Mode mode, bool presentOnly, bool includeRoot) {
 }
 
 bool Device::createRootDevice() {
-    if (enumerate(Mode::kIsPresent, true, true)) {
+    if (enumerate(Mode::kIsPresent, true, true, hardwareId_)) {
         return true;
     }
     uint8_t guid[16] = {};
@@ -273,7 +311,7 @@ bool Device::install() {
         GetDebugLog() << "Device::install: SetupAPI library was not loaded. Stop." << std::endl;
         return false;
     }
-    enumerate(Mode::kClearLeftOvers, true, true);
+    enumerate(Mode::kClearLeftOvers, true, true, hardwareId_);
     if (infPath_.IsEmpty()) {
         GetDebugLog() << "Device::install: No inf for this device. Stop." << std::endl;
         return true;
@@ -283,7 +321,7 @@ bool Device::install() {
     }
     bool rebootNeeded = false;
     const bool updated = updateDriver(&rebootNeeded);
-    enumerate(Mode::kRemoveRoot, true, true);
+    enumerate(Mode::kRemoveRoot, true, true, hardwareId_);
     if (rebootNeeded) {
         RebootFlag::Raise();
     }
@@ -309,7 +347,7 @@ bool Device::removeOemInf() {
         return false;
     }
     const CStdStr oemInf = findOemInf();
-    enumerate(Mode::kRemoveAll, false, true);
+    enumerate(Mode::kRemoveAll, false, true, hardwareId_);
     if (oemInf.IsEmpty()) {
         return false;
     }

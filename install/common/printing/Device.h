@@ -7,7 +7,12 @@
 // deletes every device node with the hardware id and the OEM INF that this install created (the
 // installed INF path, as copied into the Windows INF folder).
 //
-// Used on the thread that called into Engine.
+// The uninstaller asks through a Device made without INF or hardware id whether a device that the
+// product lists (section [Devices] of the package's product.ini, values Device1, Device2, ...,
+// each a comma-separated list whose first element is a hardware id) is connected, and whether
+// Windows is still installing a device.
+//
+// Used on the thread that called into Engine, or the uninstaller's GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +26,8 @@
 class Device {
   public:
     Device(const CStdStr& infPath, const CStdStr& hardwareId);
+    // A device object for the queries of listed devices: no INF, no hardware id.
+    Device();
     virtual ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -33,6 +40,18 @@ class Device {
     // Always false.
     virtual bool removeOemInf();
 
+    // True while some device installation is still running: CMP_WaitNoPendingInstallEvents
+    // times out after 1 ms. False without that entry point.
+    bool IsInstallPending();
+    // Whether the device listed as "Device<number>" is connected: a present device, not one that
+    // setup created under "ROOT", whose hardware ids hold the value's first element (ignoring
+    // case) and whose device node answers. False for a missing or empty value or first element,
+    // and when the setup library is not usable.
+    bool IsListedDeviceConnected(unsigned number);
+    // IsListedDeviceConnected; with the mode "WAIT" (ignoring case) also false while
+    // IsInstallPending.
+    bool IsListedDeviceReady(unsigned number, const CStdStr& mode);
+
     // The "Class" of the INF's [Version] section; empty without an INF path.
     CStdStr GetInfClass() const;
     // Remembers where the INF was copied for installation; an empty text changes nothing.
@@ -42,13 +61,15 @@ class Device {
   private:
     enum class Mode { kClearLeftOvers, kRemoveRoot, kRemoveAll, kIsPresent };
 
-    // Walks the devices of all classes applying the mode; true when a kIsPresent walk found one.
-    bool enumerate(Mode mode, bool presentOnly, bool includeRoot);
+    // Walks the devices of all classes applying the mode to those with the hardware id; true when
+    // a kIsPresent walk found one.
+    bool enumerate(Mode mode, bool presentOnly, bool includeRoot, const CStdStr& hardwareId);
     // A property of a device; false when it cannot be read.
     bool readProperty(platform::DeviceSet set, platform::SpDevInfoData* data, uint32_t property,
                       std::string* value) const;
-    // True when one of the device's hardware ids is this device's (letter case ignored).
-    bool matches(platform::DeviceSet set, platform::SpDevInfoData* data) const;
+    // True when one of the device's hardware ids is the id (letter case ignored).
+    bool matches(platform::DeviceSet set, platform::SpDevInfoData* data,
+                 const CStdStr& hardwareId) const;
     bool isNodeStarted(const platform::SpDevInfoData& data) const;
     bool createRootDevice();
     bool updateDriver(bool* rebootNeeded);

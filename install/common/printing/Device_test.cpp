@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/RebootFlag.h"
+#include "core/SystemPath.h"
 #include "core/testsupport/LogTestSupport.h"
 #include "platform/DeviceSetup.h"
 #include "platform/FileSystem.h"
@@ -163,6 +164,59 @@ TEST_F(DeviceTest, OnVistaTheSetupLibraryUninstallsTheOemInf) {
     Device other(kInf, kHardwareId);
     EXPECT_FALSE(other.removeOemInf());
     EXPECT_NE(platform::GetFileAttributes(again), platform::kInvalidFileAttributes);
+}
+
+// ---- Listed devices ----
+
+class ListedDeviceTest : public DeviceTest {
+  protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        SystemPath::SetWorkingDir("C:\\Pkg\\Install\\Win");
+        ASSERT_TRUE(WriteFile("C:\\Pkg\\Install\\Config\\product.ini",
+                              "[Devices]\n"
+                              "Device1 = usbprint\\vantrelmodela , Model A\n"
+                              "Device2=\n"
+                              "Device3=,USBPRINT\\VantrelModelA\n"
+                              "Device4=ROOT\\VantrelFax\n"
+                              "Device5=USBPRINT\\VantrelGone\n"));
+        ASSERT_TRUE(platform::AddDevice("USBPRINT\\VANTRELMODELA\\1", {"Other", kHardwareId}));
+        ASSERT_TRUE(platform::AddDevice("ROOT\\PRINTER\\0000", {"ROOT\\VantrelFax"}));
+        ASSERT_TRUE(
+            platform::AddDevice("USBPRINT\\VANTRELGONE\\1", {"USBPRINT\\VantrelGone"}, false));
+    }
+};
+
+struct ListedCase {
+    unsigned number;
+    bool connected;
+};
+
+TEST_F(ListedDeviceTest, AListedDeviceIsConnectedWhenAPresentDeviceHasItsHardwareId) {
+    const ListedCase cases[] = {
+        {1, true},  {2, false},  // an empty value
+        {3, false},              // an empty first element
+        {4, false},              // only a device that setup created under ROOT
+        {5, false},              // a device that is not present
+        {6, false},              // no such value
+    };
+    Device device;
+    for (const ListedCase& c : cases) {
+        EXPECT_EQ(device.IsListedDeviceConnected(c.number), c.connected) << c.number;
+        EXPECT_EQ(device.IsListedDeviceReady(c.number, "NOW"), c.connected) << c.number;
+    }
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(ListedDeviceTest, WaitingForAReadyDeviceWhileAnInstallIsPending) {
+    Device device;
+    EXPECT_FALSE(device.IsInstallPending());
+    EXPECT_TRUE(device.IsListedDeviceReady(1, "WAIT"));
+    platform::SetDeviceInstallPending(true);
+    EXPECT_TRUE(device.IsInstallPending());
+    EXPECT_FALSE(device.IsListedDeviceReady(1, "wait"));
+    EXPECT_TRUE(device.IsListedDeviceReady(1, "now"));
+    EXPECT_TRUE(device.IsListedDeviceConnected(1));
 }
 
 }  // namespace

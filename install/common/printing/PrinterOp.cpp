@@ -13,6 +13,7 @@
 #include "platform/LastError.h"
 #include "platform/Registry.h"
 #include "platform/WindowMessages.h"
+#include "script/DriversIni.h"
 
 namespace PrinterOp {
 
@@ -42,7 +43,109 @@ bool ReadPrinter(platform::PrinterHandle handle, platform::PrinterInfo2& info, u
     return platform::GetPrinter(handle, 2, &info, size, &size);
 }
 
+bool EqualsAny(const CStdStr& name, const std::vector<CStdStr>& names) {
+    for (const CStdStr& candidate : names) {
+        if (CompareIgnoreCase(name.c_str(), candidate.c_str()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Appends the model when its driver of the stream is installed.
+void AddIfInstalled(const CStdStr& model, const char* stream, const std::vector<CStdStr>& installed,
+                    std::vector<CStdStr>& found) {
+    CStdStr driver;
+    if (DriversIni::GetDriverName(model, stream, driver) && EqualsAny(driver, installed)) {
+        found.push_back(model);
+    }
+}
+
 }  // namespace
+
+bool GetInstalledDrivers(std::vector<CStdStr>& drivers) {
+    uint32_t needed = 0;
+    uint32_t returned = 0;
+    platform::EnumPrinterDrivers("", "", 1, nullptr, 0, &needed, &returned);
+    if (needed == 0) {
+        return false;
+    }
+    std::vector<platform::DriverInfo6> installed;
+    if (platform::EnumPrinterDrivers("", "", 1, &installed, needed, &needed, &returned)) {
+        for (const platform::DriverInfo6& driver : installed) {
+            drivers.emplace_back(driver.name);
+        }
+    }
+    return true;
+}
+
+bool GetPrintersUsingDrivers(PrinterPortMap& printers, const std::vector<CStdStr>& drivers) {
+    std::vector<platform::PrinterInfo2> local;
+    EnumLevel2Printers(platform::kPrinterEnumLocal, local);
+    bool entered = false;
+    for (const platform::PrinterInfo2& printer : local) {
+        if (EqualsAny(printer.driverName, drivers)) {
+            printers[printer.printerName] = printer.portName;
+            entered = true;
+        }
+    }
+    return entered;
+}
+
+bool IsModelInstalled(CStdStr& model) {
+    std::vector<CStdStr> installed;
+    GetInstalledDrivers(installed);
+    std::vector<CStdStr> models;
+    DriversIni::GetModels(models, "");
+    std::vector<CStdStr> found;
+    for (const CStdStr& candidate : models) {
+        AddIfInstalled(candidate, "PCL", installed, found);
+        if (found.empty()) {
+            AddIfInstalled(candidate, "PS", installed, found);
+        }
+    }
+    model.clear();
+    if (found.size() == 1) {
+        model = found.front();
+    } else {
+        std::vector<CStdStr> streams;
+        for (const CStdStr& candidate : found) {
+            if (DriversIni::GetStreamsForCurrentOS(candidate, streams) && streams.size() > 1) {
+                model = candidate;
+                break;
+            }
+        }
+    }
+    return !found.empty();
+}
+
+bool FindPrinterForModel(const CStdStr& model, CStdStr& printer) {
+    std::vector<CStdStr> installed;
+    GetInstalledDrivers(installed);
+    std::vector<CStdStr> streams;
+    DriversIni::GetStreamsForCurrentOS(model, streams);
+    const CStdStr defaultStream = DriversIni::GetDefaultStream(model);
+    std::vector<CStdStr> candidates;
+    for (const CStdStr& stream : streams) {
+        CStdStr driver;
+        DriversIni::GetDriverName(model, stream, driver);
+        if (driver.empty() || !EqualsAny(driver, installed)) {
+            continue;
+        }
+        if (CompareIgnoreCase(stream.c_str(), defaultStream.c_str()) == 0) {
+            candidates.assign(1, driver);
+            break;
+        }
+        candidates.push_back(driver);
+    }
+    PrinterPortMap printers;
+    if (candidates.size() != 1 || !GetPrintersUsingDrivers(printers, candidates) ||
+        printers.size() != 1) {
+        return false;
+    }
+    printer = printers.begin()->first;
+    return true;
+}
 
 bool EnumLevel2Printers(uint32_t flags, std::vector<platform::PrinterInfo2>& printers) {
     printers.clear();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "core/CStdStr.h"
@@ -23,6 +24,29 @@ bool EnumLevel2Printers(uint32_t flags, std::vector<platform::PrinterInfo2>& pri
 // Appends the local printers' names, and their share names that are not empty, in the spooler's
 // order; false (lists untouched) when the spooler does not list them.
 bool GetInstalledPrinters(std::vector<CStdStr>& names, std::vector<CStdStr>& shares);
+
+// Printer names with the names of their ports, ordered by printer name.
+using PrinterPortMap = std::map<CStdStr, CStdStr>;
+
+// Appends the names of the printer drivers installed for this computer's environment, in the
+// spooler's order. False when the spooler reports no driver data (none installed, or the size
+// query failed); true once it did, even when the listing itself then fails and adds nothing.
+// Spooler failures are not logged.
+bool GetInstalledDrivers(std::vector<CStdStr>& drivers);
+// Enters each local printer whose driver is one of the drivers (ignoring case) with its port;
+// an entry of the same name is overwritten. True when any printer was entered.
+bool GetPrintersUsingDrivers(PrinterPortMap& printers, const std::vector<CStdStr>& drivers);
+// Whether a model of the driver list has its driver installed: the models of every manufacturer
+// in order, each found by its "PCL" driver and, as long as no model at all is found, by its "PS"
+// driver (driver names compared ignoring case). model becomes the one model found; of several,
+// the first whose streams for the running system number more than one; else it stays empty. True
+// when any model was found.
+bool IsModelInstalled(CStdStr& model);
+// The one local printer of the model: among the model's streams for the running system whose
+// drivers are installed, the default stream's driver alone when it is one of them, else the
+// only such driver; when exactly one local printer uses that driver, printer becomes its name
+// and the result is true. False otherwise, printer untouched.
+bool FindPrinterForModel(const CStdStr& model, CStdStr& printer);
 
 // A printer name that no existing name equals ignoring case: the requested name without a copy
 // suffix (" (<copy word> n)", the copy word being the message "Printer.CopyString"), then with

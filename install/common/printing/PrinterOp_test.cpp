@@ -10,6 +10,7 @@
 #include "platform/LastError.h"
 #include "platform/Registry.h"
 #include "platform/WindowMessages.h"
+#include "script/DriversIni.h"
 
 namespace {
 
@@ -233,6 +234,185 @@ TEST_F(PrinterOpTest, TheDefaultPrinterOfEveryUserWhoseDevicesListIt) {
     EXPECT_EQ(sent.back().window, platform::kHwndBroadcast);
     EXPECT_EQ(sent.back().message, platform::kWmWinIniChange);
     EXPECT_EQ(sent.back().timeoutMs, 500u);
+}
+
+// ---- Printer queries ----
+
+// The driver list of the queries: models of one or more streams; on this machine (XP x64) the
+// stream GDI of Ink Three is not supported.
+constexpr char kQueryDrivers[] = R"([Manufacturer]
+M1=Vantrel
+M2=Other
+[Vantrel]
+P1=Laser One
+P2=Laser Two
+P3=Ink Three
+[Other]
+P1=Laser Four
+P2=Ink Five
+[Laser One]
+Streams=PCL, PS
+DefaultDriver=PS
+PCLName=One PCL
+PSName=One PS
+[Laser Two]
+Streams=PCL
+PCLName=Two PCL
+[Ink Three]
+Streams=PS, GDI
+DefaultDriver=GDI
+PSName=Three PS
+GDIName=Three GDI
+GDI.NOT.Supported.X64=1
+[Laser Four]
+Streams=PCL
+PCLName=Four PCL
+[Ink Five]
+Streams=PCL, PS
+DefaultDriver=XL
+PCLName=Five PCL
+PSName=Five PS
+)";
+
+class PrinterQueryTest : public PrinterOpTest {
+  protected:
+    void SetUp() override {
+        PrinterOpTest::SetUp();
+        const std::string path = std::string(printactiontest::kConfigDir) + "\\Drivers.ini";
+        ASSERT_TRUE(WriteFile(path, kQueryDrivers));
+        ASSERT_TRUE(DriversIni::Initialize(path, nullptr));
+    }
+
+    static void InstallDrivers(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            platform::DriverInfo6 info;
+            info.name = name;
+            info.driverPath = "unidrv.dll";
+            ASSERT_EQ(platform::SeedPrinterDriver(info), 0u) << name;
+        }
+    }
+    static void RemoveDrivers(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            EXPECT_TRUE(platform::DeletePrinterDriver("", "", name)) << name;
+        }
+    }
+    static void AddLocal(const std::string& name, const std::string& driver,
+                         const std::string& port) {
+        platform::PrinterInfo2 info;
+        info.printerName = name;
+        info.driverName = driver;
+        info.portName = port;
+        info.printProcessor = "WinPrint";
+        info.attributes = platform::kPrinterAttributeLocal;
+        ASSERT_EQ(platform::SeedPrinter(info), 0u) << name;
+    }
+};
+
+TEST_F(PrinterQueryTest, InstalledDriversAreAppendedInTheSpoolersOrder) {
+    std::vector<CStdStr> drivers = {"kept"};
+    // No driver data at all.
+    EXPECT_FALSE(PrinterOp::GetInstalledDrivers(drivers));
+    EXPECT_THAT(drivers, ElementsAre("kept"));
+    InstallDrivers({"Two PCL", "One PS"});
+    EXPECT_TRUE(PrinterOp::GetInstalledDrivers(drivers));
+    EXPECT_THAT(drivers, ElementsAre("kept", "One PS", "Two PCL"));
+    // A spooler that refuses the listing reports no data.
+    platform::InjectSpoolerFault("EnumPrinterDrivers", "", platform::kErrorAccessDenied);
+    EXPECT_FALSE(PrinterOp::GetInstalledDrivers(drivers));
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(PrinterQueryTest, PrintersUsingTheDriversWithTheirPorts) {
+    AddLocal("Front", "One PCL", "LPT1:");
+    AddLocal("Back", "One PS", "USB001");
+    AddLocal("Hall", "Two PCL", "IP_10.0.0.7");
+    PrinterOp::PrinterPortMap printers = {{"Hall", "old"}, {"Kept", "FILE:"}};
+    EXPECT_TRUE(PrinterOp::GetPrintersUsingDrivers(printers, {"one pcl", "Two PCL"}));
+    EXPECT_EQ(printers, (PrinterOp::PrinterPortMap{
+                            {"Front", "LPT1:"}, {"Hall", "IP_10.0.0.7"}, {"Kept", "FILE:"}}));
+    PrinterOp::PrinterPortMap none;
+    EXPECT_FALSE(PrinterOp::GetPrintersUsingDrivers(none, {"Three PS"}));
+    EXPECT_TRUE(none.empty());
+}
+
+struct InstalledModelCase {
+    std::vector<std::string> installed;
+    bool found;
+    const char* model;
+};
+
+TEST_F(PrinterQueryTest, AnInstalledModelIsFoundByItsPclDriverFirst) {
+    const InstalledModelCase cases[] = {
+        {{}, false, ""},
+        {{"Two PCL"}, true, "Laser Two"},
+        // Of several, the first with more than one stream for this system.
+        {{"Two PCL", "Five PCL", "One PCL"}, true, "Laser One"},
+        // Several with one stream each: found, but none named.
+        {{"Two PCL", "Four PCL"}, true, ""},
+        // PS counts only as long as no model is found at all.
+        {{"Three PS"}, true, "Ink Three"},
+        {{"One PS", "Three PS"}, true, "Laser One"},
+        {{"Three PS", "Five PS"}, true, "Ink Three"},
+        {{"Three PS", "Four PCL"}, true, ""},
+        {{"Two PCL", "Three PS"}, true, "Laser Two"},
+        {{"One Other"}, false, ""},
+    };
+    for (const InstalledModelCase& c : cases) {
+        InstallDrivers(c.installed);
+        CStdStr model = "untouched";
+        EXPECT_EQ(PrinterOp::IsModelInstalled(model), c.found)
+            << testing::PrintToString(c.installed);
+        EXPECT_EQ(model, c.model) << testing::PrintToString(c.installed);
+        RemoveDrivers(c.installed);
+    }
+}
+
+struct ModelPrinterCase {
+    const char* model;
+    std::vector<std::string> installed;
+    std::vector<std::pair<std::string, std::string>> printers;  // name, driver
+    const char* printer;                                        // empty: not found
+};
+
+TEST_F(PrinterQueryTest, ThePrinterOfAModel) {
+    const ModelPrinterCase cases[] = {
+        {"Laser One", {"One PS"}, {{"Back", "One PS"}}, "Back"},
+        // The default stream's driver wins over the other installed one.
+        {"Laser One", {"One PCL", "One PS"}, {{"Front", "One PCL"}, {"Back", "One PS"}}, "Back"},
+        {"Laser One", {"One PCL", "One PS"}, {{"Front", "One PCL"}}, ""},
+        {"Laser One", {"One PS"}, {{"Back", "One PS"}, {"Side", "One PS"}}, ""},
+        {"Laser One", {"One PCL"}, {{"Front", "One PCL"}}, "Front"},
+        // A driver of a stream this system does not support does not count.
+        {"Ink Three", {"Three PS", "Three GDI"}, {{"Ink", "Three PS"}}, "Ink"},
+        {"Ink Three", {"Three GDI"}, {{"Ink", "Three GDI"}}, ""},
+        // Two installed drivers, neither the default stream's: no single candidate.
+        {"Ink Five", {"Five PCL", "Five PS"}, {{"Five", "Five PCL"}}, ""},
+        {"No Model", {"One PS"}, {{"Back", "One PS"}}, ""},
+    };
+    int round = 0;
+    for (const ModelPrinterCase& c : cases) {
+        InstallDrivers(c.installed);
+        std::vector<std::string> names;
+        for (const auto& [name, driver] : c.printers) {
+            names.push_back(name + std::to_string(round));
+            AddLocal(names.back(), driver, "LPT1:");
+        }
+        CStdStr printer = "untouched";
+        const std::string expected =
+            *c.printer == '\0' ? "untouched" : c.printer + std::to_string(round);
+        EXPECT_EQ(PrinterOp::FindPrinterForModel(c.model, printer), *c.printer != '\0')
+            << c.model << " " << round;
+        EXPECT_EQ(printer, expected) << c.model << " " << round;
+        for (const std::string& name : names) {
+            platform::PrinterHandle handle = 0;
+            const platform::PrinterDefaults all{nullptr, platform::kPrinterAllAccess};
+            ASSERT_TRUE(platform::OpenPrinter(name, &handle, &all)) << name;
+            EXPECT_TRUE(platform::DeletePrinter(handle)) << name;
+            platform::ClosePrinter(handle);
+        }
+        RemoveDrivers(c.installed);
+        ++round;
+    }
 }
 
 }  // namespace

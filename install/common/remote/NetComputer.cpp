@@ -58,6 +58,12 @@ bool NetComputer::OpenConnections() {
     return true;
 }
 
+bool NetComputer::TestConnection() {
+    const bool connected = OpenConnections();
+    Disconnect();
+    return connected;
+}
+
 bool NetComputer::PrepareRemoteTempDir() {
     if (remoteTempDir_.GetDir().empty() || !FileOp::DirExists(remoteTempDir_, true)) {
         GetDebugLog() << "NetComputer::Connect: temp path could not be created." << std::endl;

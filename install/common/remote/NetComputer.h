@@ -29,6 +29,11 @@ class NetComputer {
     // fails with another error than "no such connection". The admin-share name and the remote
     // temp folder stay set.
     bool Disconnect();
+    // Whether the computer can be reached with the account: OpenConnections, then always
+    // Disconnect, so that no connection stays behind; the result is that of OpenConnections.
+    // NOTE: unlike Connect it makes no remote temp folder, so a mere test leaves nothing on the
+    // computer.
+    bool TestConnection();
     // Copies the remote temp folder; false while the admin-share name is empty.
     bool GetRemoteTempDir(PathObject& out) const;
 

@@ -75,6 +75,18 @@ TEST_F(NetComputerTest, OpenConnectionsNamesTheTempFolderWithoutMakingIt) {
                           }));
 }
 
+TEST_F(NetComputerTest, ATestOfTheConnectionLeavesNothingBehind) {
+    EXPECT_TRUE(NetComputer("PC1", "admin", "Secret#1").TestConnection());
+    EXPECT_TRUE(platform::NetworkConnections().empty());
+    EXPECT_FALSE(fs::exists(Root() / "network/PC1/drive_c/instdir.tmp"));
+    EXPECT_TRUE(LogLines().empty());
+
+    EXPECT_FALSE(NetComputer("PC1", "admin", "Wrong#pw").TestConnection());
+    EXPECT_FALSE(NetComputer("PC2", "admin", "Secret#1").TestConnection());
+    EXPECT_TRUE(platform::NetworkConnections().empty());
+    EXPECT_FALSE(LogMentions("Wrong#pw"));
+}
+
 TEST_F(NetComputerTest, WrongPasswordIsLoggedWithoutThePassword) {
     NetComputer computer("PC1", "admin", "Wrong#pw");
     EXPECT_FALSE(computer.Connect());

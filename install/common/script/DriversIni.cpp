@@ -291,6 +291,10 @@ bool DriversIni::GetStreams(const CStdStr& model, std::vector<CStdStr>& streams,
     return true;
 }
 
+bool DriversIni::GetStreamsForCurrentOS(const CStdStr& model, std::vector<CStdStr>& streams) {
+    return GetStreams(model, streams, OSInfo());
+}
+
 bool DriversIni::GetDriverName(const CStdStr& model, const CStdStr& stream, CStdStr& out) {
     const CStdStr chosen = stream.empty() ? GetDefaultStream(model) : stream;
     const IniSection* section = Global().list.GetSection(model);

@@ -80,6 +80,8 @@ class DriversIni {
     // appends each stream of "Streams" (split at commas, blanks around a name dropped, empty
     // names skipped) that IsStreamSupported for os, and gives true (global list).
     static bool GetStreams(const CStdStr& model, std::vector<CStdStr>& streams, const OSInfo& os);
+    // GetStreams for the running system.
+    static bool GetStreamsForCurrentOS(const CStdStr& model, std::vector<CStdStr>& streams);
     // The driver name of the stream by fall-back C (an empty stream means the default stream).
     // With a model section: out is written (empty when no key is present) and the result is
     // whether it is not empty. Without one: false, out untouched. Stream support is not consulted

@@ -269,6 +269,18 @@ TEST_F(DriversIniTest, GetStreamsSkipsHiddenStreamsPerPlatform) {
     EXPECT_FALSE(DriversIni::GetStreams("No Model", streams, OSInfo(OSInfo::kWin64)));
 }
 
+TEST_F(DriversIniTest, GetStreamsForCurrentOSFiltersForTheRunningSystem) {
+    std::vector<CStdStr> streams = {"old"};
+    EXPECT_TRUE(DriversIni::GetStreamsForCurrentOS("Model A", streams));
+    EXPECT_THAT(streams, ElementsAre("PCL", "PS"));
+    // GDI is hidden on the x64 editions of XP only.
+    UseWindows(machinetest::kVista);
+    EXPECT_TRUE(DriversIni::GetStreamsForCurrentOS("Model A", streams));
+    EXPECT_THAT(streams, ElementsAre("PCL", "PS", "GDI"));
+    EXPECT_FALSE(DriversIni::GetStreamsForCurrentOS("No Model", streams));
+    EXPECT_TRUE(streams.empty());
+}
+
 // --- Fall-back B ---
 
 struct FallbackBCase {

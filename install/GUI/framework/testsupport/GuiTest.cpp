@@ -24,6 +24,8 @@ struct Desk {
     std::map<const wxWindow*, WindowState> windows;
     std::deque<std::function<void(wxTopLevelWindow&)>> waiting;
     wxTimer patience;
+    // The key releases that reached any window.
+    int keyReleases = 0;
 };
 
 Desk& TheDesk() {
@@ -74,6 +76,9 @@ bool TestApp::OnInit() {
 }
 
 int TestApp::FilterEvent(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_KEY_UP) {
+        ++TheDesk().keyReleases;
+    }
     auto* window = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject());
     if (window == nullptr) {
         return BaseApp::FilterEvent(event);
@@ -111,7 +116,7 @@ void TestApp::OnAssertFailure(const wxChar* file, int line, const wxChar* functi
         << ": " << wxString(message);
 }
 
-bool RunUntil(const std::function<bool()>& condition, const std::string& what) {
+bool RunFor(const std::function<bool()>& condition, int milliseconds) {
     if (condition()) {
         return true;
     }
@@ -129,11 +134,15 @@ bool RunUntil(const std::function<bool()>& condition, const std::string& what) {
         }
     };
     wxTheApp->Bind(wxEVT_IDLE, check);
-    patience.StartOnce(kPatience);
+    patience.StartOnce(milliseconds);
     wxTheApp->CallAfter([] {});  // the first idle test, should nothing else be pending
     loop.Run();
     wxTheApp->Unbind(wxEVT_IDLE, check);
-    if (timedOut) {
+    return !timedOut;
+}
+
+bool RunUntil(const std::function<bool()>& condition, const std::string& what) {
+    if (!RunFor(condition, kPatience)) {
         ADD_FAILURE() << "waited " << kPatience << " ms in vain for " << what;
         return false;
     }
@@ -159,6 +168,11 @@ void WhenReady(std::function<void(wxTopLevelWindow& window)> action) {
     desk.patience.StartOnce(kPatience);
 }
 
+bool FocusOn(wxWindow& window) {
+    window.SetFocus();
+    return RunUntil([&] { return window.HasFocus(); }, "the focus");
+}
+
 void Click(const wxWindow& window) {
     const wxRect area = window.GetScreenRect();
     wxUIActionSimulator input;
@@ -172,6 +186,13 @@ void PressKey(int key) {
 
 void TypeText(const std::string& text) {
     wxUIActionSimulator().Text(text.c_str());
+}
+
+bool PressKeyAndWait(int key, int modifiers) {
+    const int before = TheDesk().keyReleases;
+    wxUIActionSimulator().Char(key, modifiers);
+    return RunUntil([&] { return TheDesk().keyReleases > before; },
+                    "the release of the key " + std::to_string(key));
 }
 
 void GuiTest::TearDown() {

@@ -66,6 +66,8 @@ class TestApp : public BaseApp {
 // handled what was pending. False, with a test failure that names what was awaited, when it does
 // not hold within kPatience.
 bool RunUntil(const std::function<bool()>& condition, const std::string& what);
+// RunUntil without the failure: whether the condition held within the milliseconds.
+bool RunFor(const std::function<bool()>& condition, int milliseconds);
 
 // Whether the window is ready for input and screenshots: shown, active (it has the keyboard
 // focus) and painted since it became active.
@@ -78,6 +80,9 @@ bool WaitUntilReady(wxTopLevelWindow& window);
 // test fails and every modal dialog is ended with wxID_CANCEL, so that the test goes on.
 void WhenReady(std::function<void(wxTopLevelWindow& window)> action);
 
+// Gives the window the keyboard focus and RunUntil it has it.
+bool FocusOn(wxWindow& window);
+
 // Input as a user gives it, through the X server: the events arrive when the toolkit's events
 // run next (RunUntil, or the modal loop that the caller is in).
 // Moves the pointer to the centre of the window and clicks the left button.
@@ -87,6 +92,10 @@ void Click(const wxWindow& window);
 void PressKey(int key);
 // Types the ASCII text into the focused window.
 void TypeText(const std::string& text);
+// PressKey with the modifiers (wxMOD_SHIFT, ...) held, then RunUntil a window (the focused one,
+// which the key may have changed) has seen the key's release, so that each key is handled before
+// the next.
+bool PressKeyAndWait(int key, int modifiers = wxMOD_NONE);
 
 class GuiTest : public logtest::LogTest {
   protected:

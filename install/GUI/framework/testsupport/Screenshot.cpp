@@ -1,5 +1,7 @@
 #include "framework/testsupport/Screenshot.h"
 
+#include "framework/testsupport/GuiTest.h"
+
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -35,6 +37,23 @@ bool Save(const wxImage& image, const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     return image.SaveFile(wxString::FromUTF8(path.string()), wxBITMAP_TYPE_PNG);
+}
+
+// Whether two images of the same size match (see the header).
+bool Alike(const wxImage& expected, const wxImage& actual, wxImage* diff, int* differing) {
+    if (expected.GetSize() != actual.GetSize()) {
+        return false;
+    }
+    *differing = CountDifferingPixels(expected, actual, diff);
+    return *differing * 100.0 <= actual.GetWidth() * actual.GetHeight() * kDifferingPercent;
+}
+
+// The reference image of the name, when there is one.
+bool LoadReference(const std::string& name, wxImage* image) {
+    const std::filesystem::path reference =
+        std::filesystem::path(Environment("VANTREL_SCREENS")) / (name + ".png");
+    return std::filesystem::exists(reference) &&
+           image->LoadFile(wxString::FromUTF8(reference.string()), wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace
@@ -118,8 +137,7 @@ int CountDifferingPixels(const wxImage& expected, const wxImage& actual, wxImage
     const std::filesystem::path out = Environment("VANTREL_SCREENS_OUT");
     const std::filesystem::path actualPath = out / (name + ".actual.png");
     wxImage expected;
-    if (!std::filesystem::exists(reference) ||
-        !expected.LoadFile(wxString::FromUTF8(reference.string()), wxBITMAP_TYPE_PNG)) {
+    if (!LoadReference(name, &expected)) {
         Save(image, actualPath);
         return ::testing::AssertionFailure()
                << "no reference " << reference << "; the screen is in " << actualPath
@@ -133,11 +151,11 @@ int CountDifferingPixels(const wxImage& expected, const wxImage& actual, wxImage
                << "; see " << actualPath;
     }
     wxImage diff;
-    const int differing = CountDifferingPixels(expected, image, &diff);
-    const int total = image.GetWidth() * image.GetHeight();
-    if (differing * 100.0 <= total * kDifferingPercent) {
+    int differing = 0;
+    if (Alike(expected, image, &diff, &differing)) {
         return ::testing::AssertionSuccess();
     }
+    const int total = image.GetWidth() * image.GetHeight();
     const std::filesystem::path diffPath = out / (name + ".diff.png");
     Save(image, actualPath);
     Save(diff, diffPath);
@@ -147,6 +165,18 @@ int CountDifferingPixels(const wxImage& expected, const wxImage& actual, wxImage
 }
 
 ::testing::AssertionResult MatchesScreen(wxWindow& window, const std::string& name) {
+    // The toolkit places and paints some changes (a moved child, a new caption) at its next
+    // layout, after the window's own paint: a grab that does not match yet is taken again while
+    // the toolkit runs, for a short while, before it counts.
+    wxImage expected;
+    if (Environment("VANTREL_SCREENS_UPDATE") != "1" && LoadReference(name, &expected)) {
+        RunFor(
+            [&] {
+                int differing = 0;
+                return Alike(expected, GrabWindow(window), nullptr, &differing);
+            },
+            kSettlePatience);
+    }
     return MatchesReference(GrabWindow(window), name);
 }
 

@@ -32,9 +32,13 @@ wxImage GrabWindow(wxWindow& window);
 // image gets the differing pixels red over a grey copy of the expected one when diff is given.
 int CountDifferingPixels(const wxImage& expected, const wxImage& actual, wxImage* diff);
 
+// How long MatchesScreen lets the toolkit finish a window's drawing before a grab that differs
+// from the reference counts (milliseconds).
+inline constexpr int kSettlePatience = 2000;
+
 // Whether the image matches the reference of the name (see above).
 ::testing::AssertionResult MatchesReference(const wxImage& image, const std::string& name);
-// MatchesReference of GrabWindow.
+// MatchesReference of GrabWindow, once the grab matches or kSettlePatience has passed.
 ::testing::AssertionResult MatchesScreen(wxWindow& window, const std::string& name);
 
 }  // namespace guitest
