@@ -3,22 +3,31 @@
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/listctrl.h>
+#include <wx/treectrl.h>
 
 #include <cstdlib>
 #include <memory>
 
 #include "core/Tokenizer.h"
 #include "framework/BaseApp.h"
+#include "framework/BitmapListBox.h"
+#include "framework/CheckBox.h"
 #include "framework/ControlTemplate.h"
 #include "framework/CustomEvents.h"
+#include "framework/DropdownMenu.h"
 #include "framework/EditBox.h"
 #include "framework/ExtButton.h"
 #include "framework/ExtendedStyle.h"
 #include "framework/FocusHandler.h"
+#include "framework/IPAddressBox.h"
+#include "framework/RadioButton.h"
 #include "framework/ScriptControl.h"
+#include "framework/Tree.h"
+#include "framework/TreeControl.h"
 #include "framework/WindowData.h"
 #include "framework/WindowRegistry.h"
 #include "framework/WxBridge.h"
+#include "platform/AsciiText.h"
 #include "platform/TestReset.h"
 
 namespace {
@@ -64,6 +73,15 @@ CStdStr NormalisedAddress(const CStdStr& text) {
     return value;
 }
 
+// The window as the tree of the script's form: a Tree for a line-based script (version 0 or
+// less), a TreeControl for a CGF script; null for any other window.
+CheckTree* ScriptTree(wxWindow* window) {
+    if (ScriptControl::GetScriptVersion() <= 0) {
+        return dynamic_cast<Tree*>(window);
+    }
+    return dynamic_cast<TreeControl*>(window);
+}
+
 }  // namespace
 
 bool AcceptsFocusThroughChildren(const wxWindow& window) {
@@ -105,9 +123,15 @@ ChildWindow::ChildWindow(wxWindow* parent, ControlData* data, BaseApp* applicati
     Bind(wxEVT_COMBOBOX, &ChildWindow::onComboboxChange, this, kFirstControlId, kLastControlId);
     Bind(wxEVT_TEXT, &ChildWindow::onEditChange, this, kFirstControlId, kLastControlId);
     Bind(kEvtIpChange, &ChildWindow::onIpChange, this, kFirstControlId, kLastControlId);
+    Bind(wxEVT_TREE_SEL_CHANGED, &ChildWindow::onTreeChange, this, kFirstControlId, kLastControlId);
+    Bind(kEvtMenuClick, &ChildWindow::onMenuClick, this);
+    Bind(kEvtTreeChecked, &ChildWindow::onTreeChecked, this);
     Bind(kEvtDataFinished, &ChildWindow::onDataFinished, this);
     Bind(kEvtLinkClicked, &ChildWindow::onLinkClicked, this);
+    Bind(kEvtImageListChange, &ChildWindow::onImageListChange, this);
     Bind(wxEVT_PAINT, &ChildWindow::onPaint, this);
+    Bind(kEvtRadioSelect, &ChildWindow::onRadioSelect, this);
+    Bind(kEvtCheckboxCheck, &ChildWindow::onCheckboxCheck, this);
 
     if (application != nullptr) {
         if (const ControlTemplateList* templates = application->GetWindowTemplate(windowName_)) {
@@ -251,8 +275,93 @@ void ChildWindow::onEditChange(wxCommandEvent& event) {
 
 void ChildWindow::onIpChange(wxCommandEvent& event) {
     const int id = event.GetId();
-    WindowRegistry::SetText(id, CStdStr());
+    const auto* box = dynamic_cast<const IPAddressBox*>(WindowRegistry::GetWindow(id));
+    WindowRegistry::SetText(id, box != nullptr ? NormalisedAddress(box->GetValue()) : CStdStr());
     RunEventSection(id, "IPChange");
+}
+
+void ChildWindow::onTreeChange(wxTreeEvent& event) {
+    const int id = event.GetId();
+    CheckTree* tree = ScriptTree(WindowRegistry::GetWindow(id));
+    const TreeData* data = tree != nullptr ? tree->GetTreeData(tree->GetSelection()) : nullptr;
+    if (data == nullptr) {
+        return;
+    }
+    const CStdStr key = data->GetKey();
+    if (platform::EqualIgnoringCase(WindowRegistry::GetText(id), key)) {
+        return;
+    }
+    // The first selection ever stores its key before TreeChanging, which otherwise still sees
+    // the previous selection's.
+    if (WindowRegistry::GetText(id).empty()) {
+        WindowRegistry::SetText(id, key);
+    }
+    const wxWeakRef<ChildWindow> alive(this);
+    RunEventSection(id, "TreeChanging");
+    if (!alive) {
+        return;
+    }
+    WindowRegistry::SetText(id, key);
+    RunEventSection(id, "TreeChange");
+}
+
+void ChildWindow::onMenuClick(wxCommandEvent& event) {
+    if (dynamic_cast<DropdownMenu*>(WindowRegistry::GetWindow(event.GetId())) != nullptr) {
+        RunEventSection(event.GetId(), "MenuClick");
+    }
+}
+
+void ChildWindow::onTreeChecked(wxCommandEvent& event) {
+    if (ScriptTree(WindowRegistry::GetWindow(event.GetId())) != nullptr) {
+        RunEventSection(event.GetId(), "TreeChecked");
+    }
+}
+
+void ChildWindow::onImageListChange(wxCommandEvent& event) {
+    const int id = event.GetId();
+    if (const auto* list = dynamic_cast<const BitmapListBox*>(WindowRegistry::GetWindow(id))) {
+        WindowRegistry::SetText(id, list->GetValue());
+        RunEventSection(id, "ImageListChange");
+    }
+}
+
+void ChildWindow::onRadioSelect(wxCommandEvent& event) {
+    const int id = event.GetId();
+    const auto radioOf = [](int of) {
+        return dynamic_cast<RadioButton*>(WindowRegistry::GetWindow(of));
+    };
+    const auto startsGroup = [](const RadioButton& radio) {
+        return (radio.GetWindowStyleFlag() & RadioButton::kGroupStyle) != 0;
+    };
+    // The group runs from the radio button that starts it, or from the first of the run of radio
+    // buttons before an id that is none, up to the next group's start or the next other id.
+    int start = id;
+    for (int walk = id; walk >= WindowRegistry::kFirstId; --walk) {
+        const RadioButton* radio = radioOf(walk);
+        if (radio == nullptr) {
+            break;
+        }
+        start = walk;
+        if (startsGroup(*radio)) {
+            break;
+        }
+    }
+    for (int member = start; member < WindowRegistry::GetNextId(); ++member) {
+        const RadioButton* radio = radioOf(member);
+        if (radio == nullptr || (member != start && startsGroup(*radio))) {
+            break;
+        }
+        WindowRegistry::SetText(member, radio->GetValue() ? "true" : "false");
+    }
+    RunEventSection(id, "RadioSelect");
+}
+
+void ChildWindow::onCheckboxCheck(wxCommandEvent& event) {
+    const int id = event.GetId();
+    if (const auto* box = dynamic_cast<const CheckBox*>(WindowRegistry::GetWindow(id))) {
+        WindowRegistry::SetText(id, box->GetValue() ? "true" : "false");
+    }
+    RunEventSection(id, "CheckboxCheck");
 }
 
 void ChildWindow::onDataFinished(wxCommandEvent& event) {

@@ -18,18 +18,33 @@
 // controls): the page stores the control's new value as its registry text and runs
 // "<page>.<control>.<event>" (RunEventSection), then, while shown, "<page>.EnableControls".
 //
-//   event                               value stored                       section
-//   focus set (any id)                  -                                  OnFocus, when another
-//                                                                          window than before
-//   button clicked                      -                                  ButtonClick
-//   list item selected                  the first cells of the selected    ListboxChange
-//                                       rows, ascending, joined by "\n"
-//   combo box selection                 the selected item's text           ComboboxChange
-//   text updated                        an EditBox's text; an IP-masked    EditChange
-//                                       box's as "%d.%d.%d.%d"
-//   kEvtIpChange                        the empty text                     IPChange
-//   kEvtDataFinished, kEvtLinkClicked   - (only for an id with a window)   DataFinished,
-//   LinkClicked
+//   event                     value stored                                section
+//   focus set (any id)        -                                           OnFocus, when another
+//                                                                         window than before
+//   button clicked            -                                           ButtonClick
+//   list item selected        the first cells of the selected rows,       ListboxChange
+//                             ascending, joined by "\n"
+//   combo box selection       the selected item's text                    ComboboxChange
+//   text updated              an EditBox's text; an IP-masked box's as    EditChange
+//                             "%d.%d.%d.%d"
+//   kEvtIpChange              an IPAddressBox's address as "%d.%d.%d.%d", IPChange
+//                             for another window the empty text
+//   tree selection changed    the selected node's key (see below)         TreeChanging,
+//                                                                         TreeChange
+//   kEvtMenuClick             - (the DropdownMenu stored its value)       MenuClick, for a menu
+//   kEvtTreeChecked           -                                           TreeChecked, for a tree
+//   kEvtDataFinished,         - (only for an id with a window)            DataFinished,
+//   kEvtLinkClicked                                                       LinkClicked
+//   kEvtImageListChange       a BitmapListBox's value (only for one)      ImageListChange
+//   kEvtRadioSelect           "true" or "false" for each radio button     RadioSelect
+//                             of the group (see below)
+//   kEvtCheckboxCheck         a CheckBox's "true" or "false"              CheckboxCheck
+//
+// The trees are a Tree's for a line-based script, a TreeControl's for a CGF script. A selection
+// whose node's key equals the stored text (any case) runs nothing; else the first ever stores the
+// key first, TreeChanging runs (seeing the previous key otherwise), then the key is stored and
+// TreeChange runs. A radio group is a run of consecutive ids of radio buttons that begins at one
+// with the group style (or at the first of the run) and ends before the next such one.
 //
 // A focus event also tells the active default button (WindowRegistry::FindActiveButton) whether
 // to draw itself as the default: not while the focus is on an ExtButton of the same parent.
@@ -49,6 +64,7 @@
 class BaseApp;
 class ControlData;
 class wxListEvent;
+class wxTreeEvent;
 
 class ChildWindow : public wxScrolledWindow {
   public:
@@ -95,6 +111,12 @@ class ChildWindow : public wxScrolledWindow {
     void onComboboxChange(wxCommandEvent& event);
     void onEditChange(wxCommandEvent& event);
     void onIpChange(wxCommandEvent& event);
+    void onTreeChange(wxTreeEvent& event);
+    void onMenuClick(wxCommandEvent& event);
+    void onTreeChecked(wxCommandEvent& event);
+    void onImageListChange(wxCommandEvent& event);
+    void onRadioSelect(wxCommandEvent& event);
+    void onCheckboxCheck(wxCommandEvent& event);
     void onDataFinished(wxCommandEvent& event);
     void onLinkClicked(wxCommandEvent& event);
 

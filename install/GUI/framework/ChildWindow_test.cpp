@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "framework/ButtonData.h"
+#include "framework/CheckBox.h"
 #include "framework/ControlTemplate.h"
 #include "framework/CustomEvents.h"
 #include "framework/EditBox.h"
 #include "framework/ExtButton.h"
+#include "framework/IPAddressBox.h"
+#include "framework/RadioButton.h"
 #include "framework/SystemColour.h"
+#include "framework/TreeControl.h"
 #include "framework/WindowData.h"
 #include "framework/WindowRegistry.h"
 #include "framework/testsupport/ScriptTest.h"
@@ -330,6 +334,146 @@ TEST_F(ChildWindowTest, ItTakesTheFocusWhenShownEnabledAndAChildTakesIt) {
     EXPECT_TRUE(page->AcceptsFocus());
     page->Disable();
     EXPECT_FALSE(page->AcceptsFocus());
+}
+
+// Runs the events that the controls queued on their parents.
+void RunQueuedEvents() {
+    wxTheApp->ProcessPendingEvents();
+}
+
+TEST_F(ChildWindowTest, ARadioSelectionStoresTheStatesOfItsGroupOnly) {
+    ASSERT_TRUE(UseSections({"Page.R3.RadioSelect", "Page.A2.RadioSelect"}));
+    std::vector<ControlTemplate> controls = {Control(10, "Bar")};
+    for (const char* name : {"R1", "R2", "R3", "R4", "R5"}) {
+        controls.push_back(Control(17, name));
+    }
+    controls[1].style = 0x4;  // R1 starts a group
+    controls[4].style = 0x4;  // R4 starts the next
+    controls.push_back(Control(19, "Box"));
+    controls.push_back(Control(17, "A1"));
+    controls.push_back(Control(17, "A2"));
+    ChildWindow* page = MakePage("Page", controls);
+    ASSERT_NE(page, nullptr);
+    RunQueuedEvents();
+    TakeRan();
+    using Texts = std::vector<std::string>;
+    const auto texts = [](std::initializer_list<const char*> names) {
+        Texts stored;
+        for (const char* name : names) {
+            stored.emplace_back(WindowRegistry::GetText(WindowRegistry::GetId(name)));
+        }
+        return stored;
+    };
+    const auto select = [](const char* name) {
+        auto* radio = dynamic_cast<RadioButton*>(WindowRegistry::FindWindow(name));
+        ASSERT_NE(radio, nullptr);
+        radio->SetValue(true);
+        radio->Click();
+        RunQueuedEvents();
+    };
+    for (const char* name : {"R4", "R5", "Bar", "A1", "A2"}) {
+        WindowRegistry::SetText(WindowRegistry::GetId(name), "x");
+    }
+
+    select("R3");
+    EXPECT_EQ(TakeRan(), Sections{"Page.R3.RadioSelect"});
+    EXPECT_EQ(texts({"Bar", "R1", "R2", "R3", "R4", "R5"}),
+              (Texts{"x", "false", "false", "true", "x", "x"}));
+    // Without a group start the group begins after the id that is no radio button.
+    select("A2");
+    EXPECT_EQ(TakeRan(), Sections{"Page.A2.RadioSelect"});
+    EXPECT_EQ(texts({"A1", "A2", "R3"}), (Texts{"false", "true", "true"}));
+}
+
+TEST_F(ChildWindowTest, ACheckBoxStoresItsStateAndAnImageListItsValue) {
+    ASSERT_TRUE(UseSections(
+        {"Page.Check.CheckboxCheck", "Page.Images.ImageListChange", "Page.Bar.ImageListChange"}));
+    ControlTemplate images = Control(12, "Images");
+    images.y = 50;
+    ChildWindow* page = MakePage("Page", {Control(3, "Check"), images, Control(10, "Bar")});
+    ASSERT_NE(page, nullptr);
+    auto* check = dynamic_cast<CheckBox*>(WindowRegistry::FindWindow("Check"));
+    ASSERT_NE(check, nullptr);
+    // The new check box tells its first value.
+    RunQueuedEvents();
+    EXPECT_EQ(TakeRan(), Sections{"Page.Check.CheckboxCheck"});
+    EXPECT_EQ(WindowRegistry::GetText(check->GetId()), "false");
+    check->SetValue(true);
+    RunQueuedEvents();
+    EXPECT_EQ(TakeRan(), Sections{"Page.Check.CheckboxCheck"});
+    EXPECT_EQ(WindowRegistry::GetText(check->GetId()), "true");
+
+    const int imagesId = WindowRegistry::GetId("Images");
+    WindowRegistry::SetText(imagesId, "old");
+    Send(*page, kEvtImageListChange, imagesId);
+    EXPECT_EQ(TakeRan(), Sections{"Page.Images.ImageListChange"});
+    EXPECT_EQ(WindowRegistry::GetText(imagesId), "");  // no picture is chosen
+    // Another window's event runs nothing.
+    Send(*page, kEvtImageListChange, WindowRegistry::GetId("Bar"));
+    EXPECT_TRUE(TakeRan().empty());
+}
+
+TEST_F(ChildWindowTest, AnAddressBoxStoresItsAddressAndItsFieldsReachNoScript) {
+    ASSERT_TRUE(UseSections({"Page.Address.IPChange", "Page..EditChange"}));
+    ChildWindow* page = MakePage("Page", {Control(7, "Address")});
+    ASSERT_NE(page, nullptr);
+    auto* box = dynamic_cast<IPAddressBox*>(WindowRegistry::FindWindow("Address"));
+    ASSERT_NE(box, nullptr);
+    RunQueuedEvents();
+    TakeRan();
+    box->SetValue("10.1");
+    RunQueuedEvents();
+    EXPECT_TRUE(TakeRan().empty());
+    box->PostChange();
+    RunQueuedEvents();
+    EXPECT_EQ(TakeRan(), Sections{"Page.Address.IPChange"});
+    EXPECT_EQ(WindowRegistry::GetText(box->GetId()), "10.1.0.0");
+}
+
+TEST_F(ChildWindowTest, ATreeSelectionRunsTreeChangingThenTreeChangeOnlyForAnotherNode) {
+    ASSERT_TRUE(
+        UseSections({"Page.Tree.TreeChanging", "Page.Tree.TreeChange", "Page.Tree.TreeChecked",
+                     "Page.Menu.MenuClick", "Page.Bar.TreeChecked", "Page.Bar.MenuClick"}));
+    ControlTemplate menu = Control(15, "Menu");
+    menu.x = 300;
+    ChildWindow* page = MakePage("Page", {Control(22, "Tree"), menu, Control(10, "Bar")});
+    ASSERT_NE(page, nullptr);
+    auto* tree = dynamic_cast<TreeControl*>(WindowRegistry::FindWindow("Tree"));
+    ASSERT_NE(tree, nullptr);
+    const wxTreeItemId printers = tree->AddItem("Printers", "Printers", "", true, false, false);
+    const wxTreeItemId drivers = tree->AddItem("Drivers", "Drivers", "", true, false, false);
+    RunQueuedEvents();
+    TakeRan();
+    const int id = tree->GetId();
+    std::vector<std::string> seen;
+    driver_.onParse = [&](const std::vector<CStdStr>&) {
+        seen.push_back(std::string(WindowRegistry::GetText(id)));
+    };
+
+    // The first selection stores its key before TreeChanging.
+    tree->SelectItem(printers);
+    RunQueuedEvents();
+    EXPECT_EQ(TakeRan(), (Sections{"Page.Tree.TreeChanging", "Page.Tree.TreeChange"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Printers", "Printers"}));
+    // The same node again runs nothing.
+    wxTreeEvent again(wxEVT_TREE_SEL_CHANGED, tree, printers);
+    page->GetEventHandler()->ProcessEvent(again);
+    EXPECT_TRUE(TakeRan().empty());
+    // Another node: TreeChanging still sees the previous key.
+    seen.clear();
+    tree->SelectItem(drivers);
+    RunQueuedEvents();
+    EXPECT_EQ(TakeRan(), (Sections{"Page.Tree.TreeChanging", "Page.Tree.TreeChange"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Printers", "Drivers"}));
+    driver_.onParse = nullptr;
+
+    // A tree's checks and a menu's choice run their sections, another window's nothing.
+    const int bar = WindowRegistry::GetId("Bar");
+    Send(*page, kEvtTreeChecked, id);
+    Send(*page, kEvtTreeChecked, bar);
+    Send(*page, kEvtMenuClick, WindowRegistry::GetId("Menu"));
+    Send(*page, kEvtMenuClick, bar);
+    EXPECT_EQ(TakeRan(), (Sections{"Page.Tree.TreeChecked", "Page.Menu.MenuClick"}));
 }
 
 }  // namespace

@@ -6,31 +6,43 @@
 #include <wx/statbox.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/LanguageTable.h"
 #include "core/NlsFile.h"
+#include "framework/AviWindow.h"
+#include "framework/BitmapListBox.h"
+#include "framework/CheckBox.h"
 #include "framework/ChildWindow.h"
+#include "framework/ComboBox.h"
 #include "framework/DirBrowse.h"
+#include "framework/DpiScale.h"
+#include "framework/DropdownMenu.h"
 #include "framework/EditBox.h"
 #include "framework/ExtButton.h"
 #include "framework/ExtendedStyle.h"
 #include "framework/FileBrowse.h"
 #include "framework/FocusHandler.h"
+#include "framework/GridControl.h"
+#include "framework/IPAddressBox.h"
 #include "framework/LanguageFont.h"
+#include "framework/ListBox.h"
+#include "framework/RadioButton.h"
 #include "framework/SHBrowse.h"
+#include "framework/ScriptControl.h"
 #include "framework/SplitterWindow.h"
 #include "framework/StandardText.h"
 #include "framework/StyleTranslation.h"
 #include "framework/TextWindow.h"
+#include "framework/Tree.h"
+#include "framework/TreeControl.h"
 #include "framework/WindowData.h"
 #include "framework/WindowRegistry.h"
 #include "framework/WxBridge.h"
 #include "platform/AsciiText.h"
-#include "platform/Display.h"
 #include "platform/TestReset.h"
 
 namespace {
@@ -38,26 +50,43 @@ namespace {
 // The type codes of the template elements.
 enum TypeCode : uint32_t {
     kNone = 0,
+    kAviWindow = 1,
     kButton = 2,
+    kCheckBox = 3,
+    kComboBox = 4,
     kComputerBrowse = 5,
     kDirBrowse = 6,
+    kIpAddressBox = 7,
     kEditBox = 8,
     kFileBrowse = 9,
     kGauge = 10,
+    kGrid = 11,
+    kImageListBox = 12,
+    kListBox = 13,
+    kMenu = 15,
     kPrinterBrowse = 16,
+    kRadioButton = 17,
     kSplitter = 18,
     kStaticBox = 19,
     kWindow = 20,
     kStaticText = 21,
+    kTree = 22,
 };
 
 constexpr int kFontPoints = 10;
 constexpr const char* kFixedFace = "Courier New";
 constexpr int kGaugeRange = 100;
-// The dots per inch that templates are drawn for.
-constexpr int kTemplateDpi = 96;
 // A page always has tab traversal.
 constexpr uint32_t kTabTraversal = 0x80000;
+// The styles of check boxes and grids, whatever the template says: no border; a simple border and
+// every key to the grid.
+constexpr uint32_t kCheckBoxStyle = 0x200000;
+constexpr uint32_t kGridStyle = 0x2040000;
+// What an image list box's extended style gains in a right-to-left language: the scroll bar on
+// the left (WS_EX_LEFTSCROLLBAR).
+constexpr uint32_t kLeftScrollBar = 0x4000;
+// The format of a subnet-mask IP-address box.
+constexpr const char* kSubnetFormat = "Subnet";
 // What a plain static text always has: no border, multi-line, read-only, no vertical scroll bar.
 constexpr uint32_t kStandardTextStyle = 0x200032;
 
@@ -97,25 +126,6 @@ void BuildFonts() {
     fonts.fixedFont = MakeLanguageFont(language, kFixedFace, kFontPoints);
 }
 
-// The desktop's horizontal dots per inch divided by 96; 1 without a desktop or its context.
-float ScreenFactor() {
-    const platform::WindowHandle desktop = platform::GetDesktopWindow();
-    const platform::DeviceContext context = desktop != 0 ? platform::GetWindowDC(desktop) : 0;
-    if (context == 0) {
-        return 1.0f;
-    }
-    const int dpi = platform::GetDeviceCaps(context, platform::kLogPixelsX);
-    platform::ReleaseDC(desktop, context);
-    return static_cast<float>(dpi) / static_cast<float>(kTemplateDpi);
-}
-
-// The value times the factor, cut toward zero, within the range of int.
-int Scale(int value, float factor) {
-    const double scaled = std::trunc(static_cast<double>(value) * factor);
-    return static_cast<int>(std::clamp<double>(scaled, std::numeric_limits<int>::min(),
-                                               std::numeric_limits<int>::max()));
-}
-
 // What the factory needs to make one control.
 struct Making {
     const ControlTemplate& control;
@@ -140,11 +150,15 @@ enum class FontRule { kDefault, kFixed, kNone };
 struct Made {
     wxWindow* control = nullptr;
     std::vector<wxWindow*> styled;
+    // Bits that the styled windows take besides the template's extended style.
+    uint32_t extraExtendedStyle = 0;
     std::vector<wxWindow*> mirrored;
     FontRule font = FontRule::kDefault;
     bool moves = true;
-    // Whether the control's registry text starts as the caption.
-    bool storesCaption = false;
+    // The control's registry text to start with, when it has one.
+    std::optional<CStdStr> registryText;
+    // Run last: whether the right-to-left layout was given, and how far the control moved.
+    std::function<void(bool laidOutRightToLeft, int moved)> finish;
 };
 
 // A control whose extended style and layout apply to itself.
@@ -163,8 +177,8 @@ long WindowStyle(uint32_t style) {
 }
 
 Made MakeButton(const Making& m) {
-    auto* button = new ExtButton(m.parent, m.id, m.control.data, m.position(), m.size(),
-                                 WindowStyle(m.style));
+    auto* button =
+        new ExtButton(m.parent, m.id, m.control.data, m.position(), m.size(), WindowStyle(m.style));
     GlobalFonts& fonts = Fonts();
     button->SetFonts(ToWxString(fonts.defaultFace), ToWxString(fonts.fixedFace));
     Made made;
@@ -193,10 +207,10 @@ Made MakeDirBrowse(const Making& m) {
 }
 
 Made MakeFileBrowse(const Making& m) {
-    Made made = Plain(new FileBrowse(m.parent, m.id, m.control.data,
-                                     NlsFile::GetString("FileBrowse"), m.position(), m.size(),
-                                     m.style),
-                      false);
+    Made made =
+        Plain(new FileBrowse(m.parent, m.id, m.control.data, NlsFile::GetString("FileBrowse"),
+                             m.position(), m.size(), m.style),
+              false);
     made.font = FontRule::kNone;
     return made;
 }
@@ -207,7 +221,7 @@ Made MakeEditBox(const Making& m) {
                                   WindowStyle(m.style), m.control.format, maxLength),
                       true);
     made.font = m.control.format.empty() ? FontRule::kDefault : FontRule::kFixed;
-    made.storesCaption = true;
+    made.registryText = m.caption;
     return made;
 }
 
@@ -258,8 +272,8 @@ Made MakeStaticText(const Making& m) {
         const uint32_t style = m.control.style == ControlTemplate::kNoStyle
                                    ? kStandardTextStyle
                                    : m.control.style | kStandardTextStyle;
-        auto* text = new StandardText(m.parent, m.id, m.caption, m.position(), m.size(),
-                                      WindowStyle(style));
+        auto* text =
+            new StandardText(m.parent, m.id, m.caption, m.position(), m.size(), WindowStyle(style));
         text->SetBackgroundColour(m.parent->GetBackgroundColour());
         return Plain(text, true);
     }
@@ -270,6 +284,112 @@ Made MakeStaticText(const Making& m) {
     return Plain(text, true);
 }
 
+Made MakeAviWindow(const Making& m) {
+    auto* window =
+        new AviWindow(m.parent, m.control.data, m.position(), m.size(), WindowStyle(m.style));
+    window->SetId(m.id);
+    return Plain(window, false);
+}
+
+// A check box or radio button: the template's extended style and the right-to-left layout go to
+// the control and its caption window; it takes the colours that its parent has of its own.
+Made Indicator(IndicatorControl* control, wxWindow* parent) {
+    if (parent->UseForegroundColour()) {
+        control->SetForegroundColour(parent->GetForegroundColour());
+    }
+    if (parent->UseBackgroundColour()) {
+        control->SetBackgroundColour(parent->GetBackgroundColour());
+    }
+    Made made;
+    made.control = control;
+    made.styled = {&control->GetCaptionWindow(), control};
+    made.mirrored = made.styled;
+    return made;
+}
+
+Made MakeCheckBox(const Making& m) {
+    Made made = Indicator(new CheckBox(m.parent, m.id, m.caption, m.position(), m.size(),
+                                       WindowStyle(kCheckBoxStyle), wxDefaultValidator, "check"),
+                          m.parent);
+    made.registryText = CStdStr("false");
+    return made;
+}
+
+Made MakeRadioButton(const Making& m) {
+    return Indicator(new RadioButton(m.parent, m.id, m.caption, m.position(), m.size(),
+                                     WindowStyle(m.style), wxDefaultValidator, "radioButton"),
+                     m.parent);
+}
+
+Made MakeComboBox(const Making& m) {
+    return Plain(new ComboBox(m.parent, m.id, m.control.data, m.position(), m.size(),
+                              WindowStyle(m.style), wxDefaultValidator),
+                 true);
+}
+
+// The box has no style and takes no extended style; its nine parts, siblings of it in the parent,
+// move with it.
+Made MakeIpAddressBox(const Making& m) {
+    auto* box = new IPAddressBox(m.parent, m.id, m.position(), CStdStr(),
+                                 platform::EqualIgnoringCase(m.control.format, kSubnetFormat));
+    box->SetId(m.id);
+    Made made = Plain(box, true);
+    made.styled.clear();
+    made.finish = [box](bool, int moved) {
+        for (wxWindow* part : box->GetParts()) {
+            part->Move(part->GetPosition() + wxPoint(moved, 0));
+        }
+    };
+    return made;
+}
+
+Made MakeGrid(const Making& m) {
+    auto* grid = new GridControl(m.parent, m.id, m.control.data, m.position(), m.size(),
+                                 WindowStyle(kGridStyle), "panel");
+    grid->BuildGrid();
+    return Plain(grid, false);
+}
+
+Made MakeImageListBox(const Making& m) {
+    Made made = Plain(new BitmapListBox(m.parent, m.id, m.control.data, m.position(),
+                                        WindowStyle(m.style), "bitmapListBox"),
+                      false);
+    if (m.rtl) {
+        made.extraExtendedStyle = kLeftScrollBar;
+    }
+    return made;
+}
+
+Made MakeListBox(const Making& m) {
+    auto* list = new ListBox(m.parent, m.id, m.control.data, m.position(), m.size(),
+                             WindowStyle(m.style), wxDefaultValidator);
+    Made made = Plain(list, true);
+    made.finish = [list](bool laidOutRightToLeft, int) {
+        if (laidOutRightToLeft) {
+            list->SetMirrored(true);
+        }
+    };
+    return made;
+}
+
+Made MakeMenu(const Making& m) {
+    return Plain(new DropdownMenu(m.parent, m.id, m.control.data, m.position(), m.size(),
+                                  WindowStyle(m.style)),
+                 true);
+}
+
+// The tree of line-based scripts, or of CGF scripts.
+Made MakeTree(const Making& m) {
+    if (ScriptControl::GetScriptVersion() <= 0) {
+        return Plain(
+            new Tree(m.parent, m.id, m.control.data, m.position(), m.size(), WindowStyle(m.style)),
+            true);
+    }
+    return Plain(new TreeControl(m.parent, m.id, m.control.data, m.position(), m.size(),
+                                 WindowStyle(m.style)),
+                 true);
+}
+
 // A row of the type table: the default style and the maker.
 struct TypeRow {
     uint32_t type;
@@ -278,19 +398,29 @@ struct TypeRow {
 };
 
 const TypeRow kTypes[] = {
+    {kAviWindow, 0x80000, &MakeAviWindow},
     {kButton, 0x200000, &MakeButton},
+    {kCheckBox, kCheckBoxStyle, &MakeCheckBox},
+    {kComboBox, 0x18, &MakeComboBox},
     {kComputerBrowse, 0x200000,
      [](const Making& m) { return MakeShBrowse(m, "ComputerBrowse", SHBrowse::kComputers); }},
     {kDirBrowse, 0x80, &MakeDirBrowse},
+    {kIpAddressBox, 0, &MakeIpAddressBox},
     {kEditBox, 0, &MakeEditBox},
     {kFileBrowse, 0x41, &MakeFileBrowse},
     {kGauge, 0x2000020, &MakeGauge},
+    {kGrid, kGridStyle, &MakeGrid},
+    {kImageListBox, 0x88000000, &MakeImageListBox},
+    {kListBox, 0x2020, &MakeListBox},
+    {kMenu, 0, &MakeMenu},
     {kPrinterBrowse, 0x200000,
      [](const Making& m) { return MakeShBrowse(m, "PrinterBrowse", SHBrowse::kPrinters); }},
+    {kRadioButton, 0, &MakeRadioButton},
     {kSplitter, 0, &MakeSplitter},
     {kStaticBox, 0, &MakeStaticBox},
     {kWindow, 0xc0080000, &MakeWindow},
     {kStaticText, 0x2, &MakeStaticText},
+    {kTree, 0x809, &MakeTree},
 };
 
 const TypeRow* FindType(uint32_t type) {
@@ -309,18 +439,18 @@ ControlTemplate::ControlTemplate() {
 }
 
 void ControlTemplate::SetGeometry(const wxPoint& position, const wxSize& size) {
-    const float factor = ScreenFactor();
+    const float scale = GetDpiScale();
     x = position.x;
     y = position.y;
     if (position != wxDefaultPosition) {
-        x = Scale(x, factor);
-        y = Scale(y, factor);
+        x = ScaleToDpi(x, scale);
+        y = ScaleToDpi(y, scale);
     }
     width = size.x;
     height = size.y;
     if (size != wxDefaultSize) {
-        width = Scale(width, factor);
-        height = Scale(height, factor);
+        width = ScaleToDpi(width, scale);
+        height = ScaleToDpi(height, scale);
     }
 }
 
@@ -349,9 +479,10 @@ wxWindow* ControlTemplate::CreateControl(wxWindow* parent, BaseApp* application)
     }
     FollowParentLayout(*control);
     for (wxWindow* window : made.styled) {
-        AddExtendedStyle(*window, extendedStyle);
+        AddExtendedStyle(*window, extendedStyle | made.extraExtendedStyle);
     }
-    if (rtl && extendedStyle == 0) {
+    const bool laidOutRightToLeft = rtl && extendedStyle == 0 && !made.mirrored.empty();
+    if (laidOutRightToLeft) {
         for (wxWindow* window : made.mirrored) {
             SetRightToLeftLayout(*window);
         }
@@ -363,14 +494,20 @@ wxWindow* ControlTemplate::CreateControl(wxWindow* parent, BaseApp* application)
     if (font != nullptr) {
         control->SetFont(*font);
     }
+    int moved = 0;
     if (rtl && made.moves) {
         const wxRect rect = control->GetRect();
-        control->Move(parentWidth - rect.width - rect.x, rect.y);
+        const int x = parentWidth - rect.width - rect.x;
+        moved = x - rect.x;
+        control->Move(x, rect.y);
+    }
+    if (made.finish) {
+        made.finish(laidOutRightToLeft, moved);
     }
     PushFocusHandler(*control);
     WindowRegistry::SetWindow(id, control);
-    if (made.storesCaption) {
-        WindowRegistry::SetText(id, making.caption);
+    if (made.registryText) {
+        WindowRegistry::SetText(id, *made.registryText);
     }
     return control;
 }

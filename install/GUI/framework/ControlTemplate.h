@@ -18,27 +18,44 @@
 // The factory (CreateControl) is the only way controls are made. By type code:
 //
 //   code  control                                    default style   right-to-left layout
+//    1    AviWindow                                  0x80000
 //    2    ExtButton (caption: the HTML fonts)        0x200000        its caption
+//    3    CheckBox (registry text "false")           always 0x200000 it and its caption
+//    4    ComboBox                                   0x18            yes
 //    5    SHBrowse of computers                      0x200000
 //    6    DirBrowse                                  0x80            its caption
+//    7    IPAddressBox (see below)                   none            yes
 //    8    EditBox (registry text: the caption)       0               yes
 //    9    FileBrowse                                 0x41
 //   10    gauge of range 100                         0x2000020       yes
+//   11    GridControl, which then builds its grid    always 0x2040000
+//   12    BitmapListBox (no size)                    0x88000000
+//   13    ListBox                                    0x2020          yes, and it is mirrored
+//   15    DropdownMenu                               0               yes
 //   16    SHBrowse of printers                       0x200000
+//   17    RadioButton                                0               it and its caption
 //   18    SplitterWindow (data: a SplitterData)      0
 //   19    static box                                 0               yes
 //   20    ChildWindow (with 0x80000 always)          0xc0080000
 //   21    StandardText or TextWindow (see below)     see below       yes
+//   22    Tree with a line-based script, else        0x809           yes
+//         TreeControl (ScriptControl::GetScriptVersion)
 //
-// Any other code makes nothing (the name is registered all the same): 14; 4, 11, 13, 15 and 22,
-// whose controls come with their own classes; 1, 3, 7, 12 and 17 likewise. A browse button's
-// chooser is titled by the language text of "ComputerBrowse", "DirBrowse", "FileBrowse" or
-// "PrinterBrowse"; the styles of the file and folder buttons are their dialogs' styles.
+// Any other code, 14 among them, makes nothing (the name is registered all the same). A browse
+// button's chooser is titled by the language text of "ComputerBrowse", "DirBrowse", "FileBrowse"
+// or "PrinterBrowse"; the styles of the file and folder buttons are their dialogs' styles. Check
+// boxes and radio buttons take their parent's own colours (those it was given). The template's
+// extended style goes to the control; to a button's caption instead, to both a check box or radio
+// button and its caption; an image list box's gains WS_EX_LEFTSCROLLBAR in a right-to-left
+// language.
 //
 // Static text (21): with a TextData without force-HTML in a Chinese, Japanese, Korean or
 // right-to-left language a StandardText (style ORed with 0x200032: no border, multi-line,
 // read-only, no vertical scroll bar), on the parent's background; otherwise a TextWindow (default
 // style 0x2: no scroll bars) showing the caption as a page of the template.
+//
+// IP-address box (7): a subnet-mask box when the format is "Subnet" (any case), starting empty.
+// It takes no extended style, and its nine parts (siblings in the parent) move with it.
 //
 // In a right-to-left language (IsRtlLanguage of the current language) every control but a page
 // (20) is moved to x = parent's client width - control's width - x, and the controls marked

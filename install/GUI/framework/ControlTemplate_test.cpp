@@ -14,22 +14,35 @@
 #include <vector>
 
 #include "core/NlsFile.h"
+#include "framework/AviWindow.h"
+#include "framework/BitmapListBox.h"
 #include "framework/ButtonData.h"
+#include "framework/CheckBox.h"
 #include "framework/ChildWindow.h"
+#include "framework/ComboBox.h"
 #include "framework/ControlData.h"
 #include "framework/DirBrowse.h"
+#include "framework/DropdownMenu.h"
 #include "framework/EditBox.h"
 #include "framework/ExtButton.h"
 #include "framework/ExtendedStyle.h"
 #include "framework/FileBrowse.h"
 #include "framework/FocusHandler.h"
+#include "framework/GridControl.h"
+#include "framework/IPAddressBox.h"
+#include "framework/ListBox.h"
+#include "framework/RadioButton.h"
 #include "framework/SHBrowse.h"
+#include "framework/ScriptControl.h"
 #include "framework/SplitterWindow.h"
 #include "framework/StandardText.h"
 #include "framework/TextWindow.h"
+#include "framework/Tree.h"
+#include "framework/TreeControl.h"
 #include "framework/WindowData.h"
 #include "framework/WindowRegistry.h"
 #include "framework/testsupport/GuiTest.h"
+#include "framework/testsupport/ScriptTest.h"
 #include "platform/FileDialogs.h"
 #include "platform/WindowStyles.h"
 
@@ -62,12 +75,12 @@ TEST(ControlTemplateTest, FindTakesTheFirstOfTheNameInAnyCase) {
 }
 
 // The factory makes its controls under a panel whose client area is 500 by 300.
-class FactoryTest : public guitest::GuiTest {
+class FactoryTest : public guitest::ScriptedTest {
   protected:
     static constexpr int kParentWidth = 500;
 
     void SetUp() override {
-        GuiTest::SetUp();
+        ScriptedTest::SetUp();
         frame_ = new wxFrame(nullptr, wxID_ANY, "Factory");
         frame_->SetClientSize(kParentWidth, 300);
         parent_ = new wxPanel(frame_, wxID_ANY, wxPoint(0, 0), wxSize(kParentWidth, 300));
@@ -76,8 +89,6 @@ class FactoryTest : public guitest::GuiTest {
     static void UseLanguage(const char* code) {
         NlsFile::LoadFile(CStdStr("C:\\Config\\nls\\") + code + ".nls", code);
     }
-
-    static BaseApp* App() { return static_cast<BaseApp*>(wxApp::GetInstance()); }
 
     // Data kept for the life of the test, as the application keeps the templates' data.
     template <typename Data>
@@ -102,7 +113,7 @@ class FactoryTest : public guitest::GuiTest {
     }
 
     wxWindow* Make(const ControlTemplate& control) const {
-        return control.CreateControl(parent_, App());
+        return control.CreateControl(parent_, &App());
     }
 
     wxFrame* frame_ = nullptr;
@@ -140,17 +151,28 @@ bool IsPlainButton(const wxWindow* window) {
 }
 
 const TypeCase kTypes[] = {
+    {1, "animation", &Is<AviWindow>, wxTAB_TRAVERSAL, nullptr},
     {2, "button", &IsPlainButton, wxBORDER_NONE, nullptr},
+    {3, "check box", &Is<CheckBox>, wxBORDER_NONE, "check"},
+    {4, "combo box", &Is<ComboBox>, wxCB_SORT | wxCB_READONLY, nullptr},
     {5, "computer browse", &IsComputerBrowse, -1, nullptr},
     {6, "folder browse", &Is<DirBrowse>, -1, nullptr},
+    {7, "IP-address box", &Is<IPAddressBox>, -1, nullptr},
     {8, "edit box", &Is<EditBox>, 0, nullptr},
     {9, "file browse", &Is<FileBrowse>, -1, nullptr},
     {10, "gauge", &Is<wxGauge>, wxBORDER_SIMPLE | wxGA_SMOOTH, "gauge"},
+    {11, "grid", &Is<GridControl>, wxBORDER_SIMPLE | wxWANTS_CHARS, "panel"},
+    {12, "image list box", &Is<BitmapListBox>, wxVSCROLL | wxBORDER_SUNKEN, "bitmapListBox"},
+    {13, "list box", &Is<ListBox>, wxLC_REPORT | wxLC_SINGLE_SEL, nullptr},
+    {15, "menu", &Is<DropdownMenu>, 0, nullptr},
     {16, "printer browse", &IsPrinterBrowse, -1, nullptr},
+    {17, "radio button", &Is<RadioButton>, 0, "radioButton"},
     {18, "splitter", &Is<SplitterWindow>, 0, "splitterWindow"},
     {19, "static box", &Is<wxStaticBox>, 0, "groupBox"},
     {20, "page", &Is<ChildWindow>, wxVSCROLL | wxHSCROLL | wxTAB_TRAVERSAL, "panel"},
     {21, "static text", &Is<TextWindow>, wxHW_SCROLLBAR_NEVER, nullptr},
+    // The tree of a line-based script; see below for a CGF script's.
+    {22, "tree", &Is<Tree>, wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT, nullptr},
 };
 
 TEST_F(FactoryTest, EachTypeMakesItsClassWithItsDefaultStyleRegisteredWithAFocusHandler) {
@@ -175,6 +197,30 @@ TEST_F(FactoryTest, EachTypeMakesItsClassWithItsDefaultStyleRegisteredWithAFocus
         WindowRegistry::Unregister(id);
         delete control;
     }
+}
+
+TEST_F(FactoryTest, ACgfScriptsTreeIsATreeControl) {
+    ASSERT_TRUE(UseSections({}));
+    ASSERT_GT(ScriptControl::GetScriptVersion(), 0);
+    wxWindow* tree = Make(Template(22, NewData<ControlData>()));
+    EXPECT_TRUE(Is<TreeControl>(tree));
+    EXPECT_FALSE(Is<Tree>(tree));
+}
+
+TEST_F(FactoryTest, CheckBoxesAndGridsKeepTheirStylesWhateverTheTemplateSays) {
+    ControlTemplate check = Template(3, NewData<ControlData>());
+    check.style = 0x20000000 | 0x80000;  // a caption and tab traversal
+    wxWindow* box = Make(check);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetWindowStyleFlag() & (wxBORDER_MASK | wxCAPTION), wxBORDER_NONE);
+    EXPECT_EQ(WindowRegistry::GetText(box->GetId()), "false");
+
+    ControlTemplate table = Template(11, NewData<ControlData>());
+    table.name = "Grid";
+    table.style = 0x8000000;  // a sunken border
+    wxWindow* grid = Make(table);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetWindowStyleFlag() & wxBORDER_MASK, wxBORDER_SIMPLE);
 }
 
 TEST_F(FactoryTest, ATemplatesStyleReplacesTheDefault) {
@@ -212,8 +258,7 @@ TEST_F(FactoryTest, NoTypeOrNoNameMakesNothingAndRegistersNothing) {
 }
 
 TEST_F(FactoryTest, ATypeWithoutAControlRegistersItsNameWithoutAWindow) {
-    // 14 is no type; the others' controls come with their own classes.
-    for (const uint32_t type : {14u, 23u, 1u, 3u, 4u, 7u, 11u, 12u, 13u, 15u, 17u, 22u}) {
+    for (const uint32_t type : {14u, 23u, 99u}) {
         ControlTemplate control = Template(type, NewData<ControlData>());
         control.name = "Code" + std::to_string(type);
         EXPECT_EQ(Make(control), nullptr) << type;
@@ -313,6 +358,62 @@ TEST_F(FactoryTest, AButtonsAndAFolderButtonsCaptionWindowTakesTheLayout) {
     // The template's extended style goes to the button itself, and there is no layout then.
     EXPECT_EQ(GetExtendedStyle(*browse), 0x4u);
     EXPECT_EQ(GetExtendedStyle(browse->GetCaptionWindow()), 0u);
+}
+
+TEST_F(FactoryTest, InARightToLeftLanguageAnIpAddressBoxsPartsMoveWithIt) {
+    UseLanguage("he");
+    auto* box = dynamic_cast<IPAddressBox*>(Make(Template(7, NewData<ControlData>())));
+    ASSERT_NE(box, nullptr);
+    const int moved = kParentWidth - IPAddressBox::kWidth - 10 - 10;
+    EXPECT_EQ(box->GetPosition(), wxPoint(10 + moved, 20));
+    EXPECT_EQ(box->GetLayoutDirection(), wxLayout_RightToLeft);
+    // The parts lie over the box where they lay before: 2 to 138 pixels into it.
+    const std::vector<wxWindow*> parts = box->GetParts();
+    ASSERT_EQ(parts.size(), 9u);
+    for (wxWindow* part : parts) {
+        EXPECT_GE(part->GetPosition().x, box->GetPosition().x + 2) << part->GetId();
+        EXPECT_LE(part->GetRect().GetRight(), box->GetRect().GetRight()) << part->GetId();
+        EXPECT_EQ(part->GetPosition().y, 22) << part->GetId();
+    }
+    EXPECT_FALSE(box->IsSubnet());
+
+    ControlTemplate subnet = Template(7, NewData<ControlData>());
+    subnet.name = "Mask";
+    subnet.format = "SUBNET";
+    auto* mask = dynamic_cast<IPAddressBox*>(Make(subnet));
+    ASSERT_NE(mask, nullptr);
+    EXPECT_TRUE(mask->IsSubnet());
+}
+
+TEST_F(FactoryTest, InARightToLeftLanguageListsAreMirroredAndImageListsScrollOnTheLeft) {
+    UseLanguage("ar");
+    auto* list = dynamic_cast<ListBox*>(Make(Template(13, NewData<ControlData>())));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->IsMirrored());
+    ControlTemplate edged = Template(13, NewData<ControlData>());
+    edged.name = "Edged";
+    edged.extendedStyle = 0x200;
+    auto* plain = dynamic_cast<ListBox*>(Make(edged));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->IsMirrored());
+
+    ControlTemplate images = Template(12, NewData<ControlData>());
+    images.name = "Images";
+    images.extendedStyle = 0x200;
+    wxWindow* box = Make(images);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetExtendedStyle(*box), 0x200u | platform::kWsExLeftScrollbar);
+}
+
+TEST_F(FactoryTest, CheckBoxesTakeTheirParentsOwnColoursAndTheirCaptionsTheLayout) {
+    UseLanguage("he");
+    parent_->SetBackgroundColour(wxColour(1, 2, 3));
+    auto* box = dynamic_cast<CheckBox*>(Make(Template(3, NewData<ControlData>())));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetBackgroundColour(), wxColour(1, 2, 3));
+    const uint32_t layout = platform::kWsExLayoutRtl | platform::kWsExNoInheritLayout;
+    EXPECT_EQ(GetExtendedStyle(*box), layout);
+    EXPECT_EQ(GetExtendedStyle(box->GetCaptionWindow()), layout);
 }
 
 TEST_F(FactoryTest, OnWindowsNt4TheLayoutIsRightAlignedReading) {
@@ -435,7 +536,7 @@ TEST_F(FactoryTest, CreateControlsFillsOnePlacePerTemplate) {
     box.name = "Box";
     list.Add(box);
     std::vector<wxWindow*> controls(5, parent_);
-    list.CreateControls(controls, parent_, App());
+    list.CreateControls(controls, parent_, &App());
     ASSERT_EQ(controls.size(), 3u);
     EXPECT_TRUE(Is<wxGauge>(controls[0]));
     EXPECT_EQ(controls[1], nullptr);
