@@ -11,13 +11,13 @@
 
 namespace {
 
-struct StyleCase {
+struct TranslationCase {
     StyleKind kind;
     uint32_t templateStyle;
     long toolkitStyle;
 };
 
-const StyleCase kStyles[] = {
+const TranslationCase kTranslations[] = {
     // Bits of the same meaning pass unchanged, the top bit (vertical scroll bar) too.
     {StyleKind::kWindow, 0xc0080000, wxVSCROLL | wxHSCROLL | wxTAB_TRAVERSAL},
     {StyleKind::kWindow, 0x2000020, wxBORDER_SIMPLE | wxGA_SMOOTH},
@@ -52,7 +52,7 @@ const StyleCase kStyles[] = {
 };
 
 TEST(StyleTranslationTest, TemplateStylesBecomeTheToolkitsByKind) {
-    for (const StyleCase& c : kStyles) {
+    for (const TranslationCase& c : kTranslations) {
         EXPECT_EQ(TranslateStyle(c.kind, c.templateStyle), c.toolkitStyle)
             << static_cast<int>(c.kind) << " " << std::hex << c.templateStyle;
     }
