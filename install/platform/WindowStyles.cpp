@@ -45,6 +45,20 @@ Owner OwnerOf(WindowHandle window, const WindowStyleHost* host) {
     return Owner::kNone;
 }
 
+// Whether GetWindowLongA and SetWindowLongA may go on: a window and an index they keep; else the
+// last error says which is wrong.
+bool KeptIndexOfWindow(WindowHandle window, const WindowStyleHost* host, int index) {
+    if (OwnerOf(window, host) == Owner::kNone) {
+        SetLastError(kErrorInvalidWindowHandle);
+        return false;
+    }
+    if (index != kGwlExStyle) {
+        SetLastError(kErrorInvalidIndex);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void SetWindowStyleHost(WindowStyleHost host) {
@@ -54,13 +68,7 @@ void SetWindowStyleHost(WindowStyleHost host) {
 }
 
 int32_t GetWindowLongA(WindowHandle window, int index) {
-    const std::shared_ptr<const WindowStyleHost> host = Host();
-    if (OwnerOf(window, host.get()) == Owner::kNone) {
-        SetLastError(kErrorInvalidWindowHandle);
-        return 0;
-    }
-    if (index != kGwlExStyle) {
-        SetLastError(kErrorInvalidIndex);
+    if (!KeptIndexOfWindow(window, Host().get(), index)) {
         return 0;
     }
     Styles& styles = TheStyles();
@@ -71,12 +79,7 @@ int32_t GetWindowLongA(WindowHandle window, int index) {
 
 int32_t SetWindowLongA(WindowHandle window, int index, int32_t value) {
     const std::shared_ptr<const WindowStyleHost> host = Host();
-    if (OwnerOf(window, host.get()) == Owner::kNone) {
-        SetLastError(kErrorInvalidWindowHandle);
-        return 0;
-    }
-    if (index != kGwlExStyle) {
-        SetLastError(kErrorInvalidIndex);
+    if (!KeptIndexOfWindow(window, host.get(), index)) {
         return 0;
     }
     const auto after = static_cast<uint32_t>(value);
