@@ -9,6 +9,7 @@
 
 #include "core/LanguageTable.h"
 #include "core/NlsFile.h"
+#include "framework/ChildWindow.h"
 #include "framework/ControlValues.h"
 #include "framework/MessageDialog.h"
 #include "framework/ScriptControl.h"
@@ -180,6 +181,11 @@ int WindowResize(FunctionCall& call) {
     wxWindow* window = FindWindowOrLog(call, call.Arg(0));
     if (window == nullptr) {
         return kInvalidParameter;
+    }
+    if (auto* page = dynamic_cast<ChildWindow*>(window); page != nullptr) {
+        // A page's scrollable area; the page itself keeps its size.
+        page->SetVirtualSize(call.Number(1), call.Number(2));
+        return kSuccess;
     }
     // The position stays; a width or height of -1 keeps that one too.
     window->SetSize(-1, -1, call.Number(1), call.Number(2), wxSIZE_USE_EXISTING);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/NlsFile.h"
+#include "framework/ChildWindow.h"
 #include "functions/testsupport/FunctionTest.h"
 #include "platform/MessageBox.h"
 
@@ -62,6 +63,21 @@ TEST_F(ScriptFnctsTest, WindowResizeGivesTheSizeAndKeepsThePlace) {
     // -1 keeps that side.
     Run("r = WindowResize(\"Btn\", -1, 20);");
     EXPECT_EQ(button->GetSize(), wxSize(120, 20));
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ScriptFnctsTest, WindowResizeOfAPageSetsOnlyItsScrollableArea) {
+    auto* page = new ChildWindow(page_, nullptr, &App(), wxPoint(0, 0), wxSize(200, 150));
+    page->SetId(Register("Page1"));
+    Add(page);
+    for (const char* size : {"600, 400", "\"-5\", \"abc\"", "\"99999999999999999999\", 300"}) {
+        Run(std::string("r = WindowResize(\"Page1\", ") + size + ");");
+        EXPECT_EQ(Number("r"), 0) << size;
+        EXPECT_EQ(page->GetSize(), wxSize(200, 150)) << size;
+    }
+    page->SetVirtualSize(10, 10);
+    Run("r = WindowResize(\"Page1\", 600, 400);");
+    EXPECT_EQ(page->GetVirtualSize(), wxSize(600, 400));
     EXPECT_TRUE(Messages().empty());
 }
 
