@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <utility>
 
 #include "core/ConfigFolder.h"
@@ -18,13 +19,16 @@
 #include "core/SystemPath.h"
 #include "core/Tokenizer.h"
 #include "framework/AviData.h"
+#include "framework/BoxData.h"
 #include "framework/BrowseButtonData.h"
 #include "framework/ButtonData.h"
 #include "framework/ControlType.h"
 #include "framework/DpiScale.h"
+#include "framework/GridData.h"
 #include "framework/ImageListData.h"
 #include "framework/LangBitmapList.h"
 #include "framework/ScriptControl.h"
+#include "framework/TreeControlData.h"
 #include "framework/WindowData.h"
 #include "framework/WxBridge.h"
 #include "framework/XmlDocument.h"
@@ -38,6 +42,9 @@ constexpr char kWindowElement[] = "Window";
 constexpr char kIncludeElement[] = "Include";
 constexpr char kSecondaryRoot[] = "Secondary";
 constexpr char kPropertiesElement[] = "PROPERTIES";
+constexpr char kDataElement[] = "DATA";
+constexpr char kColumnsElement[] = "COLUMNS";
+constexpr char kItemImagesElement[] = "ItemImages";
 
 bool Named(const XmlElement& element, const char* name) {
     return platform::EqualIgnoringCase(element.GetName(), name);
@@ -174,6 +181,36 @@ const PropertyRule kPropertyRules[] = {
     {"WILDCARD", false,
      [](ElementProperties& p, const CStdStr& t) { return p.SetWildcard(t), true; }},
 };
+
+// The texts of the children of a list element's special child of that name (COLUMNS, DATA,
+// ItemImages), in document order, appended to the lines; false for a child of another name.
+bool ReadListChild(const XmlElement& child, const char* name, std::vector<CStdStr>& lines) {
+    if (!Named(child, name)) {
+        return false;
+    }
+    for (const XmlElement* line : ChildrenOf(child)) {
+        lines.push_back(line->GetText());
+    }
+    return true;
+}
+
+// The comma-separated pieces of a column or item-image line, leading blanks skipped.
+std::vector<CStdStr> PiecesOf(const CStdStr& text) {
+    std::vector<CStdStr> pieces;
+    Tokenizer(text.c_str(), ',', Tokenizer::kSkipLeadingSpace).GetAllTokens(pieces);
+    return pieces;
+}
+
+// The TYPEs of the lists whose items come from a source instead of the template: their data gets
+// the template's columns and row images but not its DATA items.
+const char* const kSourceLists[] = {
+    "MANUFACTURER", "PRINTER", "PRINTEREX", "CUSTOM", "SCRIPT", "COMPUTER",
+};
+
+bool IsSourceList(const CStdStr& type) {
+    return std::any_of(std::begin(kSourceLists), std::end(kSourceLists),
+                       [&](const char* name) { return platform::EqualIgnoringCase(type, name); });
+}
 
 // The browse buttons by their TYPE.
 struct ButtonType {
@@ -596,35 +633,108 @@ bool GuiElement::parseStaticText(ControlTemplate& control) {
 }
 
 bool GuiElement::parseTree(ControlTemplate& control) {
-    return parseCaptioned(control);
+    const bool applied = readControl(control, false, NoSpecialChildren);
+    auto data = std::make_unique<TreeControlData>();
+    data->SetCaption(properties_.GetCaption());
+    data->SetRootName(AttributeOf(*element_, "ROOTNAME"));
+    control.data = keep(std::move(data));
+    return applied;
 }
 
 bool GuiElement::parseMenu(ControlTemplate& control) {
-    const bool applied =
-        readControl(control, false, [](const XmlElement& child) { return Named(child, "DATA"); });
-    control.data = keep(std::make_unique<ControlData>());
+    std::vector<CStdStr> items;
+    const bool applied = readControl(control, false, [&](const XmlElement& child) {
+        return ReadListChild(child, kDataElement, items);
+    });
+    auto data = std::make_unique<BoxData>();
+    for (const CStdStr& item : items) {
+        data->AddTemplateItem(NlsFile::Resolve(item));
+    }
+    control.data = keep(std::move(data));
     return applied;
 }
 
 bool GuiElement::parseList(ControlTemplate& control) {
-    const bool applied = readControl(control, false, [](const XmlElement& child) {
-        return Named(child, "DATA") || Named(child, "COLUMNS") || Named(child, "ItemImages");
+    std::vector<CStdStr> items;
+    std::vector<CStdStr> columns;
+    std::vector<CStdStr> images;
+    const bool applied = readControl(control, false, [&](const XmlElement& child) {
+        return ReadListChild(child, kDataElement, items) ||
+               ReadListChild(child, kColumnsElement, columns) ||
+               ReadListChild(child, kItemImagesElement, images);
     });
-    auto data = std::make_unique<ControlData>();
-    data->SetCaption(properties_.GetCaption());
+    CStdStr type;
+    const bool typed = element_->FindAttribute("TYPE", type);
+    const bool sourced = IsSourceList(type);
+    if (typed && !sourced) {
+        logUnknownType(type);
+    }
+    auto data = std::make_unique<BoxData>();
+    if (!sourced) {
+        for (const CStdStr& item : items) {
+            data->AddTemplateItem(NlsFile::Resolve(item));
+        }
+    }
+    data->SetSkipHighlight(properties_.skipHighlight);
+    for (const CStdStr& line : columns) {
+        ListColumn column;
+        ParseColumn(line, column);
+        data->AddColumn(column);
+    }
+    for (const CStdStr& line : images) {
+        ItemImage image;
+        ParseItemImageInfo(line, image);
+        data->AddItemImage(image);
+    }
     control.data = keep(std::move(data));
     return applied;
 }
 
 bool GuiElement::parseGrid(ControlTemplate& control) {
-    const bool applied = readControl(
-        control, false, [](const XmlElement& child) { return Named(child, "COLUMNS"); });
+    std::vector<CStdStr> columns;
+    const bool applied = readControl(control, false, [&](const XmlElement& child) {
+        return ReadListChild(child, kColumnsElement, columns);
+    });
+    CStdStr type;
+    if (element_->FindAttribute("TYPE", type) &&
+        !platform::EqualIgnoringCase(type, "LangMismatch")) {
+        logUnknownType(type);
+    }
     control.format = properties_.GetMask();
-    auto data = std::make_unique<ControlData>();
+    auto data = std::make_unique<GridData>();
     data->SetCaption(properties_.GetCaption());
     data->SetMaxSize(properties_.maxSize);
+    for (const CStdStr& line : columns) {
+        ListColumn column;
+        ParseColumn(line, column);
+        data->AddColumn(column);
+    }
     control.data = keep(std::move(data));
     return applied;
+}
+
+void GuiElement::ParseColumn(const CStdStr& text, ListColumn& column) {
+    column.header.clear();
+    column.width = -1;
+    const std::vector<CStdStr> pieces = PiecesOf(text);
+    if (!pieces.empty()) {
+        column.header = NlsFile::Resolve(pieces[0]);
+    }
+    if (pieces.size() >= 2) {
+        column.width = LeadingInt(pieces[1]);
+    }
+}
+
+void GuiElement::ParseItemImageInfo(const CStdStr& text, ItemImage& image) {
+    image.name.clear();
+    image.file.clear();
+    const std::vector<CStdStr> pieces = PiecesOf(text);
+    if (pieces.size() != 2) {
+        GetDebugLog() << "GuiElement::ParseItemImageInfoError Parsing " << text << std::endl;
+        return;
+    }
+    image.name = pieces[0];
+    image.file = NlsFile::Resolve(pieces[1]);
 }
 
 bool GuiElement::parseImageListBox(ControlTemplate& control) {

@@ -53,6 +53,7 @@
 
 #include "core/CStdStr.h"
 #include "framework/BaseApp.h"
+#include "framework/BoxData.h"
 #include "framework/ControlData.h"
 #include "framework/ControlTemplate.h"
 #include "framework/ElementProperties.h"
@@ -100,6 +101,15 @@ class GuiElement {
     // resolved through the language files. False only where the value's parser fails (POSITION,
     // IMAGE, TEXTFILE); an unknown name is logged and changes nothing.
     bool ParseProperty(const CStdStr& name, const CStdStr& text);
+
+    // A column line of a list or grid: "header, width". The header (resolved through the language
+    // files) is the first piece, the width the second read as a decimal number (0 when it is none);
+    // without pieces the header is empty, without a second the width -1.
+    static void ParseColumn(const CStdStr& text, ListColumn& column);
+    // A row-image line of a list: "name, file" (the file resolved through the language files).
+    // Another number of pieces logs "GuiElement::ParseItemImageInfoError Parsing <text>" and
+    // leaves both empty.
+    static void ParseItemImageInfo(const CStdStr& text, ItemImage& image);
 
     // Moves this element's data to the end of the list.
     void TakeControlData(DataList& data);

@@ -13,10 +13,13 @@
 #include "core/SystemPath.h"
 #include "framework/AviData.h"
 #include "framework/BaseApp.h"
+#include "framework/BoxData.h"
 #include "framework/BrowseButtonData.h"
 #include "framework/ButtonData.h"
 #include "framework/ControlType.h"
+#include "framework/GridData.h"
 #include "framework/ImageListData.h"
+#include "framework/TreeControlData.h"
 #include "framework/WindowData.h"
 #include "framework/XmlDocument.h"
 #include "framework/testsupport/GuiTest.h"
@@ -78,6 +81,15 @@ class GuiElementTest : public guitest::GuiTest {
     static std::string ControlName(const std::string& element) {
         const size_t start = element.find("ID=\"") + 4;
         return element.substr(start, element.find('"', start) - start);
+    }
+
+    // English, with the text "Hello" = "Hello, world".
+    static void LoadLanguage() {
+        ASSERT_TRUE(WriteFile(std::string(kTemplateConfigDir) + "\\nls\\en.nls",
+                              "[Global]\r\nHello=Hello, world\r\n"));
+        PathObject folder;
+        folder.SetDir(std::string(kTemplateConfigDir) + "\\nls");
+        ASSERT_TRUE(NlsFile::InitializeFromFiles(folder, "en"));
     }
 
     // Writes a BMP picture of that size (a Windows path).
@@ -241,6 +253,12 @@ TEST_F(GuiElementTest, EachKindOfElementMakesItsTypeAndData) {
         {"<ImageListBox ID=\"C\"/>", control_type::kImageListBox, typeid(ImageListData)},
         {"<RadioButton ID=\"C\"/>", control_type::kRadioButton, typeid(ControlData)},
         {"<StaticBox ID=\"C\"/>", control_type::kStaticBox, typeid(ControlData)},
+        {"<Tree ID=\"C\"/>", control_type::kTree, typeid(TreeControlData)},
+        {"<ListBox ID=\"C\"/>", control_type::kListBox, typeid(BoxData)},
+        {"<ListBox ID=\"C\" TYPE=\"Script\"/>", control_type::kListBox, typeid(BoxData)},
+        {"<ComboBox ID=\"C\"/>", control_type::kComboBox, typeid(BoxData)},
+        {"<Menu ID=\"C\"/>", control_type::kMenu, typeid(BoxData)},
+        {"<Grid ID=\"C\"/>", control_type::kGrid, typeid(GridData)},
     };
     for (const auto& c : cases) {
         BaseApp::ResetForTests();
@@ -404,12 +422,103 @@ TEST_F(GuiElementTest, ALanguageImageListListsTheLanguagePicturesButTheException
     EXPECT_EQ(dynamic_cast<const ImageListData*>(control->data)->GetBitmapList()->GetCount(), 0);
 }
 
+// The items, columns and row images of the list elements.
+TEST_F(GuiElementTest, ListsTakeTheirItemsColumnsAndRowImagesFromTheTemplate) {
+    LoadLanguage();
+    std::vector<std::string> log;
+    EXPECT_TRUE(
+        Build("<GUI><Window ID=\"W\">"
+              "<ListBox ID=\"Plain\"><SKIPHIGHLIGHT>True</SKIPHIGHLIGHT>"
+              "<DATA><Item>%Hello%|x</Item><Other>two</Other></DATA>"
+              "<COLUMNS><C>%Hello%, 120</C><C>Size</C></COLUMNS>"
+              "<ItemImages><I>On, on.bmp</I><I>a,b,c</I></ItemImages></ListBox>"
+              "<ListBox ID=\"Makers\" TYPE=\"manufacturer\"><DATA><D>ignored</D></DATA>"
+              "</ListBox>"
+              "<ComboBox ID=\"Empty\"/>"
+              "<MENU ID=\"Menu\"><DATA><D>1|%Hello%</D></DATA><STYLE>SIMPLE_BORDER</STYLE></MENU>"
+              "<Tree ID=\"Tree\" ROOTNAME=\"Components\"><CAPTION>Remove</CAPTION></Tree>"
+              "<Grid ID=\"Grid\" TYPE=\"LangMismatch\"><MASK>m</MASK>"
+              "<COLUMNS><C>Component, 200</C></COLUMNS></Grid>"
+              "</Window></GUI>",
+              &log));
+    EXPECT_EQ(log, std::vector<std::string>{"GuiElement::ParseItemImageInfoError Parsing a,b,c"});
+
+    const auto* plain = dynamic_cast<const BoxData*>(App().GetControlTemplate("W", "Plain")->data);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetItems(), (std::vector<CStdStr>{"Hello, world|x", "two"}));
+    EXPECT_TRUE(plain->IsTemplateItem("two"));
+    EXPECT_TRUE(plain->GetSkipHighlight());
+    ASSERT_EQ(plain->GetColumns()->size(), 2u);
+    EXPECT_EQ((*plain->GetColumns())[0].header, "Hello, world");
+    EXPECT_EQ((*plain->GetColumns())[0].width, 120);
+    EXPECT_EQ((*plain->GetColumns())[1].width, -1);
+    ASSERT_EQ(plain->GetItemImages()->size(), 2u);
+    EXPECT_EQ((*plain->GetItemImages())[0].name, "On");
+    EXPECT_EQ((*plain->GetItemImages())[0].file, "on.bmp");
+    EXPECT_EQ((*plain->GetItemImages())[1].name, "");
+
+    const auto* makers =
+        dynamic_cast<const BoxData*>(App().GetControlTemplate("W", "Makers")->data);
+    ASSERT_NE(makers, nullptr);
+    EXPECT_TRUE(makers->GetItems().empty());
+    const auto* empty = dynamic_cast<const BoxData*>(App().GetControlTemplate("W", "Empty")->data);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->GetItems().empty());
+
+    const ControlTemplate* menu = App().GetControlTemplate("W", "Menu");
+    EXPECT_EQ(menu->style, 0x2000000u);
+    EXPECT_EQ(dynamic_cast<const BoxData*>(menu->data)->GetItems(),
+              std::vector<CStdStr>{"1|Hello, world"});
+
+    const auto* tree =
+        dynamic_cast<const TreeControlData*>(App().GetControlTemplate("W", "Tree")->data);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetRootName(), "Components");
+    EXPECT_EQ(tree->GetCaption(), "Remove");
+
+    const ControlTemplate* grid = App().GetControlTemplate("W", "Grid");
+    EXPECT_EQ(grid->format, "m");
+    const auto* gridData = dynamic_cast<const GridData*>(grid->data);
+    ASSERT_NE(gridData, nullptr);
+    ASSERT_EQ(gridData->GetColumns()->size(), 1u);
+    EXPECT_EQ((*gridData->GetColumns())[0].header, "Component");
+    EXPECT_EQ((*gridData->GetColumns())[0].width, 200);
+}
+
+TEST_F(GuiElementTest, ColumnAndRowImageLinesAreSplitAtCommas) {
+    const struct {
+        const char* text;
+        const char* header;
+        int width;
+    } columns[] = {
+        {"Name", "Name", -1},        {"Name, 120", "Name", 120}, {"", "", -1},
+        {"Name,-5px,9", "Name", -5}, {"Name, wide", "Name", 0},
+    };
+    for (const auto& c : columns) {
+        ListColumn column{"old", 7};
+        GuiElement::ParseColumn(c.text, column);
+        EXPECT_EQ(column.header, c.header) << c.text;
+        EXPECT_EQ(column.width, c.width) << c.text;
+    }
+
+    ClearLog();
+    ItemImage image{"old", "old"};
+    GuiElement::ParseItemImageInfo("Off,  off.bmp", image);
+    EXPECT_EQ(image.name, "Off");
+    EXPECT_EQ(image.file, "off.bmp");
+    for (const char* text : {"a,b,c", "alone", ""}) {
+        GuiElement::ParseItemImageInfo(text, image);
+        EXPECT_EQ(image.name, "") << text;
+        EXPECT_EQ(image.file, "") << text;
+    }
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"GuiElement::ParseItemImageInfoError Parsing a,b,c",
+                                        "GuiElement::ParseItemImageInfoError Parsing alone",
+                                        "GuiElement::ParseItemImageInfoError Parsing "}));
+}
+
 TEST_F(GuiElementTest, PropertyNamesAreTakenInAnyCaseAndTextsResolved) {
-    ASSERT_TRUE(WriteFile(std::string(kTemplateConfigDir) + "\\nls\\en.nls",
-                          "[Global]\r\nHello=Hello, world\r\n"));
-    PathObject folder;
-    folder.SetDir(std::string(kTemplateConfigDir) + "\\nls");
-    ASSERT_TRUE(NlsFile::InitializeFromFiles(folder, "en"));
+    LoadLanguage();
 
     std::vector<std::string> log;
     const ControlTemplate* control =
