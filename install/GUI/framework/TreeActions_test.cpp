@@ -306,3 +306,27 @@ TEST_F(TreeActionsTest, WindowActionsUseTheSelectedNode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run loop of line-based scripts reaches the trees without hooks of its own: the actions and
+// the tree conditions work on the Tree of the window registry. (A section's conditions are
+// decided when it is read, before its actions run.)
+TEST_F(TreeActionsTest, LineBasedScriptsActOnTheTreesAndAskThem) {
+    tree_->CheckItem(Find("Printers.Fax"), true, false, false);
+    ASSERT_TRUE(WriteFile("C:\\A\\config\\main.cgf",
+                          "[Main.Next]\n"
+                          "CheckTreeItem(T, Ports3, true)\n"
+                          "if IsTreeItemChecked(T, Printers.Fax)\n{\n"
+                          "CheckTreeItem(T, Drivers, true)\n}\n"
+                          "if IsTreeItemChecked(T, Ports0)\n{\n"
+                          "CheckTreeItem(T, Ports1, true)\n}\n"));
+    ASSERT_TRUE(ScriptControl::Initialize(nullptr, &extension_, "", nullptr, {}));
+    ASSERT_TRUE(ScriptControl::parseSection("Main.Next", false));
+    EXPECT_TRUE(ScriptControl::RunScript(runner_));
+    EXPECT_EQ(State("Ports3"), CheckTree::kChecked);
+    EXPECT_EQ(State("Drivers"), CheckTree::kChecked);
+    EXPECT_EQ(State("Ports1"), CheckTree::kUnchecked);
+}
+
+}  // namespace
