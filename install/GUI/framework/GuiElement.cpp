@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdlib>
 #include <deque>
-#include <iterator>
 #include <utility>
 
 #include "core/ConfigFolder.h"
@@ -22,11 +21,16 @@
 #include "framework/BoxData.h"
 #include "framework/BrowseButtonData.h"
 #include "framework/ButtonData.h"
+#include "framework/ComputerBoxData.h"
 #include "framework/ControlType.h"
+#include "framework/DllBoxData.h"
 #include "framework/DpiScale.h"
 #include "framework/GridData.h"
 #include "framework/ImageListData.h"
 #include "framework/LangBitmapList.h"
+#include "framework/LanguageGridData.h"
+#include "framework/ManufacturerBoxData.h"
+#include "framework/PrinterBoxData.h"
 #include "framework/ScriptControl.h"
 #include "framework/TreeControlData.h"
 #include "framework/WindowData.h"
@@ -199,17 +203,6 @@ std::vector<CStdStr> PiecesOf(const CStdStr& text) {
     std::vector<CStdStr> pieces;
     Tokenizer(text.c_str(), ',', Tokenizer::kSkipLeadingSpace).GetAllTokens(pieces);
     return pieces;
-}
-
-// The TYPEs of the lists whose items come from a source instead of the template: their data gets
-// the template's columns and row images but not its DATA items.
-const char* const kSourceLists[] = {
-    "MANUFACTURER", "PRINTER", "PRINTEREX", "CUSTOM", "SCRIPT", "COMPUTER",
-};
-
-bool IsSourceList(const CStdStr& type) {
-    return std::any_of(std::begin(kSourceLists), std::end(kSourceLists),
-                       [&](const char* name) { return platform::EqualIgnoringCase(type, name); });
 }
 
 // The browse buttons by their TYPE.
@@ -665,12 +658,12 @@ bool GuiElement::parseList(ControlTemplate& control) {
     });
     CStdStr type;
     const bool typed = element_->FindAttribute("TYPE", type);
-    const bool sourced = IsSourceList(type);
-    if (typed && !sourced) {
-        logUnknownType(type);
-    }
-    auto data = std::make_unique<BoxData>();
-    if (!sourced) {
+    std::unique_ptr<BoxData> data = makeSourceList(type);
+    if (data == nullptr) {
+        if (typed) {
+            logUnknownType(type);
+        }
+        data = std::make_unique<BoxData>();
         for (const CStdStr& item : items) {
             data->AddTemplateItem(NlsFile::Resolve(item));
         }
@@ -696,12 +689,20 @@ bool GuiElement::parseGrid(ControlTemplate& control) {
         return ReadListChild(child, kColumnsElement, columns);
     });
     CStdStr type;
-    if (element_->FindAttribute("TYPE", type) &&
-        !platform::EqualIgnoringCase(type, "LangMismatch")) {
-        logUnknownType(type);
+    std::unique_ptr<GridData> data;
+    if (element_->FindAttribute("TYPE", type)) {
+        if (platform::EqualIgnoringCase(type, "LangMismatch")) {
+            // The components that lack the current language, listed at once.
+            data = std::make_unique<LanguageGridData>();
+            data->Fill();
+        } else {
+            logUnknownType(type);
+        }
+    }
+    if (data == nullptr) {
+        data = std::make_unique<GridData>();
     }
     control.format = properties_.GetMask();
-    auto data = std::make_unique<GridData>();
     data->SetCaption(properties_.GetCaption());
     data->SetMaxSize(properties_.maxSize);
     for (const CStdStr& line : columns) {
@@ -711,6 +712,30 @@ bool GuiElement::parseGrid(ControlTemplate& control) {
     }
     control.data = keep(std::move(data));
     return applied;
+}
+
+std::unique_ptr<BoxData> GuiElement::makeSourceList(const CStdStr& type) const {
+    const auto is = [&](const char* name) { return platform::EqualIgnoringCase(type, name); };
+    if (is("MANUFACTURER")) {
+        return std::make_unique<ManufacturerBoxData>();
+    }
+    if (is("PRINTER")) {
+        return std::make_unique<PrinterBoxData>(PrinterBoxData::kDefaultStream);
+    }
+    if (is("PRINTEREX")) {
+        return std::make_unique<PrinterBoxData>(PrinterBoxData::kAllStreams);
+    }
+    if (is("CUSTOM")) {
+        return std::make_unique<DllBoxData>(PathObject(programFile()), properties_.function,
+                                            properties_.functionParms);
+    }
+    if (is("SCRIPT")) {
+        return std::make_unique<BoxData>();
+    }
+    if (is("COMPUTER")) {
+        return std::make_unique<ComputerBoxData>();
+    }
+    return nullptr;
 }
 
 void GuiElement::ParseColumn(const CStdStr& text, ListColumn& column) {

@@ -139,6 +139,10 @@ class GuiElement {
     void logUnknownType(const CStdStr& type) const;
     // The FILENAME property as a path; without a folder, in the program's folder.
     CStdStr programFile() const;
+    // The data of a list whose items come from a source, by its TYPE (any case): the
+    // manufacturers or printer models of the driver list, a provider library (FILENAME, FUNCTION,
+    // FUNCTIONPARMS), the scripts, the computers; null for any other TYPE (the plain list).
+    std::unique_ptr<BoxData> makeSourceList(const CStdStr& type) const;
 
     bool parseWindow(ControlTemplate& control);
     bool parseSplitter(ControlTemplate& control);

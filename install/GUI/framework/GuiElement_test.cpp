@@ -16,13 +16,19 @@
 #include "framework/BoxData.h"
 #include "framework/BrowseButtonData.h"
 #include "framework/ButtonData.h"
+#include "framework/ComputerBoxData.h"
 #include "framework/ControlType.h"
+#include "framework/DllBoxData.h"
 #include "framework/GridData.h"
 #include "framework/ImageListData.h"
+#include "framework/LanguageGridData.h"
+#include "framework/ManufacturerBoxData.h"
+#include "framework/PrinterBoxData.h"
 #include "framework/TreeControlData.h"
 #include "framework/WindowData.h"
 #include "framework/XmlDocument.h"
 #include "framework/testsupport/GuiTest.h"
+#include "framework/testsupport/ListProvider.h"
 
 namespace {
 
@@ -259,6 +265,14 @@ TEST_F(GuiElementTest, EachKindOfElementMakesItsTypeAndData) {
         {"<ComboBox ID=\"C\"/>", control_type::kComboBox, typeid(BoxData)},
         {"<Menu ID=\"C\"/>", control_type::kMenu, typeid(BoxData)},
         {"<Grid ID=\"C\"/>", control_type::kGrid, typeid(GridData)},
+        {"<Grid ID=\"C\" TYPE=\"langmismatch\"/>", control_type::kGrid, typeid(LanguageGridData)},
+        {"<ListBox ID=\"C\" TYPE=\"Manufacturer\"/>", control_type::kListBox,
+         typeid(ManufacturerBoxData)},
+        {"<ListBox ID=\"C\" TYPE=\"PRINTER\"/>", control_type::kListBox, typeid(PrinterBoxData)},
+        {"<ComboBox ID=\"C\" TYPE=\"printerex\"/>", control_type::kComboBox,
+         typeid(PrinterBoxData)},
+        {"<ListBox ID=\"C\" TYPE=\"Computer\"/>", control_type::kListBox, typeid(ComputerBoxData)},
+        {"<ListBox ID=\"C\" TYPE=\"CUSTOM\"/>", control_type::kListBox, typeid(DllBoxData)},
     };
     for (const auto& c : cases) {
         BaseApp::ResetForTests();
@@ -437,7 +451,7 @@ TEST_F(GuiElementTest, ListsTakeTheirItemsColumnsAndRowImagesFromTheTemplate) {
               "<ComboBox ID=\"Empty\"/>"
               "<MENU ID=\"Menu\"><DATA><D>1|%Hello%</D></DATA><STYLE>SIMPLE_BORDER</STYLE></MENU>"
               "<Tree ID=\"Tree\" ROOTNAME=\"Components\"><CAPTION>Remove</CAPTION></Tree>"
-              "<Grid ID=\"Grid\" TYPE=\"LangMismatch\"><MASK>m</MASK>"
+              "<Grid ID=\"Grid\"><MASK>m</MASK>"
               "<COLUMNS><C>Component, 200</C></COLUMNS></Grid>"
               "</Window></GUI>",
               &log));
@@ -460,7 +474,8 @@ TEST_F(GuiElementTest, ListsTakeTheirItemsColumnsAndRowImagesFromTheTemplate) {
     const auto* makers =
         dynamic_cast<const BoxData*>(App().GetControlTemplate("W", "Makers")->data);
     ASSERT_NE(makers, nullptr);
-    EXPECT_TRUE(makers->GetItems().empty());
+    // The manufacturers of the driver list (none here: the one "Printer"), not the DATA items.
+    EXPECT_EQ(makers->GetItems(), std::vector<CStdStr>{"Printer"});
     const auto* empty = dynamic_cast<const BoxData*>(App().GetControlTemplate("W", "Empty")->data);
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->GetItems().empty());
@@ -483,6 +498,36 @@ TEST_F(GuiElementTest, ListsTakeTheirItemsColumnsAndRowImagesFromTheTemplate) {
     ASSERT_EQ(gridData->GetColumns()->size(), 1u);
     EXPECT_EQ((*gridData->GetColumns())[0].header, "Component");
     EXPECT_EQ((*gridData->GetColumns())[0].width, 200);
+}
+
+// A provider library in the program's folder; the rows of the components that lack the language.
+TEST_F(GuiElementTest, SourceListsAreBoundToTheirSourceWhenTheTemplateIsBuilt) {
+    LoadLanguage();
+    guitest::ListProvider provider;
+    ASSERT_TRUE(provider.Install(std::string(kTemplateWorkingDir) + "\\list.dll"));
+    ASSERT_TRUE(WriteFile(std::string(kTemplateConfigDir) + "\\install.clm",
+                          "[Components]\nFax=fr\nScan=en\n[Fax]\nLanguages=fr\n"
+                          "[Scan]\nLanguages=en\n"));
+    EXPECT_TRUE(
+        Build(std::string("<GUI><Window ID=\"W\">"
+                          "<ListBox ID=\"Custom\" TYPE=\"custom\"><FILENAME>list.dll</FILENAME>"
+                          "<FUNCTION>") +
+              guitest::ListProvider::kListFunction +
+              "</FUNCTION><FUNCTIONPARMS>a||b</FUNCTIONPARMS>"
+              "<DATA><D>not listed</D></DATA></ListBox>"
+              "<Grid ID=\"Languages\" TYPE=\"LangMismatch\"/>"
+              "</Window></GUI>"));
+    const auto* custom =
+        dynamic_cast<const DllBoxData*>(App().GetControlTemplate("W", "Custom")->data);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_TRUE(custom->IsLoaded());
+    EXPECT_EQ(custom->GetParameters(), (std::vector<CStdStr>{"a", "", "b"}));
+    EXPECT_TRUE(custom->GetItems().empty());
+
+    const auto* grid =
+        dynamic_cast<const LanguageGridData*>(App().GetControlTemplate("W", "Languages")->data);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetRows(), std::vector<CStdStr>{";French;Fax"});
 }
 
 TEST_F(GuiElementTest, ColumnAndRowImageLinesAreSplitAtCommas) {
