@@ -7,6 +7,7 @@
 #include "platform/Advapi.h"
 #include "platform/AttributeStore.h"
 #include "platform/Clock.h"
+#include "platform/Display.h"
 #include "platform/Environment.h"
 #include "platform/FileInUse.h"
 #include "platform/FileSystem.h"
@@ -31,6 +32,7 @@
 #include "platform/Toolhelp.h"
 #include "platform/VideoWindow.h"
 #include "platform/WindowMessages.h"
+#include "platform/WindowStyles.h"
 
 namespace platform {
 
@@ -92,6 +94,8 @@ void ResetForTests() {
     ResetEnvironmentForTests();
     ResetFontsForTests();
     ResetWindowMessagesForTests();
+    ResetWindowStylesForTests();
+    ResetDisplayForTests();
     ResetMessageBoxesForTests();
     ResetVideoWindowsForTests();
     ResetToolhelpForTests();

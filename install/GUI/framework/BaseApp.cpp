@@ -3,6 +3,7 @@
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
 #include "core/NlsFile.h"
+#include "framework/ExtendedStyle.h"
 #include "framework/FocusHandler.h"
 #include "framework/GuiElement.h"
 #include "framework/MessageDialog.h"
@@ -18,6 +19,7 @@ BaseApp::BaseApp() {
     InstallMessageBoxPresenter();
     InstallFileDialogPresenter();
     InstallNetworkBrowserPresenter();
+    InstallWindowStyleHost();
 }
 
 BaseApp::~BaseApp() {
