@@ -443,22 +443,7 @@ bool GuiElement::readPropertyElements(const XmlElement& parent) {
 }
 
 void GuiElement::placeTemplate(ControlTemplate& control) const {
-    // Template pixels are those of a 96-dpi screen; the toolkit's defaults stay defaults.
-    const float scale = GetDpiScale();
-    const wxPoint& position = properties_.position;
-    const wxSize& size = properties_.size;
-    control.x = position.x;
-    control.y = position.y;
-    if (position != wxDefaultPosition) {
-        control.x = ScaleToDpi(position.x, scale);
-        control.y = ScaleToDpi(position.y, scale);
-    }
-    control.width = size.x;
-    control.height = size.y;
-    if (size != wxDefaultSize) {
-        control.width = ScaleToDpi(size.x, scale);
-        control.height = ScaleToDpi(size.y, scale);
-    }
+    control.SetGeometry(properties_.position, properties_.size);
     control.style = properties_.style;
     control.extendedStyle = properties_.exStyle;
 }
@@ -512,11 +497,13 @@ bool GuiElement::parseWindow(ControlTemplate& control) {
 
 bool GuiElement::parseSplitter(ControlTemplate& control) {
     const bool applied = readControl(control, IsMainWindow(control), NoSpecialChildren);
-    auto data = std::make_unique<WindowData>();
+    auto data = std::make_unique<SplitterData>();
     data->SetWindowName(control.name);
     if (!properties_.GetTitle().empty()) {
         data->SetCaption(properties_.GetTitle());
     }
+    data->SetSashPosition(properties_.sash);
+    data->SetSplitMode(properties_.mode);
     control.data = keep(std::move(data));
     return applied;
 }
@@ -622,7 +609,12 @@ bool GuiElement::parseGauge(ControlTemplate& control) {
 }
 
 bool GuiElement::parseStaticText(ControlTemplate& control) {
-    return parseCaptioned(control);
+    const bool applied = readControl(control, false, NoSpecialChildren);
+    auto data = std::make_unique<TextData>();
+    data->SetCaption(properties_.GetCaption());
+    data->SetForceHtml(properties_.forceHtml);
+    control.data = keep(std::move(data));
+    return applied;
 }
 
 bool GuiElement::parseTree(ControlTemplate& control) {
@@ -803,7 +795,7 @@ const GuiElement::Kind* GuiElement::findKind(const CStdStr& name) {
         {"Window", control_type::kWindow, &GuiElement::parseWindow},
         {"Splitter", control_type::kSplitter, &GuiElement::parseSplitter},
         {"RadioButton", control_type::kRadioButton, &GuiElement::parseCaptioned},
-        {"IPAddressBox", control_type::kIPAddressBox, &GuiElement::parseTextBox},
+        {"IPAddressBox", control_type::kIpAddressBox, &GuiElement::parseTextBox},
         {"EditBox", control_type::kEditBox, &GuiElement::parseTextBox},
         {"CheckBox", control_type::kCheckBox, &GuiElement::parseCaptioned},
         {"Tree", control_type::kTree, &GuiElement::parseTree},

@@ -253,13 +253,15 @@ TEST_F(GuiElementTest, EachKindOfElementMakesItsTypeAndData) {
         {"<Button ID=\"C\" TYPE=\"COMPUTERBROWSE\" EDITBOXID=\"E\"/>",
          control_type::kComputerBrowse, typeid(BrowseButtonData)},
         {"<CheckBox ID=\"C\"/>", control_type::kCheckBox, typeid(ControlData)},
-        {"<IPAddressBox ID=\"C\"/>", control_type::kIPAddressBox, typeid(ControlData)},
+        {"<IPAddressBox ID=\"C\"/>", control_type::kIpAddressBox, typeid(ControlData)},
         {"<EDITBOX ID=\"C\"/>", control_type::kEditBox, typeid(ControlData)},
         {"<Gauge ID=\"C\"/>", control_type::kGauge, typeid(ControlData)},
         {"<ImageListBox ID=\"C\"/>", control_type::kImageListBox, typeid(ImageListData)},
         {"<RadioButton ID=\"C\"/>", control_type::kRadioButton, typeid(ControlData)},
         {"<StaticBox ID=\"C\"/>", control_type::kStaticBox, typeid(ControlData)},
         {"<Tree ID=\"C\"/>", control_type::kTree, typeid(TreeControlData)},
+        {"<Splitter ID=\"C\"/>", control_type::kSplitter, typeid(SplitterData)},
+        {"<StaticText ID=\"C\"/>", control_type::kStaticText, typeid(TextData)},
         {"<ListBox ID=\"C\"/>", control_type::kListBox, typeid(BoxData)},
         {"<ListBox ID=\"C\" TYPE=\"Script\"/>", control_type::kListBox, typeid(BoxData)},
         {"<ComboBox ID=\"C\"/>", control_type::kComboBox, typeid(BoxData)},
@@ -351,6 +353,35 @@ TEST_F(GuiElementTest, TextBoxesKeepTheirMaskAndMaxSizeAndAnimationsTheirFile) {
         ASSERT_NE(avi, nullptr) << f.file;
         EXPECT_EQ(avi->GetFile(), f.path) << f.file;
     }
+}
+
+TEST_F(GuiElementTest, SplittersKeepTheirSashAndModeAndStaticTextsTheirForceHtml) {
+    EXPECT_TRUE(
+        Build("<GUI><Splitter ID=\"Main\"><TITLE>Uninstall</TITLE><MODE>split_vertical"
+              "</MODE><SASH>150</SASH></Splitter>"
+              "<Window ID=\"W\"><Splitter ID=\"Inner\"><MODE>Sideways</MODE></Splitter>"
+              "<StaticText ID=\"T\"><CAPTION>&lt;b&gt;Hi&lt;/b&gt;</CAPTION>"
+              "<FORCEHTML>true</FORCEHTML></StaticText></Window></GUI>"));
+    const ControlTemplate* main = App().GetControlTemplate("ROOT", "MAIN");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->style, ElementProperties::kDefaultFrameStyle);
+    const auto* splitter = dynamic_cast<const SplitterData*>(main->data);
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->GetCaption(), "Uninstall");
+    EXPECT_EQ(splitter->GetWindowName(), "Main");
+    EXPECT_EQ(splitter->GetSashPosition(), 150);
+    EXPECT_EQ(splitter->GetSplitMode(), SplitterData::kVertical);
+
+    const auto* inner =
+        dynamic_cast<const SplitterData*>(App().GetControlTemplate("W", "Inner")->data);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->GetSplitMode(), SplitterData::kNoMode);
+    EXPECT_EQ(App().GetControlTemplate("W", "Inner")->style, ElementProperties::kDefaultStyle);
+
+    const auto* text = dynamic_cast<const TextData*>(App().GetControlTemplate("W", "T")->data);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetCaption(), "<b>Hi</b>");
+    EXPECT_TRUE(text->IsForceHtml());
 }
 
 TEST_F(GuiElementTest, TheMainWindowGetsTheFrameStyleAndDefaultGeometry) {
