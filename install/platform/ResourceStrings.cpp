@@ -50,8 +50,7 @@ bool IsVista() {
 std::string UserLanguageName() {
     char language[16] = {};
     char country[16] = {};
-    if (GetLocaleInfo(kLocaleUserDefault, kLocaleSIso639LangName, language, sizeof language) ==
-            0 ||
+    if (GetLocaleInfo(kLocaleUserDefault, kLocaleSIso639LangName, language, sizeof language) == 0 ||
         GetLocaleInfo(kLocaleUserDefault, kLocaleSIso3166CtryName, country, sizeof country) == 0) {
         return "en-US";
     }
@@ -66,7 +65,8 @@ std::optional<std::map<uint32_t, std::string>> MachineStrings(const std::string&
         if (vista) {
             return std::map<uint32_t, std::string>{};
         }
-        return std::map<uint32_t, std::string>{{kNewDeviceWizardTitle, "Found New Hardware Wizard"}};
+        return std::map<uint32_t, std::string>{
+            {kNewDeviceWizardTitle, "Found New Hardware Wizard"}};
     }
     if (library == kNewDeviceMui && vista) {
         return std::map<uint32_t, std::string>{{kNewDeviceWizardTitleVista, "Found New Hardware"}};

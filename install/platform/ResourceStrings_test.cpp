@@ -63,8 +63,8 @@ TEST_F(ResourceStringsTest, TheLanguageFileIsNamedForTheUsersLanguageOnVistaOnly
     UseWindows(machinetest::kVista);
     char path[260];
     uint32_t length = sizeof path;
-    ASSERT_TRUE(getMuiPath(0, "C:\\Windows\\System32\\newdev.dll", nullptr, nullptr, path,
-                           &length, nullptr));
+    ASSERT_TRUE(getMuiPath(0, "C:\\Windows\\System32\\newdev.dll", nullptr, nullptr, path, &length,
+                           nullptr));
     EXPECT_STREQ(path, "C:\\Windows\\System32\\en-US\\newdev.dll.mui");
     EXPECT_EQ(length, std::string(path).size() + 1);
 
@@ -80,21 +80,21 @@ TEST_F(ResourceStringsTest, TheLanguageFileIsNamedForTheUsersLanguageOnVistaOnly
 
     ChangeProfile([](MachineProfile& profile) { profile.languageId = 0x0407; });
     length = sizeof path;
-    ASSERT_TRUE(getMuiPath(0, "C:\\Windows\\System32\\newdev.dll", nullptr, nullptr, path,
-                           &length, nullptr));
+    ASSERT_TRUE(getMuiPath(0, "C:\\Windows\\System32\\newdev.dll", nullptr, nullptr, path, &length,
+                           nullptr));
     EXPECT_STREQ(path, "C:\\Windows\\System32\\de-DE\\newdev.dll.mui");
     EXPECT_EQ(Text(path, 2123), "Found New Hardware");
 
     // A library without language file, and any library before Vista, has none.
     length = sizeof path;
     SetLastError(kSentinel);
-    EXPECT_FALSE(getMuiPath(0, "C:\\Windows\\System32\\user32.dll", nullptr, nullptr, path,
-                            &length, nullptr));
+    EXPECT_FALSE(getMuiPath(0, "C:\\Windows\\System32\\user32.dll", nullptr, nullptr, path, &length,
+                            nullptr));
     EXPECT_EQ(GetLastError(), kErrorFileNotFound);
     UseWindows(machinetest::kXP);
     length = sizeof path;
-    EXPECT_FALSE(getMuiPath(0, "C:\\Windows\\System32\\newdev.dll", nullptr, nullptr, path,
-                            &length, nullptr));
+    EXPECT_FALSE(getMuiPath(0, "C:\\Windows\\System32\\newdev.dll", nullptr, nullptr, path, &length,
+                            nullptr));
     EXPECT_EQ(GetLastError(), kErrorFileNotFound);
 }
 

@@ -661,19 +661,19 @@ uint32_t SpoolerDatabase::AddJob(const std::string& printer, Job job) {
 
 void SpoolerDatabase::PurgeJobs(const std::string& printer) {
     const std::string folded = Fold(printer);
-    changed_ = std::erase_if(jobs_,
-                             [&](const Job& job) {
-                                 if (job.printer != folded) {
-                                     return false;
-                                 }
-                                 for (uint32_t page = 1; page <= job.totalPages; ++page) {
-                                     std::error_code ignored;
-                                     std::filesystem::remove(HostPath(PageFile(job.id, page)),
-                                                             ignored);
-                                 }
-                                 return true;
-                             }) != 0 ||
-               changed_;
+    const auto purged = [&folded](const Job& job) { return job.printer == folded; };
+    for (const Job& job : jobs_) {
+        if (!purged(job)) {
+            continue;
+        }
+        for (uint32_t page = 1; page <= job.totalPages; ++page) {
+            std::error_code ignored;
+            std::filesystem::remove(HostPath(PageFile(job.id, page)), ignored);
+        }
+    }
+    if (std::erase_if(jobs_, purged) != 0) {
+        changed_ = true;
+    }
 }
 
 std::string SpoolerDatabase::PageFile(uint32_t jobId, uint32_t page) {

@@ -291,8 +291,9 @@ TEST_F(SpoolerTest, APrintedJobKeepsItsDeviceModeAndItsPages) {
     EXPECT_EQ(jobs[0].paperSize, kPaperLetter);
     EXPECT_EQ(jobs[0].printQuality, kPrintQualityMedium);
     const std::string folder = GetSystemDirectory() + "\\spool\\PRINTERS\\";
-    EXPECT_EQ(jobs[0].pageFiles, (std::vector<std::string>{folder + std::to_string(id) + "-1.png",
-                                                          folder + std::to_string(id) + "-2.png"}));
+    EXPECT_EQ(jobs[0].pageFiles,
+              (std::vector<std::string>{folder + std::to_string(id) + "-1.png",
+                                        folder + std::to_string(id) + "-2.png"}));
     EXPECT_EQ(ReadFile(jobs[0].pageFiles[1]), "\x89PNG two");
     EXPECT_EQ(jobs[1].paperSize, 0);
     EXPECT_TRUE(jobs[1].pageFiles.empty());

@@ -7,8 +7,8 @@
 // Here each library is a table of this layer's functions under their Windows export names, with
 // this layer's signatures: "CreateToolhelp32Snapshot", "Process32First" and "Process32Next" of
 // Toolhelp.h, "GetFileMUIPath" of ResourceStrings.h; "EnumWindows", "GetWindowThreadProcessId",
-// "GetWindowInfo" and "GetWindowTextA" of MessageQueue.h. Tests can make a library, or single functions, missing; the switches are
-// process-wide and stay until they are reset.
+// "GetWindowInfo" and "GetWindowTextA" of MessageQueue.h. Tests can make a library, or single
+// functions, missing; the switches are process-wide and stay until they are reset.
 //
 // All functions may be called from any thread.
 #pragma once

@@ -31,8 +31,8 @@
 #include "platform/SystemLibraries.h"
 #include "platform/Toolhelp.h"
 #include "platform/VideoWindow.h"
-#include "platform/WindowMessages.h"
 #include "platform/WinHelp.h"
+#include "platform/WindowMessages.h"
 
 namespace platform {
 

@@ -21,10 +21,10 @@ TEST_F(WinHelpTest, EveryCallIsRecordedAndAMissingFileFails) {
     EXPECT_EQ(GetLastError(), kErrorFileNotFound);
     // HELP_QUIT closes the help program and names no file to open.
     EXPECT_TRUE(WinHelp(0, "", kHelpQuit, 0));
-    EXPECT_EQ(WinHelpCalls(), (std::vector<WinHelpCall>{
-                                  {0, "C:\\Help\\printer.hlp", kHelpContext, 42},
-                                  {0x10010, "C:\\Help\\missing.hlp", kHelpIndex, 0},
-                                  {0, "", kHelpQuit, 0}}));
+    EXPECT_EQ(WinHelpCalls(),
+              (std::vector<WinHelpCall>{{0, "C:\\Help\\printer.hlp", kHelpContext, 42},
+                                        {0x10010, "C:\\Help\\missing.hlp", kHelpIndex, 0},
+                                        {0, "", kHelpQuit, 0}}));
     ResetWinHelpForTests();
     EXPECT_TRUE(WinHelpCalls().empty());
 }

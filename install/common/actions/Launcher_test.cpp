@@ -187,8 +187,8 @@ TEST_F(LauncherTest, ABatchFileTakesNoParametersThatTheInterpreterWouldRun) {
         {"C:\\Tools\\clean.bat.txt", "a&b", true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Launcher::AcceptsParameters(c.program, c.parameters), c.accepted) << c.program
-                                                                                   << c.parameters;
+        EXPECT_EQ(Launcher::AcceptsParameters(c.program, c.parameters), c.accepted)
+            << c.program << c.parameters;
         const std::vector<std::string> log = TakeLog();
         if (c.accepted) {
             EXPECT_TRUE(log.empty()) << c.program;
