@@ -3,12 +3,81 @@
 #include <wx/combobox.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "core/NlsFile.h"
+#include "framework/BitmapListBox.h"
+#include "framework/CheckBox.h"
+#include "framework/EditBox.h"
+#include "framework/IPAddressBox.h"
+#include "framework/RadioButton.h"
+#include "framework/TextWindow.h"
 #include "framework/WindowRegistry.h"
+#include "framework/WxBridge.h"
+#include "platform/AsciiText.h"
+
+namespace {
+
+constexpr char kTrue[] = "true";
+constexpr char kFalse[] = "false";
+// The row a bitmap list falls back to.
+constexpr char kDefaultLanguage[] = "en";
+
+bool IsRadioButton(wxWindow* window) {
+    return dynamic_cast<RadioButton*>(window) != nullptr;
+}
+
+bool StartsGroup(wxWindow* window) {
+    return (window->GetWindowStyleFlag() & RadioButton::kGroupStyle) != 0;
+}
+
+// Switches the radio button's group as "true" or "false" asks (see ApplyControlValue).
+void SetRadioGroup(int id, bool on) {
+    int first = id;
+    for (int below = id; IsRadioButton(WindowRegistry::GetWindow(below)); --below) {
+        first = below;
+        if (StartsGroup(WindowRegistry::GetWindow(below))) {
+            break;
+        }
+    }
+    const int chosen = on ? id : first;
+    for (int member = first;; ++member) {
+        wxWindow* window = WindowRegistry::GetWindow(member);
+        if (!IsRadioButton(window) || (member != first && StartsGroup(window))) {
+            break;
+        }
+        static_cast<RadioButton*>(window)->SetValue(member == chosen);
+        WindowRegistry::SetText(member, member == chosen ? kTrue : kFalse);
+    }
+}
+
+// A check box's or radio button's value: "true" or "false" (after "1" and "0") sets its state
+// and gives true; any other value becomes its caption, and gives false.
+bool SetIndicator(IndicatorControl& control, const CStdStr& value, ValueStyle style,
+                  CStdStr& normalised) {
+    normalised = value == "1" ? CStdStr(kTrue) : value == "0" ? CStdStr(kFalse) : value;
+    if (platform::EqualIgnoringCase(normalised, kTrue) ||
+        platform::EqualIgnoringCase(normalised, kFalse)) {
+        return true;
+    }
+    const CStdStr caption = style == ValueStyle::kByText ? NlsFile::Resolve(value) : value;
+    if (!caption.empty()) {
+        control.SetCaption(caption);
+    }
+    return false;
+}
+
+// The index a script function gives, read as atol does.
+long IndexOf(const CStdStr& value) {
+    return std::atol(value.c_str());
+}
+
+}  // namespace
 
 int GetControlItemCount(const CStdStr& name) {
     wxWindow* window = WindowRegistry::FindWindow(name);
@@ -28,4 +97,87 @@ int GetControlItemCount(const CStdStr& name) {
         return grid->GetNumberRows();
     }
     return 0;
+}
+
+void SetControlMaxSize(const CStdStr& name, const CStdStr& size) {
+    const int length = std::atoi(size.c_str());
+    if (length <= 0) {
+        return;
+    }
+    if (auto* edit = dynamic_cast<EditBox*>(WindowRegistry::FindWindow(name)); edit != nullptr) {
+        edit->SetMaxLength(static_cast<unsigned long>(length));
+    }
+}
+
+void ApplyControlValue(const CStdStr& name, const CStdStr& value, ValueStyle style) {
+    const int id = WindowRegistry::GetId(name);
+    wxWindow* window = WindowRegistry::GetWindow(id);
+    if (window == nullptr) {
+        return;
+    }
+    const bool byText = style == ValueStyle::kByText;
+    const CStdStr text = byText ? NlsFile::Resolve(value) : value;
+    if (auto* combo = dynamic_cast<wxComboBox*>(window); combo != nullptr) {
+        const long item = byText ? combo->FindString(ToWxString(value), true) : IndexOf(value);
+        combo->SetSelection(item >= 0 && item < static_cast<long>(combo->GetCount())
+                                ? static_cast<int>(item)
+                                : wxNOT_FOUND);
+        WindowRegistry::SetText(id, value);
+        return;
+    }
+    if (auto* list = dynamic_cast<wxListCtrl*>(window); list != nullptr) {
+        const long row = byText ? list->FindItem(-1, ToWxString(value)) : IndexOf(value);
+        if (row >= 0 && row < list->GetItemCount()) {
+            const long state = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+            list->SetItemState(row, state, state);
+            list->EnsureVisible(row);
+        }
+        WindowRegistry::SetText(id, value);
+        return;
+    }
+    if (auto* check = dynamic_cast<CheckBox*>(window); check != nullptr) {
+        CStdStr normalised;
+        if (SetIndicator(*check, value, style, normalised)) {
+            check->SetValue(platform::EqualIgnoringCase(normalised, kTrue));
+            WindowRegistry::SetText(id, normalised);
+        }
+        return;
+    }
+    if (auto* radio = dynamic_cast<RadioButton*>(window); radio != nullptr) {
+        CStdStr normalised;
+        if (SetIndicator(*radio, value, style, normalised)) {
+            SetRadioGroup(id, platform::EqualIgnoringCase(normalised, kTrue));
+        }
+        return;
+    }
+    if (auto* address = dynamic_cast<IPAddressBox*>(window); address != nullptr) {
+        address->SetValue(text);
+    } else if (auto* edit = dynamic_cast<EditBox*>(window); edit != nullptr) {
+        edit->SetText(text);
+    } else if (auto* plain = dynamic_cast<wxTextCtrl*>(window); plain != nullptr) {
+        plain->SetValue(ToWxString(text));
+    } else if (auto* page = dynamic_cast<TextWindow*>(window); page != nullptr) {
+        page->SetText(text, "");
+    } else if (auto* box = dynamic_cast<wxStaticBox*>(window); box != nullptr) {
+        box->SetLabel(ToWxString(text));
+    } else if (auto* pictures = dynamic_cast<BitmapListBox*>(window); pictures != nullptr) {
+        int row = pictures->FindItem(value);
+        if (row < 0) {
+            row = pictures->FindItem(kDefaultLanguage);
+        }
+        if (row < 0 && pictures->GetCount() > 0) {
+            row = 0;
+        }
+        if (row >= 0) {
+            pictures->Select(row);
+        }
+        return;
+    } else {
+        return;
+    }
+    WindowRegistry::SetText(id, text);
+}
+
+void SetControlValue(const CStdStr& name, const CStdStr& value) {
+    ApplyControlValue(name, value, ValueStyle::kByText);
 }
