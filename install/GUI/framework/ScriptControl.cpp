@@ -242,6 +242,10 @@ bool ScriptControl::RunEnableControls(const CStdStr& window) {
     return !window.empty() && parseSection(window + ".EnableControls", true);
 }
 
+BaseApp* ScriptControl::GetApplication() {
+    return State().application;
+}
+
 int ScriptControl::GetScriptVersion() {
     return State().version;
 }

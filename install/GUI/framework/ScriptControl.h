@@ -96,6 +96,8 @@ class ScriptControl {
     // "<window>.EnableControls", keep on.
     static bool RunEnableControls(const CStdStr& window);
 
+    // The application given to Initialize; null before.
+    static BaseApp* GetApplication();
     // The integer part of ScriptVersion: 0 or less line-based, 1 or more CGF.
     static int GetScriptVersion();
     static const ScriptFile& GetScriptFile();

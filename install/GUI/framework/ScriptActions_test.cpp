@@ -1,0 +1,373 @@
+#include "framework/ScriptActions.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/FileOp.h"
+#include "core/NlsFile.h"
+#include "core/RebootFlag.h"
+#include "core/SystemPath.h"
+#include "framework/BaseApp.h"
+#include "framework/ScriptControl.h"
+#include "framework/WindowRegistry.h"
+#include "framework/WxBridge.h"
+#include "framework/testsupport/GuiTest.h"
+#include "platform/Clock.h"
+#include "platform/FileIo.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "platform/Reboot.h"
+#include "platform/Shell.h"
+#include "platform/Spooler.h"
+#include "platform/SystemFolders.h"
+#include "platform/WinHelp.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+// The application's resolution of script arguments: "#<name>" gives the value of that name, and a
+// name it does not have cannot be resolved; any other text stands for itself.
+class ArgumentResolver : public ScriptExtension {
+  public:
+    int RunScript(const CStdStr&, const std::vector<CStdStr>&) override { return kNotMine; }
+    bool ResolveScriptString(const CStdStr& input, CStdStr& output) override {
+        if (input.empty() || input[0] != '#') {
+            output = input;
+            return true;
+        }
+        const auto value = values.find(input.substr(1));
+        if (value == values.end()) {
+            return false;
+        }
+        output = value->second;
+        return true;
+    }
+
+    static constexpr int kNotMine = 2;
+    std::map<CStdStr, CStdStr> values;
+};
+
+class ScriptActionsTest : public guitest::GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        platform::SetModuleFileNameForTests("C:\\A\\B\\prog.exe");
+        frame_ = new wxFrame(nullptr, wxID_ANY, "Runner", wxDefaultPosition, wxSize(300, 200));
+        panel_ = new wxPanel(frame_);
+    }
+
+    static BaseApp* App() { return static_cast<BaseApp*>(wxApp::GetInstance()); }
+
+    // Runs the line-based section "[Test]" made of the lines, with the frame as runner; the run's
+    // result.
+    bool RunLines(const std::string& lines) {
+        EXPECT_TRUE(WriteFile("C:\\A\\config\\main.cgf", "[Test]\n" + lines));
+        EXPECT_TRUE(ScriptControl::Initialize(App(), &extension_, "", nullptr, {}));
+        EXPECT_TRUE(ScriptControl::parseSection("Test", false));
+        return ScriptControl::RunScript(frame_);
+    }
+
+    // A child of the panel registered under the name.
+    wxWindow* AddWindow(const char* name) {
+        const int id = WindowRegistry::Register(name);
+        auto* window = new wxPanel(panel_, id, wxPoint(10, 10), wxSize(40, 30));
+        WindowRegistry::SetWindow(id, window);
+        return window;
+    }
+
+    ArgumentResolver extension_;
+    wxFrame* frame_ = nullptr;
+    wxPanel* panel_ = nullptr;
+};
+
+struct InvalidCase {
+    const char* line;
+    const char* logged;
+};
+
+// Wrong counts and missing windows, as the actions that report them log them.
+const InvalidCase kInvalidCases[] = {
+    {"ShowMessage(a, b)", "ScriptControl::RunScript:ShowMessage: Invalid parameters."},
+    {"SetValue()", "ScriptControl::RunScript:SetValue: Invalid parameters."},
+    {"SetCaption(a)", "ScriptControl::RunScript:SetCaption: Invalid parameters passed"},
+    {"EnableWindow(a)", "ScriptControl::RunScript:EnableWindow: Invalid parameters."},
+    {"EnableWindow(Nope, true)", "ScriptControl::RunScript:EnableWindow: Window is invalid : Nope"},
+    {"ShowWindow(a, b, c)", "ScriptControl::RunScript:ShowWindow: Invalid parameters."},
+    {"showwindow(Nope, true)", "ScriptControl::RunScript:ShowWindow: Window is invalid : Nope"},
+    {"SetFocus()", "ScriptControl::RunScript:SetFocus: Invalid parameters."},
+    {"SetFocus(Nope)", "ScriptControl::RunScript:SetFocus: Control is invalid : Nope"},
+    {"SetValue(Edit, #Bad)",
+     "ScriptControl::RunScript:SetValue: Unable to resolve script string "
+     ": #Bad"},
+};
+
+TEST_F(ScriptActionsTest, WrongCountsAndMissingWindowsAreLoggedByTheirActions) {
+    for (const InvalidCase& c : kInvalidCases) {
+        ClearLog();
+        EXPECT_TRUE(RunLines(std::string(c.line) + "\n")) << c.line;
+        EXPECT_THAT(TakeLog(), ElementsAre(c.logged)) << c.line;
+    }
+    // The other actions pass over a wrong count or a missing window silently.
+    EXPECT_TRUE(
+        RunLines("SetMaxSize(a)\nMoveWindow(Nope, 1, 2)\nExitApp()\nRunShell()\n"
+                 "DeleteDir()\nPrintTestPage()\nOpenHelpFile(a)\nRunProgram()\n"));
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_TRUE(platform::GetMessageBoxCalls().empty());
+}
+
+TEST_F(ScriptActionsTest, ShowMessageShowsTheResolvedTextWithTheStyleOfItsKind) {
+    ASSERT_TRUE(WriteFile("C:\\Config\\nls\\en.nls", "[Box]\r\nTitle=Setup\r\n"));
+    NlsFile::LoadFile("C:\\Config\\nls\\en.nls", "en");
+    extension_.values = {{"Text", "Ready"}};
+    for (int answer = 0; answer < 3; ++answer) {
+        platform::QueueMessageBoxAnswer(platform::kIdOk);
+    }
+    EXPECT_TRUE(
+        RunLines("ShowMessage(#Text, %Box.Title%, Error)\nShowMessage(Plain, T, cancel)\n"
+                 "ShowMessage(Plain, T, other)\nShowMessage(#Bad, T, Error)\n"));
+    const std::vector<platform::MessageBoxCall> boxes = platform::GetMessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "Ready");
+    EXPECT_EQ(boxes[0].caption, "Setup");
+    EXPECT_EQ(boxes[0].flags & 0xF0u, 0x30u);  // MB_ICONEXCLAMATION
+    // A Cancel button cannot stand alone in a message box: the box shows OK (MessageDialog).
+    EXPECT_EQ(boxes[1].flags & 0xFFu, 0u);
+    EXPECT_EQ(boxes[2].flags & 0xFFu, 0u);  // MB_OK
+}
+
+TEST_F(ScriptActionsTest, BreakStopsTheRunBeforeTheWindowsAfterIt) {
+    wxWindow* a = AddWindow("A");
+    wxWindow* b = AddWindow("B");
+    a->Hide();
+    b->Hide();
+    EXPECT_FALSE(RunLines("ShowWindow(A, true)\nBreak()\nShowWindow(B, true)\n"));
+    EXPECT_TRUE(a->IsShown());
+    EXPECT_FALSE(b->IsShown());
+    EXPECT_TRUE(RunLines("EnableWindow(a, FALSE)\nShowWindow(A, no)\n"));
+    EXPECT_FALSE(a->IsEnabled());
+    EXPECT_FALSE(a->IsShown());
+}
+
+TEST_F(ScriptActionsTest, ExitAppSetsTheRebootFlagFromItsSecondArgument) {
+    frame_->Show();
+    EXPECT_TRUE(RunLines("ExitApp(prompt, REBOOT)\n"));
+    EXPECT_TRUE(RebootFlag::IsRaised());
+    EXPECT_TRUE(App()->GetPrompt());
+    EXPECT_TRUE(App()->IsClosing());
+}
+
+TEST_F(ScriptActionsTest, ExitAppNowClearsTheFlagButTheScheduledReplacementStays) {
+    ASSERT_TRUE(WriteFile("C:\\Data\\new.dll", "new"));
+    ASSERT_TRUE(WriteFile("C:\\Data\\old.dll", "old"));
+    ASSERT_TRUE(FileOp::replaceOnReboot("C:\\Data\\new.dll", "C:\\Data\\old.dll"));
+    ASSERT_TRUE(RebootFlag::IsRaised());
+    EXPECT_TRUE(RunLines("ExitApp(now)\n"));
+    EXPECT_FALSE(RebootFlag::IsRaised());
+    EXPECT_FALSE(App()->GetPrompt());
+    platform::RebootMachine();
+    EXPECT_EQ(ReadFile("C:\\Data\\old.dll"), "new");
+}
+
+TEST_F(ScriptActionsTest, MoveWindowKeepsTheSizeAndMirrorsForRightToLeft) {
+    panel_->SetSize(300, 200);
+    wxWindow* a = AddWindow("A");
+    EXPECT_TRUE(RunLines("MoveWindow(A, 20, 30)\n"));
+    EXPECT_EQ(a->GetPosition(), wxPoint(20, 30));
+    EXPECT_EQ(a->GetSize(), wxSize(40, 30));
+    EXPECT_TRUE(RunLines("MoveWindowEx(A, 20, 35)\n"));
+    EXPECT_EQ(a->GetPosition(), wxPoint(20, 35));
+    ASSERT_TRUE(WriteFile("C:\\Config\\nls\\he.nls", "[Global]\r\nx=y\r\n"));
+    NlsFile::LoadFile("C:\\Config\\nls\\he.nls", "he");
+    EXPECT_TRUE(RunLines("MoveWindowEx(A, 20, 35)\n"));
+    // The parent's width less x less the window's width.
+    EXPECT_EQ(a->GetPosition(), wxPoint(300 - 20 - 40, 35));
+}
+
+TEST_F(ScriptActionsTest, HelpShellAndDefaultPrinterActions) {
+    platform::PrinterInfo2 printer;
+    printer.printerName = "Laser";
+    printer.portName = "LPT1:";
+    printer.driverName = "Driver";
+    printer.attributes = platform::kPrinterAttributeLocal;
+    ASSERT_EQ(platform::SeedPrinter(printer), 0u);
+    extension_.values = {{"Help", "C:\\Help\\x.hlp"}, {"Doc", "C:\\Docs\\readme.txt"}};
+    EXPECT_TRUE(
+        RunLines("OpenHelpFile(#Help, 1, 42)\nRunShell(#Doc)\nRunShell(#Empty)\n"
+                 "SetDefaultPrinter(Laser)\n"));
+    EXPECT_EQ(platform::WinHelpCalls(),
+              (std::vector<platform::WinHelpCall>{{0, "C:\\Help\\x.hlp", 1, 42}}));
+    EXPECT_EQ(platform::ShellExecuteCalls(),
+              (std::vector<platform::ShellExecuteCall>{
+                  {false, 0, 0, "open", "C:\\Docs\\readme.txt", "", "", platform::kSwShowNormal}}));
+    char name[64] = {};
+    uint32_t size = sizeof name;
+    ASSERT_TRUE(platform::GetDefaultPrinter(name, &size));
+    EXPECT_STREQ(name, "Laser");
+}
+
+// ---- RunProgram ----
+
+class RunProgramTest : public ScriptActionsTest {
+  protected:
+    void SetUp() override {
+        ScriptActionsTest::SetUp();
+        // The stand-in runs five seconds.
+        platform::ProgramBehaviour behaviour;
+        behaviour.durationMs = 5000;
+        ASSERT_TRUE(platform::SetProgramBehaviour("msiexec.exe", behaviour));
+        program_ = platform::GetSystemDirectory() + "\\msiexec.exe";
+        extension_.values = {{"Program", program_}, {"Parameters", "/i a.msi"}};
+    }
+
+    std::string program_;
+};
+
+TEST_F(RunProgramTest, ProgramsStartInTheirFolderWithOrWithoutWaiting) {
+    const uint64_t start = platform::Clock::TickCount();
+    EXPECT_TRUE(RunLines("RunProgram(#Program)\n"));
+    EXPECT_LT(platform::Clock::TickCount() - start, 5000u);
+    EXPECT_TRUE(RunLines("RunProgram(#Program, Wait, #Parameters)\n"));
+    EXPECT_GE(platform::Clock::TickCount() - start, 5000u);
+    const std::vector<platform::ProcessRecord> records = platform::GetProcessRecords();
+    ASSERT_EQ(records.size(), 2u);
+    for (const platform::ProcessRecord& record : records) {
+        EXPECT_EQ(record.program, program_);
+        EXPECT_EQ(record.currentDirectory, platform::GetSystemDirectory());
+        EXPECT_EQ(record.creationFlags, 0x228u);
+        EXPECT_EQ(record.showWindow, platform::kSwShowNa);
+    }
+    EXPECT_EQ(records[0].commandLine, "\"" + program_ + "\"");
+    EXPECT_EQ(records[1].commandLine, "\"" + program_ + "\" /i a.msi");
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(RunProgramTest, ParametersStayWithThreeArgumentsOrMore) {
+    platform::ProgramBehaviour refusing;
+    refusing.startError = 5;
+    ASSERT_TRUE(platform::SetProgramBehaviour("msiexec.exe", refusing));
+    platform::QueueMessageBoxAnswer(platform::kIdOk);
+    EXPECT_TRUE(RunLines("RunProgram(#Program, other, #Parameters, Failed, Setup)\n"));
+    const std::string line = "\"" + program_ + "\" /i a.msi";
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"ScriptControl::RunScript:RunProgram-"
+                                                  "RunProgramAsUser: Error code '5' was returned "
+                                                  "when running the program " +
+                                                  line});
+    const std::vector<platform::MessageBoxCall> boxes = platform::GetMessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Failed");
+    EXPECT_EQ(boxes[0].caption, "Setup");
+    EXPECT_EQ(boxes[0].flags & 0xF0u, 0x10u);  // MB_ICONHAND
+}
+
+TEST_F(RunProgramTest, AMissingProgramIsLoggedWithItsFullPath) {
+    EXPECT_TRUE(RunLines("RunProgram(C:\\Tools\\..\\none.exe)\nRunProgramAsUser(C:\\x.exe)\n"));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{
+                             "ScriptControl::RunScript:RunProgram-RunProgramAsUser: Invalid "
+                             "Command Path 'C:\\none.exe'",
+                             "ScriptControl::RunScript:RunProgram-RunProgramAsUser: Invalid "
+                             "Command Path 'C:\\x.exe'"}));
+    EXPECT_TRUE(platform::GetProcessRecords().empty());
+}
+
+TEST_F(RunProgramTest, AProgramWithoutAssociationIsOfferedOpenAsThroughTheShell) {
+    platform::SetShellExecuteAnswer(platform::kSeErrNoAssoc);
+    EXPECT_TRUE(RunLines("RunProgram(#Program, shell, #Parameters)\n"));
+    const std::string line = "\"" + program_ + "\" /i a.msi";
+    EXPECT_EQ(
+        TakeLog(),
+        (std::vector<std::string>{
+            "ScriptControl::RunScript:RunProgramShell: Real Error code '31' was returned by " +
+                line,
+            "ScriptControl::RunScript:RunProgram-RunProgramAsUser: Error code '-1' was "
+            "returned when running the program " +
+                line}));
+    EXPECT_EQ(platform::ShellExecuteCalls(),
+              (std::vector<platform::ShellExecuteCall>{
+                  {false, 0, 0, "open", program_, "", "", platform::kSwShowNormal},
+                  {true, platform::kSeeMaskNoAsync, 0, "openas",
+                   platform::GetShortPathName(program_), "", "", platform::kSwShowNormal}}));
+    EXPECT_TRUE(platform::GetProcessRecords().empty());
+}
+
+TEST_F(RunProgramTest, ABatchFileIsRefusedParametersTheInterpreterWouldRun) {
+    ASSERT_TRUE(WriteFile("C:\\Tools\\clean.bat", "@echo off\r\n"));
+    extension_.values = {{"Parameters", "x & del C:\\*.*"}};
+    EXPECT_TRUE(RunLines("RunProgram(C:\\Tools\\clean.bat, wait, #Parameters)\n"));
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"RunProgram: parameters refused for a batch "
+                                                  "file: C:\\Tools\\clean.bat"});
+    EXPECT_TRUE(platform::GetProcessRecords().empty());
+}
+
+// ---- DeleteDir ----
+
+TEST_F(ScriptActionsTest, DeleteDirRefusesRootsAndTheSystemsOwnFolders) {
+    const std::string windows = SystemPath(SystemPath::kWindowsFolder).GetDir();
+    const std::string programFiles = SystemPath(SystemPath::kProgramFilesFolder).GetDir();
+    const std::string temp = SystemPath(SystemPath::kTempFolder).GetDir();
+    extension_.values = {{"Empty", ""}};
+    const std::vector<std::string> refused = {"#Empty",
+                                              "C:\\",
+                                              "C:\\Windows\\..\\",
+                                              "c:",
+                                              windows,
+                                              windows + "\\",
+                                              windows + "\\system32",
+                                              programFiles,
+                                              programFiles + " (x86)",
+                                              temp + "\\.",
+                                              "\\\\server\\share",
+                                              "\\\\server\\share\\"};
+    std::string lines;
+    for (const std::string& folder : refused) {
+        lines += "DeleteDir(" + folder + ")\n";
+    }
+    EXPECT_TRUE(RunLines(lines));
+    std::vector<std::string> expected;
+    for (const std::string& folder : refused) {
+        expected.push_back("ScriptControl::RunScript:DeleteDir: Refused to delete folder '" +
+                           (folder == "#Empty" ? std::string() : folder) + "'");
+    }
+    EXPECT_EQ(TakeLog(), expected);
+    EXPECT_TRUE(std::filesystem::exists(HostPath(windows + "\\System32")));
+}
+
+TEST_F(ScriptActionsTest, DeleteDirEmptiesAndRemovesAnyOtherFolder) {
+    ASSERT_TRUE(WriteFile("C:\\Program Files\\Vendor\\Tool\\a.txt", "a"));
+    ASSERT_TRUE(WriteFile("C:\\Program Files\\Vendor\\Tool\\sub\\b.txt", "b"));
+    EXPECT_TRUE(RunLines("DeleteDir(C:\\program files\\Vendor\\Tool\\)\n"));
+    EXPECT_FALSE(std::filesystem::exists(HostPath("C:\\Program Files\\Vendor\\Tool")));
+    EXPECT_TRUE(std::filesystem::exists(HostPath("C:\\Program Files\\Vendor")));
+}
+
+// ---- Test pages ----
+
+TEST_F(ScriptActionsTest, PrintTestPagePrintsThePrintersOwnPageOrAPicture) {
+    platform::PrinterInfo2 printer;
+    printer.printerName = "P";
+    printer.portName = "LPT1:";
+    printer.driverName = "Driver";
+    printer.attributes = platform::kPrinterAttributeLocal;
+    ASSERT_EQ(platform::SeedPrinter(printer), 0u);
+    ASSERT_TRUE(MakeDirs("C:\\Pictures"));
+    ASSERT_TRUE(wxImage(40, 60).SaveFile(ToWxPath("C:\\Pictures\\page.bmp"), wxBITMAP_TYPE_BMP));
+    EXPECT_TRUE(
+        RunLines("PrintTestPage(P)\nPrintTestPage(P, C:\\Pictures\\page.bmp)\n"
+                 "PrintTestPage(Nowhere, C:\\Pictures\\page.bmp)\n"));
+    ASSERT_EQ(platform::ShellExecuteCalls().size(), 1u);
+    EXPECT_EQ(platform::ShellExecuteCalls()[0].parameters, "printui.dll,PrintUIEntry /k /n \"P\"");
+    const std::vector<platform::SpooledJob> jobs = platform::GetSpooledJobs("P");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].document, "P");
+    EXPECT_THAT(TakeLog(), testing::Contains("ScriptControl::RunScript:PrintImageTestPage: "
+                                             "Printer not setup properly"));
+}
+
+}  // namespace
