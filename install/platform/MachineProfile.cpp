@@ -204,6 +204,7 @@ const std::vector<Field>& Fields() {
         TextField("LogonUser", &MachineProfile::logonUser),
         TextField("LogonPassword", &MachineProfile::logonPassword),
         ListField("Ipv4Addresses", &MachineProfile::ipv4Addresses),
+        ListField("Hosts", &MachineProfile::hosts),
     };
     return fields;
 }

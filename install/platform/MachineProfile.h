@@ -90,6 +90,10 @@ struct MachineProfile {
     std::string logonPassword;
     // The IPv4 addresses of the local host, in the resolver's order (Sockets.h).
     std::vector<std::string> ipv4Addresses = {"192.168.0.10"};
+    // The other computers that the name resolution knows, each as "NAME=a.b.c.d" (names ignore
+    // case; a name given twice has both addresses, in order). Any other name is not found
+    // (Sockets.h).
+    std::vector<std::string> hosts;
 
     bool operator==(const MachineProfile&) const = default;
 

@@ -35,7 +35,8 @@ constexpr char kDefaultText[] =
     "LogonRequired=0\n"
     "LogonUser=\n"
     "LogonPassword=\n"
-    "Ipv4Addresses=192.168.0.10\n";
+    "Ipv4Addresses=192.168.0.10\n"
+    "Hosts=\n";
 
 TEST(MachineProfileTest, DefaultsDescribeAnEnglishXpX64Sp2Workstation) {
     EXPECT_EQ(MachineProfile().ToText(), kDefaultText);

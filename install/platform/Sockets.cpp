@@ -1,9 +1,11 @@
 #include "platform/Sockets.h"
 
 #include <charconv>
+#include <cstring>
 #include <mutex>
 #include <string>
 
+#include "platform/AsciiText.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/MachineProfile.h"
@@ -16,6 +18,7 @@ struct SocketsState {
     std::mutex mutex;
     int startups = 0;
     bool failing = false;
+    std::vector<std::string> lookups;
 };
 
 SocketsState& State() {
@@ -43,6 +46,44 @@ bool ParseIpv4(std::string_view text, Ipv4Address* address) {
     return text.empty();
 }
 
+// Appends the dotted IPv4 texts among the texts to addresses, in order.
+void AppendAddresses(const std::vector<std::string>& texts, std::vector<Ipv4Address>* addresses) {
+    for (const std::string& text : texts) {
+        Ipv4Address address{};
+        if (ParseIpv4(text, &address)) {
+            addresses->push_back(address);
+        }
+    }
+}
+
+// The addresses of the Hosts entries ("NAME=a.b.c.d", blanks around either side dropped) whose
+// name equals name ignoring case.
+void AppendHostAddresses(const std::vector<std::string>& hosts, std::string_view name,
+                         std::vector<Ipv4Address>* addresses) {
+    for (const std::string& entry : hosts) {
+        const size_t equals = entry.find('=');
+        if (equals == std::string::npos ||
+            !EqualIgnoringCase(TrimBlanks(std::string_view(entry).substr(0, equals)), name)) {
+            continue;
+        }
+        Ipv4Address address{};
+        if (ParseIpv4(TrimBlanks(std::string_view(entry).substr(equals + 1)), &address)) {
+            addresses->push_back(address);
+        }
+    }
+}
+
+// True while a start-up is open; otherwise false with the last error 10093.
+bool Started() {
+    SocketsState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (state.startups == 0) {
+        SetLastError(kWsaNotInitialised);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int WsaStartup(uint16_t /*version*/) {
@@ -65,29 +106,49 @@ int WsaCleanup() {
     return 0;
 }
 
-bool GetHostByName(std::string_view name, std::vector<Ipv4Address>* addresses) {
-    {
-        SocketsState& state = State();
-        std::lock_guard lock(state.mutex);
-        if (state.startups == 0) {
-            SetLastError(kWsaNotInitialised);
-            return false;
-        }
+bool GetHostName(char* buffer, size_t size) {
+    if (!Started()) {
+        return false;
     }
+    const std::string name = Machine::Local().Profile().computerName;
+    if (buffer == nullptr || name.size() >= size) {
+        SetLastError(kWsaFault);
+        return false;
+    }
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return true;
+}
+
+bool GetHostByName(std::string_view name, std::vector<Ipv4Address>* addresses) {
     addresses->clear();
-    if (name.empty()) {
-        for (const std::string& text : Machine::Local().Profile().ipv4Addresses) {
-            Ipv4Address address{};
-            if (ParseIpv4(text, &address)) {
-                addresses->push_back(address);
-            }
-        }
+    if (!Started()) {
+        return false;
+    }
+    {
+        std::lock_guard lock(State().mutex);
+        State().lookups.emplace_back(name);
+    }
+    const MachineProfile profile = Machine::Local().Profile();
+    if (name.empty() || EqualIgnoringCase(name, profile.computerName)) {
+        AppendAddresses(profile.ipv4Addresses, addresses);
+    } else {
+        AppendHostAddresses(profile.hosts, name, addresses);
     }
     if (addresses->empty()) {
         SetLastError(kWsaHostNotFound);
         return false;
     }
     return true;
+}
+
+std::string InetNtoa(const Ipv4Address& address) {
+    return std::to_string(address[0]) + '.' + std::to_string(address[1]) + '.' +
+           std::to_string(address[2]) + '.' + std::to_string(address[3]);
+}
+
+std::vector<std::string> HostLookups() {
+    std::lock_guard lock(State().mutex);
+    return State().lookups;
 }
 
 void SetSocketsStartupFailing(bool failing) {
@@ -99,6 +160,7 @@ void ResetSocketsForTests() {
     std::lock_guard lock(State().mutex);
     State().startups = 0;
     State().failing = false;
+    State().lookups.clear();
 }
 
 }  // namespace platform

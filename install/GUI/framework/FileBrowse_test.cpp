@@ -100,14 +100,14 @@ TEST_F(FileBrowseTest, WithoutItsEditBoxTheDialogStillOpensAndTheClickArrives) {
     EXPECT_EQ(clicks_.size(), 3u);
 }
 
-struct StyleCase {
+struct DialogStyleCase {
     long templateStyle;
     long toolkitStyle;
 };
 
 // The template's numbers: open 1, save 2, overwrite prompt 4, hide read-only 8, must exist 16,
 // multiple 32, change the current folder 64.
-const StyleCase kStyles[] = {
+const DialogStyleCase kStyles[] = {
     {65, wxFD_OPEN},
     {1, wxFD_OPEN},
     {8 | 16 | 1, wxFD_OPEN | wxFD_FILE_MUST_EXIST},
@@ -117,7 +117,7 @@ const StyleCase kStyles[] = {
 };
 
 TEST_F(FileBrowseTest, TemplateStylesBecomeTheToolkitsWithoutMovingTheCurrentFolder) {
-    for (const StyleCase& c : kStyles) {
+    for (const DialogStyleCase& c : kStyles) {
         EXPECT_EQ(FileDialogStyle(c.templateStyle), c.toolkitStyle) << c.templateStyle;
     }
 }

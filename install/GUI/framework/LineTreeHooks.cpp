@@ -1,8 +1,51 @@
 #include "framework/LineTreeHooks.h"
 
+#include "framework/CheckTree.h"
+#include "framework/Tree.h"
+#include "framework/TreeActions.h"
 #include "platform/TestReset.h"
 
 namespace {
+
+// The hooks of the component trees themselves: the line-based Tree and its actions.
+class ComponentTreeHooks : public LineTreeHooks {
+  public:
+    bool RunAction(wxWindow* runner, const CStdStr& action,
+                   const std::vector<CStdStr>& arguments) override {
+        TreeActions::Context context;
+        context.runner = runner;
+        return TreeActions::Run(action, arguments, context);
+    }
+
+    bool IsTree(wxWindow* window) override { return dynamic_cast<Tree*>(window) != nullptr; }
+
+    ItemState GetItemState(wxWindow* window, const CStdStr& path) override {
+        auto* tree = dynamic_cast<CheckTree*>(window);
+        const wxTreeItemId item = tree != nullptr ? tree->FindItemByPath(path) : wxTreeItemId();
+        if (!item.IsOk()) {
+            return ItemState::kMissing;
+        }
+        if (tree->IsItemFullChecked(item)) {
+            return ItemState::kChecked;
+        }
+        return tree->IsItemChecked(item) ? ItemState::kPartlyChecked : ItemState::kUnchecked;
+    }
+
+    bool HasCheckedTopItem(wxWindow* window) override {
+        auto* tree = dynamic_cast<CheckTree*>(window);
+        if (tree == nullptr || !tree->GetRootItem().IsOk()) {
+            return false;
+        }
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(tree->GetRootItem(), cookie); child.IsOk();
+             child = tree->GetNextChild(tree->GetRootItem(), cookie)) {
+            if (tree->IsItemChecked(child)) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
 
 LineTreeHooks*& Current() {
     static LineTreeHooks* hooks = nullptr;
@@ -18,5 +61,7 @@ void LineTreeHooks::Set(LineTreeHooks* hooks) {
 }
 
 LineTreeHooks* LineTreeHooks::Get() {
-    return Current();
+    static ComponentTreeHooks trees;
+    LineTreeHooks* hooks = Current();
+    return hooks != nullptr ? hooks : &trees;
 }

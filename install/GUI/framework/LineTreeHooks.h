@@ -5,8 +5,8 @@
 // The run loop (ScriptControl::RunScript) hands every action line whose name matches no built-in
 // action before it, at the places of the tree actions in its table, to RunAction; the tree
 // conditions (IsTreeItemSelected, IsTreeItemChecked, IsTreeItemFullChecked, DoesTreeNodeExists,
-// TreeNotChecked) ask IsTree and the item states. Until hooks are set, no window is a tree and no
-// action is a tree action.
+// TreeNotChecked) ask IsTree and the item states. The hooks of the component trees (Tree and
+// TreeActions) answer unless a test sets its own.
 //
 // The hooks object belongs to whoever sets it and must outlive its use. GUI thread only.
 #pragma once
@@ -36,7 +36,7 @@ class LineTreeHooks {
     // Whether a direct child of the tree's root is checked or partly checked.
     virtual bool HasCheckedTopItem(wxWindow* tree) = 0;
 
-    // The hooks in use; null until set. Setting null removes them.
+    // The hooks in use: those set, else the component trees' own. Setting null restores these.
     static void Set(LineTreeHooks* hooks);
     static LineTreeHooks* Get();
 };

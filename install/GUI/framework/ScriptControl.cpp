@@ -11,6 +11,7 @@
 #include "core/TextFile.h"
 #include "core/Tokenizer.h"
 #include "framework/BaseApp.h"
+#include "framework/CellReference.h"
 #include "framework/ScriptActions.h"
 #include "platform/AsciiText.h"
 #include "platform/TestReset.h"
@@ -116,6 +117,7 @@ bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
     }
     if (state.version > 0 && driver != nullptr) {
         driver->Initialize(variables);
+        driver->SetReferenceResolver(&CellReference::Resolve);
         driver->SetInitialized(true);
     }
     return true;

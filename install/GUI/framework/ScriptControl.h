@@ -43,6 +43,10 @@
 #include "framework/ScriptFile.h"
 
 class BaseApp;
+class CheckTree;
+class IniFile;
+class TreeData;
+class wxTreeItemId;
 class wxWindow;
 
 class ScriptControl {
@@ -54,7 +58,8 @@ class ScriptControl {
     // as it stands, any other name is taken in the config folder. A file that does not exist
     // logs "ScriptControl::Initialize: Script file does not exist:" and its path and gives false,
     // the script left as it was; a file that cannot be read gives false. With a CGF script the
-    // driver is initialised with the variables and marked initialised. True otherwise.
+    // driver is initialised with the variables, resolves the references to controls with
+    // CellReference::Resolve and is marked initialised. True otherwise.
     static bool Initialize(BaseApp* application, ScriptExtension* extension,
                            const CStdStr& fileName, ScriptDriver* driver,
                            const std::map<CStdStr, CStdStr>& variables);
@@ -95,6 +100,28 @@ class ScriptControl {
     static bool RunClose(const CStdStr& window);
     // "<window>.EnableControls", keep on.
     static bool RunEnableControls(const CStdStr& window);
+
+    // Writes the check states of the start node's subtree into the script model (the uninstall
+    // script), as value lines "<node key>=<state>" in sections named after the parents' keys: the
+    // given section for the start node's children, each child's key for its own children. A
+    // node's key is its save name, else its name; a node with a virtual parent writes its line
+    // into the section of that name instead. The state is "2" fully checked, "1" partly checked,
+    // "0" otherwise (withPartial); without withPartial "1" for checked or partly checked, else "0".
+    // In a section whose name is in sectionNames the node's text value stands for its state. A
+    // node without a check box writes no line, but its children do. When the start node is the
+    // root or fully checked, its hidden nodes are written first (SaveTreeNode). A value that is
+    // there already is replaced; nothing is written to disk (the caller saves the model). Each
+    // section that gets a line is created when missing, and so is the section of a start node
+    // with children.
+    static void SaveTree(IniFile& script, CheckTree& tree, const wxTreeItemId& start,
+                         const CStdStr& section, const std::vector<CStdStr>& sectionNames,
+                         bool withPartial);
+    // Writes a hidden node into the section of its parent's key: "2" (withPartial) or "1" when
+    // it was hidden with the mark kManualFullCheck, else "0"; its text value when the parent's
+    // name is in sectionNames. Then its own hidden nodes, with it as their parent.
+    static void SaveTreeNode(IniFile& script, CheckTree& tree, const TreeData& hidden,
+                             const TreeData& parent, const std::vector<CStdStr>& sectionNames,
+                             bool withPartial);
 
     // The application given to Initialize; null before.
     static BaseApp* GetApplication();

@@ -1,14 +1,42 @@
 #include "remote/NetComputer.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
 #include "core/Registry.h"
 #include "platform/LastError.h"
 #include "platform/Network.h"
+#include "platform/Sockets.h"
 
 namespace {
 
 constexpr char kWindowsNtKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion";
+
+// The version of the sockets library asked for: 2.2.
+constexpr uint16_t kWinSockVersion = 0x0202;
+// The host-name buffer of gethostname.
+constexpr size_t kHostNameSize = 128;
+
+// One start-up of the sockets library for the life of the object; released only when it
+// succeeded, so that a failed start never ends another caller's.
+class WinSock {
+  public:
+    WinSock() : started_(platform::WsaStartup(kWinSockVersion) == 0) {}
+    ~WinSock() {
+        if (started_) {
+            platform::WsaCleanup();
+        }
+    }
+    WinSock(const WinSock&) = delete;
+    WinSock& operator=(const WinSock&) = delete;
+
+    bool IsStarted() const { return started_; }
+
+  private:
+    bool started_;
+};
 
 }  // namespace
 
@@ -87,6 +115,37 @@ bool NetComputer::Disconnect() {
         return false;
     }
     return true;
+}
+
+bool NetComputer::RomoteHost(const CStdStr& name, CStdStr& address) {
+    const WinSock winSock;
+    if (!winSock.IsStarted()) {
+        GetDebugLog() << "NetComputer::RomoteHost: initial WinSock failed." << std::endl;
+        return false;
+    }
+    std::vector<platform::Ipv4Address> addresses;
+    if (!platform::GetHostByName(name, &addresses)) {
+        GetDebugLog() << "NetComputer::RomoteHost: gethostbyname failed." << std::endl;
+        return false;
+    }
+    address = platform::InetNtoa(addresses.front());
+    return true;
+}
+
+CStdStr NetComputer::GetLocalMachineIP() {
+    CStdStr address;
+    const WinSock winSock;
+    if (!winSock.IsStarted()) {
+        GetDebugLog() << "NetComputer::GetLocalMachineIP: initial WinSock failed." << std::endl;
+        return address;
+    }
+    char hostName[kHostNameSize];
+    if (!platform::GetHostName(hostName, sizeof(hostName))) {
+        GetDebugLog() << "NetComputer::GetLocalMachineIP: gethostname failed." << std::endl;
+        return address;
+    }
+    RomoteHost(hostName, address);
+    return address;
 }
 
 bool NetComputer::GetRemoteTempDir(PathObject& out) const {

@@ -34,6 +34,15 @@ class NetComputer {
     // NOTE: unlike Connect it makes no remote temp folder, so a mere test leaves nothing on the
     // computer.
     bool TestConnection();
+    // The address of the computer of that name: the dotted text of the first address that the
+    // name resolution (gethostbyname) gives. False (logged), address untouched, when the sockets
+    // library does not start or the name is not found. The sockets library is started and
+    // released within the call, so any thread may call it.
+    static bool RomoteHost(const CStdStr& name, CStdStr& address);
+    // The local computer's address: RomoteHost of its host name (gethostname). Empty (logged)
+    // when the sockets library does not start or the host name cannot be read or resolved.
+    static CStdStr GetLocalMachineIP();
+
     // Copies the remote temp folder; false while the admin-share name is empty.
     bool GetRemoteTempDir(PathObject& out) const;
 

@@ -11,6 +11,7 @@
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/Network.h"
+#include "platform/Sockets.h"
 #include "remote/CredentialScrambler.h"
 #include "remote/NetComputerList.h"
 
@@ -154,6 +155,75 @@ TEST_F(NetComputerTest, AdminShareToLocalPath) {
         AdminShareToLocalPath(path);
         EXPECT_EQ(path.GetFullPath(), c.out) << c.in;
     }
+}
+
+// ---- Addresses of computers ----
+
+// The local computer VANTREL-PC at 192.168.0.10 (then 10.0.0.10), knowing PC1.
+class NetComputerAddressTest : public NetComputerTest {
+  protected:
+    void SetUp() override {
+        NetComputerTest::SetUp();
+        ChangeProfile([](platform::MachineProfile& profile) {
+            profile.ipv4Addresses = {"192.168.0.10", "10.0.0.10"};
+            profile.hosts = {"PC1=192.168.0.20"};
+        });
+    }
+
+    // Every start-up of the sockets library was released: none is left open.
+    static bool NoStartUpLeft() { return platform::WsaCleanup() == platform::kWsaNotInitialised; }
+};
+
+TEST_F(NetComputerAddressTest, RomoteHostGivesTheFirstAddressOfTheName) {
+    const struct {
+        const char* name;
+        bool found;
+        const char* address;
+    } cases[] = {
+        {"pc1", true, "192.168.0.20"},
+        {"VANTREL-PC", true, "192.168.0.10"},
+        {"OFFLINE", false, "untouched"},
+        {"", true, "192.168.0.10"},
+    };
+    for (const auto& c : cases) {
+        CStdStr address = "untouched";
+        EXPECT_EQ(NetComputer::RomoteHost(c.name, address), c.found) << c.name;
+        EXPECT_EQ(address, c.address) << c.name;
+    }
+    EXPECT_EQ(LogLines(),
+              std::vector<std::string>{"NetComputer::RomoteHost: gethostbyname failed."});
+    EXPECT_TRUE(NoStartUpLeft());
+}
+
+TEST_F(NetComputerAddressTest, GetLocalMachineIPResolvesTheHostName) {
+    EXPECT_EQ(NetComputer::GetLocalMachineIP(), "192.168.0.10");
+    EXPECT_EQ(platform::HostLookups(), std::vector<std::string>{"VANTREL-PC"});
+    EXPECT_TRUE(LogLines().empty());
+    EXPECT_TRUE(NoStartUpLeft());
+}
+
+TEST_F(NetComputerAddressTest, WithoutNameResolutionTheLocalAddressIsEmpty) {
+    ChangeProfile([](platform::MachineProfile& profile) { profile.ipv4Addresses.clear(); });
+    EXPECT_EQ(NetComputer::GetLocalMachineIP(), "");
+    EXPECT_EQ(LogLines(),
+              std::vector<std::string>{"NetComputer::RomoteHost: gethostbyname failed."});
+    EXPECT_TRUE(NoStartUpLeft());
+}
+
+// A failed start-up is not released: the release would end a start-up of another caller.
+TEST_F(NetComputerAddressTest, AFailedStartUpIsLoggedAndEndsNoOtherStartUp) {
+    ASSERT_EQ(platform::WsaStartup(0x0202), 0);
+    platform::SetSocketsStartupFailing(true);
+    CStdStr address = "untouched";
+    EXPECT_FALSE(NetComputer::RomoteHost("PC1", address));
+    EXPECT_EQ(address, "untouched");
+    EXPECT_EQ(NetComputer::GetLocalMachineIP(), "");
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "NetComputer::RomoteHost: initial WinSock failed.",
+                              "NetComputer::GetLocalMachineIP: initial WinSock failed.",
+                          }));
+    EXPECT_EQ(platform::WsaCleanup(), 0) << "the caller's own start-up is still open";
+    EXPECT_TRUE(NoStartUpLeft());
 }
 
 TEST_F(NetComputerTest, GenerateFromIniReadsTheComputerSections) {

@@ -62,6 +62,29 @@ inline bool RegisterTestFunctions(ScriptFunctionMap& functions) {
     return true;
 }
 
+// The messages of script-log lines of categories 0 and 1, without time and source.
+inline std::vector<std::string> ScriptMessages(const std::vector<std::string>& lines) {
+    static const std::regex prefix("^.*?: [^:]+:[A-Za-z:_]+\\([0-9]+\\): ");
+    std::vector<std::string> messages;
+    for (const std::string& line : lines) {
+        messages.push_back(
+            std::regex_replace(line, prefix, "", std::regex_constants::format_first_only));
+    }
+    return messages;
+}
+
+// The driver's variable's number; -99999 when it is no number.
+inline int NumberOf(const CGFControl& driver, const char* name) {
+    const TokenValue* symbol = driver.FindSymbol(name);
+    return symbol != nullptr && symbol->GetKind() == kTokenNumVar ? symbol->GetNumber() : -99999;
+}
+
+// The driver's variable's text; "<none>" when it is no text.
+inline std::string TextOf(const CGFControl& driver, const char* name) {
+    const TokenValue* symbol = driver.FindSymbol(name);
+    return symbol != nullptr && symbol->GetKind() == kTokenStrVar ? *symbol->GetString() : "<none>";
+}
+
 class CGFScriptTest : public systemtest::SystemTest {
   protected:
     CGFScriptTest() : driver_({RegisterTestFunctions}) {}
@@ -79,28 +102,10 @@ class CGFScriptTest : public systemtest::SystemTest {
 
     // The messages of the category-0 and category-1 lines logged so far, without time and
     // source; the log starts anew.
-    static std::vector<std::string> Messages() {
-        static const std::regex prefix("^.*?: [^:]+:[A-Za-z:_]+\\([0-9]+\\): ");
-        std::vector<std::string> messages;
-        for (const std::string& line : TakeLog()) {
-            messages.push_back(
-                std::regex_replace(line, prefix, "", std::regex_constants::format_first_only));
-        }
-        return messages;
-    }
+    static std::vector<std::string> Messages() { return ScriptMessages(TakeLog()); }
 
-    // The variable's number; -99999 when it is no number.
-    int Number(const char* name) const {
-        const TokenValue* symbol = driver_.FindSymbol(name);
-        return symbol != nullptr && symbol->GetKind() == kTokenNumVar ? symbol->GetNumber()
-                                                                      : -99999;
-    }
-    // The variable's text; "<none>" when it is no text.
-    std::string Text(const char* name) const {
-        const TokenValue* symbol = driver_.FindSymbol(name);
-        return symbol != nullptr && symbol->GetKind() == kTokenStrVar ? *symbol->GetString()
-                                                                      : "<none>";
-    }
+    int Number(const char* name) const { return NumberOf(driver_, name); }
+    std::string Text(const char* name) const { return TextOf(driver_, name); }
     int Kind(const char* name) const {
         const TokenValue* symbol = driver_.FindSymbol(name);
         return symbol != nullptr ? symbol->GetKind() : 0;
