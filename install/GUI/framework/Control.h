@@ -14,22 +14,49 @@
 
 namespace Control {
 
-// A text control empties its text, other windows repaint their background.
+// A combo box or a list: its data's items and its entries (a list: rows and columns) emptied. Any
+// other window: its own clear (a text control empties its text, other windows repaint their
+// background). A list's fill in progress is finished first, as for every operation here that
+// changes or reads a list's data.
 void ClearCtrl(const CStdStr& name);
-// The window is repainted, its background erased.
+// A list: the item at the index removed from its data (-1, and an index outside the items, remove
+// nothing), row 0 selected, the list refilled (fillAtOnce: ListBox::FillItems' flag).
+void RemoveCtrlItem(const CStdStr& name, const CStdStr& index, bool fillAtOnce);
+// A grid: its rows again from its data; a list: refilled at once; a combo box: refilled. Any other
+// window: repainted, its background erased.
 void RefreshCtrl(const CStdStr& name);
 // The window takes the keyboard focus.
 void SetCtrlFocus(const CStdStr& name);
 // A radio button or check box: the caption; other windows are left alone.
 void SetCtrlCaption(const CStdStr& name, const CStdStr& caption);
-// Writes the file anew, empty (a file of that path is replaced). False when no window bears the
-// name, or the file cannot be written (logged).
+// A combo box or list: the item at the index (from 0) of its data replaced by the text and the
+// control refilled (a list not at once); a grid: the row at the index gets the text's cells. An
+// index outside the items or rows changes nothing.
+void UpdateCtrlItem(const CStdStr& name, const CStdStr& index, const CStdStr& text);
+// A combo box: the item added to its data, then refilled; a list: the same, refilled as fillAtOnce
+// says; a grid: the item added as a row.
+void AddCtrlItem(const CStdStr& name, const CStdStr& item, bool fillAtOnce);
+// A list: the image number of the row at the index (ListBox::RowImage, 0 to 3) as decimal text,
+// "-1" for a row the list does not have. Any other window: empty.
+CStdStr GetCtrlItemImageState(const CStdStr& name, const CStdStr& row);
+// A list: the index of its first selected row as decimal text, "-1" when none is. Any other
+// window: empty.
+CStdStr GetCtrlSelectedItem(const CStdStr& name);
+// Writes the file anew (a file of that path is replaced): a list's items, each as a line ended by
+// CR LF; empty for any other window. False when no window bears the name, or the file cannot be
+// written (logged).
 bool SaveCtrl(const CStdStr& name, const CStdStr& path);
-// Loads nothing into the window. False when no window bears the name; false when the file does
-// not exist, logged to the script log (category 0) as "Cannot load control from file '<path>'".
+// A list: each line of the text file (lines ended by LF, CR LF or CR) added as an item
+// (AddCtrlItem, not refilled), then the list refilled (RefreshCtrl). Other windows load nothing.
+// False when no window bears the name; false when the file does not exist, logged to the script
+// log (category 0) as "Cannot load control from file '<path>'".
 bool LoadCtrl(const CStdStr& name, const CStdStr& path);
 // ApplyControlValue by index (ControlValues.h).
 void SetCtrlValue(const CStdStr& name, const CStdStr& value);
+// The parameter text split at "|": a grid's data filled again (the list is not used) and, with
+// refill, the grid's rows again; a list's data takes the parameters and the list is refilled at
+// once; a combo box's data takes them and, with refill, the box is refilled.
+void SetCtrlData(const CStdStr& name, const CStdStr& parameters, bool refill);
 
 // Reads the new-device wizard's title: on Vista string 2123 of the language resource file of the
 // system folder's newdev.dll (GetFileMUIPath of kernel32), before Vista string 2040 of

@@ -9,12 +9,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "core/NlsFile.h"
 #include "framework/BitmapListBox.h"
+#include "framework/BoxData.h"
 #include "framework/CheckBox.h"
+#include "framework/ComboBox.h"
 #include "framework/EditBox.h"
+#include "framework/GridControl.h"
 #include "framework/IPAddressBox.h"
+#include "framework/ListBox.h"
 #include "framework/RadioButton.h"
 #include "framework/TextWindow.h"
 #include "framework/WindowRegistry.h"
@@ -77,7 +82,30 @@ long IndexOf(const CStdStr& value) {
     return std::atol(value.c_str());
 }
 
+// A list's data, its fill in progress finished first, so that the data may change; null for a
+// list without data.
+BoxData* DataToChange(ListBox& list) {
+    list.FinishFill();
+    return list.GetData();
+}
+
 }  // namespace
+
+long FindListRow(wxListCtrl& list, const CStdStr& text) {
+    const wxString wanted = ToWxString(text);
+    const auto* ours = dynamic_cast<const ListBox*>(&list);
+    if (ours == nullptr || !ours->IsMirrored() || list.GetColumnCount() < 2) {
+        return list.FindItem(-1, wanted);
+    }
+    // A mirrored list shows its first field in its last column.
+    const int column = list.GetColumnCount() - 1;
+    for (long row = 0; row < list.GetItemCount(); ++row) {
+        if (list.GetItemText(row, column) == wanted) {
+            return row;
+        }
+    }
+    return -1;
+}
 
 int GetControlItemCount(const CStdStr& name) {
     wxWindow* window = WindowRegistry::FindWindow(name);
@@ -97,6 +125,65 @@ int GetControlItemCount(const CStdStr& name) {
         return grid->GetNumberRows();
     }
     return 0;
+}
+
+void ClearControl(const CStdStr& name) {
+    wxWindow* window = WindowRegistry::FindWindow(name);
+    if (dynamic_cast<wxComboBox*>(window) != nullptr) {
+        if (auto* combo = dynamic_cast<ComboBox*>(window); combo != nullptr) {
+            if (combo->GetData() != nullptr) {
+                combo->GetData()->ClearItems();
+            }
+            combo->Clear();
+            combo->ClearValues();
+        }
+    } else if (dynamic_cast<wxListCtrl*>(window) != nullptr) {
+        if (auto* list = dynamic_cast<ListBox*>(window); list != nullptr) {
+            if (BoxData* data = DataToChange(*list); data != nullptr) {
+                data->ClearItems();
+            }
+            list->DeleteAllItems();
+        }
+    }
+}
+
+void AddControlValue(const CStdStr& name, const CStdStr& value, bool fillAtOnce) {
+    wxWindow* window = WindowRegistry::FindWindow(name);
+    if (dynamic_cast<wxComboBox*>(window) != nullptr) {
+        if (auto* combo = dynamic_cast<ComboBox*>(window);
+            combo != nullptr && combo->GetData() != nullptr) {
+            combo->GetData()->AddItem(value);
+            combo->FillItems();
+        }
+    } else if (dynamic_cast<wxListCtrl*>(window) != nullptr) {
+        if (auto* list = dynamic_cast<ListBox*>(window); list != nullptr) {
+            if (BoxData* data = DataToChange(*list); data != nullptr) {
+                data->AddItem(value);
+                list->FillItems(fillAtOnce);
+            }
+        }
+    } else if (auto* grid = dynamic_cast<GridControl*>(window); grid != nullptr) {
+        grid->AddRow(value);
+    }
+}
+
+void RemoveControlData(const CStdStr& name, const CStdStr& value, bool fillAtOnce) {
+    auto* list = dynamic_cast<ListBox*>(WindowRegistry::FindWindow(name));
+    if (list == nullptr) {
+        return;
+    }
+    BoxData* data = DataToChange(*list);
+    const long row = FindListRow(*list, value);
+    if (data == nullptr || row < 0) {
+        return;
+    }
+    std::vector<CStdStr> items = data->GetItems();
+    if (row < static_cast<long>(items.size())) {
+        items.erase(items.begin() + row);
+        data->SetItems(items);
+    }
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    list->FillItems(fillAtOnce);
 }
 
 void SetControlMaxSize(const CStdStr& name, const CStdStr& size) {
@@ -126,7 +213,7 @@ void ApplyControlValue(const CStdStr& name, const CStdStr& value, ValueStyle sty
         return;
     }
     if (auto* list = dynamic_cast<wxListCtrl*>(window); list != nullptr) {
-        const long row = byText ? list->FindItem(-1, ToWxString(value)) : IndexOf(value);
+        const long row = byText ? FindListRow(*list, value) : IndexOf(value);
         if (row >= 0 && row < list->GetItemCount()) {
             const long state = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
             list->SetItemState(row, state, state);

@@ -12,12 +12,16 @@
 
 #include "core/CStdStr.h"
 
+class wxListCtrl;
+
 // The number of items of the control: a combo box's items, a list control's rows, all nodes of a
 // tree control, the characters of a text control's first line, a grid's rows; 0 for any other
 // control and for a name without a window.
 int GetControlItemCount(const CStdStr& name);
 
-// Empties a combo box's or a list's data and the control; other controls are left alone.
+// Empties a combo box's or a list's data and the control (a list's rows; its columns stay); other
+// controls are left alone. A list's fill in progress is finished first, as for every function here
+// that changes a list's data.
 void ClearControl(const CStdStr& name);
 // Adds the item to a combo box's data and refills it, to a list's data and refills it (fillAtOnce:
 // ListBox::FillItems' flag), or adds it as a grid's row.
@@ -28,6 +32,10 @@ void RemoveControlData(const CStdStr& name, const CStdStr& value, bool fillAtOnc
 // An edit box takes at most n characters, n being the text read as atoi does; nothing for n of
 // 0 or less, and for other controls.
 void SetControlMaxSize(const CStdStr& name, const CStdStr& size);
+
+// The row of the list whose first field shows the text exactly (the toolkit's exact search; a
+// mirrored ListBox shows that field in its last column); -1 when none does.
+long FindListRow(wxListCtrl& list, const CStdStr& text);
 
 // How a value chooses an item, and whether the texts it gives are resolved.
 enum class ValueStyle {

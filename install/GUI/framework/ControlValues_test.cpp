@@ -18,22 +18,26 @@
 #include "core/NlsFile.h"
 #include "framework/BitmapListBox.h"
 #include "framework/CheckBox.h"
+#include "framework/ComboBox.h"
 #include "framework/EditBox.h"
+#include "framework/GridControl.h"
 #include "framework/IPAddressBox.h"
 #include "framework/ImageListData.h"
 #include "framework/LangBitmapList.h"
+#include "framework/ListBox.h"
 #include "framework/RadioButton.h"
 #include "framework/TextWindow.h"
 #include "framework/WindowRegistry.h"
 #include "framework/WxBridge.h"
+#include "framework/testsupport/ControlTestSupport.h"
 #include "framework/testsupport/GuiTest.h"
 
 namespace {
 
-class ControlValuesTest : public guitest::GuiTest {
+class ControlValuesTest : public controltest::ControlTest {
   protected:
     void SetUp() override {
-        GuiTest::SetUp();
+        ControlTest::SetUp();
         const std::string file = "C:\\Config\\nls\\en.nls";
         ASSERT_TRUE(WriteFile(file, "[Setup]\r\nReboot=Restart now\r\nPrinter=Laser\r\n"));
         NlsFile::LoadFile(file, "en");
@@ -41,22 +45,6 @@ class ControlValuesTest : public guitest::GuiTest {
 
     static void Add(const char* name, wxWindow* window) {
         WindowRegistry::SetWindow(WindowRegistry::Register(name), window);
-    }
-
-    // Registers the name and makes its control with the new id.
-    template <class Make>
-    static auto* AddNew(const char* name, Make make) {
-        const int id = WindowRegistry::Register(name);
-        auto* window = make(id);
-        WindowRegistry::SetWindow(id, window);
-        return window;
-    }
-
-    wxPanel* Panel() {
-        if (panel_ == nullptr) {
-            panel_ = new wxPanel(new wxFrame(nullptr, wxID_ANY, "Values"));
-        }
-        return panel_;
     }
 
     CheckBox* AddCheckBox(const char* name) {
@@ -78,8 +66,6 @@ class ControlValuesTest : public guitest::GuiTest {
         }
         return group;
     }
-
-    wxPanel* panel_ = nullptr;
 };
 
 // The registry texts of the ids from..to.
@@ -265,6 +251,108 @@ TEST_F(ControlValuesTest, TheMaximumSizeOfAnEditBoxIsAPositiveNumber) {
         EXPECT_EQ(edit->GetValue() == "", std::string(c.longest) != "abcdef") << c.size;
         edit->Destroy();
     }
+}
+
+// ---- Lists ----
+
+using controltest::SourceGridData;
+using guitest::TestBoxData;
+
+TEST_F(ControlValuesTest, ClearingAListOrComboBoxEmptiesItsDataAndItsEntries) {
+    TestBoxData listData;
+    listData.SetItems({"a|1", "b|2"});
+    TestBoxData comboData;
+    comboData.SetItems({"x", "y"});
+    ListBox* list = AddList("List1", &listData);
+    ComboBox* combo = AddCombo("Combo1", &comboData);
+    auto* text = AddNew("Text", [this](int id) { return new wxTextCtrl(Panel(), id, "kept"); });
+    ASSERT_EQ(Rows(*list).size(), 2u);
+    ClearControl("List1");
+    ClearControl("combo1");
+    ClearControl("Text");
+    EXPECT_TRUE(listData.GetItems().empty());
+    EXPECT_TRUE(Rows(*list).empty());
+    EXPECT_TRUE(comboData.GetItems().empty());
+    EXPECT_EQ(combo->GetCount(), 0u);
+    EXPECT_EQ(text->GetValue(), "kept");
+}
+
+TEST_F(ControlValuesTest, AddingAValueGoesToTheDataAndRefills) {
+    TestBoxData listData;
+    TestBoxData comboData;
+    SourceGridData gridData;
+    gridData.AddColumn({"Name", 80});
+    gridData.AddColumn({"Size", 80});
+    ListBox* list = AddList("List1", &listData);
+    ComboBox* combo = AddCombo("Combo1", &comboData);
+    GridControl* grid = AddGrid("Grid1", &gridData);
+    AddControlValue("List1", "Laser|LPT1:", true);
+    AddControlValue("Combo1", "en", false);
+    AddControlValue("Grid1", "Driver;12", false);
+    EXPECT_EQ(Rows(*list), std::vector<std::string>{"Laser"});
+    EXPECT_EQ(combo->GetString(0), "en");
+    EXPECT_EQ(Rows(*grid), std::vector<std::string>{"Driver;12"});
+}
+
+// Data filled in the background whose first fill loads "a" and "b"; later fills keep the items.
+class FirstFillData : public TestBoxData {
+  public:
+    FirstFillData() : TestBoxData(kThreaded, "Searching...") {}
+    void Fill() override {
+        TestBoxData::Fill();
+        if (GetFillCount() == 1) {
+            items_ = {"a", "b"};
+        }
+    }
+};
+
+TEST_F(ControlValuesTest, AValueAddedWhileTheListFillsFollowsTheFilledItems) {
+    FirstFillData data;
+    data.CloseGate();
+    ListBox* list = AddList("List1", &data);
+    data.WaitUntilAtGate();
+    data.OpenGate();
+    // The fill ends before the value is added: it is not lost under the filled items.
+    AddControlValue("List1", "c", true);
+    EXPECT_EQ(data.GetItems(), (std::vector<CStdStr>{"a", "b", "c"}));
+    EXPECT_EQ(Rows(*list), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(ControlValuesTest, RemovingDataTakesTheRowOfThatTextAndSelectsTheFirst) {
+    TestBoxData data;
+    data.SetItems({"a|1", "b|2", "c|3"});
+    ListBox* list = AddList("List1", &data);
+    RemoveControlData("List1", "b", true);
+    EXPECT_EQ(data.GetItems(), (std::vector<CStdStr>{"a|1", "c|3"}));
+    EXPECT_EQ(Rows(*list), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+    RemoveControlData("List1", "zz", true);
+    RemoveControlData("List1", "1", true);
+    EXPECT_EQ(data.GetItems(), (std::vector<CStdStr>{"a|1", "c|3"}));
+}
+
+TEST_F(ControlValuesTest, AListOrComboBoxSelectsTheItemOfTheText) {
+    TestBoxData listData;
+    listData.SetItems({"a|1", "b|2", "c|3"});
+    TestBoxData comboData;
+    comboData.SetItems({"de", "en"});
+    ListBox* list = AddList("List1", &listData);
+    ComboBox* combo = AddCombo("Combo1", &comboData);
+    SetControlValue("List1", "c");
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
+    // A value naming no row leaves the selection, and is stored all the same.
+    SetControlValue("List1", "zz");
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
+    EXPECT_EQ(WindowRegistry::GetText(WindowRegistry::GetId("List1")), "zz");
+    SetControlValue("Combo1", "en");
+    EXPECT_EQ(combo->GetSelection(), 1);
+    SetControlValue("Combo1", "fr");
+    EXPECT_EQ(combo->GetSelection(), wxNOT_FOUND);
+    // By index, the script functions' way.
+    ApplyControlValue("Combo1", "0", ValueStyle::kByIndex);
+    EXPECT_EQ(combo->GetSelection(), 0);
+    ApplyControlValue("List1", "1", ValueStyle::kByIndex);
+    EXPECT_NE(list->GetItemState(1, wxLIST_STATE_SELECTED), 0);
 }
 
 }  // namespace

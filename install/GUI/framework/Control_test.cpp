@@ -12,8 +12,12 @@
 #include "core/DebugLogger.h"
 #include "core/testsupport/RegistryTestSupport.h"
 #include "framework/CheckBox.h"
+#include "framework/ComboBox.h"
+#include "framework/GridControl.h"
+#include "framework/ListBox.h"
 #include "framework/RadioButton.h"
 #include "framework/WindowRegistry.h"
+#include "framework/testsupport/ControlTestSupport.h"
 #include "framework/testsupport/GuiTest.h"
 #include "platform/MessageQueue.h"
 #include "platform/Registry.h"
@@ -25,26 +29,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 
-class ControlTest : public guitest::GuiTest {
+class ControlOperationsTest : public controltest::ControlTest {
   protected:
-    // Registers the name and makes its control with the new id.
-    template <class Make>
-    static auto* Add(const char* name, Make make) {
-        const int id = WindowRegistry::Register(name);
-        auto* window = make(id);
-        WindowRegistry::SetWindow(id, window);
-        return window;
-    }
-
-    wxPanel* Panel() {
-        if (panel_ == nullptr) {
-            panel_ = new wxPanel(new wxFrame(nullptr, wxID_ANY, "Controls"));
-        }
-        return panel_;
-    }
-
     CheckBox* AddCheckBox(const char* name) {
-        return Add(name, [this](int id) {
+        return AddNew(name, [this](int id) {
             return new CheckBox(Panel(), id, "Reboot", wxDefaultPosition, wxSize(150, 24));
         });
     }
@@ -56,11 +44,9 @@ class ControlTest : public guitest::GuiTest {
                                std::string_view(on, 4));
         DebugLogger::ResetForTests();
     }
-
-    wxPanel* panel_ = nullptr;
 };
 
-TEST_F(ControlTest, ACheckBoxTakesAnyOtherWordAsItsCaptionAsItStands) {
+TEST_F(ControlOperationsTest, ACheckBoxTakesAnyOtherWordAsItsCaptionAsItStands) {
     CheckBox* check = AddCheckBox("Check");
     const int id = WindowRegistry::GetId("Check");
     WindowRegistry::SetText(id, "false");
@@ -77,12 +63,12 @@ TEST_F(ControlTest, ACheckBoxTakesAnyOtherWordAsItsCaptionAsItStands) {
     EXPECT_EQ(WindowRegistry::GetText(id), "true");
 }
 
-TEST_F(ControlTest, CaptionsGoToRadioButtonsAndCheckBoxesOnly) {
+TEST_F(ControlOperationsTest, CaptionsGoToRadioButtonsAndCheckBoxesOnly) {
     CheckBox* check = AddCheckBox("Check");
-    auto* radio = Add("Radio", [this](int id) {
+    auto* radio = AddNew("Radio", [this](int id) {
         return new RadioButton(Panel(), id, "One", wxPoint(0, 30), wxSize(150, 24));
     });
-    auto* text = Add("Text", [this](int id) { return new wxTextCtrl(Panel(), id, "kept"); });
+    auto* text = AddNew("Text", [this](int id) { return new wxTextCtrl(Panel(), id, "kept"); });
     Control::SetCtrlCaption("check", "Checked");
     Control::SetCtrlCaption("Radio", "Chosen");
     Control::SetCtrlCaption("Text", "Not mine");
@@ -92,14 +78,14 @@ TEST_F(ControlTest, CaptionsGoToRadioButtonsAndCheckBoxesOnly) {
     EXPECT_EQ(text->GetValue(), "kept");
 }
 
-TEST_F(ControlTest, ClearingATextControlEmptiesIt) {
-    auto* text = Add("Text", [this](int id) { return new wxTextCtrl(Panel(), id, "some text"); });
+TEST_F(ControlOperationsTest, ClearingATextControlEmptiesIt) {
+    auto* text = AddNew("Text", [this](int id) { return new wxTextCtrl(Panel(), id, "some text"); });
     Control::ClearCtrl("Text");
     EXPECT_EQ(text->GetValue(), "");
     Control::ClearCtrl("Missing");
 }
 
-TEST_F(ControlTest, SavingAndLoadingNeedARegisteredWindow) {
+TEST_F(ControlOperationsTest, SavingAndLoadingNeedARegisteredWindow) {
     EXPECT_FALSE(Control::SaveCtrl("Missing", "C:\\Temp\\list.txt"));
     EXPECT_FALSE(Control::LoadCtrl("Missing", "C:\\Temp\\list.txt"));
     AddCheckBox("Check");
@@ -112,7 +98,7 @@ TEST_F(ControlTest, SavingAndLoadingNeedARegisteredWindow) {
     EXPECT_FALSE(Control::SaveCtrl("Check", "C:\\Temp\\No such folder\\list.txt"));
 }
 
-TEST_F(ControlTest, LoadingAMissingFileIsLoggedToTheScriptLog) {
+TEST_F(ControlOperationsTest, LoadingAMissingFileIsLoggedToTheScriptLog) {
     UseScriptLog();
     AddCheckBox("Check");
     ClearLog();
@@ -121,9 +107,143 @@ TEST_F(ControlTest, LoadingAMissingFileIsLoggedToTheScriptLog) {
                                                 "control from file 'C:\\Temp\\missing.txt'")));
 }
 
+// ---- Lists, combo boxes and grids ----
+
+using controltest::ParameterBoxData;
+using controltest::SourceGridData;
+using guitest::TestBoxData;
+
+TEST_F(ControlOperationsTest, AListIsSavedAsCrLfLinesAndLoadedBack) {
+    TestBoxData saved;
+    saved.SetItems({"Laser|LPT1:", "Inkjet|USB001", "Fax|COM1:"});
+    AddList("Saved", &saved);
+    ASSERT_TRUE(Control::SaveCtrl("Saved", "C:\\Temp\\list.txt"));
+    EXPECT_EQ(ReadFile("C:\\Temp\\list.txt"), "Laser|LPT1:\r\nInkjet|USB001\r\nFax|COM1:\r\n");
+
+    TestBoxData loaded;
+    ListBox* list = AddList("Loaded", &loaded);
+    ASSERT_TRUE(Control::LoadCtrl("Loaded", "C:\\Temp\\list.txt"));
+    EXPECT_EQ(loaded.GetItems(), saved.GetItems());
+    EXPECT_EQ(Rows(*list), (std::vector<std::string>{"Laser", "Inkjet", "Fax"}));
+
+    // Lines may end at a carriage return alone, or at a line feed alone.
+    ASSERT_TRUE(WriteFile("C:\\Temp\\mac.txt", "one\rtwo\nthree"));
+    ASSERT_TRUE(Control::LoadCtrl("Loaded", "C:\\Temp\\mac.txt"));
+    EXPECT_EQ(Rows(*list),
+              (std::vector<std::string>{"Laser", "Inkjet", "Fax", "one", "two", "three"}));
+}
+
+TEST_F(ControlOperationsTest, TheSelectedRowAndTheRowImagesOfAList) {
+    TestBoxData data;
+    data.SetSkipHighlight(true);
+    data.SetItems({"a", "b"});
+    ListBox* list = AddList("List1", &data);
+    TestBoxData comboData;
+    comboData.SetItems({"x"});
+    AddCombo("Combo1", &comboData);
+    EXPECT_EQ(Control::GetCtrlSelectedItem("List1"), "-1");
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_EQ(Control::GetCtrlSelectedItem("List1"), "1");
+    EXPECT_EQ(Control::GetCtrlSelectedItem("Combo1"), "");
+    EXPECT_EQ(Control::GetCtrlSelectedItem("Missing"), "");
+    list->SetRowImage(1, ListBox::kDisabledOn);
+    EXPECT_EQ(Control::GetCtrlItemImageState("List1", "1"), "3");
+    EXPECT_EQ(Control::GetCtrlItemImageState("List1", "7"), "-1");
+    EXPECT_EQ(Control::GetCtrlItemImageState("Combo1", "0"), "");
+}
+
+TEST_F(ControlOperationsTest, UpdatingAnItemTakesIndexZeroAndPassesOverAnIndexPastTheEnd) {
+    TestBoxData listData;
+    listData.SetItems({"a", "b"});
+    TestBoxData comboData;
+    comboData.SetItems({"x", "y"});
+    SourceGridData gridData({"g0;1", "g1;2"});
+    gridData.AddColumn({"Name", 80});
+    gridData.AddColumn({"Size", 80});
+    ListBox* list = AddList("List1", &listData);
+    ComboBox* combo = AddCombo("Combo1", &comboData);
+    GridControl* grid = AddGrid("Grid1", &gridData);
+    for (const char* index : {"0", "2", "-1", "none"}) {
+        Control::UpdateCtrlItem("List1", index, "new");
+        Control::UpdateCtrlItem("Combo1", index, "new");
+        Control::UpdateCtrlItem("Grid1", index, "new;9");
+    }
+    // "none" reads as 0.
+    EXPECT_EQ(listData.GetItems(), (std::vector<CStdStr>{"new", "b"}));
+    EXPECT_EQ(Rows(*list), (std::vector<std::string>{"new", "b"}));
+    EXPECT_EQ(comboData.GetItems(), (std::vector<CStdStr>{"new", "y"}));
+    EXPECT_EQ(combo->GetString(0), "new");
+    EXPECT_EQ(Rows(*grid), (std::vector<std::string>{"new;9", "g1;2"}));
+}
+
+TEST_F(ControlOperationsTest, AddingRemovingAndClearingItems) {
+    TestBoxData data;
+    data.SetItems({"a", "b", "c"});
+    ListBox* list = AddList("List1", &data);
+    TestBoxData comboData;
+    ComboBox* combo = AddCombo("Combo1", &comboData);
+    SourceGridData gridData;
+    gridData.AddColumn({"Name", 80});
+    GridControl* grid = AddGrid("Grid1", &gridData);
+    Control::AddCtrlItem("List1", "d", true);
+    Control::AddCtrlItem("Combo1", "en", false);
+    Control::AddCtrlItem("Grid1", "row", false);
+    Control::RemoveCtrlItem("List1", "1", true);
+    Control::RemoveCtrlItem("List1", "-1", true);
+    Control::RemoveCtrlItem("List1", "9", true);
+    EXPECT_EQ(Rows(*list), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+    EXPECT_EQ(combo->GetString(0), "en");
+    EXPECT_EQ(Rows(*grid), std::vector<std::string>{"row"});
+    Control::ClearCtrl("List1");
+    Control::ClearCtrl("Combo1");
+    EXPECT_TRUE(data.GetItems().empty());
+    EXPECT_EQ(list->wxListCtrl::GetColumnCount(), 0);
+    EXPECT_EQ(combo->GetCount(), 0u);
+}
+
+TEST_F(ControlOperationsTest, NewParametersRefillAListAtOnceAndAComboBoxWhenAsked) {
+    ParameterBoxData listData;
+    listData.SetSource({"p1", "p2"});
+    ParameterBoxData comboData;
+    comboData.SetSource({"c1"});
+    SourceGridData gridData({"old"});
+    gridData.AddColumn({"Name", 80});
+    gridData.SetSource({"new"});
+    ListBox* list = AddList("List1", &listData);
+    ComboBox* combo = AddCombo("Combo1", &comboData);
+    GridControl* grid = AddGrid("Grid1", &gridData);
+    const int comboFills = comboData.GetFillCount();
+    Control::SetCtrlData("List1", "HP|LaserJet", false);
+    Control::SetCtrlData("Combo1", "a|b", false);
+    EXPECT_EQ(listData.GetParameters(), (std::vector<CStdStr>{"HP", "LaserJet"}));
+    EXPECT_EQ(Rows(*list), (std::vector<std::string>{"p1", "p2"}));
+    EXPECT_EQ(comboData.GetParameters(), (std::vector<CStdStr>{"a", "b"}));
+    EXPECT_EQ(comboData.GetFillCount(), comboFills);
+    Control::SetCtrlData("Combo1", "c", true);
+    EXPECT_EQ(comboData.GetFillCount(), comboFills + 1);
+    EXPECT_EQ(combo->GetString(0), "c1");
+    Control::SetCtrlData("Grid1", "", false);
+    EXPECT_EQ(gridData.GetFillCount(), 1);
+    EXPECT_EQ(Rows(*grid), std::vector<std::string>{"old"});
+    Control::SetCtrlData("Grid1", "", true);
+    EXPECT_EQ(Rows(*grid), std::vector<std::string>{"new"});
+}
+
+TEST_F(ControlOperationsTest, SetValueByIndexSelectsTheEntryOfTheIndex) {
+    TestBoxData comboData;
+    comboData.SetItems({"de", "en"});
+    ComboBox* combo = AddCombo("Combo1", &comboData);
+    Control::SetCtrlValue("Combo1", "1");
+    EXPECT_EQ(combo->GetSelection(), 1);
+    EXPECT_EQ(WindowRegistry::GetText(WindowRegistry::GetId("Combo1")), "1");
+    Control::SetCtrlValue("Combo1", "-1");
+    EXPECT_EQ(combo->GetSelection(), wxNOT_FOUND);
+}
+
 // ---- The new-device wizard ----
 
-class WizardTest : public ControlTest {
+class WizardTest : public ControlOperationsTest {
   protected:
     // Declares a program showing a dialog window with the title; the window's handle.
     static platform::WindowHandle Show(const std::string& program, const std::string& title,

@@ -2,8 +2,10 @@
 
 #include <wx/window.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "actions/Launcher.h"
 #include "actions/RunProgramAction.h"
@@ -15,10 +17,17 @@
 #include "core/RebootFlag.h"
 #include "core/SystemPath.h"
 #include "core/WindowsUtilities.h"
+#include "core/Tokenizer.h"
 #include "framework/BaseApp.h"
+#include "framework/BoxData.h"
 #include "framework/CheckBox.h"
+#include "framework/ComboBox.h"
 #include "framework/ControlValues.h"
+#include "framework/DropdownMenu.h"
+#include "framework/GridControl.h"
+#include "framework/GridData.h"
 #include "framework/IPAddressBox.h"
+#include "framework/ListBox.h"
 #include "framework/LineTreeHooks.h"
 #include "framework/MessageDialog.h"
 #include "framework/PrintTestPage.h"
@@ -146,6 +155,211 @@ Outcome SetMaxSize(const ActionCall& call) {
     if (Count(call) == 2 && Resolve(Argument(call, 1), size)) {
         SetControlMaxSize(Argument(call, 0), size);
     }
+    return Outcome::kNext;
+}
+
+// The text split at "|" (every part kept, empty ones too).
+std::vector<CStdStr> SplitAtBars(const CStdStr& text) {
+    std::vector<CStdStr> parts;
+    Tokenizer(text.c_str(), '|', 0).GetAllTokens(parts);
+    return parts;
+}
+
+// The argument resolved, or as written when it cannot be.
+CStdStr ResolvedOrAsWritten(const CStdStr& argument) {
+    CStdStr value;
+    return Resolve(argument, value) ? value : argument;
+}
+
+Outcome SetBoxParameters(const ActionCall& call) {
+    CStdStr text;
+    if (Count(call) != 3 || !Resolve(Argument(call, 1), text)) {
+        return Outcome::kNext;
+    }
+    std::vector<CStdStr> parameters = SplitAtBars(text);
+    for (CStdStr& parameter : parameters) {
+        parameter = ResolvedOrAsWritten(parameter);
+    }
+    const CStdStr& refresh = Argument(call, 2);
+    wxWindow* window = WindowRegistry::FindWindow(Argument(call, 0));
+    if (auto* combo = dynamic_cast<ComboBox*>(window);
+        combo != nullptr && combo->GetData() != nullptr) {
+        combo->GetData()->SetParameters(parameters);
+        if (Is(refresh, "refresh") || Is(refresh, "softRefresh")) {
+            combo->FillItems();
+        }
+    } else if (auto* list = dynamic_cast<ListBox*>(window); list != nullptr) {
+        list->FinishFill();
+        if (list->GetData() == nullptr) {
+            return Outcome::kNext;
+        }
+        list->GetData()->SetParameters(parameters);
+        if (Is(refresh, "refresh") || Is(refresh, "softRefresh")) {
+            // A refresh may fill in the background; a soft one fills at once.
+            list->FillItems(Is(refresh, "softRefresh"));
+        }
+    }
+    return Outcome::kNext;
+}
+
+// Refills a grid's data and rows; the grid's data may be any grid data.
+Outcome RefreshGrid(const ActionCall& call) {
+    if (Count(call) < 1) {
+        return Outcome::kNext;
+    }
+    const CStdStr mode = Count(call) > 1 ? Argument(call, 1) : CStdStr();
+    auto* grid = dynamic_cast<GridControl*>(WindowRegistry::FindWindow(Argument(call, 0)));
+    if (grid == nullptr || grid->GetData() == nullptr ||
+        !(mode.empty() || Is(mode, "LangMismatch"))) {
+        return Outcome::kNext;
+    }
+    grid->GetData()->Fill();
+    grid->RefillRows();
+    return Outcome::kNext;
+}
+
+Outcome ClearControlAction(const ActionCall& call) {
+    if (Count(call) != 1) {
+        Log("ClearControl", "Invalid parameters.");
+        return Outcome::kNext;
+    }
+    ClearControl(Argument(call, 0));
+    return Outcome::kNext;
+}
+
+Outcome RemoveData(const ActionCall& call) {
+    if (Count(call) != 2) {
+        Log("RemoveData", "Invalid parameters.");
+        return Outcome::kNext;
+    }
+    CStdStr row;
+    if (Resolve(Argument(call, 1), row)) {
+        RemoveControlData(Argument(call, 0), row, false);
+    }
+    return Outcome::kNext;
+}
+
+// The first and last index of a row or column argument: "*" all of the count, else the number
+// alone. False for a number below 0.
+bool IndexRange(const CStdStr& argument, long count, long& first, long& last) {
+    if (argument == "*") {
+        first = 0;
+        last = count - 1;
+        return true;
+    }
+    first = last = std::atol(argument.c_str());
+    return first >= 0;
+}
+
+// Where field n of an item's text stands: its start and length. Fields are separated by "|"; a
+// field that begins with a double or single quote runs to the matching quote, "|" inside it
+// included. False when the text has fewer fields.
+bool FieldSpan(const CStdStr& item, size_t field, size_t& start, size_t& length) {
+    size_t at = 0;
+    for (size_t n = 0;; ++n) {
+        size_t end = at;
+        if (end < item.size() && (item[end] == '"' || item[end] == '\'')) {
+            const size_t close = item.find(item[end], end + 1);
+            end = close == CStdStr::npos ? item.size() : close + 1;
+        }
+        end = std::min(item.find('|', end), item.size());
+        if (n == field) {
+            start = at;
+            length = end - at;
+            return true;
+        }
+        if (end >= item.size()) {
+            return false;
+        }
+        at = end + 1;
+    }
+}
+
+// Replaces field n of the item's text, adding empty fields first where the item has fewer.
+void ReplaceField(CStdStr& item, size_t field, const CStdStr& value) {
+    size_t start = 0;
+    size_t length = 0;
+    while (!FieldSpan(item, field, start, length)) {
+        item += '|';
+    }
+    item.replace(start, length, value);
+}
+
+Outcome UpdateListValue(const ActionCall& call) {
+    if (Count(call) != 4) {
+        Log("UpdateListValue", "Invalid parameters.");
+        return Outcome::kNext;
+    }
+    auto* list = dynamic_cast<ListBox*>(WindowRegistry::FindWindow(Argument(call, 0)));
+    CStdStr rows;
+    CStdStr columns;
+    CStdStr text;
+    if (list == nullptr || !Resolve(Argument(call, 1), rows) ||
+        !Resolve(Argument(call, 2), columns) || !Resolve(Argument(call, 3), text)) {
+        return Outcome::kNext;
+    }
+    list->FinishFill();
+    BoxData* data = list->GetData();
+    if (data == nullptr) {
+        return Outcome::kNext;
+    }
+    std::vector<CStdStr> items = data->GetItems();
+    const long fieldCount =
+        items.empty() ? 0 : static_cast<long>(SplitItemFields(items.front()).size());
+    const long columnCount = list->GetColumnCount() > 0 ? list->GetColumnCount() : fieldCount;
+    long firstRow = 0;
+    long lastRow = 0;
+    long firstColumn = 0;
+    long lastColumn = 0;
+    const std::vector<CStdStr> values = SplitAtBars(text);
+    if (!IndexRange(rows, static_cast<long>(items.size()), firstRow, lastRow) ||
+        !IndexRange(columns, columnCount, firstColumn, lastColumn) || values.empty() ||
+        lastColumn < 0 || lastColumn >= fieldCount || lastRow < 0 ||
+        lastRow >= static_cast<long>(items.size())) {
+        return Outcome::kNext;
+    }
+    size_t next = 0;
+    for (long row = firstRow; row <= lastRow && next < values.size(); ++row) {
+        for (long column = firstColumn; column <= lastColumn && next < values.size(); ++column) {
+            ReplaceField(items[static_cast<size_t>(row)], static_cast<size_t>(column),
+                         values[next++]);
+        }
+    }
+    data->SetItems(items);
+    list->FillItems(true);
+    return Outcome::kNext;
+}
+
+Outcome AddValue(const ActionCall& call) {
+    if (Count(call) < 2 || Count(call) > 4) {
+        Log("AddValue", "Invalid parameters.");
+        return Outcome::kNext;
+    }
+    const bool trimSpace = Count(call) == 4 && Is(Argument(call, 3), "trimSpace");
+    CStdStr joined;
+    const std::vector<CStdStr> parts = SplitAtBars(Argument(call, 1));
+    for (size_t i = 0; i < parts.size(); ++i) {
+        CStdStr part = ResolvedOrAsWritten(parts[i]);
+        if (trimSpace) {
+            part.erase(std::remove(part.begin(), part.end(), ' '), part.end());
+        }
+        joined += (i > 0 ? "|" : "") + part;
+    }
+    const bool softRefresh = Count(call) == 3 && Is(Argument(call, 2), "softRefresh");
+    AddControlValue(Argument(call, 0), NlsFile::Resolve(joined), softRefresh);
+    return Outcome::kNext;
+}
+
+Outcome ShowMenu(const ActionCall& call) {
+    if (Count(call) != 1) {
+        return Outcome::kNext;
+    }
+    auto* menu = dynamic_cast<DropdownMenu*>(WindowRegistry::FindWindow(Argument(call, 0)));
+    if (menu == nullptr) {
+        Log("ShowMenu", "Window is invalid : " + Argument(call, 0));
+        return Outcome::kNext;
+    }
+    menu->ShowMenu();
     return Outcome::kNext;
 }
 
@@ -455,10 +669,17 @@ constexpr Action kActions[] = {
     {"SetValue", SetValue},
     {"SetCaption", SetCaption},
     {"SetMaxSize", SetMaxSize},
+    {"SetBoxParameters", SetBoxParameters},
+    {"RefreshGrid", RefreshGrid},
+    {"ClearControl", ClearControlAction},
+    {"RemoveData", RemoveData},
+    {"UpdateListValue", UpdateListValue},
+    {"AddValue", AddValue},
     {"EnableWindow", EnableWindow},
     {"HideMainFrame", HideMainFrame},
     {"ShowMainFrame", ShowMainFrame},
     {"ShowWindow", ShowWindow},
+    {"ShowMenu", ShowMenu},
     {"SetFocus", SetFocus},
     {"AddTreeItem", TreeAction},
     {"ChangeTreeWindow", TreeAction},

@@ -15,9 +15,13 @@
 #include "core/RebootFlag.h"
 #include "core/SystemPath.h"
 #include "framework/BaseApp.h"
+#include "framework/ComboBox.h"
+#include "framework/GridControl.h"
+#include "framework/ListBox.h"
 #include "framework/ScriptControl.h"
 #include "framework/WindowRegistry.h"
 #include "framework/WxBridge.h"
+#include "framework/testsupport/ControlTestSupport.h"
 #include "framework/testsupport/GuiTest.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
@@ -55,13 +59,13 @@ class ArgumentResolver : public ScriptExtension {
     std::map<CStdStr, CStdStr> values;
 };
 
-class ScriptActionsTest : public guitest::GuiTest {
+class ScriptActionsTest : public controltest::ControlTest {
   protected:
     void SetUp() override {
-        GuiTest::SetUp();
+        ControlTest::SetUp();
         platform::SetModuleFileNameForTests("C:\\A\\B\\prog.exe");
         frame_ = new wxFrame(nullptr, wxID_ANY, "Runner", wxDefaultPosition, wxSize(300, 200));
-        panel_ = new wxPanel(frame_);
+        page_ = new wxPanel(frame_);
     }
 
     static BaseApp* App() { return static_cast<BaseApp*>(wxApp::GetInstance()); }
@@ -78,14 +82,14 @@ class ScriptActionsTest : public guitest::GuiTest {
     // A child of the panel registered under the name.
     wxWindow* AddWindow(const char* name) {
         const int id = WindowRegistry::Register(name);
-        auto* window = new wxPanel(panel_, id, wxPoint(10, 10), wxSize(40, 30));
+        auto* window = new wxPanel(page_, id, wxPoint(10, 10), wxSize(40, 30));
         WindowRegistry::SetWindow(id, window);
         return window;
     }
 
     ArgumentResolver extension_;
     wxFrame* frame_ = nullptr;
-    wxPanel* panel_ = nullptr;
+    wxPanel* page_ = nullptr;
 };
 
 struct InvalidCase {
@@ -104,6 +108,11 @@ const InvalidCase kInvalidCases[] = {
     {"showwindow(Nope, true)", "ScriptControl::RunScript:ShowWindow: Window is invalid : Nope"},
     {"SetFocus()", "ScriptControl::RunScript:SetFocus: Invalid parameters."},
     {"SetFocus(Nope)", "ScriptControl::RunScript:SetFocus: Control is invalid : Nope"},
+    {"ClearControl(a, b)", "ScriptControl::RunScript:ClearControl: Invalid parameters."},
+    {"RemoveData(a)", "ScriptControl::RunScript:RemoveData: Invalid parameters."},
+    {"UpdateListValue(a, *, 1)", "ScriptControl::RunScript:UpdateListValue: Invalid parameters."},
+    {"AddValue(a)", "ScriptControl::RunScript:AddValue: Invalid parameters."},
+    {"ShowMenu(Nope)", "ScriptControl::RunScript:ShowMenu: Window is invalid : Nope"},
     {"SetValue(Edit, #Bad)",
      "ScriptControl::RunScript:SetValue: Unable to resolve script string "
      ": #Bad"},
@@ -177,7 +186,7 @@ TEST_F(ScriptActionsTest, ExitAppNowClearsTheFlagButTheScheduledReplacementStays
 }
 
 TEST_F(ScriptActionsTest, MoveWindowKeepsTheSizeAndMirrorsForRightToLeft) {
-    panel_->SetSize(300, 200);
+    page_->SetSize(300, 200);
     wxWindow* a = AddWindow("A");
     EXPECT_TRUE(RunLines("MoveWindow(A, 20, 30)\n"));
     EXPECT_EQ(a->GetPosition(), wxPoint(20, 30));
@@ -211,6 +220,101 @@ TEST_F(ScriptActionsTest, HelpShellAndDefaultPrinterActions) {
     uint32_t size = sizeof name;
     ASSERT_TRUE(platform::GetDefaultPrinter(name, &size));
     EXPECT_STREQ(name, "Laser");
+}
+
+// ---- Lists ----
+
+using controltest::ParameterBoxData;
+using controltest::SourceGridData;
+using guitest::TestBoxData;
+
+struct UpdateCase {
+    const char* line;
+    std::vector<CStdStr> items;
+};
+
+const std::vector<CStdStr> kListItems = {"a|1|x1", "b|2|x2", "c|3|x3"};
+
+const UpdateCase kUpdateCases[] = {
+    {"UpdateListValue(List1, *, 1, x|y)", {"a|x|x1", "b|y|x2", "c|3|x3"}},
+    {"UpdateListValue(List1, 1, *, p|q|r|s)", {"a|1|x1", "p|q|r", "c|3|x3"}},
+    {"UpdateListValue(List1, 2, 0, #Value)", {"a|1|x1", "b|2|x2", "new|3|x3"}},
+    {"UpdateListValue(List1, *, *, v)", {"v|1|x1", "b|2|x2", "c|3|x3"}},
+    // A row or a column outside the items, a negative number, no value: nothing.
+    {"UpdateListValue(List1, 3, 0, z)", kListItems},
+    {"UpdateListValue(List1, 0, 3, z)", kListItems},
+    {"UpdateListValue(List1, -1, 0, z)", kListItems},
+    {"UpdateListValue(List1, 0, 0, #Bad)", kListItems},
+    {"UpdateListValue(Combo1, 0, 0, z)", kListItems},
+};
+
+TEST_F(ScriptActionsTest, UpdateListValueFillsTheCellsRowByRow) {
+    extension_.values = {{"Value", "new"}};
+    for (const UpdateCase& c : kUpdateCases) {
+        WindowRegistry::ResetForTests();
+        TestBoxData data;
+        data.AddColumn({"Name", 60});
+        data.AddColumn({"Number", 60});
+        data.AddColumn({"Other", 60});
+        data.SetItems(kListItems);
+        ListBox* list = AddList("List1", &data);
+        TestBoxData comboData;
+        AddCombo("Combo1", &comboData)->Hide();
+        EXPECT_TRUE(RunLines(std::string(c.line) + "\n")) << c.line;
+        EXPECT_EQ(data.GetItems(), c.items) << c.line;
+        list->Destroy();
+    }
+}
+
+TEST_F(ScriptActionsTest, AFieldInQuotesKeepsItsBarWhenAnotherFieldChanges) {
+    TestBoxData data;
+    data.SetItems({"\"a|b\"|1|'c|d'"});
+    AddList("List1", &data);
+    EXPECT_TRUE(RunLines("UpdateListValue(List1, 0, 1, 2)\nUpdateListValue(List1, 0, 2, 'e')\n"));
+    EXPECT_EQ(data.GetItems(), std::vector<CStdStr>{"\"a|b\"|2|'e'"});
+}
+
+TEST_F(ScriptActionsTest, AddValueResolvesEachPartAndMayTakeOutBlanks) {
+    extension_.values = {{"Name", "Office Laser"}, {"Port", "IP_10.0.0.1"}};
+    TestBoxData data;
+    ListBox* list = AddList("List1", &data);
+    EXPECT_TRUE(RunLines("AddValue(List1, #Name|#Port)\nAddValue(List1, #Name|a b, x, trimSpace)\n"
+                         "AddValue(List1, #Missing|c, softRefresh)\n"));
+    EXPECT_EQ(data.GetItems(), (std::vector<CStdStr>{"Office Laser|IP_10.0.0.1",
+                                                     "OfficeLaser|ab", "#Missing|c"}));
+    EXPECT_EQ(Rows(*list).size(), 3u);
+    EXPECT_TRUE(RunLines("ClearControl(List1)\nRemoveData(List1, x)\n"));
+    EXPECT_TRUE(data.GetItems().empty());
+}
+
+TEST_F(ScriptActionsTest, BoxParametersGoToTheDataWhichRefillsAsAsked) {
+    extension_.values = {{"Maker", "HP"}, {"Both", "#Maker|Color"}};
+    ParameterBoxData data;
+    data.SetSource({"model"});
+    ListBox* list = AddList("List1", &data);
+    const int fills = data.GetFillCount();
+    EXPECT_TRUE(RunLines("SetBoxParameters(List1, #Both, none)\n"));
+    EXPECT_EQ(data.GetParameters(), (std::vector<CStdStr>{"HP", "Color"}));
+    EXPECT_EQ(data.GetFillCount(), fills);
+    EXPECT_TRUE(RunLines("SetBoxParameters(List1, Mono, softRefresh)\n"));
+    EXPECT_EQ(data.GetParameters(), std::vector<CStdStr>{"Mono"});
+    EXPECT_EQ(data.GetFillCount(), fills + 1);
+    EXPECT_EQ(Rows(*list), std::vector<std::string>{"model"});
+}
+
+TEST_F(ScriptActionsTest, RefreshGridRefillsTheGridsData) {
+    SourceGridData data({"old;1"});
+    data.AddColumn({"Component", 80});
+    data.AddColumn({"Language", 80});
+    data.SetSource({"new;2", "more;3"});
+    GridControl* grid = AddGrid("Grid1", &data);
+    EXPECT_TRUE(RunLines("RefreshGrid(Grid1, Other)\n"));
+    EXPECT_EQ(Rows(*grid), std::vector<std::string>{"old;1"});
+    EXPECT_TRUE(RunLines("RefreshGrid(Grid1, langmismatch)\n"));
+    EXPECT_EQ(Rows(*grid), (std::vector<std::string>{"new;2", "more;3"}));
+    data.SetSource({"last;4"});
+    EXPECT_TRUE(RunLines("RefreshGrid(Grid1)\n"));
+    EXPECT_EQ(Rows(*grid), std::vector<std::string>{"last;4"});
 }
 
 // ---- RunProgram ----
