@@ -79,7 +79,8 @@ TEST_F(ControlOperationsTest, CaptionsGoToRadioButtonsAndCheckBoxesOnly) {
 }
 
 TEST_F(ControlOperationsTest, ClearingATextControlEmptiesIt) {
-    auto* text = AddNew("Text", [this](int id) { return new wxTextCtrl(Panel(), id, "some text"); });
+    auto* text =
+        AddNew("Text", [this](int id) { return new wxTextCtrl(Panel(), id, "some text"); });
     Control::ClearCtrl("Text");
     EXPECT_EQ(text->GetValue(), "");
     Control::ClearCtrl("Missing");
