@@ -278,10 +278,11 @@ TEST_F(ScriptActionsTest, AddValueResolvesEachPartAndMayTakeOutBlanks) {
     extension_.values = {{"Name", "Office Laser"}, {"Port", "IP_10.0.0.1"}};
     TestBoxData data;
     ListBox* list = AddList("List1", &data);
-    EXPECT_TRUE(RunLines("AddValue(List1, #Name|#Port)\nAddValue(List1, #Name|a b, x, trimSpace)\n"
-                         "AddValue(List1, #Missing|c, softRefresh)\n"));
-    EXPECT_EQ(data.GetItems(), (std::vector<CStdStr>{"Office Laser|IP_10.0.0.1",
-                                                     "OfficeLaser|ab", "#Missing|c"}));
+    EXPECT_TRUE(
+        RunLines("AddValue(List1, #Name|#Port)\nAddValue(List1, #Name|a b, x, trimSpace)\n"
+                 "AddValue(List1, #Missing|c, softRefresh)\n"));
+    EXPECT_EQ(data.GetItems(),
+              (std::vector<CStdStr>{"Office Laser|IP_10.0.0.1", "OfficeLaser|ab", "#Missing|c"}));
     EXPECT_EQ(Rows(*list).size(), 3u);
     EXPECT_TRUE(RunLines("ClearControl(List1)\nRemoveData(List1, x)\n"));
     EXPECT_TRUE(data.GetItems().empty());
