@@ -1,11 +1,13 @@
 #include "BenchSupport.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/Machine.h"
 
@@ -67,6 +69,22 @@ int RunAndSummarize(FigureReporter& reporter, const std::function<void()>& summa
     summary();
     benchmark::Shutdown();
     return reporter.Failed() ? 1 : 0;
+}
+
+bool RestartWithDisplay(char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0') {
+        return true;
+    }
+    std::vector<char*> arguments;
+    arguments.push_back(const_cast<char*>(VANTREL_GUI_LAUNCHER));
+    for (char** argument = argv; *argument != nullptr; ++argument) {
+        arguments.push_back(*argument);
+    }
+    arguments.push_back(nullptr);
+    execv(VANTREL_GUI_LAUNCHER, arguments.data());
+    std::perror("cannot start " VANTREL_GUI_LAUNCHER);
+    return false;
 }
 
 }  // namespace bench

@@ -60,4 +60,10 @@ class FigureReporter : public benchmark::ConsoleReporter {
 // Returns the program's exit code: 1 when a run failed, else 0.
 int RunAndSummarize(FigureReporter& reporter, const std::function<void()>& summary);
 
+// For a program of windows: when the process has no display (DISPLAY unset or empty), starts the
+// program again with the same arguments under scripts/run-gui-tests.sh, which gives it a desktop
+// of its own, and returns false only when that cannot be done; true at once when there is a
+// display.
+bool RestartWithDisplay(char** argv);
+
 }  // namespace bench

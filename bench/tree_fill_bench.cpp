@@ -181,25 +181,10 @@ void BM_PlainTree(benchmark::State& state) {
         });
 }
 
-// Starts the program again under the launcher that gives it a display; returns only when that
-// fails.
-void RestartWithDisplay(char** argv) {
-    std::vector<char*> arguments;
-    arguments.push_back(const_cast<char*>(VANTREL_GUI_LAUNCHER));
-    for (char** argument = argv; *argument != nullptr; ++argument) {
-        arguments.push_back(*argument);
-    }
-    arguments.push_back(nullptr);
-    execv(VANTREL_GUI_LAUNCHER, arguments.data());
-    std::perror("tree_fill_bench: cannot start " VANTREL_GUI_LAUNCHER);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        RestartWithDisplay(argv);
+    if (!bench::RestartWithDisplay(argv)) {
         return 1;
     }
     // The two trees' runs take turns in a random order, so that a busy machine slows both alike.

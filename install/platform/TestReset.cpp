@@ -7,6 +7,7 @@
 #include "platform/Advapi.h"
 #include "platform/AttributeStore.h"
 #include "platform/Clock.h"
+#include "platform/Display.h"
 #include "platform/Environment.h"
 #include "platform/FileInUse.h"
 #include "platform/FileSystem.h"
@@ -33,6 +34,7 @@
 #include "platform/VideoWindow.h"
 #include "platform/WinHelp.h"
 #include "platform/WindowMessages.h"
+#include "platform/WindowStyles.h"
 
 namespace platform {
 
@@ -94,6 +96,8 @@ void ResetForTests() {
     ResetEnvironmentForTests();
     ResetFontsForTests();
     ResetWindowMessagesForTests();
+    ResetWindowStylesForTests();
+    ResetDisplayForTests();
     ResetMessageBoxesForTests();
     ResetVideoWindowsForTests();
     ResetToolhelpForTests();

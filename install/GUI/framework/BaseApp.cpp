@@ -1,6 +1,7 @@
 #include "framework/BaseApp.h"
 
 #include "core/NlsFile.h"
+#include "framework/ExtendedStyle.h"
 #include "framework/FocusHandler.h"
 #include "framework/MessageDialog.h"
 #include "framework/NetworkBrowser.h"
@@ -14,6 +15,7 @@ BaseApp::BaseApp() {
     InstallMessageBoxPresenter();
     InstallFileDialogPresenter();
     InstallNetworkBrowserPresenter();
+    InstallWindowStyleHost();
 }
 
 BaseApp::~BaseApp() {

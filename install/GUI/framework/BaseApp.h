@@ -12,8 +12,9 @@
 // pointers into the store, valid as long as the application; callers never free them.
 //
 // Making the object installs the presenters of message boxes (SystemMessageBox.h), file and folder
-// dialogs (SystemFileDialog.h) and the network browser (NetworkBrowser.h); destroying it deletes
-// the focus handlers of the controls (FocusHandler.h). GUI thread only.
+// dialogs (SystemFileDialog.h) and the network browser (NetworkBrowser.h), and the host of the
+// windows' extended styles (ExtendedStyle.h); destroying it deletes the focus handlers of the
+// controls (FocusHandler.h). GUI thread only.
 #pragma once
 
 #include <wx/app.h>

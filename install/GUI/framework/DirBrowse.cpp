@@ -1,13 +1,8 @@
 #include "framework/DirBrowse.h"
 
-#include <wx/dirdlg.h>
-
+#include "framework/StyleTranslation.h"
 #include "framework/WxBridge.h"
 #include "platform/FileDialogs.h"
-
-long DirDialogStyle(long /*templateStyle*/) {
-    return wxDD_DEFAULT_STYLE;
-}
 
 DirBrowse::DirBrowse(wxWindow* parent, wxWindowID id, ControlData* data, const CStdStr& title,
                      const wxPoint& position, const wxSize& size, long dialogStyle)
@@ -18,7 +13,7 @@ void DirBrowse::Click() {
     call.kind = platform::FileDialogKind::kFolder;
     call.owner = HandleOf(GetParent());
     call.title = GetTitle();
-    call.style = DirDialogStyle(dialogStyle_);
+    call.style = TranslateStyle(StyleKind::kDirDialog, static_cast<uint32_t>(dialogStyle_));
     WriteChoice(platform::ShowFileDialog(call));
     ExtButton::Click();
 }

@@ -11,7 +11,7 @@
 
 class DirBrowse : public BrowseButton {
   public:
-    // The dialog style when the template gives none (see DirDialogStyle).
+    // The dialog style when the template gives none (StyleKind::kDirDialog).
     static constexpr long kDefaultDialogStyle = 128;
 
     DirBrowse(wxWindow* parent, wxWindowID id, ControlData* data, const CStdStr& title,
@@ -22,7 +22,3 @@ class DirBrowse : public BrowseButton {
   private:
     long dialogStyle_;
 };
-
-// The toolkit's folder-dialog style of a template's style: the styles of the template's era (128,
-// a button for a new folder) all give the toolkit's default style, which has that button.
-long DirDialogStyle(long templateStyle);

@@ -4,17 +4,24 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/Machine.h"
+#include "platform/Display.h"
 
 namespace {
 
 // The resolution that templates are drawn for.
 constexpr uint32_t kTemplateDpi = 96;
 
-// The desktop's LOGPIXELSX: the screen's dots per inch, which the machine profile holds (0 when
-// it gives none). The one place that reads it for the templates.
+// The horizontal dots per inch of the desktop window's device context (LOGPIXELSX); 0 without a
+// desktop or its context. The one place that reads it for the templates.
 uint32_t DesktopDpi() {
-    return platform::Machine::Local().Profile().dpi;
+    const platform::WindowHandle desktop = platform::GetDesktopWindow();
+    const platform::DeviceContext context = desktop != 0 ? platform::GetWindowDC(desktop) : 0;
+    if (context == 0) {
+        return 0;
+    }
+    const int dpi = platform::GetDeviceCaps(context, platform::kLogPixelsX);
+    platform::ReleaseDC(desktop, context);
+    return dpi > 0 ? static_cast<uint32_t>(dpi) : 0;
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 // Any thread.
 #pragma once
 
-// The screen's horizontal resolution (the desktop's LOGPIXELSX: the machine profile's dots per
-// inch) divided by 96; 1 when the profile gives no resolution.
+// The screen's horizontal resolution (LOGPIXELSX of the desktop window's device context: the
+// machine profile's dots per inch) divided by 96; 1 without a desktop, its context or a
+// resolution.
 float GetDpiScale();
 
 // True when the factor is at most 0.95 or at least 1.05 (the dead band's float bounds): sashes

@@ -21,7 +21,7 @@ class FileBrowse : public BrowseButton {
     static constexpr long kDefaultDialogStyle = 65;
 
     // data: the button's BrowseButtonData (another kind gives no edit box and no file types);
-    // dialogStyle: the template's file-dialog style (FileDialogStyle).
+    // dialogStyle: the template's file-dialog style (StyleKind::kFileDialog).
     FileBrowse(wxWindow* parent, wxWindowID id, ControlData* data, const CStdStr& title,
                const wxPoint& position, const wxSize& size, long dialogStyle);
 
@@ -31,9 +31,3 @@ class FileBrowse : public BrowseButton {
     long dialogStyle_;
     const BrowseButtonData* browseData_;
 };
-
-// The toolkit's file-dialog style of a template's style, whose numbers are those of the
-// template's era: open 1, save 2, overwrite prompt 4 and must exist 16 become the toolkit's bits
-// of the same meaning; hide the read-only box 8 (which the toolkit's dialog has not), multiple
-// files 32 (the button takes one path) and change the current folder 64 are dropped.
-long FileDialogStyle(long templateStyle);

@@ -100,26 +100,4 @@ TEST_F(FileBrowseTest, WithoutItsEditBoxTheDialogStillOpensAndTheClickArrives) {
     EXPECT_EQ(clicks_.size(), 3u);
 }
 
-struct DialogStyleCase {
-    long templateStyle;
-    long toolkitStyle;
-};
-
-// The template's numbers: open 1, save 2, overwrite prompt 4, hide read-only 8, must exist 16,
-// multiple 32, change the current folder 64.
-const DialogStyleCase kStyles[] = {
-    {65, wxFD_OPEN},
-    {1, wxFD_OPEN},
-    {8 | 16 | 1, wxFD_OPEN | wxFD_FILE_MUST_EXIST},
-    {2 | 4 | 64, wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
-    {32 | 1, wxFD_OPEN},
-    {0, 0},
-};
-
-TEST_F(FileBrowseTest, TemplateStylesBecomeTheToolkitsWithoutMovingTheCurrentFolder) {
-    for (const DialogStyleCase& c : kStyles) {
-        EXPECT_EQ(FileDialogStyle(c.templateStyle), c.toolkitStyle) << c.templateStyle;
-    }
-}
-
 }  // namespace

@@ -38,8 +38,11 @@ bool FocusHandler::ProcessEvent(wxEvent& event) {
     if (type == wxEVT_SET_FOCUS) {
         if (control != nullptr && control->GetParent() != nullptr) {
             // A copy: what the parent's handlers do to the event does not reach the control.
+            // NOTE: the parent window itself, not the handlers pushed onto it: its own focus
+            // handler would hand the control's event on again, up to the top.
             std::unique_ptr<wxEvent> copy(event.Clone());
-            control->GetParent()->GetEventHandler()->ProcessEvent(*copy);
+            wxEvtHandler& parent = *control->GetParent();
+            parent.ProcessEvent(*copy);
         }
     } else if (type == wxEVT_KEY_DOWN &&
                static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_RETURN &&
@@ -68,4 +71,15 @@ void RemoveFocusHandlers(wxWindow& window) {
         }
         handler = next;
     }
+}
+
+void PushFocusHandler(wxWindow& control) {
+    control.PushEventHandler(FocusHandler::Create());
+    control.Bind(wxEVT_DESTROY, [&control](wxWindowDestroyEvent& event) {
+        // The event of a child travels up to its parents.
+        if (event.GetEventObject() == &control) {
+            RemoveFocusHandlers(control);
+        }
+        event.Skip();
+    });
 }

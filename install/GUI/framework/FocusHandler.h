@@ -1,7 +1,8 @@
 // FocusHandler: the event handler that the control factory pushes onto every control it makes.
 //
 // - A focus event of the control is handed to the control's parent window as well, so that the
-//   window learns which of its controls took the focus (its "OnFocus" section).
+//   window learns which of its controls took the focus (its "OnFocus" section); to the window
+//   itself, not to handlers pushed onto it, so it goes no further up.
 // - The Enter key pressed in a control that is no ExtButton clicks the window's active default
 //   button (WindowRegistry::FindActiveButton) when there is one and it is enabled: the focus
 //   moves to the button, and the button is clicked. A button takes Enter itself.
@@ -36,3 +37,8 @@ class FocusHandler : public wxEvtHandler {
 // Takes every FocusHandler off the window's chain of handlers, without deleting it; the handlers
 // that the toolkit pushed itself stay. Each control calls it in its destructor.
 void RemoveFocusHandlers(wxWindow& window);
+
+// Pushes a new handler (FocusHandler::Create) onto the control and takes it off again when the
+// control is destroyed, so that a control of one of the toolkit's own classes (a gauge, a static
+// box), which has no destructor of ours, is destroyed without a handler on it.
+void PushFocusHandler(wxWindow& control);

@@ -140,4 +140,25 @@ TEST_F(FocusHandlerTest, AFocusEventReachesTheParent) {
     EXPECT_NE(std::find(focused.begin(), focused.end(), ok->GetId()), focused.end());
 }
 
+TEST_F(FocusHandlerTest, AControlsFocusReachesItsParentOnceAndGoesNoFurther) {
+    // The parent carries a focus handler of its own, as a page made by the factory does.
+    panel_->PushEventHandler(FocusHandler::Create());
+    EditBox* box = MakeEditBox();
+    int atPanel = 0;
+    int atFrame = 0;
+    panel_->Bind(wxEVT_SET_FOCUS, [&](wxFocusEvent& event) {
+        atPanel += event.GetId() == box->GetId() ? 1 : 0;
+        event.Skip();
+    });
+    frame_->Bind(wxEVT_SET_FOCUS, [&](wxFocusEvent& event) {
+        atFrame += event.GetId() == box->GetId() ? 1 : 0;
+        event.Skip();
+    });
+    wxFocusEvent focus(wxEVT_SET_FOCUS, box->GetId());
+    box->GetEventHandler()->ProcessEvent(focus);
+    EXPECT_EQ(atPanel, 1);
+    EXPECT_EQ(atFrame, 0);
+    RemoveFocusHandlers(*panel_);
+}
+
 }  // namespace

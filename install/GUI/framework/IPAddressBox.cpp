@@ -264,6 +264,21 @@ IPAddressBox::~IPAddressBox() {
     RemoveFocusHandlers(*this);
 }
 
+std::vector<wxWindow*> IPAddressBox::GetParts() const {
+    std::vector<wxWindow*> parts;
+    for (const wxWeakRef<wxTextCtrl>& field : fields_) {
+        if (field) {
+            parts.push_back(field.get());
+        }
+    }
+    for (const wxWeakRef<wxStaticText>& label : labels_) {
+        if (label) {
+            parts.push_back(label.get());
+        }
+    }
+    return parts;
+}
+
 void IPAddressBox::SetValue(const CStdStr& text) {
     std::vector<CStdStr> parts(kFieldCount, CStdStr());
     bool blank = text.empty();

@@ -49,6 +49,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "core/CStdStr.h"
 
@@ -105,6 +106,8 @@ class IPAddressBox : public wxControl {
     bool IsSubnet() const { return subnet_; }
     // Field 0 to 3; null once the toolkit destroyed it.
     wxTextCtrl* GetField(int index) const { return fields_[index].get(); }
+    // The nine windows of its face, the fields and then the labels, that the toolkit still has.
+    std::vector<wxWindow*> GetParts() const;
 
   private:
     friend class IpEventHandler;

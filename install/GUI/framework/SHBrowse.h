@@ -26,6 +26,8 @@ class SHBrowse : public BrowseButton {
 
     void Click() override;
 
+    int GetKind() const { return kind_; }
+
   private:
     wxWindow* owner_;
     int kind_;

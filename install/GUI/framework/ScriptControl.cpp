@@ -12,7 +12,10 @@
 #include "core/Tokenizer.h"
 #include "framework/BaseApp.h"
 #include "framework/CellReference.h"
+#include "framework/ControlTemplate.h"
 #include "framework/ScriptActions.h"
+#include "framework/SplitterWindow.h"
+#include "framework/WindowRegistry.h"
 #include "platform/AsciiText.h"
 #include "platform/TestReset.h"
 
@@ -242,6 +245,77 @@ bool ScriptControl::RunClose(const CStdStr& window) {
 
 bool ScriptControl::RunEnableControls(const CStdStr& window) {
     return !window.empty() && parseSection(window + ".EnableControls", true);
+}
+
+void ScriptControl::ChangeWindow(wxWindow* runner, const CStdStr& name, const CStdStr& place,
+                                 bool capture) {
+    BaseApp* application = State().application;
+    wxWindow* window = WindowRegistry::FindWindow(name);
+    if (window == nullptr && application != nullptr) {
+        if (const ControlTemplate* control =
+                application->GetControlTemplate(BaseApp::kRootTemplate, name)) {
+            window = control->CreateControl(runner, application);
+        }
+    }
+    const size_t dot = place.find('.');
+    if (dot == CStdStr::npos) {
+        wxWindow* other = WindowRegistry::FindWindow(place);
+        if (window != nullptr && other != nullptr) {
+            other->Hide();
+            window->SetClientSize(other->GetSize());
+            window->Reparent(other->GetParent());
+            window->Show();
+        }
+        return;
+    }
+    auto* splitter =
+        dynamic_cast<SplitterWindow*>(WindowRegistry::FindWindow(place.substr(0, dot)));
+    if (window == nullptr || splitter == nullptr) {
+        return;
+    }
+    const CStdStr pane = place.substr(dot + 1);
+    const bool first =
+        platform::EqualIgnoringCase(pane, "left") || platform::EqualIgnoringCase(pane, "top");
+    const bool second =
+        platform::EqualIgnoringCase(pane, "right") || platform::EqualIgnoringCase(pane, "bottom");
+    if (!first && !second) {
+        return;
+    }
+    // The pane the window goes to. A splitter that is not split holds its only window as first
+    // pane, in either language.
+    wxWindow* before = first ? splitter->GetFirstPane(true)
+                             : (splitter->IsSplit() ? splitter->GetSecondPane() : nullptr);
+    window->Reparent(splitter);
+    if (first && splitter->GetWindow1() == nullptr) {
+        // The toolkit's Initialize forgets the sash position; it stays for a later split.
+        const int sash = splitter->GetSashPosition();
+        splitter->Initialize(window);
+        splitter->SetSashPosition(sash, true);
+    } else if (second && !splitter->IsSplit()) {
+        wxWindow* only = splitter->GetWindow1();
+        if (only == nullptr) {
+            // Nothing to split with: the window becomes the splitter's only one.
+            splitter->Initialize(window);
+        } else if (only != window) {
+            const int sash = splitter->GetSashPosition();
+            if (splitter->GetSplitMode() == wxSPLIT_VERTICAL) {
+                splitter->SplitVertically(only, window, sash);
+            } else {
+                splitter->SplitHorizontally(only, window, sash);
+            }
+        }
+    } else if (before != nullptr && before != window) {
+        before->Hide();
+        splitter->ReplaceWindow(before, window);
+        window->Show();
+    }
+    if (capture && before != nullptr && application != nullptr) {
+        // The name as registered; a window that is not registered leaves it empty.
+        const int id = before->GetId();
+        const CStdStr previous =
+            WindowRegistry::GetWindow(id) == before ? WindowRegistry::GetName(id) : CStdStr();
+        application->GetWindowHistory().push_back(previous + "," + place);
+    }
 }
 
 BaseApp* ScriptControl::GetApplication() {

@@ -101,6 +101,24 @@ class ScriptControl {
     // "<window>.EnableControls", keep on.
     static bool RunEnableControls(const CStdStr& window);
 
+    // Shows the window (registered under the name, else made under the runner from the template
+    // of that name in "ROOT") in a place:
+    // - another window's name: that window hides, and the window takes its outer size as client
+    //   size, its parent, and shows;
+    // - "<splitter>.left" or ".top" (any case): the window moves into the splitter (a
+    //   SplitterWindow); an empty splitter takes it as its only window, at its sash position
+    //   again; else it takes the place of the first pane (GetFirstPane, which is the only window
+    //   of a splitter that is not split), which hides;
+    // - "<splitter>.right" or ".bottom": the window moves into the splitter; a splitter that is
+    //   not split splits with it as second pane (vertically when its mode is vertical) at its sash
+    //   position, an empty one takes it as its only window; else it takes the place of the second
+    //   pane (GetSecondPane), which hides.
+    // Nothing happens when a window or the splitter is missing, or for another pane word. With
+    // capture, the pane window that was in the place before (even the window itself) is
+    // remembered in the application's window history as "<its registered name>,<place>".
+    static void ChangeWindow(wxWindow* runner, const CStdStr& window, const CStdStr& place,
+                             bool capture);
+
     // Writes the check states of the start node's subtree into the script model (the uninstall
     // script), as value lines "<node key>=<state>" in sections named after the parents' keys: the
     // given section for the start node's children, each child's key for its own children. A

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 
 #include <ctime>
 #include <filesystem>
@@ -11,44 +12,21 @@
 #include <vector>
 
 #include "cgf/CGFControl.h"
+#include "core/NlsFile.h"
 #include "core/SystemPath.h"
 #include "framework/BaseApp.h"
 #include "framework/LineTreeHooks.h"
+#include "framework/SplitterWindow.h"
+#include "framework/WindowData.h"
+#include "framework/WindowRegistry.h"
 #include "framework/testsupport/GuiTest.h"
+#include "framework/testsupport/ScriptTest.h"
 #include "platform/Clock.h"
 #include "platform/SystemFolders.h"
 
 namespace {
 
-// A driver that records what the script control hands it.
-class RecordingDriver : public ScriptDriver {
-  public:
-    struct Parsed {
-        std::vector<CStdStr> lines;
-        bool keep;
-        bool operator==(const Parsed&) const = default;
-    };
-
-    bool SetControlNames(const std::vector<CStdStr>& names) override {
-        controlNames.push_back(names);
-        return true;
-    }
-    bool Initialize(const std::map<CStdStr, CStdStr>& variables) override {
-        initialized.push_back(variables);
-        return true;
-    }
-    void Parse(const std::vector<CStdStr>& lines, bool keep) override {
-        parsed.push_back({lines, keep});
-    }
-    void SetReferenceResolver(ReferenceResolver) override {}
-    void SetInitialized(bool value) override { initializedFlag = value; }
-
-    std::vector<std::vector<CStdStr>> controlNames;
-    std::vector<std::map<CStdStr, CStdStr>> initialized;
-    std::vector<Parsed> parsed;
-    bool initializedFlag = false;
-};
-
+using guitest::RecordingDriver;
 using Parsed = RecordingDriver::Parsed;
 
 class ScriptControlTest : public guitest::GuiTest {
@@ -496,6 +474,144 @@ TEST_F(ScriptControlTest, ASectionRunFromInsideAFunctionLeavesTheOuterOneIntact)
     EXPECT_EQ(*driver.FindSymbol("after")->GetString(), "done");
     EXPECT_EQ(driver.FindSymbol("inner")->GetNumber(), 1);
     EXPECT_EQ(driver.GetNodeCount(), 0u);
+}
+
+// A frame holding the splitter "mainSplitter" (vertical, sash 150, 600 wide), made by the
+// factory; the pages Home, Page1, Page2 and Page3 are templates of "ROOT".
+class ChangeWindowTest : public guitest::ScriptedTest {
+  protected:
+    void SetUp() override {
+        ScriptedTest::SetUp();
+        ASSERT_TRUE(UseSections({}));
+        frame_ = new wxFrame(nullptr, wxID_ANY, "Change", wxDefaultPosition, wxSize(640, 480));
+        std::vector<ControlTemplate> root;
+        for (const char* name : {"Home", "Page1", "Page2", "Page3"}) {
+            root.push_back(PageTemplate(name, wxRect(0, 0, 300, 200)));
+        }
+        SetTemplates(BaseApp::kRootTemplate, root);
+    }
+
+    static void UseLanguage(const char* code) {
+        NlsFile::LoadFile(CStdStr("C:\\Config\\nls\\") + code + ".nls", code);
+    }
+
+    SplitterWindow* MakeSplitter() {
+        auto* data = NewData<SplitterData>();
+        data->SetSplitMode(SplitterData::kVertical);
+        data->SetSashPosition(150);
+        const ControlTemplate control = Template(18, "mainSplitter", wxRect(0, 0, 600, 400), data);
+        return dynamic_cast<SplitterWindow*>(control.CreateControl(frame_, &App()));
+    }
+
+    // The splitter with Home on the left and Page1 on the right, none of it remembered.
+    SplitterWindow* MakeSplitWindow() {
+        SplitterWindow* splitter = MakeSplitter();
+        Change("Home", "mainSplitter.left", false);
+        Change("Page1", "mainSplitter.right", false);
+        return splitter;
+    }
+
+    void Change(const char* window, const char* place, bool capture = true) {
+        ScriptControl::ChangeWindow(frame_, window, place, capture);
+    }
+
+    static wxWindow* Find(const char* name) { return WindowRegistry::FindWindow(name); }
+    static std::vector<CStdStr>& History() { return App().GetWindowHistory(); }
+
+    wxFrame* frame_ = nullptr;
+};
+
+TEST_F(ChangeWindowTest, AnEmptySplitterTakesTheWindowThenSplitsAtItsSash) {
+    SplitterWindow* splitter = MakeSplitter();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(Find("Home"), nullptr);
+    // A template of "ROOT" not made yet is made under the runner, then moves.
+    Change("Home", "mainSplitter.left");
+    wxWindow* home = Find("Home");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->GetParent(), splitter);
+    EXPECT_EQ(splitter->GetWindow1(), home);
+    EXPECT_FALSE(splitter->IsSplit());
+
+    Change("Page1", "mainSplitter.right");
+    wxWindow* page1 = Find("Page1");
+    ASSERT_NE(page1, nullptr);
+    EXPECT_TRUE(splitter->IsSplit());
+    EXPECT_EQ(splitter->GetSashPosition(), 150);
+    EXPECT_EQ(splitter->GetFirstPane(), home);
+    EXPECT_EQ(splitter->GetSecondPane(), page1);
+    // No pane was there before either change.
+    EXPECT_TRUE(History().empty());
+}
+
+TEST_F(ChangeWindowTest, AWindowTakesThePlaceOfAPaneThatHidesAndIsRemembered) {
+    SplitterWindow* splitter = MakeSplitWindow();
+    ASSERT_NE(splitter, nullptr);
+    wxWindow* home = Find("Home");
+    wxWindow* page1 = Find("Page1");
+
+    Change("Page2", "mainSplitter.right");
+    wxWindow* page2 = Find("Page2");
+    ASSERT_NE(page2, nullptr);
+    EXPECT_FALSE(page1->IsShown());
+    EXPECT_TRUE(page2->IsShown());
+    EXPECT_EQ(splitter->GetSecondPane(), page2);
+    EXPECT_EQ(History(), std::vector<CStdStr>{"Page1,mainSplitter.right"});
+
+    Change("Page3", "mainSplitter.LEFT", false);
+    EXPECT_FALSE(home->IsShown());
+    EXPECT_EQ(splitter->GetFirstPane(), Find("Page3"));
+    EXPECT_EQ(History().size(), 1u);
+
+    // The window that is there already stays, and is remembered.
+    Change("Page2", "mainSplitter.Bottom");
+    EXPECT_TRUE(page2->IsShown());
+    EXPECT_EQ(History().back(), "Page2,mainSplitter.Bottom");
+}
+
+TEST_F(ChangeWindowTest, InARightToLeftLanguageTheOnlyWindowIsStillTheFirstPane) {
+    UseLanguage("he");
+    SplitterWindow* splitter = MakeSplitter();
+    ASSERT_NE(splitter, nullptr);
+    Change("Home", "mainSplitter.left");
+    wxWindow* home = Find("Home");
+    // A mirrored splitter holds its only window as the toolkit's first, which is the second pane
+    // by GetSecondPane: still the window splits it, and takes no one's place.
+    Change("Page1", "mainSplitter.right");
+    wxWindow* page1 = Find("Page1");
+    ASSERT_TRUE(splitter->IsSplit());
+    EXPECT_EQ(splitter->GetFirstPane(), home);
+    EXPECT_EQ(splitter->GetSecondPane(), page1);
+    EXPECT_GT(home->GetPosition().x, page1->GetPosition().x);
+    EXPECT_TRUE(History().empty());
+}
+
+TEST_F(ChangeWindowTest, AWindowTakesAnotherWindowsSizeParentAndPlace) {
+    auto* holder = new wxPanel(frame_, wxID_ANY, wxPoint(0, 0), wxSize(500, 400));
+    const int id = WindowRegistry::Register("Old");
+    // Larger than the page's area, which shows no scroll bars then.
+    auto* old = new wxPanel(holder, id, wxPoint(20, 30), wxSize(320, 240));
+    WindowRegistry::SetWindow(id, old);
+    Change("Page1", "Old");
+    wxWindow* page1 = Find("Page1");
+    ASSERT_NE(page1, nullptr);
+    EXPECT_FALSE(old->IsShown());
+    EXPECT_TRUE(page1->IsShown());
+    EXPECT_EQ(page1->GetParent(), holder);
+    EXPECT_EQ(page1->GetClientSize(), wxSize(320, 240));
+    EXPECT_TRUE(History().empty());
+}
+
+TEST_F(ChangeWindowTest, AMissingWindowSplitterOrPaneChangesNothing) {
+    SplitterWindow* splitter = MakeSplitter();
+    ASSERT_NE(splitter, nullptr);
+    Change("Nowhere", "mainSplitter.left");
+    Change("Home", "otherSplitter.left");
+    Change("Page1", "mainSplitter.middle");
+    Change("Page2", "Nowhere");
+    EXPECT_EQ(splitter->GetWindow1(), nullptr);
+    EXPECT_TRUE(History().empty());
+    EXPECT_NE(Find("Home"), splitter->GetWindow1());
 }
 
 }  // namespace

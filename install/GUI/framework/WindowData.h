@@ -1,9 +1,18 @@
-// WindowData: the template data of a page (Window) and the base of the data of the windows that
-// show a page's colours: the colours of the page (background and text; at first the system's
-// window and window-text colours), its name (the element's ID, under which its control templates
-// are stored), a second text that the template reader leaves empty, and its background bitmap,
-// owned (already scaled to the screen by the template reader). The page takes its title from the
-// caption.
+// WindowData, SplitterData and TextData: the template data of a page (Window), of a splitter and
+// of a static text.
+//
+// WindowData: the data of a page and the base of the data of the windows that show a page's
+// colours (AviData.h): the colours of the page (background and text; at first the system's window
+// and window-text colours), its name (the element's ID, under which its control templates are
+// stored), a second text that the template reader leaves empty, and its background bitmap, owned
+// (already scaled to the screen by the template reader). The page (ChildWindow) takes its title
+// from the caption.
+//
+// SplitterData: a WindowData with the splitter's sash position (pixels, 0 at first) and split
+// mode (kHorizontal 1 or kVertical 2, the toolkit's values; kNoMode when the template gave none).
+//
+// TextData: a ControlData with the force-HTML flag of a static text: a text without it is shown
+// as plain text in Chinese, Japanese, Korean and right-to-left languages.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -38,4 +47,30 @@ class WindowData : public ControlData {
     CStdStr windowName_;
     CStdStr secondText_;
     std::unique_ptr<wxBitmap> bitmap_;
+};
+
+class SplitterData : public WindowData {
+  public:
+    // The toolkit's split modes.
+    static constexpr int kNoMode = -1;
+    static constexpr int kHorizontal = 1;
+    static constexpr int kVertical = 2;
+
+    int GetSashPosition() const { return sashPosition_; }
+    void SetSashPosition(int position) { sashPosition_ = position; }
+    int GetSplitMode() const { return splitMode_; }
+    void SetSplitMode(int mode) { splitMode_ = mode; }
+
+  private:
+    int sashPosition_ = 0;
+    int splitMode_ = kNoMode;
+};
+
+class TextData : public ControlData {
+  public:
+    bool IsForceHtml() const { return forceHtml_; }
+    void SetForceHtml(bool on) { forceHtml_ = on; }
+
+  private:
+    bool forceHtml_ = false;
 };

@@ -43,6 +43,10 @@ void Unregister(int id) {
     TheRegistry().entries.erase(id);
 }
 
+int GetNextId() {
+    return TheRegistry().next;
+}
+
 void SetWindow(int id, wxWindow* window) {
     TheRegistry().entries[id].window = window;
 }

@@ -36,6 +36,8 @@ inline constexpr int kFirstId = 100;
 int Register(const CStdStr& name);
 // Removes the entry of the id; nothing when there is none.
 void Unregister(int id);
+// The id that the next Register hands out: every id registered so far is below it.
+int GetNextId();
 
 // Stores the window of the entry.
 void SetWindow(int id, wxWindow* window);

@@ -1,0 +1,70 @@
+#include "framework/FrameWindow.h"
+
+#include "core/LanguageTable.h"
+#include "core/NlsFile.h"
+#include "framework/BaseApp.h"
+#include "framework/ChildWindow.h"
+#include "framework/ControlTemplate.h"
+#include "framework/ExtendedStyle.h"
+#include "framework/SplitterWindow.h"
+#include "framework/StyleTranslation.h"
+#include "framework/WindowRegistry.h"
+#include "framework/WxBridge.h"
+
+namespace {
+
+// The splitter whose first page decides about closing.
+constexpr const char* kMainSplitter = "mainSplitter";
+
+}  // namespace
+
+FrameWindow::FrameWindow(BaseApp* application, const ControlTemplate* mainTemplate,
+                         const CStdStr& title, const wxPoint& position, const wxSize& size,
+                         uint32_t style)
+    : wxFrame(nullptr, wxID_ANY, ToWxString(title), position, size,
+              TranslateStyle(StyleKind::kTopLevel, style), "frame"),
+      application_(application) {
+    Centre(wxBOTH);
+    if (IsRtlLanguage(NlsFile::GetLanguage())) {
+        SetRightToLeftLayout(*this);
+    }
+    // NOTE: the host fills the frame from the start (the frame would make it so on its first
+    // size event): the main control is mirrored in its width in a right-to-left language.
+    host_ = new ChildWindow(this, nullptr, application, wxPoint(0, 0), GetClientSize(),
+                            ChildWindow::kDefaultStyle);
+    if (mainTemplate != nullptr) {
+        mainControl_ = mainTemplate->CreateControl(host_, application);
+    }
+    Bind(wxEVT_CLOSE_WINDOW, &FrameWindow::onClose, this);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Close(false); }, kCloseCommand);
+}
+
+FrameWindow::~FrameWindow() {
+    if (mainControl_) {
+        mainControl_->Destroy();
+    }
+}
+
+bool FrameWindow::mayClose() {
+    if (application_ == nullptr) {
+        return true;
+    }
+    if (!application_->IsClosing()) {
+        auto* splitter = dynamic_cast<SplitterWindow*>(WindowRegistry::FindWindow(kMainSplitter));
+        auto* page = splitter != nullptr ? dynamic_cast<ChildWindow*>(splitter->GetFirstPane(true))
+                                         : nullptr;
+        if (page != nullptr && page->RunClose()) {
+            return false;
+        }
+    }
+    return application_->ConfirmCancel();
+}
+
+void FrameWindow::onClose(wxCloseEvent& event) {
+    if (event.CanVeto() && !mayClose()) {
+        event.Veto();
+        return;
+    }
+    Destroy();
+}
