@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,12 @@
 #include "framework/CheckBox.h"
 #include "framework/ComboBox.h"
 #include "framework/ControlValues.h"
+#include "framework/ExtendedStyle.h"
 #include "framework/GridControl.h"
 #include "framework/GridData.h"
 #include "framework/ListBox.h"
 #include "framework/RadioButton.h"
+#include "framework/StyleNameTable.h"
 #include "framework/WindowRegistry.h"
 #include "platform/AsciiText.h"
 #include "platform/MessageBox.h"
@@ -381,6 +384,24 @@ void SetCtrlData(const CStdStr& name, const CStdStr& parameters, bool refill) {
         if (refill) {
             kind.combo->FillItems();
         }
+    }
+}
+
+void SetCtrlStyle(const CStdStr& name, const CStdStr& styles) {
+    // This unit's style-name table, built on first use.
+    static StyleNameTable names;
+    wxWindow* window = WindowRegistry::FindWindow(name);
+    if (window != nullptr && platform::EqualIgnoringCase(name, "MainFrame")) {
+        window = window->GetParent();
+    }
+    if (window == nullptr) {
+        return;
+    }
+    if (names.IsEmpty()) {
+        StyleNameTable::Build(names);
+    }
+    if (const std::optional<int32_t> style = names.ScriptStyle(styles); style.has_value()) {
+        ReplaceWindowStyle(*window, static_cast<uint32_t>(*style));
     }
 }
 

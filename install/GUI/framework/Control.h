@@ -57,6 +57,10 @@ void SetCtrlValue(const CStdStr& name, const CStdStr& value);
 // refill, the grid's rows again; a list's data takes the parameters and the list is refilled at
 // once; a combo box's data takes them and, with refill, the box is refilled.
 void SetCtrlData(const CStdStr& name, const CStdStr& parameters, bool refill);
+// The window's style (for the name "MainFrame", any case, its parent's) replaced by the style
+// that the names give (StyleNameTable::ScriptStyle: a first name the table lacks applies
+// nothing), translated for the kind of window and drawn (ReplaceWindowStyle).
+void SetCtrlStyle(const CStdStr& name, const CStdStr& styles);
 
 // Reads the new-device wizard's title: on Vista string 2123 of the language resource file of the
 // system folder's newdev.dll (GetFileMUIPath of kernel32), before Vista string 2040 of

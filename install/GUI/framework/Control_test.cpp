@@ -242,6 +242,20 @@ TEST_F(ControlOperationsTest, SetValueByIndexSelectsTheEntryOfTheIndex) {
     EXPECT_EQ(combo->GetSelection(), wxNOT_FOUND);
 }
 
+TEST_F(ControlOperationsTest, AStyleReplacesTheWindowsOrForMainFrameItsParents) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main");
+    AddNew("MainFrame", [&](int id) { return new wxPanel(frame, id); });
+    auto* text = AddNew("Text", [this](int id) { return new wxTextCtrl(Panel(), id, ""); });
+    const long before = text->GetWindowStyleFlag();
+    Control::SetCtrlStyle("Text", "NOT_A_STYLE|TE_READONLY");
+    EXPECT_EQ(text->GetWindowStyleFlag(), before);
+    Control::SetCtrlStyle("Text", " te_readonly|Nope|SIMPLE_BORDER");
+    EXPECT_EQ(text->GetWindowStyleFlag(), wxTE_READONLY | wxBORDER_SIMPLE);
+    Control::SetCtrlStyle("mainframe", "CAPTION");
+    EXPECT_EQ(frame->GetWindowStyleFlag(), wxCAPTION);
+    Control::SetCtrlStyle("Missing", "CAPTION");
+}
+
 // ---- The new-device wizard ----
 
 class WizardTest : public ControlOperationsTest {
