@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,18 +22,22 @@
 #include "framework/BaseApp.h"
 #include "framework/BoxData.h"
 #include "framework/CheckBox.h"
+#include "framework/ChildWindow.h"
 #include "framework/ComboBox.h"
 #include "framework/ControlValues.h"
 #include "framework/DropdownMenu.h"
+#include "framework/ExtendedStyle.h"
 #include "framework/GridControl.h"
 #include "framework/GridData.h"
 #include "framework/IPAddressBox.h"
 #include "framework/LineTreeHooks.h"
 #include "framework/ListBox.h"
 #include "framework/MessageDialog.h"
+#include "framework/PopupWindow.h"
 #include "framework/PrintTestPage.h"
 #include "framework/RadioButton.h"
 #include "framework/ScriptControl.h"
+#include "framework/StyleNameTable.h"
 #include "framework/WindowRegistry.h"
 #include "platform/AsciiText.h"
 #include "platform/FileIo.h"
@@ -129,6 +134,39 @@ Outcome SetValue(const ActionCall& call) {
         return Outcome::kNext;
     }
     SetControlValue(Argument(call, 0), value);
+    return Outcome::kNext;
+}
+
+// The application's top window; null without application or top window.
+wxWindow* MainFrame() {
+    BaseApp* application = ScriptControl::GetApplication();
+    return application != nullptr ? application->GetTopWindow() : nullptr;
+}
+
+// The style-name table of the SetStyle action, built on first use.
+const StyleNameTable& StyleNames() {
+    static StyleNameTable table;
+    if (table.IsEmpty()) {
+        StyleNameTable::Build(table);
+    }
+    return table;
+}
+
+Outcome SetStyle(const ActionCall& call) {
+    if (Count(call) != 2) {
+        Log("SetStyle", "Invalid parameters passed");
+        return Outcome::kNext;
+    }
+    wxWindow* window = Is(Argument(call, 0), "MainFrame")
+                           ? MainFrame()
+                           : WindowRegistry::FindWindow(Argument(call, 0));
+    CStdStr names;
+    if (window == nullptr || !Resolve(Argument(call, 1), names)) {
+        return Outcome::kNext;
+    }
+    if (const std::optional<int32_t> style = StyleNames().ScriptStyle(names); style.has_value()) {
+        ReplaceWindowStyle(*window, static_cast<uint32_t>(*style));
+    }
     return Outcome::kNext;
 }
 
@@ -386,12 +424,6 @@ Outcome ShowWindow(const ActionCall& call) {
     return SwitchWindow(call, "ShowWindow", &wxWindow::Show);
 }
 
-// The application's top window; null without application or top window.
-wxWindow* MainFrame() {
-    BaseApp* application = ScriptControl::GetApplication();
-    return application != nullptr ? application->GetTopWindow() : nullptr;
-}
-
 Outcome HideMainFrame(const ActionCall&) {
     if (wxWindow* frame = MainFrame(); frame != nullptr) {
         frame->Hide();
@@ -403,6 +435,47 @@ Outcome ShowMainFrame(const ActionCall&) {
     if (wxWindow* frame = MainFrame(); frame != nullptr) {
         frame->Show();
     }
+    return Outcome::kNext;
+}
+
+Outcome PopupWindowAction(const ActionCall& call) {
+    BaseApp* application = ScriptControl::GetApplication();
+    if (Count(call) != 1 || application == nullptr) {
+        Log("PopupWindow", "Invalid parameters.");
+        return Outcome::kNext;
+    }
+    PopupWindow popup(call.runner, Argument(call, 0), application);
+    popup.ShowModal();
+    return Outcome::kNext;
+}
+
+Outcome ChangeWindow(const ActionCall& call) {
+    if (Count(call) < 2 || Count(call) > 3) {
+        Log("ChangeWindow", "Invalid parameters.");
+        return Outcome::kNext;
+    }
+    ScriptControl::ChangeWindow(call.runner, Argument(call, 0), Argument(call, 1),
+                                Count(call) == 3 && Is(Argument(call, 2), "capture"));
+    return Outcome::kNext;
+}
+
+// Shows again the window that the last capturing ChangeWindow replaced, in its place.
+Outcome GoBack(const ActionCall& call) {
+    BaseApp* application = ScriptControl::GetApplication();
+    if (application == nullptr || application->GetWindowHistory().empty()) {
+        return Outcome::kNext;
+    }
+    std::vector<CStdStr>& history = application->GetWindowHistory();
+    const CStdStr entry = history.back();
+    history.pop_back();
+    const size_t comma = entry.find(',');
+    const CStdStr window = entry.substr(0, comma);
+    const CStdStr place = comma == CStdStr::npos ? CStdStr() : entry.substr(comma + 1);
+    if (window.empty() || place.empty()) {
+        Log("GoBack", "Problem with stored windows.");
+        return Outcome::kNext;
+    }
+    ScriptControl::ChangeWindow(call.runner, window, place, false);
     return Outcome::kNext;
 }
 
@@ -459,6 +532,25 @@ Outcome MoveWindow(const ActionCall& call) {
 
 Outcome MoveWindowEx(const ActionCall& call) {
     return Move(call, true);
+}
+
+// A page gets that scrollable area; any other window that size at its place.
+Outcome ResizeWindow(const ActionCall& call) {
+    if (Count(call) != 3) {
+        return Outcome::kNext;
+    }
+    wxWindow* window = WindowRegistry::FindWindow(Argument(call, 0));
+    if (window == nullptr) {
+        return Outcome::kNext;
+    }
+    const int width = std::atoi(Argument(call, 1).c_str());
+    const int height = std::atoi(Argument(call, 2).c_str());
+    if (auto* page = dynamic_cast<ChildWindow*>(window); page != nullptr) {
+        page->SetVirtualSize(width, height);
+    } else {
+        window->SetSize(width, height);
+    }
+    return Outcome::kNext;
 }
 
 // ---- Printers, help, programs and folders ----
@@ -667,6 +759,7 @@ constexpr Action kActions[] = {
     {"ExitApp", ExitApp},
     {"ShowMessage", ShowMessage},
     {"SetValue", SetValue},
+    {"SetStyle", SetStyle},
     {"SetCaption", SetCaption},
     {"SetMaxSize", SetMaxSize},
     {"SetBoxParameters", SetBoxParameters},
@@ -679,7 +772,10 @@ constexpr Action kActions[] = {
     {"HideMainFrame", HideMainFrame},
     {"ShowMainFrame", ShowMainFrame},
     {"ShowWindow", ShowWindow},
+    {"PopupWindow", PopupWindowAction},
+    {"ChangeWindow", ChangeWindow},
     {"ShowMenu", ShowMenu},
+    {"GoBack", GoBack},
     {"SetFocus", SetFocus},
     {"AddTreeItem", TreeAction},
     {"ChangeTreeWindow", TreeAction},
@@ -694,6 +790,7 @@ constexpr Action kActions[] = {
     {"RunSection", RunSection},
     {"MoveWindow", MoveWindow},
     {"MoveWindowEx", MoveWindowEx},
+    {"ResizeWindow", ResizeWindow},
     {"SetDefaultPrinter", SetDefaultPrinter},
     {"PrintTestPage", PrintTestPage},
     {"OpenHelpFile", OpenHelp},

@@ -15,14 +15,20 @@
 #include "core/RebootFlag.h"
 #include "core/SystemPath.h"
 #include "framework/BaseApp.h"
+#include "framework/ChildWindow.h"
 #include "framework/ComboBox.h"
 #include "framework/GridControl.h"
 #include "framework/ListBox.h"
+#include "framework/PopupWindow.h"
 #include "framework/ScriptControl.h"
+#include "framework/SplitterWindow.h"
+#include "framework/Tree.h"
+#include "framework/WindowData.h"
 #include "framework/WindowRegistry.h"
 #include "framework/WxBridge.h"
 #include "framework/testsupport/ControlTestSupport.h"
 #include "framework/testsupport/GuiTest.h"
+#include "framework/testsupport/ScriptTest.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/MessageBox.h"
@@ -316,6 +322,139 @@ TEST_F(ScriptActionsTest, RefreshGridRefillsTheGridsData) {
     data.SetSource({"last;4"});
     EXPECT_TRUE(RunLines("RefreshGrid(Grid1)\n"));
     EXPECT_EQ(Rows(*grid), std::vector<std::string>{"last;4"});
+}
+
+// ---- Windows of templates ----
+
+// A frame holding the splitter "mainSplitter" (vertical, sash 150), made by the factory; the pages
+// Home, Page1 and Page2 are templates of "ROOT". The line-based script runs with the frame as
+// runner.
+class WindowActionsTest : public guitest::ScriptedTest {
+  protected:
+    void SetUp() override {
+        ScriptedTest::SetUp();
+        frame_ = new wxFrame(nullptr, wxID_ANY, "Pages", wxDefaultPosition, wxSize(640, 480));
+        std::vector<ControlTemplate> root;
+        for (const char* name : {"Home", "Page1", "Page2"}) {
+            root.push_back(PageTemplate(name, wxRect(0, 0, 300, 200)));
+        }
+        SetTemplates(BaseApp::kRootTemplate, root);
+        auto* data = NewData<SplitterData>();
+        data->SetSplitMode(SplitterData::kVertical);
+        data->SetSashPosition(150);
+        splitter_ =
+            dynamic_cast<SplitterWindow*>(Template(18, "mainSplitter", wxRect(0, 0, 600, 400), data)
+                                              .CreateControl(frame_, &App()));
+        ASSERT_NE(splitter_, nullptr);
+    }
+
+    bool RunLines(const std::string& lines) {
+        EXPECT_TRUE(WriteFile("C:\\A\\config\\main.cgf", "[Test]\n" + lines));
+        EXPECT_TRUE(ScriptControl::Initialize(&App(), &extension_, "", nullptr, {}));
+        EXPECT_TRUE(ScriptControl::parseSection("Test", false));
+        return ScriptControl::RunScript(frame_);
+    }
+
+    static wxWindow* Find(const char* name) { return WindowRegistry::FindWindow(name); }
+
+    ArgumentResolver extension_;
+    wxFrame* frame_ = nullptr;
+    SplitterWindow* splitter_ = nullptr;
+};
+
+TEST_F(WindowActionsTest, GoBackShowsTheWindowThatACapturingChangeReplaced) {
+    // An empty history: nothing.
+    EXPECT_TRUE(RunLines("GoBack()\n"));
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_TRUE(
+        RunLines("ChangeWindow(Home, mainSplitter.left)\n"
+                 "ChangeWindow(Page1, mainSplitter.right)\n"
+                 "ChangeWindow(Page2, mainSplitter.right, Capture)\n"));
+    EXPECT_EQ(splitter_->GetSecondPane(), Find("Page2"));
+    EXPECT_EQ(App().GetWindowHistory(), std::vector<CStdStr>{"Page1,mainSplitter.right"});
+    EXPECT_TRUE(RunLines("GoBack()\n"));
+    EXPECT_EQ(splitter_->GetSecondPane(), Find("Page1"));
+    EXPECT_TRUE(Find("Page1")->IsShown());
+    EXPECT_FALSE(Find("Page2")->IsShown());
+    EXPECT_TRUE(App().GetWindowHistory().empty());
+    // A change without capture is not remembered.
+    EXPECT_TRUE(RunLines("ChangeWindow(Page2, mainSplitter.right, keep)\n"));
+    EXPECT_TRUE(App().GetWindowHistory().empty());
+}
+
+TEST_F(WindowActionsTest, ChangeTreeWindowShowsTheSelectedNodesWindowWithoutRemembering) {
+    const int id = WindowRegistry::Register("T");
+    auto* tree =
+        new Tree(frame_, id, nullptr, wxPoint(0, 400), wxSize(200, 60), CheckTree::kDefaultStyle);
+    WindowRegistry::SetWindow(id, tree);
+    EXPECT_TRUE(
+        RunLines("ChangeWindow(Home, mainSplitter.left)\n"
+                 "ChangeWindow(Page1, mainSplitter.right)\n"
+                 "AddTreeItem(T, Page, Page, Page2;mainSplitter.right)\n"));
+    tree->SelectItem(tree->FindItemByPath("Page"));
+    EXPECT_TRUE(RunLines("ChangeTreeWindow(T)\n"));
+    EXPECT_EQ(splitter_->GetSecondPane(), Find("Page2"));
+    EXPECT_TRUE(App().GetWindowHistory().empty());
+}
+
+TEST_F(WindowActionsTest, AStoredWindowWithoutNameOrPlaceIsReported) {
+    App().GetWindowHistory() = {"Home,mainSplitter.left", ",mainSplitter.right", "Page1,"};
+    EXPECT_TRUE(RunLines("GoBack()\nGoBack()\n"));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{
+                             "ScriptControl::RunScript:GoBack: Problem with stored windows.",
+                             "ScriptControl::RunScript:GoBack: Problem with stored windows."}));
+    EXPECT_TRUE(RunLines("GoBack()\n"));
+    EXPECT_EQ(splitter_->GetWindow1(), Find("Home"));
+}
+
+TEST_F(WindowActionsTest, ChangeWindowTakesTwoOrThreeArguments) {
+    EXPECT_TRUE(RunLines("ChangeWindow(Home)\nChangeWindow(Home, mainSplitter.left, a, b)\n"));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>(
+                             2, "ScriptControl::RunScript:ChangeWindow: Invalid parameters.")));
+    EXPECT_EQ(splitter_->GetWindow1(), nullptr);
+}
+
+TEST_F(WindowActionsTest, APopupShowsItsTemplateModallyAndGoes) {
+    bool shown = false;
+    guitest::WhenReady([&](wxTopLevelWindow& window) {
+        shown = dynamic_cast<PopupWindow*>(&window) != nullptr;
+        static_cast<wxDialog&>(window).EndModal(wxID_OK);
+    });
+    EXPECT_TRUE(RunLines("PopupWindow(Page2)\n"));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(WindowRegistry::FindWindow("Page2Popup"), nullptr);
+    EXPECT_TRUE(RunLines("PopupWindow()\n"));
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{
+                             "ScriptControl::RunScript:PopupWindow: Invalid parameters."});
+}
+
+TEST_F(WindowActionsTest, ResizeGivesAPageItsScrollableAreaAndOtherWindowsTheirSize) {
+    EXPECT_TRUE(
+        RunLines("ChangeWindow(Home, mainSplitter.left)\nResizeWindow(Home, 800, 900)\n"
+                 "ResizeWindow(mainSplitter, 500, 300)\n"));
+    ASSERT_NE(dynamic_cast<ChildWindow*>(Find("Home")), nullptr);
+    EXPECT_EQ(Find("Home")->GetVirtualSize(), wxSize(800, 900));
+    EXPECT_EQ(splitter_->GetSize(), wxSize(500, 300));
+    EXPECT_EQ(splitter_->GetPosition(), wxPoint(0, 0));
+}
+
+TEST_F(WindowActionsTest, SetStyleAppliesNothingWhenTheFirstNameIsUnknown) {
+    EXPECT_TRUE(RunLines("ChangeWindow(Home, mainSplitter.left)\n"));
+    wxWindow* home = Find("Home");
+    const long before = home->GetWindowStyleFlag();
+    EXPECT_TRUE(RunLines("SetStyle(Home, NOT_A_STYLE|SIMPLE_BORDER)\n"));
+    EXPECT_EQ(home->GetWindowStyleFlag(), before);
+    EXPECT_TRUE(RunLines("SetStyle(Home, simple_border| nope |  TE_READONLY)\n"));
+    EXPECT_EQ(home->GetWindowStyleFlag(), wxBORDER_SIMPLE | 0x10);
+    // The main frame is the top window; a frame's style is a top-level window's.
+    frame_->Show();
+    App().SetTopWindow(frame_);
+    EXPECT_TRUE(RunLines("SetStyle(mainframe, CAPTION|SYSTEM_MENU)\n"));
+    EXPECT_EQ(frame_->GetWindowStyleFlag() & (wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    EXPECT_TRUE(RunLines("SetStyle(Home)\n"));
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{
+                             "ScriptControl::RunScript:SetStyle: Invalid parameters passed"});
 }
 
 // ---- RunProgram ----
