@@ -85,6 +85,16 @@ class ScriptActionsTest : public controltest::ControlTest {
         return ScriptControl::RunScript(frame_);
     }
 
+    // A local printer of the name.
+    static void SeedPrinter(const std::string& name) {
+        platform::PrinterInfo2 printer;
+        printer.printerName = name;
+        printer.portName = "LPT1:";
+        printer.driverName = "Driver";
+        printer.attributes = platform::kPrinterAttributeLocal;
+        ASSERT_EQ(platform::SeedPrinter(printer), 0u);
+    }
+
     // A child of the panel registered under the name.
     wxWindow* AddWindow(const char* name) {
         const int id = WindowRegistry::Register(name);
@@ -207,12 +217,7 @@ TEST_F(ScriptActionsTest, MoveWindowKeepsTheSizeAndMirrorsForRightToLeft) {
 }
 
 TEST_F(ScriptActionsTest, HelpShellAndDefaultPrinterActions) {
-    platform::PrinterInfo2 printer;
-    printer.printerName = "Laser";
-    printer.portName = "LPT1:";
-    printer.driverName = "Driver";
-    printer.attributes = platform::kPrinterAttributeLocal;
-    ASSERT_EQ(platform::SeedPrinter(printer), 0u);
+    SeedPrinter("Laser");
     extension_.values = {{"Help", "C:\\Help\\x.hlp"}, {"Doc", "C:\\Docs\\readme.txt"}};
     EXPECT_TRUE(
         RunLines("OpenHelpFile(#Help, 1, 42)\nRunShell(#Doc)\nRunShell(#Empty)\n"
@@ -594,12 +599,7 @@ TEST_F(ScriptActionsTest, DeleteDirEmptiesAndRemovesAnyOtherFolder) {
 // ---- Test pages ----
 
 TEST_F(ScriptActionsTest, PrintTestPagePrintsThePrintersOwnPageOrAPicture) {
-    platform::PrinterInfo2 printer;
-    printer.printerName = "P";
-    printer.portName = "LPT1:";
-    printer.driverName = "Driver";
-    printer.attributes = platform::kPrinterAttributeLocal;
-    ASSERT_EQ(platform::SeedPrinter(printer), 0u);
+    SeedPrinter("P");
     ASSERT_TRUE(MakeDirs("C:\\Pictures"));
     ASSERT_TRUE(wxImage(40, 60).SaveFile(ToWxPath("C:\\Pictures\\page.bmp"), wxBITMAP_TYPE_BMP));
     EXPECT_TRUE(
