@@ -1,25 +1,28 @@
-// gui_start: from exec to the first paint of the main window, the uninstaller's start-up against
-// a bare toolkit program that shows one empty frame.
+// gui_start: from exec to the first paint of the main window, the Uninstall program on a package
+// against a bare toolkit program that shows one empty frame.
 //
-// One program, three roles:
-//   gui_start            the driver: makes a machine folder with the GUI script
-//   C:\A\config\main.cgf
-//                        (300 lines), then starts the two programs below in turn, bare, start-up,
-//                        bare, ... (one of each first, not counted, then kRuns each) and prints the
-//                        medians, the fastest and slowest runs and the ratio of the medians (goal:
-//                        2 or less).
-//   gui_start --bare     the toolkit starts and shows one empty frame.
-//   gui_start --startup  what the uninstaller does up to its first window: the toolkit starts, the
-//                        script control loads main.cgf with the CGF interpreter, the templates are
-//                        made in code (the splitter "mainSplitter" in "ROOT" with the page "Main",
-//                        and the 40 controls of "Main": texts, edit boxes, buttons, gauges and
-//                        static boxes), the main frame is made with mainSplitter, the page goes
-//                        into its left pane (its Init section makes 20 calls of script functions
-//                        that set and read the edit boxes), and the frame is shown.
+// Two roles:
+//   gui_start         the driver: makes a machine folder with the package C:\Package (below), then
+//                     starts the two programs in turn, bare, Uninstall, bare, ... (one of each
+//                     first, not counted, then kRuns each) and prints the medians, the fastest and
+//                     slowest runs and the ratio of the medians (goal: 2 or less).
+//   gui_start --bare  the toolkit starts and shows one empty frame of the main window's size.
+// The Uninstall program is vantrel-uninstall as the user starts it (with /M, so that a copy that is
+// still ending does not hold the next one back), as C:\Package\install\x64\Uninstall.exe.
+//
+// The package: product.ini and the English messages; the GUI script uninstall.cgf of 300 lines
+// (the main window's and the page's Init, Load and EnableControls sections, and the click
+// sections of the page's buttons); the templates uninstall.xml: the main window "MAIN" of
+// 800x600 holding the page "Page" with 40 controls in ten rows (a static text, an edit box, a
+// button, and a static box or a gauge); and an uninstall log of 200 installed components of the
+// product (20 top components of 9 sub-components each), which the start-up writes into its
+// uninstall script.
+//
 // Each run is timed from just before the driver starts the program to the moment the program has
-// handled the first paint of its frame and every event pending after it (the first idle time
-// after the first paint): the program writes that moment (CLOCK_MONOTONIC) into the pipe that the
-// driver gave it as file descriptor 3, then ends.
+// handled the first paint of its main window and every event pending after it (the first idle
+// time after the first paint): the program writes that moment (CLOCK_MONOTONIC) into the pipe
+// that the driver gave it as file descriptor 3 (vantrel-uninstall: VANTREL_FIRST_PAINT_FD), then
+// ends.
 //
 // It needs a display: without one it starts itself again on a desktop of its own
 // (bench::RestartWithDisplay).
@@ -38,24 +41,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
-#include "cgf/CGFControl.h"
-#include "framework/BaseApp.h"
-#include "framework/ButtonData.h"
-#include "framework/ControlTemplate.h"
-#include "framework/EditBox.h"
-#include "framework/FrameWindow.h"
-#include "framework/ScriptControl.h"
-#include "framework/WindowData.h"
-#include "framework/WindowRegistry.h"
+#include "uninstalllog/UninstallLog.h"
 
 extern char** environ;
 
@@ -63,11 +55,17 @@ namespace {
 
 constexpr int kRuns = 10;
 constexpr int kScriptLines = 300;
-constexpr int kEditBoxes = 10;
+constexpr int kRows = 10;
+constexpr int kTopComponents = 20;
+constexpr int kSubComponents = 9;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
 // The file descriptor of the pipe to the driver in the programs it starts.
 constexpr int kReportFd = 3;
-constexpr const char* kScriptPath = "C:\\A\\config\\main.cgf";
-constexpr const char* kScriptFile = "drive_c/A/config/main.cgf";
+constexpr const char* kProduct = "VantrelPrint";
+constexpr const char* kProgram = "C:\\Package\\install\\x64\\Uninstall.exe";
+// The package's configuration folder in the machine folder.
+constexpr const char* kConfig = "drive_c/Package/install/Config";
 
 int64_t MonotonicNanoseconds() {
     timespec now{};
@@ -75,65 +73,60 @@ int64_t MonotonicNanoseconds() {
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// ---- the script --------------------------------------------------------------------------------
+// ---- the package -------------------------------------------------------------------------------
 
-// SetText(control, text): the control's registry text, and an edit box's text.
-int SetText(std::vector<CStdStr>& args, std::map<CStdStr, CStdStr>&) {
-    if (args.size() != 2) {
-        return 87;
-    }
-    const int id = WindowRegistry::GetId(args[0]);
-    if (id == -1) {
-        return 1;
-    }
-    WindowRegistry::SetText(id, args[1]);
-    if (auto* box = dynamic_cast<EditBox*>(WindowRegistry::GetWindow(id))) {
-        box->SetText(args[1]);
-    }
-    return 0;
+std::string Row(int row) {
+    return std::to_string(row);
 }
 
-// GetText(control, ref variable): the control's registry text.
-int GetText(std::vector<CStdStr>& args, std::map<CStdStr, CStdStr>& out) {
-    if (args.size() != 2) {
-        return 87;
+// uninstall.xml: the main window with the page of 40 controls.
+std::string Templates() {
+    std::string page;
+    for (int i = 1; i <= kRows; ++i) {
+        const std::string n = Row(i);
+        const std::string y = std::to_string(10 + (i - 1) * 55);
+        page += "<StaticText ID=\"Text" + n + "\"><POSITION>10," + y +
+                "</POSITION><SIZE>180,20</SIZE><CAPTION>Printer &lt;b&gt;" + n +
+                "&lt;/b&gt;:</CAPTION></StaticText>\n";
+        page += "<EditBox ID=\"Edit" + n + "\"><POSITION>200," + y +
+                "</POSITION><SIZE>200,22</SIZE><MAXSIZE>64</MAXSIZE></EditBox>\n";
+        page += "<Button ID=\"Button" + n + "\"><POSITION>420," + y +
+                "</POSITION><SIZE>100,24</SIZE><CAPTION>Remove " + n + "</CAPTION></Button>\n";
+        if (i % 2 == 1) {
+            page += "<StaticBox ID=\"Box" + n + "\"><POSITION>540," + y +
+                    "</POSITION><SIZE>240,90</SIZE><CAPTION>Progress " + n +
+                    "</CAPTION></StaticBox>\n";
+        } else {
+            page += "<GAUGE ID=\"Gauge" + n + "\"><POSITION>560," + y +
+                    "</POSITION><SIZE>200,20</SIZE></GAUGE>\n";
+        }
     }
-    const int id = WindowRegistry::GetId(args[0]);
-    if (id == -1) {
-        return 1;
-    }
-    out[args[1]] = WindowRegistry::GetText(id);
-    return 0;
+    const std::string size = std::to_string(kWidth) + "," + std::to_string(kHeight);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GUI>\n<Window ID=\"MAIN\"><PROPERTIES>"
+           "<TITLE>Uninstall</TITLE><SIZE>" +
+           size +
+           "</SIZE></PROPERTIES>\n<Window ID=\"Page\"><PROPERTIES><POSITION>0,0</POSITION><SIZE>" +
+           size + "</SIZE><BGCOLOR>255,255,255</BGCOLOR><FGCOLOR>0,0,0</FGCOLOR></PROPERTIES>\n" +
+           page + "</Window>\n</Window>\n</GUI>\n";
 }
 
-bool RegisterStartFunctions(ScriptFunctionMap& functions) {
-    functions.insert({"SetText", SetText});
-    functions.insert({"GetText", GetText});
-    return true;
-}
-
-// main.cgf: the version, Main.Init with 20 calls, the sections of the controls' events, and other
-// windows' sections up to kScriptLines lines.
-std::string MainScript() {
-    std::vector<std::string> lines = {"[Version]", "ScriptVersion=10.6.0", "[Main.Init]",
-                                      "count = 0;"};
-    for (int i = 1; i <= kEditBoxes; ++i) {
-        lines.push_back("SetText(\"Edit" + std::to_string(i) + "\", \"Printer " +
-                        std::to_string(i) + "\");");
+// uninstall.cgf: the sections of the windows up to kScriptLines lines.
+std::string Script() {
+    std::vector<std::string> lines = {"[Version]",    "ScriptVersion=10.6.0", "[Main.Init]",
+                                      "started = 1;", "[Page.Init]",          "count = 0;"};
+    for (int i = 1; i <= kRows; ++i) {
+        lines.push_back("name" + Row(i) + " = \"Printer " + Row(i) + "\";");
+        lines.push_back("if (name" + Row(i) + " != \"\") { count = count + 1; }");
     }
-    for (int i = 1; i <= kEditBoxes; ++i) {
-        lines.push_back("if (GetText(\"Edit" + std::to_string(i) + "\", ref name" +
-                        std::to_string(i) + ") == 0) { count = count + 1; }");
-    }
-    for (const char* section : {"[Main.Load]", "[Main.EnableControls]"}) {
+    for (const char* section : {"[Page.Load]", "[Page.EnableControls]"}) {
         lines.push_back(section);
         lines.push_back("ready = count == 10;");
     }
     for (int i = 1; static_cast<int>(lines.size()) + 4 <= kScriptLines; ++i) {
-        lines.push_back("[Main.Button" + std::to_string(i) + ".ButtonClick]");
+        lines.push_back("[Page.Button" + Row((i - 1) % kRows + 1) + ".ButtonClick]");
         lines.push_back("clicks = clicks + 1;");
-        lines.push_back("if (clicks > 3) { SetText(\"Edit1\", \"Clicked\"); }");
-        lines.push_back("GetText(\"Edit2\", ref last);");
+        lines.push_back("if (clicks > 3) { last = \"Clicked\"; }");
+        lines.push_back("total = total + clicks;");
     }
     while (static_cast<int>(lines.size()) < kScriptLines) {
         lines.push_back("// end");
@@ -145,75 +138,44 @@ std::string MainScript() {
     return text;
 }
 
-// ---- the two programs --------------------------------------------------------------------------
-
-// A template of the type, name and place with data of the application's.
-ControlTemplate Template(BaseApp& app, uint32_t type, const std::string& name, const wxRect& place,
-                         std::unique_ptr<ControlData> data) {
-    ControlTemplate control;
-    control.type = type;
-    control.name = name;
-    control.SetGeometry(place.GetPosition(), place.GetSize());
-    control.data = data.get();
-    std::vector<std::unique_ptr<ControlData>> owned;
-    owned.push_back(std::move(data));
-    app.AdoptControlData(std::move(owned));
-    return control;
+void WriteText(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
 }
 
-std::unique_ptr<ControlData> Caption(std::unique_ptr<ControlData> data, const std::string& text) {
-    data->SetCaption(text);
-    return data;
-}
+// Writes the package into the machine folder (the process's machine); false when the uninstall
+// log cannot be saved.
+bool MakePackage(const std::string& root) {
+    const std::filesystem::path config = std::filesystem::path(root) / kConfig;
+    WriteText(config / "product.ini", std::string("[GENERAL]\nProductKey=") + kProduct + "\n");
+    WriteText(config / "NLS" / "en.nls",
+              "[Global]\nERROR_TITLE=Error\nInstallErrorTitle=Uninstall\n"
+              "BuildTemplateErrorMessage=The windows cannot be shown.\n[Uninstall]\n"
+              "CancelRusureTitle=Uninstall\nCancelRusure=Stop the uninstall?\n");
+    WriteText(config / "uninstall.xml", Templates());
+    WriteText(config / "uninstall.cgf", Script());
 
-// The templates of the start-up: "ROOT" with mainSplitter and the page Main, and Main's 40
-// controls in four columns of ten.
-void MakeTemplates(BaseApp& app) {
-    auto splitterData = std::make_unique<SplitterData>();
-    splitterData->SetSplitMode(SplitterData::kVertical);
-    splitterData->SetSashPosition(200);
-    auto pageData = std::make_unique<WindowData>();
-    pageData->SetWindowName("Main");
-    auto root = std::make_unique<ControlTemplateList>();
-    root->Add(Template(app, 18, "mainSplitter", wxRect(0, 0, 800, 560), std::move(splitterData)));
-    root->Add(Template(app, 20, "Main", wxRect(0, 0, 800, 560), std::move(pageData)));
-    app.SetWindowTemplate(BaseApp::kRootTemplate, std::move(root));
-
-    auto main = std::make_unique<ControlTemplateList>();
-    for (int i = 1; i <= kEditBoxes; ++i) {
-        const int y = 10 + (i - 1) * 50;
-        const std::string n = std::to_string(i);
-        auto text = std::make_unique<TextData>();
-        main->Add(Template(app, 21, "Text" + n, wxRect(10, y, 180, 20),
-                           Caption(std::move(text), "Printer <b>" + n + "</b>:")));
-        main->Add(
-            Template(app, 8, "Edit" + n, wxRect(200, y, 200, 22), std::make_unique<ControlData>()));
-        main->Add(Template(app, 2, "Button" + n, wxRect(420, y, 100, 24),
-                           Caption(std::make_unique<ButtonData>(), "Remove " + n)));
-        if (i % 2 == 1) {
-            main->Add(Template(app, 19, "Box" + n, wxRect(540, y, 240, 90),
-                               Caption(std::make_unique<ControlData>(), "Progress " + n)));
-        } else {
-            main->Add(Template(app, 10, "Gauge" + n, wxRect(560, y, 200, 20),
-                               std::make_unique<ControlData>()));
+    UninstallLog log(UninstallLog::kModeNoRead);
+    log.SetInstaller(kProduct);
+    for (int top = 1; top <= kTopComponents; ++top) {
+        const std::string component = "Component" + std::to_string(top);
+        log.AddComponent(component, "Install", false);
+        for (int sub = 1; sub <= kSubComponents; ++sub) {
+            log.AddComponent(component + "Part" + std::to_string(sub), component, false);
         }
     }
-    app.SetWindowTemplate("Main", std::move(main));
+    return log.Save();
 }
 
-// The application of both programs; it reports the first paint of its frame (see the top).
-class StartApp : public BaseApp {
-  public:
-    explicit StartApp(bool bare) : bare_(bare), driver_({RegisterStartFunctions}) {}
+// ---- the bare program --------------------------------------------------------------------------
 
+// Shows one empty frame and reports its first paint (see the top).
+class BareApp : public wxApp {
+  public:
     bool OnInit() override {
-        if (bare_) {
-            frame_ =
-                new wxFrame(nullptr, wxID_ANY, "Uninstall", wxDefaultPosition, wxSize(800, 600));
-        } else if (!startUp()) {
-            return false;
-        }
-        Bind(wxEVT_IDLE, &StartApp::onIdle, this);
+        frame_ =
+            new wxFrame(nullptr, wxID_ANY, "Uninstall", wxDefaultPosition, wxSize(kWidth, kHeight));
+        Bind(wxEVT_IDLE, &BareApp::onIdle, this);
         frame_->Show();
         return true;
     }
@@ -227,28 +189,10 @@ class StartApp : public BaseApp {
                 wxWakeUpIdle();
             }
         }
-        return BaseApp::FilterEvent(event);
+        return wxApp::FilterEvent(event);
     }
 
   private:
-    bool startUp() {
-        if (!ScriptControl::Initialize(this, nullptr, kScriptPath, &driver_, {})) {
-            std::fprintf(stderr, "gui_start: the script %s cannot be loaded\n", kScriptPath);
-            return false;
-        }
-        MakeTemplates(*this);
-        const ControlTemplate* splitter = GetControlTemplate(kRootTemplate, "mainSplitter");
-        auto* frame = new FrameWindow(this, splitter, "Uninstall", wxDefaultPosition,
-                                      wxSize(800, 600), 0x20000e40);
-        frame_ = frame;
-        ScriptControl::ChangeWindow(frame, "Main", "mainSplitter.left", false);
-        if (WindowRegistry::GetText(WindowRegistry::GetId("Edit10")) != "Printer 10") {
-            std::fprintf(stderr, "gui_start: Main.Init did not run\n");
-            return false;
-        }
-        return true;
-    }
-
     void onIdle(wxIdleEvent& event) {
         event.Skip();
         if (!painted_ || reported_) {
@@ -263,8 +207,6 @@ class StartApp : public BaseApp {
         ExitMainLoop();
     }
 
-    bool bare_;
-    CGFControl driver_;
     wxFrame* frame_ = nullptr;
     bool painted_ = false;
     bool reported_ = false;
@@ -272,9 +214,9 @@ class StartApp : public BaseApp {
 
 // ---- the driver --------------------------------------------------------------------------------
 
-// Starts the program in the role and returns the milliseconds from its start to its report; a
-// negative number when it failed.
-double TimeRun(const char* program, const char* role) {
+// Starts the program with the arguments and returns the milliseconds from its start to its
+// report; a negative number when it failed.
+double TimeRun(const std::vector<std::string>& command) {
     // Neither end is inherited; the program gets the writing end as kReportFd only.
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -284,10 +226,14 @@ double TimeRun(const char* program, const char* role) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], kReportFd);
-    char* const argv[] = {const_cast<char*>(program), const_cast<char*>(role), nullptr};
+    std::vector<char*> argv;
+    for (const std::string& argument : command) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     pid_t pid = 0;
     const int64_t start = MonotonicNanoseconds();
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     int64_t painted = 0;
@@ -299,7 +245,7 @@ double TimeRun(const char* program, const char* role) {
         waitpid(pid, &status, 0);
     }
     if (!reported || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "gui_start: %s %s failed\n", program, role);
+        std::fprintf(stderr, "gui_start: %s failed\n", command[0].c_str());
         return -1;
     }
     return static_cast<double>(painted - start) / 1e6;
@@ -317,37 +263,42 @@ void PrintFigures(const char* what, const std::vector<double>& times) {
                 *std::max_element(times.begin(), times.end()));
 }
 
-int Drive(const char* program) {
+int Drive(const std::string& self) {
     const bench::TemporaryMachine machine("gui_start");
     if (!machine.Ok()) {
         return 1;
     }
-    // The programs find the machine folder and the script in it.
+    if (!MakePackage(machine.Root())) {
+        std::fprintf(stderr, "gui_start: the uninstall log cannot be saved\n");
+        return 1;
+    }
+    // The programs find the machine folder, and the Uninstall program its package and the pipe.
     setenv("VANTREL_MACHINE", machine.Root().c_str(), 1);
-    const std::string scriptFile = machine.Root() + "/" + kScriptFile;
-    std::filesystem::create_directories(std::filesystem::path(scriptFile).parent_path());
-    std::ofstream(scriptFile) << MainScript();
+    setenv("VANTREL_PROGRAM", kProgram, 1);
+    setenv("VANTREL_FIRST_PAINT_FD", std::to_string(kReportFd).c_str(), 1);
 
+    const std::vector<std::string> bareCommand = {self, "--bare"};
+    const std::vector<std::string> uninstallCommand = {VANTREL_UNINSTALL_PROGRAM, "/M"};
     std::vector<double> bare;
-    std::vector<double> startUp;
+    std::vector<double> uninstall;
     for (int run = 0; run <= kRuns; ++run) {
-        const double bareTime = TimeRun(program, "--bare");
-        const double startUpTime = TimeRun(program, "--startup");
-        if (bareTime < 0 || startUpTime < 0) {
+        const double bareTime = TimeRun(bareCommand);
+        const double uninstallTime = TimeRun(uninstallCommand);
+        if (bareTime < 0 || uninstallTime < 0) {
             return 1;
         }
         // The first of each is a warm-up.
         if (run > 0) {
             bare.push_back(bareTime);
-            startUp.push_back(startUpTime);
+            uninstall.push_back(uninstallTime);
         }
     }
     std::printf("From exec to the first paint of the main window, %d runs each, interleaved:\n",
                 kRuns);
     PrintFigures("bare toolkit, empty frame", bare);
-    PrintFigures("uninstaller start-up", startUp);
-    std::printf("ratio of the medians, start-up / bare: %.2f (goal: 2 or less)\n",
-                Median(startUp) / Median(bare));
+    PrintFigures("vantrel-uninstall", uninstall);
+    std::printf("ratio of the medians, Uninstall / bare: %.2f (goal: 2 or less)\n",
+                Median(uninstall) / Median(bare));
     return 0;
 }
 
@@ -359,19 +310,18 @@ int main(int argc, char** argv) {
     }
     if (argc == 1) {
         std::error_code error;
-        const std::string program = std::filesystem::read_symlink("/proc/self/exe", error);
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe", error);
         if (error) {
             std::fprintf(stderr, "gui_start: cannot find its own program file\n");
             return 1;
         }
-        return Drive(program.c_str());
+        return Drive(self);
     }
-    const std::string role = argv[1];
-    if (role != "--bare" && role != "--startup") {
-        std::fprintf(stderr, "usage: gui_start [--bare | --startup]\n");
+    if (std::string(argv[1]) != "--bare") {
+        std::fprintf(stderr, "usage: gui_start [--bare]\n");
         return 2;
     }
-    wxApp::SetInstance(new StartApp(role == "--bare"));
+    wxApp::SetInstance(new BareApp());
     int toolkitArgc = 1;
     return wxEntry(toolkitArgc, argv);
 }

@@ -23,6 +23,7 @@ inline constexpr uint32_t kErrorNoMoreFiles = 18;
 inline constexpr uint32_t kErrorWriteProtect = 19;
 inline constexpr uint32_t kErrorNotReady = 21;
 inline constexpr uint32_t kErrorWriteFault = 29;
+inline constexpr uint32_t kErrorGenFailure = 31;
 inline constexpr uint32_t kErrorSharingViolation = 32;
 inline constexpr uint32_t kErrorLockViolation = 33;
 inline constexpr uint32_t kErrorNotSupported = 50;

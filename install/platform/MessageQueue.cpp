@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/AsciiText.h"
 #include "platform/CodePage.h"
 #include "platform/FolderLock.h"
 #include "platform/HandleTable.h"
@@ -174,6 +175,42 @@ bool GetWindowInfo(WindowHandle window, WindowInfo* info) {
     }
     info->style = found.visible ? kWsVisible : 0;
     return true;
+}
+
+WindowHandle FindWindowA(const char* className, const char* windowName) {
+    return FindWindowExA(kNullWindow, kNullWindow, className, windowName);
+}
+
+WindowHandle FindWindowExA(WindowHandle parent, WindowHandle after, const char* className,
+                           const char* windowName) {
+    // Only top-level windows are searched; the windows of this process have neither a class
+    // name nor a title, so a search that names either passes them over.
+    bool started = after == kNullWindow;
+    WindowHandle found = kNullWindow;
+    if (parent == kNullWindow) {
+        EnumWindows([&](WindowHandle handle) {
+            if (!started) {
+                started = handle == after;
+                return true;
+            }
+            uint32_t owner = 0;
+            ProgramWindow window;
+            if (!FindProgramWindow(handle, &owner, &window) &&
+                (className != nullptr || windowName != nullptr)) {
+                return true;
+            }
+            if ((className == nullptr || EqualIgnoringCase(window.className, className)) &&
+                (windowName == nullptr || EqualIgnoringCase(window.title, windowName))) {
+                found = handle;
+                return false;
+            }
+            return true;
+        });
+    }
+    if (found == kNullWindow) {
+        SetLastError(kErrorInvalidWindowHandle);
+    }
+    return found;
 }
 
 int GetWindowTextA(WindowHandle window, char* text, int maxCount) {

@@ -39,6 +39,7 @@ inline constexpr WindowHandle kNullWindow = 0;
 
 inline constexpr uint32_t kWmNull = 0x0000;
 inline constexpr uint32_t kWmPaint = 0x000F;
+inline constexpr uint32_t kWmCommand = 0x0111;
 inline constexpr uint32_t kWmUser = 0x0400;
 // A front end's status text: wParam the address of a NUL-terminated wchar_t text.
 inline constexpr uint32_t kWmProgressText = kWmUser + 502;
@@ -88,12 +89,13 @@ int64_t DispatchMessage(const Message& message);
 
 // ---- Top-level windows ----
 // EnumWindows calls visit with every top-level window: those of this process, then those of the
-// running programs (Toolhelp.h), until visit returns false. GetWindowThreadProcessId gives the
-// window's thread id and its process id, 0 with 1400 for an unknown handle. GetWindowInfo gives
-// the window's style (WS_VISIBLE for a visible window); false with 1400 for an unknown handle.
-// GetWindowTextA copies at most maxCount - 1 characters of the title and a NUL, returning the
-// number copied; 0 for a window without a title and for an unknown handle (last error 1400).
-// The windows of this process are invisible and have no title.
+// running programs (Toolhelp.h, each with its window class), until visit returns false.
+// GetWindowThreadProcessId gives the window's thread id and its process id, 0 with 1400 for an
+// unknown handle. GetWindowInfo gives the window's style (WS_VISIBLE for a visible window); false
+// with 1400 for an unknown handle. GetWindowTextA copies at most maxCount - 1 characters of the
+// title and a NUL, returning the number copied; 0 for a window without a title and for an unknown
+// handle (last error 1400). The windows of this process are invisible and have neither a title nor
+// a class name.
 
 inline constexpr uint32_t kWsVisible = 0x10000000;
 
@@ -104,6 +106,14 @@ struct WindowInfo {
 };
 
 bool EnumWindows(const std::function<bool(WindowHandle)>& visit);
+// FindWindowA: the first top-level window, in EnumWindows order, whose class name and title equal
+// the given ones, ignoring case; a null class name or title matches any. kNullWindow when none
+// does (last error 1400, as Windows leaves it).
+WindowHandle FindWindowA(const char* className, const char* windowName);
+// FindWindowExA for top-level windows (parent 0): the same search, starting after the window
+// `after` (kNullWindow: from the first), so that a caller can walk every match.
+WindowHandle FindWindowExA(WindowHandle parent, WindowHandle after, const char* className,
+                           const char* windowName);
 uint32_t GetWindowThreadProcessId(WindowHandle window, uint32_t* processId);
 bool GetWindowInfo(WindowHandle window, WindowInfo* info);
 int GetWindowTextA(WindowHandle window, char* text, int maxCount);

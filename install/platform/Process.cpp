@@ -454,7 +454,7 @@ bool CreateProcessWithLevel(uint32_t tokenLevel, std::string_view applicationNam
         state.nextId += 4;
     }
     detail::AddStartedProgram(
-        entry->id, LeafOf(program), [weak = std::weak_ptr<ProcessEntry>(entry)] {
+        entry->id, LeafOf(program), program, [weak = std::weak_ptr<ProcessEntry>(entry)] {
             const EntryPtr running = weak.lock();
             if (!running) {
                 return false;

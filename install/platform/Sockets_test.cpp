@@ -12,6 +12,8 @@
 namespace platform {
 namespace {
 
+using machinetest::kSentinel;
+
 // The computer OFFICE-PC at 192.168.0.10 and 10.0.0.10, knowing the hosts PC1 (two addresses)
 // and PC2.
 class SocketsTest : public MachineTest {

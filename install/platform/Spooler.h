@@ -498,6 +498,15 @@ uint32_t SeedPrinter(const PrinterInfo2& info);
 // A job whose queue can be paused without the job ever showing the paused bit.
 inline constexpr uint32_t kJobNeverPauses = 0xFFFFFFFF;
 
+// Paper sizes and print qualities of a job's device mode (DEVMODE's dmPaperSize, dmPrintQuality).
+inline constexpr int32_t kPaperLetter = 1;
+inline constexpr int32_t kPaperLegal = 5;
+inline constexpr int32_t kPaperA4 = 9;
+inline constexpr int32_t kPrintQualityDraft = -1;
+inline constexpr int32_t kPrintQualityLow = -2;
+inline constexpr int32_t kPrintQualityMedium = -3;
+inline constexpr int32_t kPrintQualityHigh = -4;
+
 struct PrintJobScript {
     std::string document = "Document";
     std::string userName = "Admin";
@@ -505,11 +514,33 @@ struct PrintJobScript {
     uint32_t totalPages = 1;
     // Time after its queue was paused until the job shows JOB_STATUS_PAUSED.
     uint32_t pauseDelayMs = 0;
+    // The job's device mode; 0 for none.
+    int32_t paperSize = 0;
+    int32_t printQuality = 0;
+    // The printed pages as PNG files, each page's bytes; when given, their number is the job's
+    // page count.
+    std::vector<std::string> pagePngs;
 };
 
-// Appends a job to a printer's queue; the job's id, or 0 with 1801 when there is no such printer
-// (112 or 1359 when the queue could not be written).
+// Appends a job to a printer's queue, writing its pages into the spool folder
+// (System32\spool\PRINTERS\<id>-<n>.png); the job's id, or 0 with 1801 when there is no such
+// printer (112 or 1359 when the queue or a page could not be written, and then the job is not
+// queued). This is how the print back end of the GUI hands over a printed document.
 uint32_t AddPrintJob(std::string_view printerName, const PrintJobScript& job);
+
+// A queued job as the spooler keeps it, with what EnumJobs does not show.
+struct SpooledJob {
+    uint32_t id = 0;
+    std::string document;
+    uint32_t totalPages = 0;
+    int32_t paperSize = 0;
+    int32_t printQuality = 0;
+    // The Windows paths of the page files, from page 1; empty for a job without pages.
+    std::vector<std::string> pageFiles;
+};
+
+// The jobs of the printer's queue, in order (tests, machine tool); empty for an unknown printer.
+std::vector<SpooledJob> GetSpooledJobs(std::string_view printerName);
 
 // Makes the next `times` calls (-1: every call) of a spooler function ("EnumPrinters",
 // "OpenPrinter", "SetPrinter", "EnumJobs", "EnumPorts", "EnumMonitors", "AddMonitor",

@@ -1,5 +1,7 @@
 #include "platform/SpoolerDatabase.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/AsciiText.h"
@@ -9,6 +11,7 @@
 #include "platform/Machine.h"
 #include "platform/MachineImage.h"
 #include "platform/StateFile.h"
+#include "platform/SystemFolders.h"
 
 namespace platform {
 
@@ -161,8 +164,9 @@ bool SpoolerDatabase::Load() {
             nextJobId_ = static_cast<uint32_t>(n[0]);
         } else if (f[0] == "Q" && f.size() == 3 && ToNumber(f[2], &n[0])) {
             pausedAt_[f[1]] = n[0];
-        } else if (f[0] == "J" && f.size() == 9 && ToNumber(f[1], &n[0]) && ToNumber(f[3], &n[1]) &&
-                   ToNumber(f[4], &n[2]) && ToNumber(f[5], &n[3]) && ToNumber(f[6], &n[4])) {
+        } else if (f[0] == "J" && (f.size() == 9 || f.size() == 11) && ToNumber(f[1], &n[0]) &&
+                   ToNumber(f[3], &n[1]) && ToNumber(f[4], &n[2]) && ToNumber(f[5], &n[3]) &&
+                   ToNumber(f[6], &n[4])) {
             Job job;
             job.id = static_cast<uint32_t>(n[0]);
             job.printer = f[2];
@@ -172,6 +176,10 @@ bool SpoolerDatabase::Load() {
             job.submitted = static_cast<std::time_t>(n[4]);
             job.userName = f[7];
             job.document = f[8];
+            if (f.size() == 11) {
+                job.paperSize = static_cast<int32_t>(std::strtol(f[9].c_str(), nullptr, 10));
+                job.printQuality = static_cast<int32_t>(std::strtol(f[10].c_str(), nullptr, 10));
+            }
             jobs_.push_back(std::move(job));
         }
     }
@@ -188,7 +196,7 @@ std::string SpoolerDatabase::Text() const {
         out << "J\t" << job.id << '\t' << job.printer << '\t' << job.status << '\t'
             << job.totalPages << '\t' << job.pauseDelayMs << '\t'
             << static_cast<uint64_t>(job.submitted) << '\t' << Flatten(job.userName) << '\t'
-            << Flatten(job.document) << '\n';
+            << Flatten(job.document) << '\t' << job.paperSize << '\t' << job.printQuality << '\n';
     }
     return out.str();
 }
@@ -653,8 +661,24 @@ uint32_t SpoolerDatabase::AddJob(const std::string& printer, Job job) {
 
 void SpoolerDatabase::PurgeJobs(const std::string& printer) {
     const std::string folded = Fold(printer);
-    changed_ = std::erase_if(jobs_, [&](const Job& job) { return job.printer == folded; }) != 0 ||
-               changed_;
+    const auto purged = [&folded](const Job& job) { return job.printer == folded; };
+    for (const Job& job : jobs_) {
+        if (!purged(job)) {
+            continue;
+        }
+        for (uint32_t page = 1; page <= job.totalPages; ++page) {
+            std::error_code ignored;
+            std::filesystem::remove(HostPath(PageFile(job.id, page)), ignored);
+        }
+    }
+    if (std::erase_if(jobs_, purged) != 0) {
+        changed_ = true;
+    }
+}
+
+std::string SpoolerDatabase::PageFile(uint32_t jobId, uint32_t page) {
+    return GetSystemDirectory() + "\\spool\\PRINTERS\\" + std::to_string(jobId) + "-" +
+           std::to_string(page) + ".png";
 }
 
 }  // namespace platform

@@ -8,8 +8,11 @@
 //   spooler/state  a StateFile: "N\t<next job id>", then "Q\t<PRINTER>\t<tick paused>" per paused
 //   queue and
 //                  "J\t<id>\t<PRINTER>\t<status>\t<pages>\t<pause delay>\t<submitted>\t<user>\t
-//                  <document>" per job in queue order (printer names folded to upper case; tabs
-//                  and line breaks of texts stored as blanks)
+//                  <document>\t<paper>\t<quality>" per job in queue order (printer names folded
+//                  to upper case; tabs and line breaks of texts stored as blanks; a line without
+//                  the last two fields, as earlier states wrote it, has both 0)
+//   System32\spool\PRINTERS\<id>-<n>.png  page n (from 1) of a printed job, as the printer put it
+//                  on paper
 //
 // A change of the run state is made in memory and written by Commit, which each changing
 // operation calls before it reports success: a failed Commit leaves the file and the state in
@@ -42,6 +45,8 @@ class SpoolerDatabase {
         std::time_t submitted = 0;
         std::string userName;
         std::string document;
+        int32_t paperSize = 0;     // DEVMODE's dmPaperSize; 0 when the job gave none
+        int32_t printQuality = 0;  // DEVMODE's dmPrintQuality; 0 when the job gave none
     };
 
     // Locks the spooler data of the local machine folder and reads the run state. Ok() is false
@@ -129,7 +134,11 @@ class SpoolerDatabase {
     // The jobs of a printer in queue order, with their status as it shows now.
     std::vector<Job> Jobs(const std::string& printer) const;
     uint32_t AddJob(const std::string& printer, Job job);
+    // Removes the printer's jobs with their page files.
     void PurgeJobs(const std::string& printer);
+
+    // The Windows path of page n (from 1) of the job.
+    static std::string PageFile(uint32_t jobId, uint32_t page);
 
     static std::string Fold(std::string_view name);
 

@@ -11,6 +11,7 @@
 #include "platform/Machine.h"
 #include "platform/SpoolerDatabase.h"
 #include "platform/SpoolerService.h"
+#include "platform/StateFile.h"
 #include "platform/Winspool.h"
 
 namespace platform {
@@ -119,17 +120,47 @@ uint32_t AddPrintJob(std::string_view printerName, const PrintJobScript& script)
     }
     SpoolerDatabase::Job job;
     job.status = script.status;
-    job.totalPages = script.totalPages;
+    job.totalPages =
+        script.pagePngs.empty() ? script.totalPages : static_cast<uint32_t>(script.pagePngs.size());
+    job.paperSize = script.paperSize;
+    job.printQuality = script.printQuality;
     job.pauseDelayMs = script.pauseDelayMs;
     job.submitted = Clock::Now();
     job.userName = script.userName;
     job.document = script.document;
     const uint32_t id = db.AddJob(printer.printerName, std::move(job));
+    for (size_t page = 0; page < script.pagePngs.size(); ++page) {
+        const std::string file = SpoolerDatabase::PageFile(id, static_cast<uint32_t>(page + 1));
+        if (const uint32_t error = StateFile::Save(HostPath(file), script.pagePngs[page]);
+            error != kErrorSuccess) {
+            SetLastError(error);
+            return 0;
+        }
+    }
     if (const uint32_t error = db.Commit(); error != kErrorSuccess) {
         SetLastError(error);
         return 0;
     }
     return id;
+}
+
+std::vector<SpooledJob> GetSpooledJobs(std::string_view printerName) {
+    SpoolerDatabase db;
+    std::vector<SpooledJob> jobs;
+    if (!db.Ok()) {
+        return jobs;
+    }
+    for (const SpoolerDatabase::Job& job : db.Jobs(std::string(printerName))) {
+        SpooledJob shown{job.id, job.document, job.totalPages, job.paperSize, job.printQuality, {}};
+        for (uint32_t page = 1; page <= job.totalPages; ++page) {
+            const std::string file = SpoolerDatabase::PageFile(job.id, page);
+            if (std::filesystem::exists(HostPath(file))) {
+                shown.pageFiles.push_back(file);
+            }
+        }
+        jobs.push_back(std::move(shown));
+    }
+    return jobs;
 }
 
 void InjectSpoolerFault(std::string_view function, std::string_view printerName, uint32_t error,

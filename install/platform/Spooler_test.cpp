@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,56 @@ TEST_F(SpoolerTest, JobsShowThePausedBitAfterTheirPauseDelay) {
     ASSERT_TRUE(SetPrinter(printer, 0, nullptr, kPrinterControlPurge));
     EXPECT_TRUE(Jobs(printer).empty());
     ClosePrinter(printer);
+}
+
+TEST_F(SpoolerTest, APrintedJobKeepsItsDeviceModeAndItsPages) {
+    ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+    PrintJobScript printed;
+    printed.document = "Laser";
+    printed.paperSize = kPaperLetter;
+    printed.printQuality = kPrintQualityMedium;
+    printed.pagePngs = {"\x89PNG one", "\x89PNG two"};
+    const uint32_t id = AddPrintJob("laser", printed);
+    ASSERT_NE(id, 0u);
+    ASSERT_NE(AddPrintJob("Laser", PrintJobScript{}), 0u);
+
+    const std::vector<SpooledJob> jobs = GetSpooledJobs("LASER");
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].id, id);
+    EXPECT_EQ(jobs[0].document, "Laser");
+    EXPECT_EQ(jobs[0].totalPages, 2u);
+    EXPECT_EQ(jobs[0].paperSize, kPaperLetter);
+    EXPECT_EQ(jobs[0].printQuality, kPrintQualityMedium);
+    const std::string folder = GetSystemDirectory() + "\\spool\\PRINTERS\\";
+    EXPECT_EQ(jobs[0].pageFiles,
+              (std::vector<std::string>{folder + std::to_string(id) + "-1.png",
+                                        folder + std::to_string(id) + "-2.png"}));
+    EXPECT_EQ(ReadFile(jobs[0].pageFiles[1]), "\x89PNG two");
+    EXPECT_EQ(jobs[1].paperSize, 0);
+    EXPECT_TRUE(jobs[1].pageFiles.empty());
+    EXPECT_EQ(Jobs(Open("Laser")).at(0).totalPages, 2u);
+
+    // Purging the queue takes the pages with it.
+    ASSERT_TRUE(SetPrinter(Open("Laser"), 0, nullptr, kPrinterControlPurge));
+    EXPECT_TRUE(GetSpooledJobs("Laser").empty());
+    EXPECT_FALSE(fs::exists(HostPath(folder + std::to_string(id) + "-1.png")));
+    EXPECT_TRUE(GetSpooledJobs("Other").empty());
+}
+
+TEST_F(SpoolerTest, AJobLineOfAnEarlierStateReadsWithoutDeviceMode) {
+    ASSERT_EQ(SeedPrinter(Printer("Laser")), kErrorSuccess);
+    const fs::path state = Root() / "spooler" / "state";
+    fs::create_directories(state.parent_path());
+    {
+        std::ofstream out(state, std::ios::binary);
+        out << "N\t8\nJ\t7\tLASER\t16\t1\t0\t0\tAdmin\tOld report\n";
+    }
+    const std::vector<SpooledJob> jobs = GetSpooledJobs("Laser");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].id, 7u);
+    EXPECT_EQ(jobs[0].document, "Old report");
+    EXPECT_EQ(jobs[0].paperSize, 0);
+    EXPECT_EQ(jobs[0].printQuality, 0);
 }
 
 // ---- Ports, monitors, the transceive channel and drivers ----

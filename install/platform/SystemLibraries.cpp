@@ -14,6 +14,7 @@ FunctionTable& KernelTable() {
         {"CreateToolhelp32Snapshot", Address(&CreateToolhelp32Snapshot)},
         {"Process32First", Address(&Process32First)},
         {"Process32Next", Address(&Process32Next)},
+        {"GetFileMUIPath", Address(&GetFileMUIPath)},
     });
     return table;
 }

@@ -6,9 +6,9 @@
 //
 // Here each library is a table of this layer's functions under their Windows export names, with
 // this layer's signatures: "CreateToolhelp32Snapshot", "Process32First" and "Process32Next" of
-// Toolhelp.h; "EnumWindows", "GetWindowThreadProcessId", "GetWindowInfo" and "GetWindowTextA" of
-// MessageQueue.h. Tests can make a library, or single functions, missing; the switches are
-// process-wide and stay until they are reset.
+// Toolhelp.h, "GetFileMUIPath" of ResourceStrings.h; "EnumWindows", "GetWindowThreadProcessId",
+// "GetWindowInfo" and "GetWindowTextA" of MessageQueue.h. Tests can make a library, or single
+// functions, missing; the switches are process-wide and stay until they are reset.
 //
 // All functions may be called from any thread.
 #pragma once
@@ -17,12 +17,16 @@
 
 #include "platform/FunctionTable.h"
 #include "platform/MessageQueue.h"
+#include "platform/ResourceStrings.h"
 #include "platform/Toolhelp.h"
 
 namespace platform {
 
 using CreateToolhelp32SnapshotFunction = SnapshotHandle (*)(uint32_t flags, uint32_t processId);
 using Process32Function = bool (*)(SnapshotHandle snapshot, ProcessEntry32* entry);
+using GetFileMuiPathFunction = bool (*)(uint32_t flags, const char* filePath, char* language,
+                                        uint32_t* languageLength, char* muiPath,
+                                        uint32_t* muiPathLength, uint64_t* enumerator);
 using EnumWindowsFunction = bool (*)(const std::function<bool(WindowHandle)>& visit);
 using GetWindowThreadProcessIdFunction = uint32_t (*)(WindowHandle window, uint32_t* processId);
 using GetWindowInfoFunction = bool (*)(WindowHandle window, WindowInfo* info);

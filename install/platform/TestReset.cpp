@@ -22,6 +22,7 @@
 #include "platform/Network.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/ResourceStrings.h"
 #include "platform/Safer.h"
 #include "platform/ServiceManager.h"
 #include "platform/SetupApi.h"
@@ -31,6 +32,7 @@
 #include "platform/SystemLibraries.h"
 #include "platform/Toolhelp.h"
 #include "platform/VideoWindow.h"
+#include "platform/WinHelp.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowStyles.h"
 
@@ -100,6 +102,8 @@ void ResetForTests() {
     ResetVideoWindowsForTests();
     ResetToolhelpForTests();
     ResetSystemLibraryFaults();
+    ResetResourceStringsForTests();
+    ResetWinHelpForTests();
     ResetSocketsForTests();
     SetModuleFileNameForTests("");
     AttributeStore::UseStoreFileForTests(false);

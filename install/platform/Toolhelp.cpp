@@ -18,6 +18,7 @@ constexpr uint32_t kFirstDeclaredId = 0x8000;
 struct StartedProgram {
     uint32_t processId = 0;
     std::string exeFile;
+    std::string imagePath;
     std::function<bool()> running;
 };
 
@@ -113,7 +114,8 @@ bool CloseSnapshot(SnapshotHandle snapshot) {
     return true;
 }
 
-uint32_t DeclareRunningProgram(std::string_view exeFile, std::vector<ProgramWindow> windows) {
+uint32_t DeclareRunningProgram(std::string_view exeFile, std::vector<ProgramWindow> windows,
+                               std::string_view imagePath) {
     std::vector<WindowHandle> handles;
     for (size_t i = 0; i < windows.size(); ++i) {
         handles.push_back(detail::NewWindowHandle());
@@ -122,7 +124,12 @@ uint32_t DeclareRunningProgram(std::string_view exeFile, std::vector<ProgramWind
     std::lock_guard lock(state.mutex);
     const uint32_t id = state.nextId;
     state.nextId += 4;
-    state.declared.push_back({id, std::string(exeFile), std::move(windows), std::move(handles)});
+    std::string image(imagePath);
+    if (image.empty() && exeFile.find('\\') != std::string_view::npos) {
+        image = exeFile;
+    }
+    state.declared.push_back(
+        {id, std::string(exeFile), std::move(image), std::move(windows), std::move(handles)});
     return id;
 }
 
@@ -148,7 +155,7 @@ std::vector<RunningProgram> GetRunningPrograms() {
     std::vector<uint32_t> ended;
     for (const StartedProgram& program : started) {
         if (program.running && program.running()) {
-            running.push_back({program.processId, program.exeFile, {}, {}});
+            running.push_back({program.processId, program.exeFile, program.imagePath, {}, {}});
         } else {
             ended.push_back(program.processId);
         }
@@ -168,6 +175,22 @@ void SetSnapshotFailing(bool failing) {
     State().snapshotFailing = failing;
 }
 
+bool QueryFullProcessImageName(uint32_t processId, std::string* path) {
+    for (const RunningProgram& program : GetRunningPrograms()) {
+        if (program.processId != processId) {
+            continue;
+        }
+        if (program.imagePath.empty()) {
+            return Fail(kErrorGenFailure);
+        }
+        if (path != nullptr) {
+            *path = program.imagePath;
+        }
+        return true;
+    }
+    return Fail(kErrorInvalidParameter);
+}
+
 void ResetToolhelpForTests() {
     {
         ToolhelpState& state = State();
@@ -182,9 +205,11 @@ void ResetToolhelpForTests() {
 
 namespace detail {
 
-void AddStartedProgram(uint32_t processId, std::string exeFile, std::function<bool()> running) {
+void AddStartedProgram(uint32_t processId, std::string exeFile, std::string imagePath,
+                       std::function<bool()> running) {
     std::lock_guard lock(State().mutex);
-    State().started.push_back({processId, std::move(exeFile), std::move(running)});
+    State().started.push_back(
+        {processId, std::move(exeFile), std::move(imagePath), std::move(running)});
 }
 
 }  // namespace detail

@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/LastError.h"
@@ -57,32 +58,47 @@ bool CloseSnapshot(SnapshotHandle snapshot);
 
 // A top-level window of another program.
 struct ProgramWindow {
+    ProgramWindow(std::string title = {}, bool visible = true, std::string className = {})
+        : title(std::move(title)), visible(visible), className(std::move(className)) {}
+
     std::string title;
     bool visible = true;
+    // The window class ("#32770" for a dialog box); empty for a class no caller asks for.
+    std::string className;
 };
 
 // A running program as the snapshot and the window functions see it.
 struct RunningProgram {
     uint32_t processId = 0;
     std::string exeFile;  // as the snapshot gives it (a full path for the 9x family)
+    std::string imagePath;  // the program file's full Windows path; empty when not known
     std::vector<ProgramWindow> windows;
     std::vector<WindowHandle> windowHandles;  // one per window, in order
 };
 
-// Declares a running program with its windows; returns its process id.
-uint32_t DeclareRunningProgram(std::string_view exeFile, std::vector<ProgramWindow> windows = {});
+// Declares a running program with its windows; returns its process id. imagePath: the program
+// file's full path; empty takes exeFile when that has a folder part.
+uint32_t DeclareRunningProgram(std::string_view exeFile, std::vector<ProgramWindow> windows = {},
+                               std::string_view imagePath = {});
 // False when no declared program has the id.
 bool EndRunningProgram(uint32_t processId);
 // Every running program, the started ones first.
 std::vector<RunningProgram> GetRunningPrograms();
 
 void SetSnapshotFailing(bool failing);
+
+// QueryFullProcessImageNameA for a process id: the full Windows path of the program file of a
+// running process. False with 87 for an id that no running program has, and with 31 (the device
+// does not work) for a program whose file is not known.
+bool QueryFullProcessImageName(uint32_t processId, std::string* path);
 // Forgets the declared programs, the open snapshots and the switch.
 void ResetToolhelpForTests();
 
 namespace detail {
-// A program started by the layer; running() tells whether it still runs.
-void AddStartedProgram(uint32_t processId, std::string exeFile, std::function<bool()> running);
+// A program started by the layer: its file name, its full path; running() tells whether it
+// still runs.
+void AddStartedProgram(uint32_t processId, std::string exeFile, std::string imagePath,
+                       std::function<bool()> running);
 }  // namespace detail
 
 }  // namespace platform

@@ -112,6 +112,75 @@ TEST_F(ToolhelpTest, WindowsOfDeclaredProgramsAreEnumerated) {
     EXPECT_EQ(visited, 2);
 }
 
+TEST_F(ToolhelpTest, FindWindowMatchesClassAndTitleIgnoringCase) {
+    DeclareRunningProgram("Word.exe", {{"Letter", true, "OpusApp"}});
+    const uint32_t wizard = DeclareRunningProgram(
+        "rundll32.exe", {{"Found New Hardware Wizard", true, "#32770"}, {"Other", true, "#32770"}},
+        "C:\\Windows\\System32\\rundll32.exe");
+    std::vector<WindowHandle> windows;
+    EnumWindows([&windows](WindowHandle window) {
+        windows.push_back(window);
+        return true;
+    });
+    ASSERT_EQ(windows.size(), 3u);
+    struct Case {
+        const char* className;
+        const char* title;
+        WindowHandle found;
+    } const cases[] = {
+        {"#32770", "found new hardware WIZARD", windows[1]},
+        {nullptr, "Other", windows[2]},
+        {"opusapp", nullptr, windows[0]},
+        {"#32770", "Letter", kNullWindow},
+        {"#32770", "Found New Hardware", kNullWindow},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0xdeadbeef);
+        // FindWindow compares class names and titles without regard to case; null matches any.
+        EXPECT_EQ(FindWindowA(c.className, c.title), c.found) << (c.title ? c.title : "(any)");
+        if (c.found == kNullWindow) {
+            EXPECT_EQ(GetLastError(), kErrorInvalidWindowHandle);
+        }
+    }
+    uint32_t owner = 0;
+    GetWindowThreadProcessId(windows[1], &owner);
+    EXPECT_EQ(owner, wizard);
+    // FindWindowEx goes on after the window it is given.
+    EXPECT_EQ(FindWindowExA(kNullWindow, windows[1], "#32770", nullptr), windows[2]);
+    EXPECT_EQ(FindWindowExA(kNullWindow, windows[2], "#32770", nullptr), kNullWindow);
+}
+
+TEST_F(ToolhelpTest, TheImagePathOfAProcessIsItsProgramFile) {
+    const uint32_t named = DeclareRunningProgram("C:\\Tools\\a.exe");
+    const uint32_t bare = DeclareRunningProgram("b.exe");
+    const uint32_t given = DeclareRunningProgram("c.exe", {}, "C:\\Windows\\System32\\c.exe");
+    ProcessInformation info;
+    ASSERT_TRUE(SetProgramBehaviour("cmd.exe", {0, 5000, false, 0}));
+    ASSERT_TRUE(CreateProcess("C:\\Windows\\System32\\cmd.exe", "cmd.exe /c exit 0", 0, "",
+                              StartupInfo{}, &info));
+    struct Case {
+        uint32_t id;
+        bool found;
+        std::string path;
+        uint32_t error;
+    } const cases[] = {
+        {named, true, "C:\\Tools\\a.exe", 0},
+        {bare, false, "sentinel", kErrorGenFailure},
+        {given, true, "C:\\Windows\\System32\\c.exe", 0},
+        {info.processId, true, "C:\\Windows\\System32\\cmd.exe", 0},
+        {0x7777, false, "sentinel", kErrorInvalidParameter},
+    };
+    for (const Case& c : cases) {
+        std::string path = "sentinel";
+        SetLastError(0);
+        EXPECT_EQ(QueryFullProcessImageName(c.id, &path), c.found) << c.path;
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+    }
+    CloseProcessHandle(info.process);
+    CloseProcessHandle(info.thread);
+}
+
 TEST_F(ToolhelpTest, LibraryFunctionsCanBeSwitchedMissing) {
     SetMissingKernelFunction("Process32Next");
     SetUser32LibraryMissing(true);

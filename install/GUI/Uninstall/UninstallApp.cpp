@@ -7,6 +7,7 @@
 #include "Uninstall/InstallEngine.h"
 #include "Uninstall/IpcGui.h"
 #include "actions/Launcher.h"
+#include "core/ConfigFolder.h"
 #include "core/DebugLog.h"
 #include "core/NlsFile.h"
 #include "core/PathObject.h"
@@ -18,6 +19,7 @@
 #include "core/TextFile.h"
 #include "core/WindowsUtilities.h"
 #include "framework/MessageDialog.h"
+#include "framework/ScriptControl.h"
 #include "framework/WxBridge.h"
 #include "functions/PasswordText.h"
 #include "platform/FileIo.h"
@@ -38,6 +40,9 @@ constexpr long kRefusalStyle = wxICON_EXCLAMATION | wxCENTRE;
 constexpr long kQuestionStyle = wxYES_NO | wxNO_DEFAULT;
 constexpr long kNoticeStyle = wxOK | wxICON_INFORMATION;
 
+// The control of "ROOT" that is the main window.
+constexpr char kMainWindowName[] = "MAIN";
+
 // The run-later commands that wait for the next start of Windows: values of this key named
 // kRunOnceValuePrefix and a number.
 constexpr char kRunOnceKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
@@ -51,7 +56,8 @@ void ShowMessageBox(const CStdStr& textKey, const CStdStr& captionKey, long styl
 
 }  // namespace
 
-UninstallApp::UninstallApp() {
+UninstallApp::UninstallApp(std::vector<ScriptRegistrar> registrars)
+    : cgfDriver_(std::move(registrars)) {
     cgfDriver_.SetSecretTest(IsPasswordBoxText);
     ScriptHost::Set(this);
 }
@@ -192,14 +198,73 @@ void UninstallApp::UseScriptFile(const CStdStr& path) {
 }
 
 bool UninstallApp::startGui() {
-    wxInitAllImageHandlers();
-    // The windows are made from the GUI script and the templates, which this program does not
-    // read yet: the start ends as it does when neither can be read.
-    GetDebugLog() << "UninstallApp::OnInit: buildTemplates() failed." << std::endl;
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxInitAllImageHandlers();
+    }
+    DebugLog& log = GetDebugLog();
+    const bool scripted = ScriptControl::Initialize(this, nullptr, scriptBaseName_ + ".cgf",
+                                                    &cgfDriver_, *variables_);
+    if (!scripted) {
+        log << "UninstallApp::OnInit: ScriptControl::Initialize() failed." << std::endl;
+    }
+    const bool built = buildTemplates();
+    if (!scripted && !built) {
+        log << "UninstallApp::OnInit: buildTemplates() failed." << std::endl;
+        showBuildTemplateError();
+        return false;
+    }
+    // NOTE: without a main window the program would run on with nothing to close.
+    if (GetControlTemplate(kRootTemplate, kMainWindowName) == nullptr) {
+        log << "UninstallApp::OnInit: the templates hold no main window." << std::endl;
+        showBuildTemplateError();
+        return false;
+    }
+    if (!finished_) {
+        CreateMainWindow();
+    }
+    // A script that ended the application while its main window was made (Main.Init) ends the
+    // program: the window is never shown.
+    if (finished_) {
+        if (mainWindow_) {
+            mainWindow_->Destroy();
+        }
+        exitStatus_ = kExitDone;
+        return false;
+    }
+    return true;
+}
+
+void UninstallApp::showBuildTemplateError() {
     MessageDialog(nullptr, NlsFile::Resolve("%BuildTemplateErrorMessage%"),
                   NlsFile::Resolve("%InstallErrorTitle%"), kNoticeStyle)
         .ShowModal();
-    return false;
+}
+
+bool UninstallApp::buildTemplates() {
+    PathObject file = GetConfigFolder();
+    file.SetName(scriptBaseName_ + ".xml");
+    return BuildTemplates(file);
+}
+
+void UninstallApp::CreateMainWindow() {
+    const ControlTemplate* main = GetControlTemplate(kRootTemplate, kMainWindowName);
+    if (main == nullptr) {
+        return;
+    }
+    const CStdStr title = main->data != nullptr ? main->data->GetCaption() : CStdStr();
+    const wxSize size(main->width, main->height);
+    auto* frame = new FrameWindow(this, main, title, wxPoint(main->x, main->y), size, main->style);
+    mainWindow_ = frame;
+    // The template's size is the size of the frame's inside; the toolkit's default size leaves
+    // the frame its own.
+    if (size != wxDefaultSize) {
+        frame->SetClientSize(size);
+    }
+    frame->Centre(wxBOTH);
+    if (!finished_) {
+        frame->Show();
+    }
+    SetTopWindow(frame);
 }
 
 bool UninstallApp::RunEngine(const CStdStr& window, const CStdStr& mainGauge,

@@ -22,6 +22,13 @@
 // the uninstall script (the script file that Engine runs), the variables, the uninstall log, the
 // language, Engine's defines, the run-later commands and the reboot alert of the last run.
 //
+// The GUI: the GUI script <base>.cgf and the templates <base>.xml of the configuration folder
+// (<base> is "uninstall" unless /R: names another), then the main window from the template of
+// control "MAIN" in "ROOT". Either file alone may fail (logged); without both, or without a main
+// window, the start ends with the box that the windows cannot be built. A script that ends the
+// application while its main window is made (ExitApp in Main.Init) ends the program, the window
+// never shown.
+//
 // Exit status of the program: kExitDone for a GUI run, or a windowless run that Engine reported
 // done; kExitFailed for a refusal at the start (another copy running included) and a failed run;
 // kExitRestartNeeded for a windowless run that is done and needs Windows restarted.
@@ -38,6 +45,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
 #include <cstdint>
 #include <functional>
@@ -52,6 +60,7 @@
 #include "core/IniFile.h"
 #include "core/Mutex.h"
 #include "framework/BaseApp.h"
+#include "framework/FrameWindow.h"
 #include "functions/ScriptFunctions.h"
 #include "functions/ScriptHost.h"
 #include "uninstalllog/UninstallLog.h"
@@ -88,10 +97,11 @@ class UninstallApp : public BaseApp, public ScriptHost {
     static constexpr int kExitFailed = 1;
     static constexpr int kExitRestartNeeded = 2;
 
-    // Makes the instance mutex (without taking it), and the CGF driver with the script function
-    // library, whose call trace hides the texts of password boxes; becomes the script
-    // functions' host.
-    UninstallApp();
+    // Makes the instance mutex (without taking it), and the CGF driver with the functions of the
+    // registrars (the script function library unless a test names others), whose call trace
+    // hides the texts of password boxes; becomes the script functions' host.
+    explicit UninstallApp(
+        std::vector<ScriptRegistrar> registrars = ScriptFunctionRegistrars());
     // Waits for a run's worker, then closes the progress channel; stops being the host.
     ~UninstallApp() override;
 
@@ -117,6 +127,17 @@ class UninstallApp : public BaseApp, public ScriptHost {
 
     // Fills the members from the command line (see the top of this file). Always true.
     bool ParseCommandLine();
+
+    // BaseApp::BuildTemplates on the templates of the script base name: <name>.xml in the
+    // configuration folder.
+    bool buildTemplates();
+    // Makes the main window from the template of control "MAIN" in "ROOT": a FrameWindow titled
+    // with that template's caption, of its position, style and client size, centred, shown unless
+    // the application is finished already, and the application's top window. Nothing without
+    // that template.
+    void CreateMainWindow();
+    // The main window; null before CreateMainWindow made it and once it is gone.
+    FrameWindow* GetMainWindow() const { return mainWindow_.get(); }
 
     // Loads the uninstall log and writes what this product can remove into the uninstall script:
     // [Uninstall] with the top components and, when found, "Printers" and "Drivers"; each
@@ -187,8 +208,14 @@ class UninstallApp : public BaseApp, public ScriptHost {
     CGFControl& GetCgfDriver() { return cgfDriver_; }
 
   private:
-    // The start of the GUI once the lock is held.
+    // The start of the GUI once the lock is held: the GUI script, the templates and the main
+    // window. False ends the program: when neither the script nor the templates could be read,
+    // or the templates hold no main window (the box that the windows cannot be built, status
+    // kExitFailed), and when the application was finished before or while its main window was
+    // made (no window, status kExitDone).
     bool startGui();
+    // The box that tells the user the windows cannot be built.
+    static void showBuildTemplateError();
     // Makes the channel's end at the first run; false when its name is held by another process.
     bool openChannel();
     // The script the run hands to Engine: the chosen file, or the model written to the temporary
@@ -224,7 +251,8 @@ class UninstallApp : public BaseApp, public ScriptHost {
     bool silent_ = false;
     bool gui_ = true;
     bool finished_ = false;
-    CGFControl cgfDriver_{ScriptFunctionRegistrars()};
+    CGFControl cgfDriver_;
+    wxWeakRef<FrameWindow> mainWindow_;
     bool multipleInstances_ = false;
     int exitStatus_ = kExitFailed;
     // The file the user chose to run; empty while the model runs.

@@ -1,12 +1,16 @@
 #include "framework/BaseApp.h"
 
+#include "core/DebugLog.h"
+#include "core/FileOp.h"
 #include "core/NlsFile.h"
 #include "framework/ExtendedStyle.h"
 #include "framework/FocusHandler.h"
+#include "framework/GuiElement.h"
 #include "framework/MessageDialog.h"
 #include "framework/NetworkBrowser.h"
 #include "framework/SystemFileDialog.h"
 #include "framework/SystemMessageBox.h"
+#include "framework/XmlDocument.h"
 #include "platform/AsciiText.h"
 #include "platform/TestReset.h"
 
@@ -48,6 +52,29 @@ bool BaseApp::ConfirmCancel() {
     const CStdStr message = NlsFile::Resolve("%CancelRusure%");
     MessageDialog dialog(nullptr, message, caption, wxYES_NO | wxNO_DEFAULT);
     return dialog.ShowModal() != wxID_NO;
+}
+
+bool BaseApp::BuildTemplates(const PathObject& file) {
+    const CStdStr path = file.GetFullPath();
+    if (!FileOp::FileExists(file)) {
+        GetDebugLog() << "BaseApp::BuildTemplates: XML file does not exist: " << path
+                      << std::endl;
+        return false;
+    }
+    XmlDocument document(path);
+    const XmlElement* root = document.Parse();
+    if (root == nullptr || !platform::EqualIgnoringCase(root->GetName(), "GUI")) {
+        GetDebugLog() << "BaseApp::BuildTemplates: Invalid XmlElement." << std::endl;
+        return false;
+    }
+    GuiElement::ReadFiles readFiles;
+    GuiElement::MarkRead(readFiles, path);
+    GuiElement element(*root);
+    const bool built = element.BuildTemplateTree(templates_, kRootTemplate, readFiles);
+    GuiElement::DataList data;
+    element.TakeControlData(data);
+    AdoptControlData(std::move(data));
+    return built;
 }
 
 void BaseApp::SetWindowTemplate(const CStdStr& window,

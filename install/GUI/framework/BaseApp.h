@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/CStdStr.h"
+#include "core/PathObject.h"
 #include "framework/ControlData.h"
 #include "framework/ControlTemplate.h"
 
@@ -47,6 +48,16 @@ class BaseApp : public wxApp {
     // "%CancelRusureTitle%") unless the prompt flag is off. False when the user answers No; true
     // otherwise.
     virtual bool ConfirmCancel();
+
+    // Reads the template file (a Windows path) into the store: its root element must be "GUI" (any
+    // case); the windows, controls and included files below it become window templates
+    // (GuiElement.h) and their data the application's. False, with the line
+    //   BaseApp::BuildTemplates: XML file does not exist: <full path>
+    // for a missing file, or
+    //   BaseApp::BuildTemplates: Invalid XmlElement.
+    // for a file without such a root, the store unchanged; false too when an element below
+    // failed, the store keeping what was built before it.
+    bool BuildTemplates(const PathObject& file);
 
     // Stores the window's list under its name in upper case, replacing and freeing a list
     // stored under that key before; a null list removes the window's entry.

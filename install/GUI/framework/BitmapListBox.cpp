@@ -47,7 +47,7 @@ BitmapListBox::BitmapListBox(wxWindow* parent, wxWindowID id, ControlData* data,
     : wxScrolledWindow(parent, id, position, BoxSize(ListOf(data), ListSizeOf(data)), style, name),
       list_(ListOf(data)) {
     if (rowHeight() > 0) {
-        SetScrollbars(0, rowHeight(), 0, count(), 0, 0);
+        SetScrollbars(0, rowHeight(), 0, GetCount(), 0, 0);
     }
     SetBackgroundColour(kGround);
 
@@ -63,7 +63,7 @@ BitmapListBox::~BitmapListBox() {
     RemoveFocusHandlers(*this);
 }
 
-int BitmapListBox::count() const {
+int BitmapListBox::GetCount() const {
     return list_ != nullptr ? list_->GetCount() : 0;
 }
 
@@ -100,12 +100,12 @@ int BitmapListBox::HitTest(const wxPoint& point) const {
         return -1;
     }
     const int row = point.y / rowHeight();
-    return row < count() ? row : -1;
+    return row < GetCount() ? row : -1;
 }
 
 void BitmapListBox::OnDraw(wxDC& dc) {
     const bool focused = HasFocus();
-    for (int row = 0; row < count(); ++row) {
+    for (int row = 0; row < GetCount(); ++row) {
         list_->DrawItem(row, dc, 0, row * rowHeight(), row == selection_, focused);
     }
 }
@@ -124,7 +124,7 @@ void BitmapListBox::bringIntoView(int index) {
 }
 
 void BitmapListBox::refreshRow(int index) {
-    if (index < 0 || index >= count()) {
+    if (index < 0 || index >= GetCount()) {
         return;
     }
     const wxPoint corner = CalcScrolledPosition(wxPoint(0, index * rowHeight()));
@@ -158,7 +158,7 @@ void BitmapListBox::onChar(wxKeyEvent& event) {
             }
             break;
         case WXK_DOWN:
-            if (selection_ + 1 < count()) {
+            if (selection_ + 1 < GetCount()) {
                 Select(selection_ + 1);
             }
             break;

@@ -48,6 +48,8 @@ class BitmapListBox : public wxScrolledWindow {
     int GetSelection() const { return selection_; }
     // The chosen row's name; empty when none is chosen.
     CStdStr GetValue() const;
+    // The number of rows.
+    int GetCount() const;
 
     // The row at the point of the list (unscrolled coordinates); -1 for none: left of the list,
     // right of the widest picture, above the first or below the last row.
@@ -58,8 +60,7 @@ class BitmapListBox : public wxScrolledWindow {
     void OnDraw(wxDC& dc) override;
 
   private:
-    // The number of rows and their width and height (0 for a list without pictures).
-    int count() const;
+    // The rows' width and height (0 for a list without pictures).
     int rowWidth() const;
     int rowHeight() const;
     // Scrolls the least that shows the row (the view starts at it, or ends at it).

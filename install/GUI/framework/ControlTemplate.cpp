@@ -18,6 +18,7 @@
 #include "framework/CheckBox.h"
 #include "framework/ChildWindow.h"
 #include "framework/ComboBox.h"
+#include "framework/ControlType.h"
 #include "framework/DirBrowse.h"
 #include "framework/DpiScale.h"
 #include "framework/DropdownMenu.h"
@@ -48,30 +49,7 @@
 namespace {
 
 // The type codes of the template elements.
-enum TypeCode : uint32_t {
-    kNone = 0,
-    kAviWindow = 1,
-    kButton = 2,
-    kCheckBox = 3,
-    kComboBox = 4,
-    kComputerBrowse = 5,
-    kDirBrowse = 6,
-    kIpAddressBox = 7,
-    kEditBox = 8,
-    kFileBrowse = 9,
-    kGauge = 10,
-    kGrid = 11,
-    kImageListBox = 12,
-    kListBox = 13,
-    kMenu = 15,
-    kPrinterBrowse = 16,
-    kRadioButton = 17,
-    kSplitter = 18,
-    kStaticBox = 19,
-    kWindow = 20,
-    kStaticText = 21,
-    kTree = 22,
-};
+using namespace control_type;
 
 constexpr int kFontPoints = 10;
 constexpr const char* kFixedFace = "Courier New";

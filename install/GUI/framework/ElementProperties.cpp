@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr char kLogPrefix[] = "Parsing GUI elements: ";
+constexpr const char* kLogPrefix = ElementProperties::kLogPrefix;
 
 void ForgetStyleNames();
 

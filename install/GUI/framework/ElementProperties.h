@@ -82,6 +82,8 @@ class ElementProperties {
     static constexpr uint32_t kDefaultFrameStyle = 0x20400E40;
     // The list size of a record into which no LISTSIZE was parsed yet: the image list's own.
     static constexpr int kDefaultListSize = 10;
+    // The beginning of every debug-log line about a template's values.
+    static constexpr const char* kLogPrefix = "Parsing GUI elements: ";
 
     // Every text empty, every colour unset, positions and sizes 0. Fills the StyleNameTable that
     // all records share when it is still empty.

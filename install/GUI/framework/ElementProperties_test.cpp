@@ -150,12 +150,12 @@ TEST_F(ElementPropertiesTest, ResetGivesTheButtonsTheSystemColours) {
     EXPECT_EQ(RgbOf(fresh.GetButtonFocusColour()), "1,1,13");
 }
 
-struct StyleCase {
+struct PropertyStyleCase {
     const char* text;
     uint32_t style;
 };
 
-const StyleCase kStyleCases[] = {
+const PropertyStyleCase kStyleCases[] = {
     {"te_multiline | te_readonly", 0x30},
     {"TE_MULTILINE|NOSUCH", 0x20},
     {"NOSUCH", 0},
@@ -172,7 +172,7 @@ TEST_F(ElementPropertiesTest, AStyleIsTheOrOfTheWordsTheTableKnows) {
     ASSERT_TRUE(
         WriteFile("C:\\Pkg\\Install\\Config\\nls\\en.nls", "[Global]\r\nListStyle=lc_report\r\n"));
     LoadPropertyLanguage();
-    for (const StyleCase& c : kStyleCases) {
+    for (const PropertyStyleCase& c : kStyleCases) {
         properties_.style = 12345;
         properties_.SetStyle(c.text);
         EXPECT_EQ(properties_.style, c.style) << c.text;

@@ -1,10 +1,13 @@
 #include "framework/ExtendedStyle.h"
 
+#include <wx/splitter.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <set>
 
 #include "core/OSInfo.h"
+#include "framework/StyleTranslation.h"
 #include "framework/WxBridge.h"
 #include "platform/WindowStyles.h"
 
@@ -28,6 +31,14 @@ void ForgetWhenDestroyed(wxWindow& window) {
         }
         event.Skip();
     });
+}
+
+// Tells the system that the window's frame changed, so that its new style is drawn.
+void RedrawFrame(platform::WindowHandle handle) {
+    platform::SetWindowPos(handle, 0, 0, 0, 0, 0,
+                           platform::kSwpFrameChanged | platform::kSwpNoActivate |
+                               platform::kSwpNoZOrder | platform::kSwpNoMove |
+                               platform::kSwpNoSize);
 }
 
 bool HasBits(uint32_t style, uint32_t bits) {
@@ -98,10 +109,18 @@ void AddExtendedStyle(wxWindow& window, uint32_t bits) {
     const platform::WindowHandle handle = HandleOf(&window);
     const uint32_t style = GetExtendedStyle(window);
     platform::SetWindowLongA(handle, platform::kGwlExStyle, static_cast<int32_t>(style | bits));
-    platform::SetWindowPos(handle, 0, 0, 0, 0, 0,
-                           platform::kSwpFrameChanged | platform::kSwpNoActivate |
-                               platform::kSwpNoZOrder | platform::kSwpNoMove |
-                               platform::kSwpNoSize);
+    RedrawFrame(handle);
+}
+
+void ReplaceWindowStyle(wxWindow& window, uint32_t style) {
+    StyleKind kind = StyleKind::kWindow;
+    if (dynamic_cast<wxTopLevelWindow*>(&window) != nullptr) {
+        kind = StyleKind::kTopLevel;
+    } else if (dynamic_cast<wxSplitterWindow*>(&window) != nullptr) {
+        kind = StyleKind::kSplitter;
+    }
+    window.SetWindowStyleFlag(TranslateStyle(kind, style));
+    RedrawFrame(HandleOf(&window));
 }
 
 void SetRightToLeftLayout(wxWindow& window) {

@@ -31,6 +31,11 @@ void AddExtendedStyle(wxWindow& window, uint32_t bits);
 // right-aligned right-to-left reading (WS_EX_RTLREADING, WS_EX_RIGHT) on Windows NT 4.0.
 void SetRightToLeftLayout(wxWindow& window);
 
+// Replaces the window's style with a template's style, translated for the window's kind (a frame
+// or dialog, a splitter, any other window: TranslateStyle), and has its frame drawn again
+// (SetWindowPos with SWP_FRAMECHANGED, without moving, sizing, reordering or activating it).
+void ReplaceWindowStyle(wxWindow& window, uint32_t style);
+
 // Gives a window just made inside a parent the layout that the parent passes on: right-to-left
 // (with WS_EX_LAYOUTRTL) when the parent's bits mirror it and pass it on; otherwise left-to-right
 // for the window and those of its descendants that are not mirrored by bits of their own.

@@ -1,6 +1,7 @@
 #include "framework/LineTreeHooks.h"
 
 #include "framework/CheckTree.h"
+#include "framework/ScriptControl.h"
 #include "framework/Tree.h"
 #include "framework/TreeActions.h"
 #include "platform/TestReset.h"
@@ -14,6 +15,9 @@ class ComponentTreeHooks : public LineTreeHooks {
                    const std::vector<CStdStr>& arguments) override {
         TreeActions::Context context;
         context.runner = runner;
+        context.changeWindow = [](wxWindow* from, const CStdStr& window, const CStdStr& place) {
+            ScriptControl::ChangeWindow(from, window, place, false);
+        };
         return TreeActions::Run(action, arguments, context);
     }
 

@@ -318,6 +318,10 @@ void ScriptControl::ChangeWindow(wxWindow* runner, const CStdStr& name, const CS
     }
 }
 
+BaseApp* ScriptControl::GetApplication() {
+    return State().application;
+}
+
 int ScriptControl::GetScriptVersion() {
     return State().version;
 }

@@ -141,6 +141,8 @@ class ScriptControl {
                              const TreeData& parent, const std::vector<CStdStr>& sectionNames,
                              bool withPartial);
 
+    // The application given to Initialize; null before.
+    static BaseApp* GetApplication();
     // The integer part of ScriptVersion: 0 or less line-based, 1 or more CGF.
     static int GetScriptVersion();
     static const ScriptFile& GetScriptFile();

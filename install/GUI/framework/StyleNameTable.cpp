@@ -1,6 +1,9 @@
 #include "framework/StyleNameTable.h"
 
+#include <vector>
+
 #include "core/OSInfo.h"
+#include "core/Tokenizer.h"
 
 namespace {
 
@@ -122,4 +125,21 @@ std::optional<int32_t> StyleNameTable::Find(std::string_view upperName) const {
         return std::nullopt;
     }
     return found->second;
+}
+
+std::optional<int32_t> StyleNameTable::ScriptStyle(const CStdStr& names) const {
+    std::vector<CStdStr> words;
+    Tokenizer(names.c_str(), '|', Tokenizer::kSkipLeadingSpace).GetAllTokens(words);
+    std::optional<int32_t> style;
+    for (size_t i = 0; i < words.size(); ++i) {
+        words[i].MakeUpper();
+        const std::optional<int32_t> bits = Find(words[i]);
+        if (i == 0 && !bits.has_value()) {
+            return std::nullopt;
+        }
+        if (bits.has_value()) {
+            style = style.value_or(0) | *bits;
+        }
+    }
+    return style;
 }

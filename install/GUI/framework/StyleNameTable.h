@@ -34,6 +34,10 @@ class StyleNameTable {
 
     // The number of the name, compared byte for byte; none for a name that is not in the table.
     std::optional<int32_t> Find(std::string_view upperName) const;
+    // The style that a script names: the names separated by "|" (each without its leading blanks,
+    // raised to upper case), the first name's number ORed with the numbers of the later names the
+    // table holds (the others add nothing). None when the table lacks the first name.
+    std::optional<int32_t> ScriptStyle(const CStdStr& names) const;
 
     size_t Size() const { return names_.size(); }
     bool IsEmpty() const { return names_.empty(); }

@@ -84,4 +84,22 @@ TEST_F(StyleNameTableTest, NamesAreFoundExactlyInUpperCase) {
     }
 }
 
+TEST_F(StyleNameTableTest, AScriptsStyleNeedsItsFirstNameInTheTable) {
+    StyleNameTable table;
+    StyleNameTable::Build(table);
+    const struct {
+        const char* names;
+        std::optional<int32_t> style;
+    } cases[] = {
+        {"TE_READONLY", 0x10},
+        {"te_readonly|  TE_MULTILINE", 0x30},
+        {"TE_READONLY|NOPE|SIMPLE_BORDER", 0x2000010},
+        {"NOPE|TE_READONLY", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(table.ScriptStyle(c.names), c.style) << c.names;
+    }
+}
+
 }  // namespace

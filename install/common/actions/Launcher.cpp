@@ -48,7 +48,23 @@ bool IsBatchFile(const CStdStr& program) {
     return CompareIgnoreCase(program.Right(4).c_str(), ".BAT") == 0;
 }
 
+// Whether the command interpreter runs the program: a batch file, ".bat" or ".cmd".
+bool RunsThroughInterpreter(const CStdStr& program) {
+    const CStdStr extension = program.Right(4);
+    return CompareIgnoreCase(extension.c_str(), ".BAT") == 0 ||
+           CompareIgnoreCase(extension.c_str(), ".CMD") == 0;
+}
+
 }  // namespace
+
+bool Launcher::AcceptsParameters(const CStdStr& program, const CStdStr& parameters) {
+    if (!RunsThroughInterpreter(program) ||
+        parameters.find_first_of("&|<>^%\r\n") == CStdStr::npos) {
+        return true;
+    }
+    GetDebugLog() << "RunProgram: parameters refused for a batch file: " << program << std::endl;
+    return false;
+}
 
 CStdStr Launcher::QuoteForInterpreter(const CStdStr& arguments) {
     CStdStr quoted;

@@ -54,6 +54,14 @@ class Launcher {
                                  bool runInProgramFolder, platform::TokenHandle token,
                                  uint16_t showWindow, uint32_t creationFlags, bool paintOnly);
 
+    // Whether the program may be started with the parameters, for the scripts that start programs
+    // by name with parameters of their own. A batch file (".bat", ".cmd", any case) runs through
+    // the command interpreter, which reads &, |, <, >, ^, % and line breaks in its parameters as
+    // commands, redirections or variables whatever the quoting: such parameters are refused,
+    // with the log line "RunProgram: parameters refused for a batch file: " and the program.
+    // Every other program, and a batch file with plain parameters, is accepted.
+    static bool AcceptsParameters(const CStdStr& program, const CStdStr& parameters);
+
     // The arguments of a command line made safe for the command interpreter: every argument that
     // holds one of & | < > ^ outside double quotes is put in double quotes (or, when it holds a
     // double quote itself, each such character gets a "^"). Blanks between arguments stay.

@@ -167,6 +167,39 @@ TEST(LauncherQuoteTest, ArgumentsWithInterpreterCharactersAreQuoted) {
     }
 }
 
+TEST_F(LauncherTest, ABatchFileTakesNoParametersThatTheInterpreterWouldRun) {
+    struct Case {
+        const char* program;
+        const char* parameters;
+        bool accepted;
+    } const cases[] = {
+        {"C:\\Tools\\setup.exe", "a & b | c > d %PATH%", true},
+        {"C:\\Tools\\clean.bat", "/q /s \"C:\\Program Files\\x\"", true},
+        {"C:\\Tools\\clean.bat", "", true},
+        {"C:\\Tools\\clean.BAT", "a & del x", false},
+        {"C:\\Tools\\clean.cmd", "\"a|b\"", false},
+        {"clean.Cmd", "<in", false},
+        {"C:\\Tools\\clean.bat", "x>y", false},
+        {"C:\\Tools\\clean.bat", "^", false},
+        {"C:\\Tools\\clean.bat", "%TEMP%", false},
+        {"C:\\Tools\\clean.bat", "a\nb", false},
+        {"C:\\Tools\\clean.bat", "a\rb", false},
+        {"C:\\Tools\\clean.bat.txt", "a&b", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Launcher::AcceptsParameters(c.program, c.parameters), c.accepted)
+            << c.program << c.parameters;
+        const std::vector<std::string> log = TakeLog();
+        if (c.accepted) {
+            EXPECT_TRUE(log.empty()) << c.program;
+        } else {
+            EXPECT_EQ(log, std::vector<std::string>{
+                               std::string("RunProgram: parameters refused for a batch file: ") +
+                               c.program});
+        }
+    }
+}
+
 TEST_F(LauncherTest, PumpingTicksOncePerSecondAndPaintOnlyDropsOtherMessages) {
     std::vector<uint32_t> dispatched;
     const platform::WindowHandle window =

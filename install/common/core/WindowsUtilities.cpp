@@ -10,8 +10,12 @@
 #include "platform/Reboot.h"
 #include "platform/Security.h"
 #include "platform/Token.h"
+#include "platform/WinHelp.h"
 
 namespace {
+
+// The help call's path buffer, its terminator included.
+constexpr size_t kHelpPathBuffer = 260;
 
 // How long Windows 9x is given before it restarts.
 constexpr uint32_t kNineXRestartDelayMs = 2000;
@@ -119,4 +123,13 @@ void RestartWindows() {
                                                            platform::kShtdnReasonFlagPlanned)) {
         LogFailure("RestartWindows", "ExitWindowsEx failed");
     }
+}
+
+void OpenHelpFile(platform::WindowHandle window, const CStdStr& helpFile, uint32_t command,
+                  int32_t data) {
+    if (helpFile.size() >= kHelpPathBuffer) {
+        GetDebugLog() << "OpenHelpFile: help file path too long: " << helpFile << std::endl;
+        return;
+    }
+    platform::WinHelp(window, helpFile, command, static_cast<uint64_t>(static_cast<int64_t>(data)));
 }

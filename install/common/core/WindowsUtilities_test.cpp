@@ -11,6 +11,7 @@
 #include "platform/Reboot.h"
 #include "platform/Security.h"
 #include "platform/Token.h"
+#include "platform/WinHelp.h"
 
 namespace {
 
@@ -94,6 +95,19 @@ TEST_F(WindowsUtilitiesTest, ARestartThatWindowsRefusesIsLogged) {
         LogLines(),
         ElementsAre("RestartWindows: could not enable the shutdown privilege (error code: 1300)",
                     "RestartWindows: ExitWindowsEx failed (error code: 1314)"));
+}
+
+TEST_F(WindowsUtilitiesTest, AHelpFileOpensWithItsCommandAndData) {
+    OpenHelpFile(0, "C:\\Help\\printer.hlp", platform::kHelpContext, 42);
+    OpenHelpFile(0x10010, "C:\\Help\\printer.hlp", platform::kHelpIndex, -1);
+    // A path that the help call would cut opens nothing.
+    const CStdStr longPath = "C:\\" + std::string(257, 'h');
+    OpenHelpFile(0, longPath, platform::kHelpContext, 1);
+    EXPECT_EQ(platform::WinHelpCalls(),
+              (std::vector<platform::WinHelpCall>{
+                  {0, "C:\\Help\\printer.hlp", platform::kHelpContext, 42},
+                  {0x10010, "C:\\Help\\printer.hlp", platform::kHelpIndex, ~uint64_t{0}}}));
+    EXPECT_THAT(TakeLog(), ElementsAre("OpenHelpFile: help file path too long: " + longPath));
 }
 
 }  // namespace

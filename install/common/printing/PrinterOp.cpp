@@ -11,7 +11,9 @@
 #include "core/NlsFile.h"
 #include "core/OSInfo.h"
 #include "platform/LastError.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/Shell.h"
 #include "platform/WindowMessages.h"
 #include "script/DriversIni.h"
 
@@ -398,6 +400,20 @@ bool IsProductDriver(const CStdStr& driverName) {
 
 bool IsOemInfDriver(const CStdStr& driverName) {
     return DriverOwnership::IsOemInfDriver(driverName);
+}
+
+void PrintTestPage(const CStdStr& printerName) {
+    if (!OSInfo().Is2000OrLater()) {
+        return;
+    }
+    if (printerName.find('"') != CStdStr::npos) {
+        GetDebugLog() << "PrinterOp::PrintTestPage: printer name refused: " << printerName
+                      << std::endl;
+        return;
+    }
+    CStdStr parameters;
+    parameters.Format("printui.dll,PrintUIEntry /k /n \"%s\"", printerName.c_str());
+    platform::ShellExecute(0, "open", "rundll32.exe", parameters, "", platform::kSwHide);
 }
 
 }  // namespace PrinterOp

@@ -76,6 +76,13 @@ bool SetPrinterPort(platform::PrinterHandle handle, const CStdStr& printerName,
 // HKEY_USERS cannot be read or has no hives.
 void SetDefaultPrinterAllUsers(const CStdStr& printerName);
 
+// Prints the printer's own Windows test page through the printer user interface of Windows 2000
+// and later: the shell opens the system's rundll32.exe, hidden, with
+// "printui.dll,PrintUIEntry /k /n "<printer>"", and nothing waits for it or looks at the outcome.
+// Nothing on older systems. A name holding a double quote, which would end the quoted name and
+// add switches of its own, is refused and logged.
+void PrintTestPage(const CStdStr& printerName);
+
 // The NWLevel filter and the driver-ownership questions of DriverOwnership.
 void SetNWLevelFilter(int level);
 void ClearNWLevelFilter();

@@ -8,7 +8,9 @@
 
 #include "actions/testsupport/PrintActionTestSupport.h"
 #include "platform/LastError.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/Shell.h"
 #include "platform/WindowMessages.h"
 #include "script/DriversIni.h"
 
@@ -413,6 +415,28 @@ TEST_F(PrinterQueryTest, ThePrinterOfAModel) {
         RemoveDrivers(c.installed);
         ++round;
     }
+}
+
+TEST_F(PrinterOpTest, TheWindowsTestPageIsPrintedByThePrinterUserInterface) {
+    PrinterOp::PrintTestPage("Office Laser");
+    EXPECT_EQ(platform::ShellExecuteCalls(),
+              (std::vector<platform::ShellExecuteCall>{
+                  {false, 0, 0, "open", "rundll32.exe",
+                   "printui.dll,PrintUIEntry /k /n \"Office Laser\"", "", platform::kSwHide}}));
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(PrinterOpTest, APrinterNameWithADoubleQuoteIsRefusedForTheTestPage) {
+    PrinterOp::PrintTestPage("Laser\" /x \"Other");
+    EXPECT_TRUE(platform::ShellExecuteCalls().empty());
+    EXPECT_THAT(TakeLog(), ::testing::ElementsAre("PrinterOp::PrintTestPage: printer name "
+                                                  "refused: Laser\" /x \"Other"));
+}
+
+TEST_F(PrinterOpTest, WindowsNt4HasNoTestPageOfItsOwn) {
+    UseWindows(machinetest::kNT4);
+    PrinterOp::PrintTestPage("Office Laser");
+    EXPECT_TRUE(platform::ShellExecuteCalls().empty());
 }
 
 }  // namespace

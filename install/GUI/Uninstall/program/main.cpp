@@ -9,10 +9,23 @@
 // The exit status is the application's (UninstallApp.h): 0 for a GUI run or a windowless run that
 // Engine reported done, 1 for a refusal at the start or a failed run, 2 for a windowless run that
 // needs Windows restarted.
+//
+// For the start-up benchmark (bench/gui_start): with the environment variable
+// VANTREL_FIRST_PAINT_FD set to an open file descriptor, the program writes to it the moment
+// (CLOCK_MONOTONIC, nanoseconds, 8 bytes in the machine's order) at which its main window has been
+// painted for the first time and every event pending after that paint has been handled, and then
+// ends its main loop.
+#include <time.h>
+#include <unistd.h>
 #include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/init.h>
+#include <wx/toplevel.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "Uninstall/UninstallApp.h"
@@ -20,6 +33,52 @@
 #include "platform/MessageBox.h"
 
 namespace {
+
+// Watches for the first paint of the main window, then reports at the next idle time.
+class FirstPaintProbe : public wxEventFilter {
+  public:
+    explicit FirstPaintProbe(int fd) : fd_(fd) { wxEvtHandler::AddFilter(this); }
+    ~FirstPaintProbe() override { wxEvtHandler::RemoveFilter(this); }
+    FirstPaintProbe(const FirstPaintProbe&) = delete;
+    FirstPaintProbe& operator=(const FirstPaintProbe&) = delete;
+
+    int FilterEvent(wxEvent& event) override {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_PAINT && !painted_) {
+            auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+            const wxWindow* main = wxGetApp().GetMainWindow();
+            painted_ = window != nullptr && main != nullptr && wxGetTopLevelParent(window) == main;
+            if (painted_) {
+                // A paint does not wake the idle handling by itself.
+                wxWakeUpIdle();
+            }
+        } else if (type == wxEVT_IDLE && painted_ && !reported_) {
+            reported_ = true;
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const int64_t nanoseconds = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+            if (write(fd_, &nanoseconds, sizeof nanoseconds) != sizeof nanoseconds) {
+                std::perror("vantrel-uninstall: first paint report");
+            }
+            wxGetApp().ExitMainLoop();
+        }
+        return Event_Skip;
+    }
+
+  private:
+    int fd_;
+    bool painted_ = false;
+    bool reported_ = false;
+};
+
+// The probe asked for by VANTREL_FIRST_PAINT_FD; null without it.
+std::unique_ptr<FirstPaintProbe> MakeFirstPaintProbe() {
+    const char* fd = std::getenv("VANTREL_FIRST_PAINT_FD");
+    if (fd == nullptr || *fd == '\0') {
+        return nullptr;
+    }
+    return std::make_unique<FirstPaintProbe>(std::atoi(fd));
+}
 
 int RunWithoutWindow(int argc, char** argv) {
     // A console application stands for the toolkit's application while the base starts.
@@ -56,10 +115,12 @@ int main(int argc, char** argv) {
         return UninstallApp::kExitFailed;
     }
     UninstallApp& app = wxGetApp();
+    std::unique_ptr<FirstPaintProbe> probe = MakeFirstPaintProbe();
     if (app.CallOnInit()) {
         app.OnRun();
         app.OnExit();
     }
+    probe.reset();
     const int status = app.GetExitStatus();
     wxEntryCleanup();
     return status;

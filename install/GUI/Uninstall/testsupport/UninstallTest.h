@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Uninstall/UninstallApp.h"
@@ -58,12 +59,14 @@ class UninstallTest : public guitest::GuiTest {
         GuiTest::TearDown();
     }
 
-    // Makes the application with the arguments after the program's name, as the toolkit makes
-    // it at the program's start. One application per test.
-    UninstallApp& Make(const std::vector<std::string>& arguments) {
+    // Makes the application with the arguments after the program's name and the script functions
+    // of the registrars, as the toolkit makes it at the program's start. One application per
+    // test.
+    UninstallApp& Make(const std::vector<std::string>& arguments,
+                       std::vector<ScriptRegistrar> registrars = {}) {
         EXPECT_FALSE(app_) << "one application per test";
         harness_ = wxApp::GetInstance();
-        app_ = std::make_unique<UninstallApp>();
+        app_ = std::make_unique<UninstallApp>(std::move(registrars));
         std::vector<std::string> all = {kProgram};
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<const char*> pointers;
@@ -76,10 +79,15 @@ class UninstallTest : public guitest::GuiTest {
     }
 
     // Make, then the start-up; its answer.
-    bool Start(const std::vector<std::string>& arguments) { return Make(arguments).OnInit(); }
+    bool Start(const std::vector<std::string>& arguments,
+               std::vector<ScriptRegistrar> registrars = {}) {
+        return Make(arguments, std::move(registrars)).OnInit();
+    }
 
-    // Forgets the application (its instance mutex with it), as the end of the program does.
+    // Forgets the application (its instance mutex with it), as the end of the program does: its
+    // windows first.
     void End() {
+        guitest::DestroyWindows(harness_);
         app_.reset();
         wxApp::SetInstance(harness_);
     }

@@ -199,15 +199,19 @@ void GuiTest::TearDown() {
     Desk& desk = TheDesk();
     desk.waiting.clear();
     desk.patience.Stop();
+    DestroyWindows(wxTheApp);
+    desk.windows.clear();
+    LogTest::TearDown();
+}
+
+void DestroyWindows(wxAppConsole* harness) {
     const wxWindowList windows = wxTopLevelWindows;
     for (wxWindow* window : windows) {
         window->Destroy();
     }
-    desk.windows.clear();
-    if (auto* app = dynamic_cast<TestApp*>(wxTheApp)) {
+    if (auto* app = dynamic_cast<TestApp*>(harness)) {
         app->DeletePending();
     }
-    LogTest::TearDown();
 }
 
 }  // namespace guitest

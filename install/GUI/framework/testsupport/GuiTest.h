@@ -97,6 +97,9 @@ void TypeText(const std::string& text);
 // the next.
 bool PressKeyAndWait(int key, int modifiers = wxMOD_NONE);
 
+// Destroys every top-level window, and deletes them at once when the harness is the TestApp.
+void DestroyWindows(wxAppConsole* harness);
+
 class GuiTest : public logtest::LogTest {
   protected:
     void TearDown() override;
