@@ -21,6 +21,7 @@
 #include "framework/MessageDialog.h"
 #include "framework/ScriptControl.h"
 #include "framework/WxBridge.h"
+#include "functions/PasswordText.h"
 #include "platform/FileIo.h"
 #include "platform/FileSecurity.h"
 #include "platform/LastError.h"
@@ -56,9 +57,15 @@ void ShowMessageBox(const CStdStr& textKey, const CStdStr& captionKey, long styl
 }  // namespace
 
 UninstallApp::UninstallApp(std::vector<ScriptRegistrar> registrars)
-    : cgfDriver_(std::move(registrars)) {}
+    : cgfDriver_(std::move(registrars)) {
+    cgfDriver_.SetSecretTest(IsPasswordBoxText);
+    ScriptHost::Set(this);
+}
 
 UninstallApp::~UninstallApp() {
+    if (ScriptHost::Get() == this) {
+        ScriptHost::Set(nullptr);
+    }
     // The worker may still be sending records: it ends before the channel closes.
     if (worker_) {
         endRun(joinWorker());

@@ -61,12 +61,14 @@
 #include "core/Mutex.h"
 #include "framework/BaseApp.h"
 #include "framework/FrameWindow.h"
+#include "functions/ScriptFunctions.h"
+#include "functions/ScriptHost.h"
 #include "uninstalllog/UninstallLog.h"
 
 class EngineThread;
 class IpcGui;
 
-class UninstallApp : public BaseApp {
+class UninstallApp : public BaseApp, public ScriptHost {
   public:
     // Makes the modal progress window of a run: the window of that template name, with the
     // parent given (the application's top window, or null); null when it cannot be made. The run
@@ -95,10 +97,12 @@ class UninstallApp : public BaseApp {
     static constexpr int kExitFailed = 1;
     static constexpr int kExitRestartNeeded = 2;
 
-    // Makes the instance mutex (without taking it). The CGF interpreter gets the script functions
-    // of the registrars.
-    explicit UninstallApp(std::vector<ScriptRegistrar> registrars = {});
-    // Waits for a run's worker, then closes the progress channel.
+    // Makes the instance mutex (without taking it), and the CGF driver with the functions of the
+    // registrars (the script function library unless a test names others), whose call trace
+    // hides the texts of password boxes; becomes the script functions' host.
+    explicit UninstallApp(
+        std::vector<ScriptRegistrar> registrars = ScriptFunctionRegistrars());
+    // Waits for a run's worker, then closes the progress channel; stops being the host.
     ~UninstallApp() override;
 
     // Whether the command line (the program's arguments after its name) asks for a run without
@@ -172,7 +176,7 @@ class UninstallApp : public BaseApp {
     //  - Otherwise Engine runs on this thread; records that a window would show are dropped.
     // True when Engine reported the run done (or, for a run that goes on, when it started).
     bool RunEngine(const CStdStr& window, const CStdStr& mainGauge, const CStdStr& statusText,
-                   const CStdStr& secondGauge, bool wait, bool useChannel);
+                   const CStdStr& secondGauge, bool wait, bool useChannel) override;
     // Whether an engine run is active.
     bool IsRunActive() const { return runActive_; }
     // Sets how runs make their progress window; without a maker no window is made.
@@ -184,13 +188,13 @@ class UninstallApp : public BaseApp {
     int GetExitStatus() const { return exitStatus_; }
 
     // The members the scripts and the engine runs share.
-    IniFile& GetUninstallScript() { return uninstallScript_; }
+    IniFile& GetUninstallScript() override { return uninstallScript_; }
     bool GetRebootAlert() const { return rebootAlert_; }
     void SetRebootAlert(bool alert) { rebootAlert_ = alert; }
     std::vector<CStdStr>& GetRunLaterCommands() { return runLaterCommands_; }
-    ScriptVariables& GetVariables() { return *variables_; }
-    std::vector<CStdStr>& GetPrinterNames() { return printerNames_; }
-    std::vector<CStdStr>& GetShareNames() { return shareNames_; }
+    ScriptVariables& GetVariables() override { return *variables_; }
+    std::vector<CStdStr>& GetPrinterNames() override { return printerNames_; }
+    std::vector<CStdStr>& GetShareNames() override { return shareNames_; }
     UninstallLog& GetUninstallLog() { return uninstallLog_; }
     const CStdStr& GetLanguage() const { return language_; }
     void SetLanguage(const CStdStr& language) { language_ = language; }

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -14,6 +16,7 @@
 #include "core/RegistryValue.h"
 #include "core/testsupport/LogTestSupport.h"
 #include "core/testsupport/MutexTestSupport.h"
+#include "functions/ScriptHost.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/KernelObjects.h"
@@ -59,6 +62,27 @@ class UninstallAppTest : public UninstallTest {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 };
+
+// --- The script functions ---
+
+TEST_F(UninstallAppTest, TheProgramsDriverCarriesTheScriptFunctionsAndTheAppIsTheirHost) {
+    UninstallApp& app = Make({});
+    EXPECT_EQ(ScriptHost::Get(), &app);
+    CGFControl& driver = app.GetCgfDriver();
+    driver.Initialize({});
+    for (const char* name : {"IsPrinterBusy", "ctrlgetsize", "GOBACK"}) {
+        const TokenValue* symbol = driver.FindSymbol(name);
+        ASSERT_NE(symbol, nullptr) << name;
+        EXPECT_EQ(symbol->GetKind(), kTokenFnct) << name;
+    }
+    // The call trace hides the text of a password box.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Logon");
+    new wxTextCtrl(frame, wxID_ANY, "hunter2", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
+    EXPECT_TRUE(driver.IsSecretArgument("hunter2"));
+    EXPECT_FALSE(driver.IsSecretArgument("hunter"));
+    End();
+    EXPECT_EQ(ScriptHost::Get(), nullptr);
+}
 
 // --- The command line ---
 

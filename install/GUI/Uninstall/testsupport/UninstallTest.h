@@ -60,10 +60,10 @@ class UninstallTest : public guitest::GuiTest {
     }
 
     // Makes the application with the arguments after the program's name and the script functions
-    // of the registrars, as the toolkit makes it at the program's start. One application per
-    // test.
+    // of the registrars (the program's library unless the test names others), as the toolkit
+    // makes it at the program's start. One application per test.
     UninstallApp& Make(const std::vector<std::string>& arguments,
-                       std::vector<ScriptRegistrar> registrars = {}) {
+                       std::vector<ScriptRegistrar> registrars = ScriptFunctionRegistrars()) {
         EXPECT_FALSE(app_) << "one application per test";
         harness_ = wxApp::GetInstance();
         app_ = std::make_unique<UninstallApp>(std::move(registrars));

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cgf/CGFControl.h"
@@ -31,6 +32,10 @@ namespace guitest {
 
 class ScriptedControlTest : public GuiTest {
   protected:
+    // registrars: the script functions of the driver (none by default).
+    explicit ScriptedControlTest(std::vector<ScriptRegistrar> registrars = {})
+        : driver_(std::move(registrars)) {}
+
     void SetUp() override {
         GuiTest::SetUp();
         // Category 0 (errors) of the script log is written whenever logging is on.

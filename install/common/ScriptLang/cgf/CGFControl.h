@@ -174,6 +174,18 @@ class CGFControl : public ScriptDriver {
 
     const ReferenceResolver& GetReferenceResolver() const { return resolver_; }
 
+    // ---- Secret arguments ----
+
+    // Tells whether an argument of a script function's call is a secret that the call trace
+    // must not show (the text of a password box, say); the trace writes "****" in its place.
+    // The handler still gets the argument. The window layer sets it; without one, no argument
+    // is secret.
+    using SecretTest = std::function<bool(const CStdStr& argument)>;
+    void SetSecretTest(SecretTest test) { secretTest_ = std::move(test); }
+    bool IsSecretArgument(const CStdStr& argument) const {
+        return secretTest_ && secretTest_(argument);
+    }
+
     // ---- Diagnostics ----
 
     // Logs "Section nested deeper than 1000 levels; it is not run." as Error does.
@@ -236,6 +248,7 @@ class CGFControl : public ScriptDriver {
     std::vector<std::unique_ptr<ExprTree>> expressions_;
     std::vector<std::unique_ptr<StmtTree>> statements_;
     ReferenceResolver resolver_;
+    SecretTest secretTest_;
     int loopTurnLimit_ = 0;
     int loopTurns_ = 0;  // turns taken in the running section, since the outermost parse began
     int parseDepth_ = 0;

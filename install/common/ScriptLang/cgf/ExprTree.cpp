@@ -17,6 +17,8 @@
 namespace {
 
 const char kSecretShown[] = "********";
+// What the call trace shows for an argument that the driver's secret test names.
+const char kSecretArgumentShown[] = "****";
 
 DebugLogger& Log() {
     return GetDebugLogger();
@@ -373,7 +375,13 @@ std::unique_ptr<TokenValue> ExprTree::evaluateCall(CGFControl& driver) {
         if (!arguments.empty()) {
             shown += ", ";
         }
-        shown += secret ? CStdStr(kSecretShown) : argument;
+        if (secret) {
+            shown += kSecretShown;
+        } else if (driver.IsSecretArgument(argument)) {
+            shown += kSecretArgumentShown;
+        } else {
+            shown += argument;
+        }
         arguments.push_back(std::move(argument));
     }
     values.clear();

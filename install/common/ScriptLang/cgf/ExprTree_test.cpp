@@ -182,6 +182,17 @@ TEST_F(ExprTreeTest, ASecretArgumentIsHiddenInTheCallLine) {
     EXPECT_EQ(TheCalls().arguments.back(), (std::vector<CStdStr>{"user", "hunter2"}));
 }
 
+TEST_F(ExprTreeTest, AnArgumentTheSecretTestNamesIsMaskedInTheCallLineOnly) {
+    driver_.SetSecretTest([](const CStdStr& argument) { return argument == "s3cret"; });
+    UseScriptLog(true, 2);
+    Run("f(\"s3cret\", \"s3cret!\", 4);");
+    const std::vector<std::string> lines = TakeLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0],
+              "<cgf>" + std::string(GetTimeString("%x %X")) + ": f(****, s3cret!, 4) = 87");
+    EXPECT_EQ(TheCalls().arguments.back(), (std::vector<CStdStr>{"s3cret", "s3cret!", "4"}));
+}
+
 // ---- Texts and references ----
 
 struct ReferenceCase {

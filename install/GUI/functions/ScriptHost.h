@@ -1,0 +1,39 @@
+// ScriptHost: what the script functions need of the program that runs them: the engine run, the
+// uninstall script model, the lists of the printer and share names handed out, and the script
+// variables. The Uninstall program's application implements it and sets itself as the host for
+// its lifetime; the functions that need it find it here, and do nothing but log when no host
+// is set.
+//
+// GUI thread only.
+#pragma once
+
+#include <vector>
+
+#include "core/CStdStr.h"
+#include "core/IniFile.h"
+#include "framework/ScriptBlock.h"
+
+class ScriptHost {
+  public:
+    virtual ~ScriptHost() = default;
+
+    // Runs one uninstall through Engine: the progress window's template name, the names of the
+    // main gauge, the status text and the second gauge, whether to wait for the run, whether to
+    // use the progress channel. True when Engine reported the run done (or, for a run that goes
+    // on, when it started).
+    virtual bool RunEngine(const CStdStr& window, const CStdStr& mainGauge,
+                           const CStdStr& statusText, const CStdStr& secondGauge, bool wait,
+                           bool useChannel) = 0;
+    // The uninstall script that Engine runs.
+    virtual IniFile& GetUninstallScript() = 0;
+    // The printer names and the share names handed out to scripts, in the order given.
+    virtual std::vector<CStdStr>& GetPrinterNames() = 0;
+    virtual std::vector<CStdStr>& GetShareNames() = 0;
+    // The script variables, by name.
+    virtual ScriptVariables& GetVariables() = 0;
+
+    // The host; null while none is set.
+    static ScriptHost* Get();
+    // Sets the host (null for none). The host clears it before it goes.
+    static void Set(ScriptHost* host);
+};
