@@ -120,16 +120,6 @@ TEST_F(ControlFunctionsTest, CtrlAddItemWithTheWordFalseFillsAListAtOnce) {
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(ControlFunctionsTest, CtrlAddItemAppendsToAComboBox) {
-    TestBoxData comboData;
-    comboData.SetItems({"Deutsch"});
-    ComboBox* combo = AddCombo("Combo1", &comboData);
-    Run("r = CtrlAddItem(\"Combo1\", \"English\");");
-    EXPECT_EQ(Number("r"), 0);
-    EXPECT_EQ(comboData.GetItems(), (std::vector<CStdStr>{"Deutsch", "English"}));
-    EXPECT_EQ(Entries(*combo), (std::vector<std::string>{"Deutsch", "English"}));
-}
-
 struct ControlFnListCase {
     const char* call;
     std::vector<std::string> rows;  // of the list a, b, c afterwards
@@ -171,20 +161,23 @@ TEST_F(ControlFunctionsTest, ListItemsAreRemovedUpdatedAndClearedByIndex) {
     }
 }
 
-TEST_F(ControlFunctionsTest, ComboBoxesAreUpdatedClearedAndRefilled) {
+TEST_F(ControlFunctionsTest, ComboBoxesTakeItemsAndAreUpdatedClearedAndRefilled) {
     TestBoxData comboData;
     comboData.SetItems({"x", "y"});
     ComboBox* combo = AddCombo("Combo1", &comboData);
-    Run("r = CtrlUpdateItem(\"Combo1\", 1, \"z\"); r = CtrlUpdateItem(\"Combo1\", 2, \"w\");");
-    EXPECT_EQ(comboData.GetItems(), (std::vector<CStdStr>{"x", "z"}));
-    EXPECT_EQ(Entries(*combo), (std::vector<std::string>{"x", "z"}));
-    comboData.SetSource({"p", "q", "r"});
+    // The box sorts its entries; its data keeps the order.
+    Run("r = CtrlAddItem(\"Combo1\", \"a\"); r = CtrlUpdateItem(\"Combo1\", 1, \"z\"); r = "
+        "CtrlUpdateItem(\"Combo1\", 3, \"w\");");
+    EXPECT_EQ(comboData.GetItems(), (std::vector<CStdStr>{"x", "z", "a"}));
+    EXPECT_EQ(Entries(*combo), (std::vector<std::string>{"a", "x", "z"}));
+    comboData.SetSource({"p", "q"});
     Run("r = CtrlRefresh(\"Combo1\");");
-    EXPECT_EQ(Entries(*combo), (std::vector<std::string>{"p", "q", "r"}));
+    EXPECT_EQ(Entries(*combo), (std::vector<std::string>{"p", "q"}));
     Run("r = CtrlClear(\"Combo1\");");
     EXPECT_TRUE(Entries(*combo).empty());
     EXPECT_TRUE(comboData.GetItems().empty());
     EXPECT_EQ(Number("r"), 0);
+    EXPECT_TRUE(Messages().empty());
 }
 
 // ---- Reading lists ----
