@@ -89,6 +89,9 @@ constexpr int kShellFailed = -1;
 constexpr int kShellOpened = 32;
 // The longest short path the "openas" offer takes, its NUL included (MAX_PATH).
 constexpr size_t kShortPathBuffer = 260;
+// The show value of a program started without waiting: the launcher's default, shown without
+// being activated.
+constexpr uint16_t kShowDefault = 0;
 // The call that asks for the error box, and where its title and text are.
 constexpr size_t kCountWithErrorBox = 7;
 constexpr size_t kErrorBoxTitle = 5;
@@ -124,7 +127,7 @@ int Launch(const CStdStr& mode, const CStdStr& commandLine) {
             platform::kSwShowNa, Launcher::kActionCreationFlags, true));
     }
     return static_cast<int>(Launcher::Spawn(commandLine.c_str(), true, platform::kNullTokenHandle,
-                                            0, Launcher::kActionCreationFlags));
+                                            kShowDefault, Launcher::kActionCreationFlags));
 }
 
 // The result of RunProgram before the error box.
