@@ -43,6 +43,24 @@ TimerList* TimersOrLog(const FunctionCall& call) {
     return timers;
 }
 
+// The timer of the name in the call's first argument, with the value of the name's variable
+// (created empty when absent); null, logged (category 0), when the name has no timer, so that
+// there is nothing to do.
+Timer* NamedTimerOrLog(const FunctionCall& call, const char* action, CStdStr& value) {
+    TimerList* timers = TimersOrLog(call);
+    if (timers == nullptr) {
+        return nullptr;
+    }
+    const CStdStr& name = call.Arg(0);
+    value = ScriptHost::Get()->GetVariables()[name];
+    Timer* timer = timers->Find(value);
+    if (timer == nullptr) {
+        call.Log(kLogError, "ERROR - timer <%s> has not been initialized; nothing to %s.", name,
+                 action);
+    }
+    return timer;
+}
+
 }  // namespace
 
 Timer::Timer(const CStdStr& command, const CStdStr& section)
@@ -124,17 +142,12 @@ int TimerInit(FunctionCall& call) {
 }
 
 int TimerStart(FunctionCall& call) {
-    TimerList* timers = TimersOrLog(call);
-    if (timers == nullptr) {
+    CStdStr value;
+    Timer* timer = NamedTimerOrLog(call, "start", value);
+    if (timer == nullptr) {
         return kFailure;
     }
     const CStdStr& name = call.Arg(0);
-    const CStdStr value = ScriptHost::Get()->GetVariables()[name];
-    Timer* timer = timers->Find(value);
-    if (timer == nullptr) {
-        call.Log(kLogError, "ERROR - timer <%s> has not been initialized; nothing to start.", name);
-        return kFailure;
-    }
     if (!timer->Restart()) {
         call.Log(kLogError, "ERROR- timer <%s=%s> has been failed on (re)start.", name, value);
         return kFailure;
@@ -149,19 +162,13 @@ int TimerStart(FunctionCall& call) {
 }
 
 int TimerStop(FunctionCall& call) {
-    TimerList* timers = TimersOrLog(call);
-    if (timers == nullptr) {
-        return kFailure;
-    }
-    const CStdStr& name = call.Arg(0);
-    const CStdStr value = ScriptHost::Get()->GetVariables()[name];
-    Timer* timer = timers->Find(value);
+    CStdStr value;
+    Timer* timer = NamedTimerOrLog(call, "stop", value);
     if (timer == nullptr) {
-        call.Log(kLogError, "ERROR - timer <%s> has not been initialized; nothing to stop.", name);
         return kFailure;
     }
     timer->Stop();
-    call.Log(kLogInfo, "INFO - timer <%s=%s> has been stopped.", name, value);
+    call.Log(kLogInfo, "INFO - timer <%s=%s> has been stopped.", call.Arg(0), value);
     return kSuccess;
 }
 
