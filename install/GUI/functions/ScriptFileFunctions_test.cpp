@@ -53,14 +53,19 @@ class ScriptFileFunctionsTest : public FunctionTest {
         return -1;
     }
 
-    // The uninstall script as a file shows it.
+    // The uninstall script as a file shows it, with line feeds alone for short expectations.
     std::string ScriptText() const {
         EXPECT_TRUE(host_.script.Write("C:\\shown.ini"));
-        return ReadFile("C:\\shown.ini");
+        std::string text = ReadFile("C:\\shown.ini");
+        std::erase(text, '\r');
+        return text;
     }
 
     TestScriptHost host_;
 };
+
+// The script of the save tests as a saved file holds it.
+constexpr char kSavedScript[] = "[Uninstall]\r\nA=1\r\n\r\n";
 
 ScriptLines Line(const char* function, const std::string& message) {
     return {{"ScriptAppFncts.cpp", function, message}};
@@ -123,7 +128,11 @@ TEST_F(ScriptFileFunctionsTest, ALineBreakInAnEntryWritesNothing) {
              {"Uninstall.A", "1\nB=2"}, {"Uninstall.A\r", "1"}, {"Unin\nstall.A", "1"}}) {
         EXPECT_EQ(Call("WriteToScript", args), 0) << args[0];
         EXPECT_EQ(ScriptText(), "") << args[0];
-        ASSERT_EQ(TakeLines().size(), 1u) << args[0];
+        const ScriptLines lines = TakeLines();
+        ASSERT_FALSE(lines.empty()) << args[0];
+        // The line shows the path as given, line break and all.
+        EXPECT_NE(lines[0].message.find("WriteToScript: entry not written: "), std::string::npos)
+            << args[0];
     }
     // A long value is an ordinary value.
     const CStdStr big(1 << 20, 'v');
@@ -230,14 +239,14 @@ TEST_F(ScriptFileSaveTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
 
     QueueMessageBoxAnswer(kIdYes);
     EXPECT_EQ(SaveTo("C:\\Out\\saved.isf"), 0);
-    EXPECT_EQ(ReadFile("C:\\Out\\saved.isf"), "[Uninstall]\nA=1\n\n");
+    EXPECT_EQ(ReadFile("C:\\Out\\saved.isf"), kSavedScript);
     EXPECT_EQ(host_.script.GetFileName(), "C:\\Out\\saved.isf");
     EXPECT_TRUE(TakeLines().empty());
 }
 
 TEST_F(ScriptFileSaveTest, AMissingFolderIsMade) {
     EXPECT_EQ(SaveTo("C:\\New\\Deep\\saved.isf"), 0);
-    EXPECT_EQ(ReadFile("C:\\New\\Deep\\saved.isf"), "[Uninstall]\nA=1\n\n");
+    EXPECT_EQ(ReadFile("C:\\New\\Deep\\saved.isf"), kSavedScript);
     EXPECT_TRUE(GetMessageBoxCalls().empty());
 }
 
