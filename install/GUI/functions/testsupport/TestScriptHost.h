@@ -34,6 +34,9 @@ class TestScriptHost : public ScriptHost {
     std::vector<CStdStr>& GetShareNames() override { return shareNames; }
     ScriptVariables& GetVariables() override { return variables; }
     TimerList* GetTimers() override { return &timers; }
+    ChosenScript UseChosenScript(const CStdStr& /*controlName*/) override {
+        return ChosenScript::kNone;
+    }
 
     IniFile script{false};
     std::vector<CStdStr> printerNames;
