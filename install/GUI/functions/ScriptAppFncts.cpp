@@ -1,5 +1,7 @@
 #include "functions/ScriptAppFncts.h"
 
+#include "functions/AppWindowFunctions.h"
+
 namespace {
 
 using namespace scriptfunctions;
@@ -56,13 +58,13 @@ int ChangeScript(std::vector<CStdStr>& /*args*/, std::map<CStdStr, CStdStr>& /*o
 }
 
 const FunctionEntry kFunctions[] = {
-    {&kExitApp, Handler<kExitApp, NotAvailable>},
+    {&kExitApp, Handler<kExitApp, ExitApp>},
     {&kChangeScript, ChangeScript},
     {&kMakePrinterName, Handler<kMakePrinterName, NotAvailable>},
     {&kMakeShareName, Handler<kMakeShareName, NotAvailable>},
-    {&kWindowChange, Handler<kWindowChange, NotAvailable>},
-    {&kWindowShow, Handler<kWindowShow, NotAvailable>},
-    {&kWindowEnable, Handler<kWindowEnable, NotAvailable>},
+    {&kWindowChange, Handler<kWindowChange, WindowChange>},
+    {&kWindowShow, Handler<kWindowShow, WindowShow>},
+    {&kWindowEnable, Handler<kWindowEnable, WindowEnable>},
     {&kRunCIFAction, Handler<kRunCIFAction, NotAvailable>},
     {&kStartEngine, Handler<kStartEngine, NotAvailable>},
     {&kFileCopy, Handler<kFileCopy, NotAvailable>},
@@ -86,8 +88,8 @@ const FunctionEntry kFunctions[] = {
     {&kStrToLower, Handler<kStrToLower, NotAvailable>},
     {&kStrLeft, Handler<kStrLeft, NotAvailable>},
     {&kStrRight, Handler<kStrRight, NotAvailable>},
-    {&kShowContextMenu, Handler<kShowContextMenu, NotAvailable>},
-    {&kGoBack, Handler<kGoBack, NotAvailable>},
+    {&kShowContextMenu, Handler<kShowContextMenu, ShowContextMenu>},
+    {&kGoBack, Handler<kGoBack, GoBack>},
 };
 
 }  // namespace
