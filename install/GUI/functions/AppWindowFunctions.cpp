@@ -47,6 +47,17 @@ wxWindow* FindShownWindow(const FunctionCall& call) {
     return window;
 }
 
+// Shows or enables (the second argument "true") or hides or disables the window of the first;
+// kEmptyArgument, logged, when there is none.
+int SwitchWindow(const FunctionCall& call, bool (wxWindow::*turn)(bool on)) {
+    wxWindow* window = FindShownWindow(call);
+    if (window == nullptr) {
+        return kEmptyArgument;
+    }
+    (window->*turn)(Is(call.Arg(1), "true"));
+    return kSuccess;
+}
+
 }  // namespace
 
 void ShowWindowIn(const CStdStr& window, const CStdStr& target, bool capture) {
@@ -67,21 +78,11 @@ int ExitApp(FunctionCall& call) {
 }
 
 int WindowShow(FunctionCall& call) {
-    wxWindow* window = FindShownWindow(call);
-    if (window == nullptr) {
-        return kEmptyArgument;
-    }
-    window->Show(Is(call.Arg(1), "true"));
-    return kSuccess;
+    return SwitchWindow(call, &wxWindow::Show);
 }
 
 int WindowEnable(FunctionCall& call) {
-    wxWindow* window = FindShownWindow(call);
-    if (window == nullptr) {
-        return kEmptyArgument;
-    }
-    window->Enable(Is(call.Arg(1), "true"));
-    return kSuccess;
+    return SwitchWindow(call, &wxWindow::Enable);
 }
 
 int WindowChange(FunctionCall& call) {

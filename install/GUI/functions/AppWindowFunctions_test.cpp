@@ -155,33 +155,6 @@ TEST_F(AppWindowFunctionsTest, WindowChangeOfMissingThingsChangesNothing) {
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(AppWindowFunctionsTest, WindowChangeChecksItsArguments) {
-    struct Case {
-        const char* call;
-        int result;
-        const char* line;
-    };
-    const Case cases[] = {
-        {"WindowChange(\"\", \"mainSplitter.right\")", 8255,
-         "One of the required parameters passed is empty."},
-        {"WindowChange(\"Page2\", \"\", \"capture\")", 8255,
-         "One of the required parameters passed is empty."},
-        {"WindowChange(\"Page2\")", 87, "Number of parameters passed is invalid."},
-        {"WindowChange(\"Page2\", \"mainSplitter.right\", \"capture\", \"x\")", 87,
-         "Number of parameters passed is invalid."},
-        {"GoBack(\"x\")", 87, "Number of arguments is incorrect"},
-    };
-    for (const Case& c : cases) {
-        Run(std::string("r = ") + c.call + ";");
-        EXPECT_EQ(Number("r"), c.result) << c.call;
-        const ScriptLines lines = TakeLines();
-        ASSERT_EQ(lines.size(), 1u) << c.call;
-        EXPECT_EQ(lines[0].file, "ScriptAppFncts.cpp") << c.call;
-        EXPECT_EQ(lines[0].message, c.line) << c.call;
-    }
-    EXPECT_EQ(splitter_->GetSecondPane(), page1_);
-}
-
 TEST_F(AppWindowFunctionsTest, GoBackDropsEveryEntryItTakes) {
     struct Case {
         const char* entry;
@@ -227,7 +200,8 @@ TEST_F(AppWindowFunctionsTest, WindowShowAndEnableActOnTheNamedWindow) {
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(AppWindowFunctionsTest, WindowShowAndEnableRefuseEmptyAndMissingNames) {
+// A refused call logs one line and changes nothing.
+TEST_F(AppWindowFunctionsTest, RefusedCallsLogTheirLineAndChangeNothing) {
     struct Case {
         const char* call;
         int result;
@@ -240,16 +214,28 @@ TEST_F(AppWindowFunctionsTest, WindowShowAndEnableRefuseEmptyAndMissingNames) {
         {"WindowShow(\"\", \"true\")", 8255, "One of the required parameters passed is empty."},
         {"WindowShow(\"Page2\")", 87, "Number of parameters passed is invalid."},
         {"WindowEnable(\"Page2\", \"true\", \"x\")", 87, "Number of parameters passed is invalid."},
+        {"WindowChange(\"\", \"mainSplitter.right\")", 8255,
+         "One of the required parameters passed is empty."},
+        {"WindowChange(\"Page2\", \"\", \"capture\")", 8255,
+         "One of the required parameters passed is empty."},
+        {"WindowChange(\"Page2\")", 87, "Number of parameters passed is invalid."},
+        {"WindowChange(\"Page2\", \"mainSplitter.right\", \"capture\", \"x\")", 87,
+         "Number of parameters passed is invalid."},
+        {"GoBack(\"x\")", 87, "Number of arguments is incorrect"},
     };
+    History() = {"Page2,mainSplitter.right"};
     for (const Case& c : cases) {
         Run(std::string("r = ") + c.call + ";");
         EXPECT_EQ(Number("r"), c.result) << c.call;
         const ScriptLines lines = TakeLines();
         ASSERT_EQ(lines.size(), 1u) << c.call;
+        EXPECT_EQ(lines[0].file, "ScriptAppFncts.cpp") << c.call;
         EXPECT_EQ(lines[0].message, c.line) << c.call;
     }
     EXPECT_FALSE(page2_->IsShown());
     EXPECT_TRUE(page2_->IsEnabled());
+    EXPECT_EQ(splitter_->GetSecondPane(), page1_);
+    EXPECT_EQ(History(), std::vector<CStdStr>{"Page2,mainSplitter.right"});
 }
 
 // ---- ShowContextMenu ----
