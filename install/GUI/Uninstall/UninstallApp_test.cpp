@@ -89,30 +89,29 @@ TEST_F(UninstallAppTest, TheProgramsDriverCarriesTheScriptFunctionsAndTheAppIsTh
 
 // A tree control's node shows its window in its place while the application exists.
 TEST_F(UninstallAppTest, ATreeNodeShowsItsWindowThroughTheScriptFunctions) {
-    Make({});
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main");
-    const auto page = [&](const char* name) {
-        auto* window = new wxPanel(frame, WindowRegistry::Register(name));
-        WindowRegistry::SetWindow(window->GetId(), window);
-        return window;
+    // Selects a node whose window is Page2 in the place of Page1; whether Page2 came into view.
+    const auto selectNode = [] {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Main");
+        const auto page = [&](const char* name) {
+            auto* window = new wxPanel(frame, WindowRegistry::Register(name));
+            WindowRegistry::SetWindow(window->GetId(), window);
+            return window;
+        };
+        wxPanel* page1 = page("Page1");
+        wxPanel* page2 = page("Page2");
+        page2->Hide();
+        auto* tree = new TreeControl(frame, wxID_ANY, nullptr, wxDefaultPosition, wxDefaultSize,
+                                     CheckTree::kDefaultStyle);
+        tree->SelectItem(tree->AddItem("Fax", "Fax", "Page2;Page1", true, false, false));
+        const bool shown = page2->IsShown() && !page1->IsShown();
+        frame->Destroy();
+        return shown;
     };
-    wxPanel* page1 = page("Page1");
-    wxPanel* page2 = page("Page2");
-    page2->Hide();
-    auto* tree = new TreeControl(frame, wxID_ANY, nullptr, wxDefaultPosition, wxDefaultSize,
-                                 CheckTree::kDefaultStyle);
-    const wxTreeItemId node = tree->AddItem("Fax", "Fax", "Page2;Page1", true, false, false);
-    tree->SelectItem(node);
-    EXPECT_TRUE(page2->IsShown());
-    EXPECT_FALSE(page1->IsShown());
-
+    Make({});
+    EXPECT_TRUE(selectNode());
     // Gone with the application.
     End();
-    page1->Show();
-    page2->Hide();
-    tree->Unselect();
-    tree->SelectItem(node);
-    EXPECT_FALSE(page2->IsShown());
+    EXPECT_FALSE(selectNode());
 }
 
 // --- The command line ---
