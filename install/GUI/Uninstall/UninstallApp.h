@@ -18,6 +18,9 @@
 //   name=value  a variable of the scripts, and a define handed to Engine
 // Anything else is ignored.
 //
+// The application is the script functions' host (ScriptHost) and shows the windows of the tree
+// controls' nodes (TreeControl's hook, the script functions' ShowWindowIn) while it exists.
+//
 // The application owns what the scripts and the engine runs share for the life of the program:
 // the uninstall script (the script file that Engine runs), the variables, the uninstall log, the
 // language, Engine's defines, the run-later commands and the reboot alert of the last run.

@@ -1,5 +1,6 @@
 #include "functions/ScriptAppFncts.h"
 
+#include "functions/AppWindowFunctions.h"
 #include "functions/ScriptFileFunctions.h"
 #include "functions/StringFunctions.h"
 #include "functions/TimerFunctions.h"
@@ -60,13 +61,13 @@ int ChangeScript(std::vector<CStdStr>& /*args*/, std::map<CStdStr, CStdStr>& /*o
 }
 
 const FunctionEntry kFunctions[] = {
-    {&kExitApp, Handler<kExitApp, NotAvailable>},
+    {&kExitApp, Handler<kExitApp, ExitApp>},
     {&kChangeScript, ChangeScript},
     {&kMakePrinterName, Handler<kMakePrinterName, NotAvailable>},
     {&kMakeShareName, Handler<kMakeShareName, NotAvailable>},
-    {&kWindowChange, Handler<kWindowChange, NotAvailable>},
-    {&kWindowShow, Handler<kWindowShow, NotAvailable>},
-    {&kWindowEnable, Handler<kWindowEnable, NotAvailable>},
+    {&kWindowChange, Handler<kWindowChange, WindowChange>},
+    {&kWindowShow, Handler<kWindowShow, WindowShow>},
+    {&kWindowEnable, Handler<kWindowEnable, WindowEnable>},
     {&kRunCIFAction, Handler<kRunCIFAction, NotAvailable>},
     {&kStartEngine, Handler<kStartEngine, NotAvailable>},
     {&kFileCopy, Handler<kFileCopy, NotAvailable>},
@@ -90,8 +91,8 @@ const FunctionEntry kFunctions[] = {
     {&kStrToLower, Handler<kStrToLower, StrToLower>},
     {&kStrLeft, Handler<kStrLeft, StrLeft>},
     {&kStrRight, Handler<kStrRight, StrRight>},
-    {&kShowContextMenu, Handler<kShowContextMenu, NotAvailable>},
-    {&kGoBack, Handler<kGoBack, NotAvailable>},
+    {&kShowContextMenu, Handler<kShowContextMenu, ShowContextMenu>},
+    {&kGoBack, Handler<kGoBack, GoBack>},
 };
 
 }  // namespace

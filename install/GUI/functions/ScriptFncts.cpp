@@ -16,6 +16,7 @@
 #include "framework/WindowRegistry.h"
 #include "functions/ControlFunctions.h"
 #include "functions/SystemFunctions.h"
+#include "functions/TreeFunctions.h"
 #include "platform/AsciiText.h"
 
 namespace {
@@ -252,25 +253,25 @@ const FunctionEntry kFunctions[] = {
     {&kCtrlLoad, Handler<kCtrlLoad, CtrlLoad>},
     {&kIsFNHWActive, Handler<kIsFNHWActive, IsFNHWActive>},
     {&kKillFNHW, Handler<kKillFNHW, KillFNHW>},
-    {&kTreeAddItem, Handler<kTreeAddItem, NotAvailable>},
-    {&kTreeDeleteItem, Handler<kTreeDeleteItem, NotAvailable>},
-    {&kTreeSetItemText, Handler<kTreeSetItemText, NotAvailable>},
-    {&kTreeGetItemText, Handler<kTreeGetItemText, NotAvailable>},
-    {&kTreeSetItemWindow, Handler<kTreeSetItemWindow, NotAvailable>},
-    {&kTreeGetItemWindow, Handler<kTreeGetItemWindow, NotAvailable>},
-    {&kTreeSetItemAttrib, Handler<kTreeSetItemAttrib, NotAvailable>},
-    {&kTreeGetItemAttrib, Handler<kTreeGetItemAttrib, NotAvailable>},
-    {&kTreeSetItemDep, Handler<kTreeSetItemDep, NotAvailable>},
-    {&kTreeEnableItem, Handler<kTreeEnableItem, NotAvailable>},
-    {&kTreeExpandItem, Handler<kTreeExpandItem, NotAvailable>},
-    {&kTreeCheckItem, Handler<kTreeCheckItem, NotAvailable>},
-    {&kTreeSelectItem, Handler<kTreeSelectItem, NotAvailable>},
-    {&kTreeHideItem, Handler<kTreeHideItem, NotAvailable>},
-    {&kTreeReparentItem, Handler<kTreeReparentItem, NotAvailable>},
-    {&kTreeToggleItems, Handler<kTreeToggleItems, NotAvailable>},
-    {&kTreeGetItemByName, Handler<kTreeGetItemByName, NotAvailable>},
-    {&kTreeGetSelectedItem, Handler<kTreeGetSelectedItem, NotAvailable>},
-    {&kTreeIsItemChecked, Handler<kTreeIsItemChecked, NotAvailable>},
+    {&kTreeAddItem, Handler<kTreeAddItem, TreeAddItem>},
+    {&kTreeDeleteItem, Handler<kTreeDeleteItem, TreeDeleteItem>},
+    {&kTreeSetItemText, Handler<kTreeSetItemText, TreeSetItemText>},
+    {&kTreeGetItemText, Handler<kTreeGetItemText, TreeGetItemText>},
+    {&kTreeSetItemWindow, Handler<kTreeSetItemWindow, TreeSetItemWindow>},
+    {&kTreeGetItemWindow, Handler<kTreeGetItemWindow, TreeGetItemWindow>},
+    {&kTreeSetItemAttrib, Handler<kTreeSetItemAttrib, TreeSetItemAttrib>},
+    {&kTreeGetItemAttrib, Handler<kTreeGetItemAttrib, TreeGetItemAttrib>},
+    {&kTreeSetItemDep, Handler<kTreeSetItemDep, TreeSetItemDep>},
+    {&kTreeEnableItem, Handler<kTreeEnableItem, TreeEnableItem>},
+    {&kTreeExpandItem, Handler<kTreeExpandItem, TreeExpandItem>},
+    {&kTreeCheckItem, Handler<kTreeCheckItem, TreeCheckItem>},
+    {&kTreeSelectItem, Handler<kTreeSelectItem, TreeSelectItem>},
+    {&kTreeHideItem, Handler<kTreeHideItem, TreeHideItem>},
+    {&kTreeReparentItem, Handler<kTreeReparentItem, TreeReparentItem>},
+    {&kTreeToggleItems, Handler<kTreeToggleItems, TreeToggleItems>},
+    {&kTreeGetItemByName, Handler<kTreeGetItemByName, TreeGetItemByName>},
+    {&kTreeGetSelectedItem, Handler<kTreeGetSelectedItem, TreeGetSelectedItem>},
+    {&kTreeIsItemChecked, Handler<kTreeIsItemChecked, TreeIsItemChecked>},
     {&kWindowResize, Handler<kWindowResize, WindowResize>},
     {&kWindowMove, Handler<kWindowMove, WindowMove>},
 };
