@@ -165,7 +165,12 @@ bool EnumLevel2Printers(uint32_t flags, std::vector<platform::PrinterInfo2>& pri
     printers.clear();
     uint32_t needed = 0;
     uint32_t returned = 0;
-    platform::EnumPrinters(flags, "", 2, nullptr, 0, &needed, &returned);
+    // The size query succeeds when there is nothing to list and fails with 122 when there is;
+    // any other failure is the listing's failure.
+    if (!platform::EnumPrinters(flags, "", 2, nullptr, 0, &needed, &returned) &&
+        platform::GetLastError() != platform::kErrorInsufficientBuffer) {
+        return false;
+    }
     if (needed == 0) {
         return true;
     }

@@ -163,6 +163,22 @@ TEST_F(PrinterOpTest, InstalledPrintersAndSharing) {
     EXPECT_EQ(Printer("Ink").shareName, "INK");
 }
 
+TEST_F(PrinterOpTest, AFailedPrinterListingIsAFailureAndNotAnEmptyList) {
+    AddPrinter("Laser", "LASER", platform::kPrinterAttributeShared);
+    std::vector<CStdStr> names = {"kept"};
+    std::vector<CStdStr> shares;
+    platform::InjectSpoolerFault("EnumPrinters", "", platform::kErrorAccessDenied, 1);
+    EXPECT_FALSE(PrinterOp::GetInstalledPrinters(names, shares));
+    EXPECT_THAT(names, ElementsAre("kept"));
+    EXPECT_TRUE(shares.empty());
+    // A stopped spooler does not list its printers either.
+    std::vector<platform::PrinterInfo2> printers(1);
+    platform::InjectSpoolerFault("EnumPrinters", "", platform::kErrorRpcServerUnavailable, 1);
+    EXPECT_FALSE(PrinterOp::EnumLevel2Printers(platform::kPrinterEnumLocal, printers));
+    EXPECT_EQ(platform::GetLastError(), platform::kErrorRpcServerUnavailable);
+    EXPECT_TRUE(printers.empty());
+}
+
 TEST_F(PrinterOpTest, SetPrinterPortClearsOnlyTheOfflineBit) {
     AddPrinter("Laser", "",
                platform::kPrinterAttributeWorkOffline | platform::kPrinterAttributeShared |
