@@ -1,5 +1,7 @@
 #include "functions/ScriptAppFncts.h"
 
+#include "functions/PrinterFunctions.h"
+
 namespace {
 
 using namespace scriptfunctions;
@@ -58,8 +60,8 @@ int ChangeScript(std::vector<CStdStr>& /*args*/, std::map<CStdStr, CStdStr>& /*o
 const FunctionEntry kFunctions[] = {
     {&kExitApp, Handler<kExitApp, NotAvailable>},
     {&kChangeScript, ChangeScript},
-    {&kMakePrinterName, Handler<kMakePrinterName, NotAvailable>},
-    {&kMakeShareName, Handler<kMakeShareName, NotAvailable>},
+    {&kMakePrinterName, Handler<kMakePrinterName, MakePrinterName>},
+    {&kMakeShareName, Handler<kMakeShareName, MakeShareName>},
     {&kWindowChange, Handler<kWindowChange, NotAvailable>},
     {&kWindowShow, Handler<kWindowShow, NotAvailable>},
     {&kWindowEnable, Handler<kWindowEnable, NotAvailable>},

@@ -14,6 +14,7 @@
 #include "framework/MessageDialog.h"
 #include "framework/ScriptControl.h"
 #include "framework/WindowRegistry.h"
+#include "functions/PrinterFunctions.h"
 #include "platform/AsciiText.h"
 
 namespace {
@@ -216,17 +217,17 @@ const FunctionEntry kFunctions[] = {
     {&kIsWindowShown, Handler<kIsWindowShown, IsWindowShown>},
     {&kCheckMutex, Handler<kCheckMutex, NotAvailable>},
     {&kReadEnv, Handler<kReadEnv, NotAvailable>},
-    {&kGetDefaultPrt, Handler<kGetDefaultPrt, NotAvailable>},
-    {&kGetModelItem, Handler<kGetModelItem, NotAvailable>},
+    {&kGetDefaultPrt, Handler<kGetDefaultPrt, GetDefaultPrt>},
+    {&kGetModelItem, Handler<kGetModelItem, GetModelItem>},
     {&kIsAdmin, Handler<kIsAdmin, NotAvailable>},
     {&kIsDeviceConnected, Handler<kIsDeviceConnected, NotAvailable>},
-    {&kIsDriverInstalled, Handler<kIsDriverInstalled, NotAvailable>},
-    {&kIsModelInstalled, Handler<kIsModelInstalled, NotAvailable>},
-    {&kIsSharedNameValid, Handler<kIsSharedNameValid, NotAvailable>},
-    {&kPrintTestPage, Handler<kPrintTestPage, NotAvailable>},
-    {&kSetDefaultPrt, Handler<kSetDefaultPrt, NotAvailable>},
-    {&kSetPrinterPort, Handler<kSetPrinterPort, NotAvailable>},
-    {&kSharePrinter, Handler<kSharePrinter, NotAvailable>},
+    {&kIsDriverInstalled, Handler<kIsDriverInstalled, IsDriverInstalled>},
+    {&kIsModelInstalled, Handler<kIsModelInstalled, IsModelInstalled>},
+    {&kIsSharedNameValid, Handler<kIsSharedNameValid, IsSharedNameValid>},
+    {&kPrintTestPage, Handler<kPrintTestPage, PrintTestPage>},
+    {&kSetDefaultPrt, Handler<kSetDefaultPrt, SetDefaultPrt>},
+    {&kSetPrinterPort, Handler<kSetPrinterPort, SetPrinterPort>},
+    {&kSharePrinter, Handler<kSharePrinter, SharePrinter>},
     {&kValidateComputer, Handler<kValidateComputer, NotAvailable>},
     {&kRunSection, Handler<kRunSection, RunSection>},
     {&kShowMessage, Handler<kShowMessage, ShowMessage>},
