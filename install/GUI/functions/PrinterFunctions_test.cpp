@@ -18,6 +18,7 @@
 #include "platform/MachineSnapshot.h"
 #include "platform/Shell.h"
 #include "platform/Spooler.h"
+#include "printing/PrinterOp.h"
 #include "script/DriversIni.h"
 
 namespace functiontest {
@@ -113,19 +114,14 @@ class PrinterFunctionsTest : public FunctionTest {
             ASSERT_EQ(platform::SeedPrinterDriver(info), 0u) << name;
         }
     }
+    // The local printer's record; an empty one when there is no such printer.
     static platform::PrinterInfo2 Printer(const std::string& name) {
         std::vector<platform::PrinterInfo2> printers;
-        uint32_t needed = 0;
-        uint32_t returned = 0;
-        platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, nullptr, 0, &needed, &returned);
-        platform::EnumPrinters(platform::kPrinterEnumLocal, "", 2, &printers, needed, &needed,
-                               &returned);
-        for (const platform::PrinterInfo2& printer : printers) {
-            if (printer.printerName == name) {
-                return printer;
-            }
-        }
-        return {};
+        PrinterOp::EnumLevel2Printers(platform::kPrinterEnumLocal, printers);
+        const auto found = std::find_if(
+            printers.begin(), printers.end(),
+            [&](const platform::PrinterInfo2& printer) { return printer.printerName == name; });
+        return found != printers.end() ? *found : platform::PrinterInfo2{};
     }
     static std::string DefaultPrinter() {
         char name[512] = {};
