@@ -16,6 +16,7 @@
 #include "framework/WindowRegistry.h"
 #include "functions/ControlFunctions.h"
 #include "functions/PrinterFunctions.h"
+#include "functions/SystemFunctions.h"
 #include "platform/AsciiText.h"
 
 namespace {
@@ -212,16 +213,16 @@ int WindowMove(FunctionCall& call) {
 }
 
 const FunctionEntry kFunctions[] = {
-    {&kRunProgram, Handler<kRunProgram, NotAvailable>},
-    {&kIsProcessActive, Handler<kIsProcessActive, NotAvailable>},
-    {&kIsServiceRunning, Handler<kIsServiceRunning, NotAvailable>},
+    {&kRunProgram, Handler<kRunProgram, RunProgram>},
+    {&kIsProcessActive, Handler<kIsProcessActive, IsProcessActive>},
+    {&kIsServiceRunning, Handler<kIsServiceRunning, IsServiceRunning>},
     {&kIsWindowShown, Handler<kIsWindowShown, IsWindowShown>},
-    {&kCheckMutex, Handler<kCheckMutex, NotAvailable>},
-    {&kReadEnv, Handler<kReadEnv, NotAvailable>},
+    {&kCheckMutex, Handler<kCheckMutex, CheckMutex>},
+    {&kReadEnv, Handler<kReadEnv, ReadEnv>},
     {&kGetDefaultPrt, Handler<kGetDefaultPrt, GetDefaultPrt>},
     {&kGetModelItem, Handler<kGetModelItem, GetModelItem>},
-    {&kIsAdmin, Handler<kIsAdmin, NotAvailable>},
-    {&kIsDeviceConnected, Handler<kIsDeviceConnected, NotAvailable>},
+    {&kIsAdmin, Handler<kIsAdmin, IsAdmin>},
+    {&kIsDeviceConnected, Handler<kIsDeviceConnected, IsDeviceConnected>},
     {&kIsDriverInstalled, Handler<kIsDriverInstalled, IsDriverInstalled>},
     {&kIsModelInstalled, Handler<kIsModelInstalled, IsModelInstalled>},
     {&kIsSharedNameValid, Handler<kIsSharedNameValid, IsSharedNameValid>},
@@ -229,7 +230,7 @@ const FunctionEntry kFunctions[] = {
     {&kSetDefaultPrt, Handler<kSetDefaultPrt, SetDefaultPrt>},
     {&kSetPrinterPort, Handler<kSetPrinterPort, SetPrinterPort>},
     {&kSharePrinter, Handler<kSharePrinter, SharePrinter>},
-    {&kValidateComputer, Handler<kValidateComputer, NotAvailable>},
+    {&kValidateComputer, Handler<kValidateComputer, ValidateComputer>},
     {&kRunSection, Handler<kRunSection, RunSection>},
     {&kShowMessage, Handler<kShowMessage, ShowMessage>},
     {&kCtrlSetData, Handler<kCtrlSetData, CtrlSetData>},

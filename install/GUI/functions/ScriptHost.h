@@ -13,6 +13,8 @@
 #include "core/IniFile.h"
 #include "framework/ScriptBlock.h"
 
+class TimerList;
+
 class ScriptHost {
   public:
     virtual ~ScriptHost() = default;
@@ -31,6 +33,24 @@ class ScriptHost {
     virtual std::vector<CStdStr>& GetShareNames() = 0;
     // The script variables, by name.
     virtual ScriptVariables& GetVariables() = 0;
+    // The timers of the scripts (TimerFunctions.h); null for a host that keeps none.
+    virtual TimerList* GetTimers() { return nullptr; }
+
+    // What became of the script file chosen in a script window before a run.
+    enum class ChosenScript {
+        kNone,      // no window named: the run goes on with the uninstall script it has
+        kMissing,   // the file does not exist
+        kRefused,   // Engine's check refused the file
+        kAccepted,  // the file is the uninstall script now, to be run as it is
+    };
+    // Checks the file whose path the window of the name holds (what the user typed or chose)
+    // before a run: a missing file shows the box that the script is invalid, a file that Engine's
+    // ValidateScriptA refuses (also when Engine cannot be loaded) the box that the script holds no
+    // uninstall options; either way the window gets the keyboard focus and the uninstall script
+    // is left as it was. An accepted file replaces the uninstall script (emptied, then read from
+    // the file) and is run as it is. kNone, nothing done, for an empty name, and while an engine
+    // run is active (the run in progress keeps its script; a new run is refused anyway).
+    virtual ChosenScript UseChosenScript(const CStdStr& controlName) = 0;
 
     // The host; null while none is set.
     static ScriptHost* Get();
