@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/IniFile.h"
 #include "core/NlsFile.h"
 #include "framework/WxBridge.h"
 #include "functions/ScriptHost.h"
 #include "functions/testsupport/FunctionTest.h"
+#include "functions/testsupport/TestScriptHost.h"
 #include "platform/LastError.h"
 #include "platform/MachineSnapshot.h"
 #include "platform/Shell.h"
@@ -25,26 +25,6 @@ namespace functiontest {
 namespace {
 
 using ::testing::ElementsAre;
-
-// The program's side of the printer functions: the two name lists.
-class PrinterFunctionsHost : public ScriptHost {
-  public:
-    bool RunEngine(const CStdStr&, const CStdStr&, const CStdStr&, const CStdStr&, bool,
-                   bool) override {
-        return false;
-    }
-    IniFile& GetUninstallScript() override { return script_; }
-    std::vector<CStdStr>& GetPrinterNames() override { return printers; }
-    std::vector<CStdStr>& GetShareNames() override { return shares; }
-    ScriptVariables& GetVariables() override { return variables_; }
-
-    std::vector<CStdStr> printers;
-    std::vector<CStdStr> shares;
-
-  private:
-    IniFile script_;
-    ScriptVariables variables_;
-};
 
 // The driver list of the model tests: Laser One with a default stream, Ink Two without one, and
 // on this machine (x64) the stream GDI of Laser Three is not supported.
@@ -83,11 +63,9 @@ class PrinterFunctionsTest : public FunctionTest {
         NlsFile::LoadFile("C:\\A\\config\\nls\\en.nls", "en");
         ASSERT_TRUE(WriteFile("C:\\A\\config\\Drivers.ini", kPrinterFunctionsDrivers));
         ASSERT_TRUE(DriversIni::Initialize("C:\\A\\config\\Drivers.ini", nullptr));
-        ScriptHost::Set(&host_);
         ClearLog();
     }
     void TearDown() override {
-        ScriptHost::Set(nullptr);
         scriptfunctions::SetPicturePrinterForTests(nullptr);
         FunctionTest::TearDown();
     }
@@ -141,7 +119,8 @@ class PrinterFunctionsTest : public FunctionTest {
         return lines;
     }
 
-    PrinterFunctionsHost host_;
+    // The program's side: the printer-name and share-name lists.
+    TestScriptHost host_;
 };
 
 constexpr char kAppGroup[] = "ScriptAppFncts.cpp";
@@ -156,8 +135,8 @@ TEST_F(PrinterFunctionsTest, MakePrinterNameHandsOutEachNameOnceUntilTheListIsCl
     EXPECT_EQ(Number("b"), 0);
     EXPECT_EQ(Text("n1"), "Office");
     EXPECT_EQ(Text("n2"), "Office (Copy 1)");
-    EXPECT_THAT(host_.printers, ElementsAre("Office", "Office (Copy 1)"));
-    EXPECT_TRUE(host_.shares.empty());
+    EXPECT_THAT(host_.printerNames, ElementsAre("Office", "Office (Copy 1)"));
+    EXPECT_TRUE(host_.shareNames.empty());
 
     // "cleanList" counts in the fourth position only.
     Run("c = MakePrinterName(\"Office\", ref n3, \"cleanList\");");
@@ -170,7 +149,7 @@ TEST_F(PrinterFunctionsTest, MakePrinterNameHandsOutEachNameOnceUntilTheListIsCl
     Run("d = MakePrinterName(\"Office\", ref n4, \"\", \"CLEANLIST\");");
     EXPECT_EQ(Number("d"), 0);
     EXPECT_EQ(Text("n4"), "Office");
-    EXPECT_THAT(host_.printers, ElementsAre("Office"));
+    EXPECT_THAT(host_.printerNames, ElementsAre("Office"));
     EXPECT_EQ(
         TakeScriptLines(),
         (ScriptLines{{kAppGroup, "MakePrinterName", "Clearing list of printer names"},
@@ -184,8 +163,8 @@ TEST_F(PrinterFunctionsTest, UseInstalledFillsBothListsInEitherFunction) {
     EXPECT_EQ(Number("a"), 0);
     // The machine's printer keeps its name.
     EXPECT_EQ(Text("n"), "office (Copy 1)");
-    EXPECT_THAT(host_.printers, ElementsAre("Ink", "Office", "office (Copy 1)"));
-    EXPECT_THAT(host_.shares, ElementsAre("OFFICE"));
+    EXPECT_THAT(host_.printerNames, ElementsAre("Ink", "Office", "office (Copy 1)"));
+    EXPECT_THAT(host_.shareNames, ElementsAre("OFFICE"));
     EXPECT_EQ(TakeScriptLines(),
               (ScriptLines{
                   {kAppGroup, "MakePrinterName", "PrinterOp::GetInstalledPrinters was successful"},
@@ -196,8 +175,9 @@ TEST_F(PrinterFunctionsTest, UseInstalledFillsBothListsInEitherFunction) {
     Run("b = MakeShareName(\"Office\", ref s, \"UseInstalled\", \"cleanList\");");
     EXPECT_EQ(Number("b"), 0);
     EXPECT_EQ(Text("s"), "Office.2");
-    EXPECT_THAT(host_.printers, ElementsAre("Ink", "Office", "office (Copy 1)", "Ink", "Office"));
-    EXPECT_THAT(host_.shares, ElementsAre("OFFICE", "Office.2"));
+    EXPECT_THAT(host_.printerNames,
+                ElementsAre("Ink", "Office", "office (Copy 1)", "Ink", "Office"));
+    EXPECT_THAT(host_.shareNames, ElementsAre("OFFICE", "Office.2"));
     EXPECT_EQ(
         TakeScriptLines(),
         (ScriptLines{{kAppGroup, "MakeShareName", "Clearing list of share names"},
@@ -215,12 +195,12 @@ TEST_F(PrinterFunctionsTest, ShareNamesAreMadeFromThePrinterNameAndKeptApart) {
     EXPECT_EQ(Text("s2"), "OfficeLa.4");
     Run("c = MakeShareName(\"Office Laser Printer\", ref s3, \"\", \"cleanList\");");
     EXPECT_EQ(Text("s3"), "OfficeLa");
-    EXPECT_THAT(host_.shares, ElementsAre("OfficeLa"));
-    EXPECT_THAT(host_.printers, ElementsAre("Back", "Front"));
+    EXPECT_THAT(host_.shareNames, ElementsAre("OfficeLa"));
+    EXPECT_THAT(host_.printerNames, ElementsAre("Back", "Front"));
 }
 
 TEST_F(PrinterFunctionsTest, AnEmptyRequestedNameDoesNothing) {
-    host_.printers = {"Kept"};
+    host_.printerNames = {"Kept"};
     for (const char* function : {"MakePrinterName", "MakeShareName"}) {
         Run(std::string("n = \"before\"; r = ") + function +
             "(\"\", ref n, \"useInstalled\", \"cleanList\");");
@@ -228,13 +208,13 @@ TEST_F(PrinterFunctionsTest, AnEmptyRequestedNameDoesNothing) {
         EXPECT_EQ(Text("n"), "before") << function;
     }
     EXPECT_TRUE(TakeLines().empty());
-    EXPECT_THAT(host_.printers, ElementsAre("Kept"));
-    EXPECT_TRUE(host_.shares.empty());
+    EXPECT_THAT(host_.printerNames, ElementsAre("Kept"));
+    EXPECT_TRUE(host_.shareNames.empty());
 }
 
 TEST_F(PrinterFunctionsTest, AFailedPrinterListingIsReportedAndTheNameStillMade) {
     AddPrinter("Office");
-    host_.printers = {"Office"};
+    host_.printerNames = {"Office"};
     platform::InjectSpoolerFault("EnumPrinters", "", platform::kErrorAccessDenied);
     Run("a = MakePrinterName(\"Office\", ref n, \"useInstalled\");"
         "b = MakeShareName(\"Office\", ref s, \"useInstalled\");");
@@ -266,7 +246,7 @@ TEST_F(PrinterFunctionsTest, NamesNeedTheProgramsLists) {
 TEST_F(PrinterFunctionsTest, ASharedNameIsValidWhenNoLocalPrinterUsesIt) {
     AddPrinter("Office", "OFFICE");
     // The names handed out to scripts play no part.
-    host_.shares = {"Free"};
+    host_.shareNames = {"Free"};
     Run("a = IsSharedNameValid(\"Free\"); b = IsSharedNameValid(\"office\");");
     EXPECT_EQ(Number("a"), 0);
     EXPECT_EQ(Number("b"), 1);
