@@ -1,6 +1,7 @@
 #include "functions/ScriptAppFncts.h"
 
 #include "functions/AppWindowFunctions.h"
+#include "functions/PrinterFunctions.h"
 #include "functions/ScriptFileFunctions.h"
 #include "functions/StringFunctions.h"
 #include "functions/TimerFunctions.h"
@@ -63,8 +64,8 @@ int ChangeScript(std::vector<CStdStr>& /*args*/, std::map<CStdStr, CStdStr>& /*o
 const FunctionEntry kFunctions[] = {
     {&kExitApp, Handler<kExitApp, ExitApp>},
     {&kChangeScript, ChangeScript},
-    {&kMakePrinterName, Handler<kMakePrinterName, NotAvailable>},
-    {&kMakeShareName, Handler<kMakeShareName, NotAvailable>},
+    {&kMakePrinterName, Handler<kMakePrinterName, MakePrinterName>},
+    {&kMakeShareName, Handler<kMakeShareName, MakeShareName>},
     {&kWindowChange, Handler<kWindowChange, WindowChange>},
     {&kWindowShow, Handler<kWindowShow, WindowShow>},
     {&kWindowEnable, Handler<kWindowEnable, WindowEnable>},

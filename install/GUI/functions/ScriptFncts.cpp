@@ -15,6 +15,7 @@
 #include "framework/ScriptControl.h"
 #include "framework/WindowRegistry.h"
 #include "functions/ControlFunctions.h"
+#include "functions/PrinterFunctions.h"
 #include "functions/SystemFunctions.h"
 #include "functions/TreeFunctions.h"
 #include "platform/AsciiText.h"
@@ -219,17 +220,17 @@ const FunctionEntry kFunctions[] = {
     {&kIsWindowShown, Handler<kIsWindowShown, IsWindowShown>},
     {&kCheckMutex, Handler<kCheckMutex, CheckMutex>},
     {&kReadEnv, Handler<kReadEnv, ReadEnv>},
-    {&kGetDefaultPrt, Handler<kGetDefaultPrt, NotAvailable>},
-    {&kGetModelItem, Handler<kGetModelItem, NotAvailable>},
+    {&kGetDefaultPrt, Handler<kGetDefaultPrt, GetDefaultPrt>},
+    {&kGetModelItem, Handler<kGetModelItem, GetModelItem>},
     {&kIsAdmin, Handler<kIsAdmin, IsAdmin>},
     {&kIsDeviceConnected, Handler<kIsDeviceConnected, IsDeviceConnected>},
-    {&kIsDriverInstalled, Handler<kIsDriverInstalled, NotAvailable>},
-    {&kIsModelInstalled, Handler<kIsModelInstalled, NotAvailable>},
-    {&kIsSharedNameValid, Handler<kIsSharedNameValid, NotAvailable>},
-    {&kPrintTestPage, Handler<kPrintTestPage, NotAvailable>},
-    {&kSetDefaultPrt, Handler<kSetDefaultPrt, NotAvailable>},
-    {&kSetPrinterPort, Handler<kSetPrinterPort, NotAvailable>},
-    {&kSharePrinter, Handler<kSharePrinter, NotAvailable>},
+    {&kIsDriverInstalled, Handler<kIsDriverInstalled, IsDriverInstalled>},
+    {&kIsModelInstalled, Handler<kIsModelInstalled, IsModelInstalled>},
+    {&kIsSharedNameValid, Handler<kIsSharedNameValid, IsSharedNameValid>},
+    {&kPrintTestPage, Handler<kPrintTestPage, PrintTestPage>},
+    {&kSetDefaultPrt, Handler<kSetDefaultPrt, SetDefaultPrt>},
+    {&kSetPrinterPort, Handler<kSetPrinterPort, SetPrinterPort>},
+    {&kSharePrinter, Handler<kSharePrinter, SharePrinter>},
     {&kValidateComputer, Handler<kValidateComputer, ValidateComputer>},
     {&kRunSection, Handler<kRunSection, RunSection>},
     {&kShowMessage, Handler<kShowMessage, ShowMessage>},
