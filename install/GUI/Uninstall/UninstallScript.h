@@ -15,7 +15,10 @@
 //   SetVariable(name, value)     FormatString(text, search, replacement, name)
 //   FormatStringEx(format, values..., name)    ChangeLanguage(language)
 //   TreeNodeCount(tree, path, name)            PrinterBusy(printer, name)
-//   RunUnInstallAction(name, keyword, fields...)   PopulateUninstallTree([tree[, window]])
+//   RunUnInstallAction(name, keyword, fields...)
+//   PopulateUninstallTree([tree[, window]])  the component list read anew from [Uninstall]; when
+//       it names nothing, [Uninstall] gets Uninstaller=1 (Engine then removes the uninstaller);
+//       otherwise the tree's items are added (PopulateTree), again on every call.
 // A wrong number of arguments does nothing; StartUninstall, WriteToScript and PrinterBusy log
 // "ScriptControl::RunScript:<command>: Invalid parameters.".
 //
