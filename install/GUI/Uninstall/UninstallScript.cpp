@@ -43,22 +43,25 @@ void LogInvalidParameters(const char* command) {
     GetDebugLog() << kLogPrefix << command << ": Invalid parameters." << std::endl;
 }
 
-// The text split at each ".", empty parts kept.
-std::vector<CStdStr> SplitAtDots(const CStdStr& text) {
+// The text split at each separator, every part as written, empty ones kept.
+std::vector<CStdStr> SplitAt(const CStdStr& text, char separator) {
     std::vector<CStdStr> parts;
     size_t start = 0;
-    for (size_t dot = text.find('.'); dot != CStdStr::npos; dot = text.find('.', start)) {
-        parts.emplace_back(text.substr(start, dot - start));
-        start = dot + 1;
+    for (size_t at = text.find(separator); at != CStdStr::npos; at = text.find(separator, start)) {
+        parts.emplace_back(text.substr(start, at - start));
+        start = at + 1;
     }
     parts.emplace_back(text.substr(start));
     return parts;
 }
 
-CStdStr JoinWithDots(const std::vector<CStdStr>& parts) {
+CStdStr Join(const std::vector<CStdStr>& parts, char separator) {
     CStdStr joined;
     for (size_t i = 0; i < parts.size(); ++i) {
-        joined += (i == 0 ? "" : ".") + parts[i];
+        if (i > 0) {
+            joined += separator;
+        }
+        joined += parts[i];
     }
     return joined;
 }
@@ -202,7 +205,7 @@ bool UninstallScript::resolveScriptValue(const CStdStr& input, CStdStr& output, 
         resolve(part, value, depth + 1);
         part = value;
     }
-    const CStdStr joined = JoinWithDots(parts);
+    const CStdStr joined = Join(parts, '.');
     const int dot = joined.ReverseFind('.');
     if (dot < 0) {
         return false;
@@ -217,7 +220,7 @@ bool UninstallScript::resolveScriptValue(const CStdStr& input, CStdStr& output, 
 }
 
 bool UninstallScript::resolveVariable(const CStdStr& input, CStdStr& output, int depth) {
-    std::vector<CStdStr> parts = SplitAtDots(input);
+    std::vector<CStdStr> parts = SplitAt(input, '.');
     if (parts.size() == 1) {
         output = variable(input.Mid(1));
         return true;
@@ -227,7 +230,7 @@ bool UninstallScript::resolveVariable(const CStdStr& input, CStdStr& output, int
         resolve(part, value, depth + 1);
         part = value;
     }
-    output = JoinWithDots(parts);
+    output = Join(parts, '.');
     return true;
 }
 
@@ -266,7 +269,7 @@ void UninstallScript::writeToScript(const std::vector<CStdStr>& arguments) {
         LogInvalidParameters("WriteToScript");
         return;
     }
-    const std::vector<CStdStr> parts = SplitAtDots(resolved(arguments[0]));
+    const std::vector<CStdStr> parts = SplitAt(resolved(arguments[0]), '.');
     if (parts.size() < 2) {
         return;
     }
@@ -307,7 +310,7 @@ void UninstallScript::writeToScript(const std::vector<CStdStr>& arguments) {
         writable = inisyntax::IsWritableEntry(sections[i], "1");
     }
     if (!writable || !inisyntax::IsWritableEntry(key, value)) {
-        CStdStr path = JoinWithDots(sections) + "." + key;
+        CStdStr path = Join(sections, '.') + "." + key;
         GetDebugLog() << kLogPrefix << "WriteToScript: entry not written: " << path << std::endl;
         return;
     }
@@ -417,13 +420,11 @@ void UninstallScript::runUninstallAction(const std::vector<CStdStr>& arguments) 
     }
     if (EqualIgnoreCase(keyword, "RunLibFunction")) {
         // The library function's argument text holds several values, each resolved on its own.
-        std::vector<CStdStr> pieces;
-        Tokenizer(arguments.back().c_str(), '|', 0).GetAllTokens(pieces);
-        CStdStr joined;
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            joined += (i == 0 ? "" : "|") + resolved(pieces[i]);
+        std::vector<CStdStr> pieces = SplitAt(arguments.back(), '|');
+        for (CStdStr& piece : pieces) {
+            piece = resolved(piece);
         }
-        fields.back() = joined;
+        fields.back() = Join(pieces, '|');
     }
     CustomFactory factory(nullptr);
     const std::unique_ptr<Action> action = factory.createAction(keyword, fields);
