@@ -51,7 +51,7 @@ constexpr char kMessagesOfScripts[] =
     "scanner=The scanner\n";
 
 constexpr char kChosen[] = "C:\\Work\\own.isf";
-constexpr char kBusy[] = "UninstallApp::RunEngine: a run is already active.";
+constexpr char kRunRefused[] = "UninstallApp::RunEngine: a run is already active.";
 
 class UninstallScriptTest : public UninstallTest {
   protected:
@@ -613,7 +613,7 @@ TEST_F(StartUninstallTest, ASecondStartDuringARunIsRefusedAndItsSectionGoesOn) {
     EXPECT_EQ(Run("StartUninstall", {"Progress", kMainGauge, kStatusBox}), 1);
     EXPECT_TRUE(ranOn);
     EXPECT_EQ(Variable("after"), "yes");
-    EXPECT_THAT(LinesStartingWith("UninstallApp::"), ElementsAre(kBusy));
+    EXPECT_THAT(LinesStartingWith("UninstallApp::"), ElementsAre(kRunRefused));
     EXPECT_THAT(Runs(), SizeIs(1));
     EXPECT_FALSE(App().IsRunActive());
     platform::CloseHandle(gate);
