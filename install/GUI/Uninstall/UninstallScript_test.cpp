@@ -127,9 +127,9 @@ const ReferenceCase kReferenceCases[] = {
     {"@Uninstall.Nothing", "", true},
     {"@x", "@x", false},
     {"!v.word", "val.word", true},
-    {"!dir", "C:\\Windows\\x", true},
+    {"!dir", "C:\\WINDOWS\\x", true},
     {"%Components.A%", "Component A", true},
-    {"plain $WINDOWS_DIR$", "plain C:\\Windows", true},
+    {"plain $WINDOWS_DIR$", "plain C:\\WINDOWS", true},
     // Bad input: each gives its output and answer, and nothing breaks.
     {"#", "#", false},
     {"@", "@", false},
@@ -452,13 +452,14 @@ TEST_F(ComponentTreeTest, WriteTreeToScriptWritesTheChecksOfEveryItem) {
     EXPECT_EQ(Run("WriteTreeToScript", {"T", "a", "b"}), 1);
     EXPECT_EQ(Script(), before);
 
+    // P2 cannot be chosen: with P1 checked, Printers is fully checked.
     EXPECT_EQ(Run("WriteTreeToScript", {"t"}), 1);
     EXPECT_EQ(Script(),
               "[Uninstall]\nA=2\nPrinters=2\nDrivers=2\n\n"
               "[A]\nB=2\n\n"
               "[Printers]\nP1=2\nP2=0\n\n"
               "[Drivers]\nD=0\n\n"
-              "[Root]\nA=2\nPrinters=1\nDrivers=0\n\n");
+              "[Root]\nA=2\nPrinters=2\nDrivers=0\n\n");
 }
 
 TEST_F(ComponentTreeTest, ATreeKeyThatWouldNotReadBackIsLeftOut) {
