@@ -20,12 +20,8 @@
 // it one (Xvfb with the test desktop).
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
-#include <wx/evtloop.h>
-#include <wx/frame.h>
 #include <wx/init.h>
-#include <wx/timer.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +32,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "GuiBenchSupport.h"
 #include "Uninstall/UninstallApp.h"
 #include "core/NlsFile.h"
 #include "core/PathObject.h"
@@ -52,8 +49,6 @@ constexpr int kComponents = kGroups * kPerGroup;
 constexpr int kRequiredEvery = 10;
 constexpr char kTreeName[] = "ComponentTree";
 constexpr char kLanguageFolder[] = "C:\\Package\\install\\Config\\NLS";
-// How long a wait for the display may take before the run fails, in milliseconds.
-constexpr int kPatience = 20000;
 
 std::string GroupName(int group) {
     return "G" + std::to_string(group);
@@ -72,89 +67,22 @@ std::string RequirerOf(int group) {
     return group % kRequiredEvery == 0 ? GroupName((group + kGroups / 2) % kGroups) : "";
 }
 
-// Runs the toolkit's events until the condition holds at an idle turn; false after kPatience.
-bool RunUntil(const std::function<bool()>& condition) {
-    wxGUIEventLoop loop;
-    bool timedOut = false;
-    wxTimer patience;
-    patience.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        timedOut = true;
-        loop.Exit();
-    });
-    const auto check = [&](wxIdleEvent& event) {
-        event.Skip();
-        if (condition()) {
-            loop.Exit();
-        } else {
-            event.RequestMore();
-        }
-    };
-    wxTheApp->Bind(wxEVT_IDLE, check);
-    patience.StartOnce(kPatience);
-    wxTheApp->CallAfter([] {});
-    loop.Run();
-    wxTheApp->Unbind(wxEVT_IDLE, check);
-    return !timedOut;
+// The Tree of a run, registered under kTreeName in place of the last run's, whose window may
+// still wait for its deletion.
+wxTreeCtrl* MakeTree(wxWindow* parent) {
+    static int id = -1;
+    if (id >= 0) {
+        WindowRegistry::Unregister(id);
+    }
+    id = WindowRegistry::Register(kTreeName);
+    auto* tree =
+        new Tree(parent, id, nullptr, wxPoint(0, 0), wxSize(400, 600), CheckTree::kDefaultStyle);
+    WindowRegistry::SetWindow(id, tree);
+    return tree;
 }
 
-// A shown window holding one Tree registered under kTreeName, which counts its paints.
-class Stage {
-  public:
-    Stage() {
-        frame_ = new wxFrame(nullptr, wxID_ANY, "uninstall_tree", wxPoint(0, 0), wxSize(400, 600));
-        id_ = WindowRegistry::Register(kTreeName);
-        tree_ = new Tree(frame_, id_, nullptr, wxPoint(0, 0), wxSize(400, 600),
-                         CheckTree::kDefaultStyle);
-        WindowRegistry::SetWindow(id_, tree_);
-        tree_->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
-            ++paints_;
-            event.Skip();
-        });
-        frame_->Show();
-        ready_ = RunUntil([this] { return paints_ > 0; });
-    }
-    ~Stage() {
-        WindowRegistry::Unregister(id_);
-        frame_->Destroy();
-    }
-
-    bool Ready() const { return ready_; }
-    Tree& GetTree() { return *tree_; }
-
-    // Lays the tree out as the toolkit does when it is idle, and waits for the paint that
-    // follows; false when none comes.
-    bool LayOutAndPaint() {
-        const int before = paints_;
-        wxTheApp->ProcessIdle();
-        tree_->Refresh();
-        return RunUntil([&] { return paints_ > before; });
-    }
-
-  private:
-    wxFrame* frame_ = nullptr;
-    Tree* tree_ = nullptr;
-    int id_ = -1;
-    int paints_ = 0;
-    bool ready_ = false;
-};
-
-// Times one fill of a fresh tree per run, until the tree is painted.
 void TimeFill(benchmark::State& state, const std::function<void(Tree& tree)>& fill) {
-    for (auto _ : state) {
-        Stage stage;
-        if (!stage.Ready()) {
-            state.SkipWithError("the window was not shown");
-            break;
-        }
-        const auto start = std::chrono::steady_clock::now();
-        fill(stage.GetTree());
-        if (!stage.LayOutAndPaint()) {
-            state.SkipWithError("the tree was not painted");
-            break;
-        }
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-    }
+    bench::TimeTreeFill(state, MakeTree, [&](wxTreeCtrl& tree) { fill(static_cast<Tree&>(tree)); });
     state.counters["items"] = kComponents + kGroups;
 }
 

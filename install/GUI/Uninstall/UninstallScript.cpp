@@ -12,6 +12,7 @@
 #include "core/IniSyntax.h"
 #include "core/NlsFile.h"
 #include "core/StringFormat.h"
+#include "core/StringSplit.h"
 #include "core/SystemPath.h"
 #include "core/Tokenizer.h"
 #include "framework/ScriptBlock.h"
@@ -41,29 +42,6 @@ constexpr int kBusyPrinterState = 4;
 
 void LogInvalidParameters(const char* command) {
     GetDebugLog() << kLogPrefix << command << ": Invalid parameters." << std::endl;
-}
-
-// The text split at each separator, every part as written, empty ones kept.
-std::vector<CStdStr> SplitAt(const CStdStr& text, char separator) {
-    std::vector<CStdStr> parts;
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != CStdStr::npos; at = text.find(separator, start)) {
-        parts.emplace_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.emplace_back(text.substr(start));
-    return parts;
-}
-
-CStdStr Join(const std::vector<CStdStr>& parts, char separator) {
-    CStdStr joined;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) {
-            joined += separator;
-        }
-        joined += parts[i];
-    }
-    return joined;
 }
 
 // What follows the text's last "."; the whole text without one.
@@ -205,7 +183,7 @@ bool UninstallScript::resolveScriptValue(const CStdStr& input, CStdStr& output, 
         resolve(part, value, depth + 1);
         part = value;
     }
-    const CStdStr joined = Join(parts, '.');
+    const CStdStr joined = JoinWith(parts, '.');
     const int dot = joined.ReverseFind('.');
     if (dot < 0) {
         return false;
@@ -230,7 +208,7 @@ bool UninstallScript::resolveVariable(const CStdStr& input, CStdStr& output, int
         resolve(part, value, depth + 1);
         part = value;
     }
-    output = Join(parts, '.');
+    output = JoinWith(parts, '.');
     return true;
 }
 
@@ -310,7 +288,7 @@ void UninstallScript::writeToScript(const std::vector<CStdStr>& arguments) {
         writable = inisyntax::IsWritableEntry(sections[i], "1");
     }
     if (!writable || !inisyntax::IsWritableEntry(key, value)) {
-        CStdStr path = Join(sections, '.') + "." + key;
+        CStdStr path = JoinWith(sections, '.') + "." + key;
         GetDebugLog() << kLogPrefix << "WriteToScript: entry not written: " << path << std::endl;
         return;
     }
@@ -424,7 +402,7 @@ void UninstallScript::runUninstallAction(const std::vector<CStdStr>& arguments) 
         for (CStdStr& piece : pieces) {
             piece = resolved(piece);
         }
-        fields.back() = Join(pieces, '|');
+        fields.back() = JoinWith(pieces, '|');
     }
     CustomFactory factory(nullptr);
     const std::unique_ptr<Action> action = factory.createAction(keyword, fields);

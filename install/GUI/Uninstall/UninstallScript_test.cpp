@@ -102,6 +102,22 @@ class UninstallScriptTest : public UninstallTest {
         return item.IsOk() ? FromWxString(tree.GetItemText(item)) : "(no item)";
     }
 
+    // The printers P1 (idle) and P2 (a job waiting) of the driver.
+    static void SeedPrinters(const std::string& driverName) {
+        platform::DriverInfo6 driver;
+        driver.name = driverName;
+        ASSERT_EQ(platform::SeedPrinterDriver(driver), 0u);
+        for (const char* name : {"P1", "P2"}) {
+            platform::PrinterInfo2 printer;
+            printer.printerName = name;
+            printer.portName = "LPT1:";
+            printer.driverName = driverName;
+            printer.printProcessor = "winprint";
+            ASSERT_EQ(platform::SeedPrinter(printer), 0u);
+        }
+        ASSERT_NE(platform::AddPrintJob("P2", platform::PrintJobScript()), 0u);
+    }
+
     wxFrame* frame_ = nullptr;
 };
 
@@ -287,18 +303,7 @@ TEST_F(UninstallScriptTest, AnActionOfAnotherNameIsNotTheExtensions) {
 // --- Printers and actions ---
 
 TEST_F(UninstallScriptTest, PrinterBusyAndRunUnInstallAction) {
-    platform::DriverInfo6 driver;
-    driver.name = "Vantrel Laser";
-    ASSERT_EQ(platform::SeedPrinterDriver(driver), 0u);
-    for (const char* name : {"P1", "P2"}) {
-        platform::PrinterInfo2 printer;
-        printer.printerName = name;
-        printer.portName = "LPT1:";
-        printer.driverName = "Vantrel Laser";
-        printer.printProcessor = "winprint";
-        ASSERT_EQ(platform::SeedPrinter(printer), 0u);
-    }
-    ASSERT_NE(platform::AddPrintJob("P2", platform::PrintJobScript()), 0u);
+    SeedPrinters("Vantrel Laser");
     App().GetVariables()["p"] = "P2";
     EXPECT_EQ(Run("PrinterBusy", {"!p", "busy"}), 1);
     EXPECT_EQ(Variable("busy"), "true");
@@ -335,18 +340,7 @@ class ComponentTreeTest : public UninstallScriptTest {
         script.SetValue("Printers", "P2", "3");
         script.SetValue("Drivers", "D", "2");
         App().GetUninstallLog().AddRequiredBy("A", "Z");
-        platform::DriverInfo6 driver;
-        driver.name = "D";
-        ASSERT_EQ(platform::SeedPrinterDriver(driver), 0u);
-        for (const char* name : {"P1", "P2"}) {
-            platform::PrinterInfo2 printer;
-            printer.printerName = name;
-            printer.portName = "LPT1:";
-            printer.driverName = "D";
-            printer.printProcessor = "winprint";
-            ASSERT_EQ(platform::SeedPrinter(printer), 0u);
-        }
-        ASSERT_NE(platform::AddPrintJob("P2", platform::PrintJobScript()), 0u);
+        SeedPrinters("D");
     }
 
     // A scanner of the driver list, plugged in.
