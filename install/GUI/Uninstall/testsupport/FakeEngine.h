@@ -51,6 +51,8 @@ class FakeEngine {
     void SetResult(bool done);
     void SetRebootAlert(bool alert);
     void AddRecord(const FakeRecord& record);
+    // Forgets the records planned so far.
+    void ClearRecords();
     // Runs on the engine's thread in each DoUninstallA, after the records.
     void SetDuringRun(std::function<void()> action);
 
