@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <wx/eventfilter.h>
+#include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 
@@ -15,6 +16,8 @@
 #include "Uninstall/testsupport/ProgressWindows.h"
 #include "Uninstall/testsupport/UninstallTest.h"
 #include "channel/IpcHandler.h"
+#include "core/NlsFile.h"
+#include "core/PathObject.h"
 #include "core/Registry.h"
 #include "framework/PopupWindow.h"
 #include "framework/TextWindow.h"
@@ -145,17 +148,23 @@ class UninstallRunTest : public UninstallTest {
         UninstallTest::TearDown();
     }
 
-    // The application made from the arguments, its command line read and the fixture's templates
-    // built in German, as the GUI's start leaves it.
+    // The application made from the arguments, its command line read, as the GUI's start leaves
+    // it.
     UninstallApp& Ready(const std::vector<std::string>& arguments = {}) {
         UninstallApp& app = Make(arguments);
         app.ParseCommandLine();
+        app.SetLanguage("de");
+        app.GetUninstallScript().SetValue("Uninstall", "A", "2");
+        return app;
+    }
+
+    // Ready, in German, with the fixture's templates read.
+    UninstallApp& ReadyWithTemplates() {
         EXPECT_TRUE(WriteFile(std::string(kConfig) + "\\NLS\\de.nls", kGermanTexts));
         InstallGuiApp::SelectLanguage("de", nullptr);
-        app.SetLanguage("de");
         EXPECT_TRUE(WriteFile(std::string(kConfig) + "\\uninstall.xml", kTemplates));
+        UninstallApp& app = Ready();
         EXPECT_TRUE(app.buildTemplates());
-        app.GetUninstallScript().SetValue("Uninstall", "A", "2");
         return app;
     }
 
@@ -251,7 +260,7 @@ const GaugeCase kGaugeCases[] = {
 
 TEST_F(UninstallRunTest, TheRecordsMoveTheGaugesOfTheProgressWindow) {
     // One application for all runs, as Engine's end keeps the channel between them.
-    UninstallApp& app = Ready();
+    UninstallApp& app = ReadyWithTemplates();
     for (const GaugeCase& c : kGaugeCases) {
         const Shown shown = RunShowing(app, c.records, kStatusBox);
         EXPECT_EQ(shown.title, "Deinstallation") << c.name;
@@ -295,7 +304,7 @@ const StatusCase kStatusCases[] = {
 };
 
 TEST_F(UninstallRunTest, AStatusTextShowsInTheLanguageAsPageOrAsContents) {
-    UninstallApp& app = Ready();
+    UninstallApp& app = ReadyWithTemplates();
     for (const StatusCase& c : kStatusCases) {
         const Shown shown = RunShowing(app, {c.record}, c.statusText);
         EXPECT_THAT(shown.page, HasSubstr(c.page)) << c.name;
@@ -304,7 +313,7 @@ TEST_F(UninstallRunTest, AStatusTextShowsInTheLanguageAsPageOrAsContents) {
 }
 
 TEST_F(UninstallRunTest, EngineMessagesAreBoxesTitledByTheirFirstLine) {
-    UninstallApp& app = Ready();
+    UninstallApp& app = ReadyWithTemplates();
     platform::QueueMessageBoxAnswer(platform::kIdOk);
     platform::QueueMessageBoxAnswer(platform::kIdOk);
     RunShowing(app, {{4, "T\nM", -1}, {4, "Only a message", -1}}, kStatusBox);
@@ -321,7 +330,7 @@ TEST_F(UninstallRunTest, EngineMessagesAreBoxesTitledByTheirFirstLine) {
 }
 
 TEST_F(UninstallRunTest, ACommandOfTheRunWaitsForTheProgramsEnd) {
-    UninstallApp& app = Ready();
+    UninstallApp& app = ReadyWithTemplates();
     RunShowing(app, {{5, kCommand, -1}}, kStatusBox);
     EXPECT_THAT(app.GetRunLaterCommands(), ElementsAre(kCommand));
     EXPECT_THAT(platform::GetProcessRecords(), IsEmpty());
@@ -335,7 +344,7 @@ TEST_F(UninstallRunTest, EachRecordIsAnsweredAtOnceAlsoWhileABoxIsUp) {
     // The box stays up, its modal loop running, until Engine's later records are answered and
     // shown on the progress window.
     bool seen = false;
-    UninstallApp& app = Ready();
+    UninstallApp& app = ReadyWithTemplates();
     platform::SetMessageBoxPresenter([&](const platform::MessageBoxCall& call) {
         EXPECT_EQ(call.caption, "Title");
         seen = guitest::RunUntil(
@@ -361,7 +370,7 @@ TEST_F(UninstallRunTest, TheProgressWindowShowsTheGaugesAndTheStatusText) {
     }
     Gate gate;
     HoldRunsAt(gate);
-    UninstallApp& app = Ready();
+    UninstallApp& app = ReadyWithTemplates();
     guitest::WhenReady([&](wxTopLevelWindow& window) {
         if (RecordsApplied(0, 5)) {
             EXPECT_EQ(FindControl<wxGauge>(kMainGauge)->GetValue(), 90);
@@ -391,7 +400,7 @@ const EndCase kEndCases[] = {
 
 TEST_F(UninstallRunTest, TheProgressWindowClosesWhenEngineReturns) {
     // One application for all runs, as Engine's end keeps the channel between them.
-    UninstallApp& app = Ready();
+    UninstallApp& app = ReadyWithTemplates();
     fake_->AddRecord({0, "", 10});
     for (const EndCase& c : kEndCases) {
         if (c.libraryMissing) {
@@ -411,7 +420,7 @@ TEST_F(UninstallRunTest, TheProgressWindowClosesWhenEngineReturns) {
 
 TEST_F(UninstallRunTest, AWindowNameOfNoWindowRunsWithoutOne) {
     fake_->AddRecord({0, "", 10});
-    UninstallApp& app = Ready();
+    UninstallApp& app = ReadyWithTemplates();
     const PopupWatch watch;
     EXPECT_TRUE(app.RunEngine("Nowhere", kMainGauge, "", "", false, true));
     ASSERT_TRUE(RunEnds());
@@ -423,7 +432,7 @@ TEST_F(UninstallRunTest, AWindowNameOfNoWindowRunsWithoutOne) {
 }
 
 TEST_F(UninstallRunTest, AWaitedRunShowsNoWindowAndReturnsAfterIt) {
-    UninstallApp& app = Ready();
+    UninstallApp& app = ReadyWithTemplates();
     fake_->SetResult(false);
     const PopupWatch watch;
     EXPECT_FALSE(app.RunEngine(kProgressWindow, kMainGauge, "", "", true, true));
@@ -438,7 +447,7 @@ TEST_F(UninstallRunTest, DuringARunASecondRunAndACloseAreRefusedAndTheRunGoesOn)
     fake_->AddRecord({0, "", 20});
     fake_->AddRecord({2, "", 4});
     fake_->SetDuringRun([&] { gate.Pass(); });
-    UninstallApp& app = Ready();
+    UninstallApp& app = ReadyWithTemplates();
     const PopupWatch watch;
     bool refused = false;
     bool closeRefused = false;
@@ -522,6 +531,75 @@ TEST_F(UninstallRunTest, AChosenFileRunsAsItIsAndStaysUnchanged) {
     EXPECT_EQ(ReadFile(chosen), text);
     EXPECT_FALSE(std::filesystem::exists(HostPath(TempFile("uninstall.isf"))));
     EXPECT_THAT(fake_->Calls(), Contains(StartsWith("DoUninstallA(C:\\Work\\own.isf|")));
+}
+
+// The check of a script that the user chose in a script window, before a run.
+struct ChosenCase {
+    const char* name;
+    bool exists;
+    bool valid;
+    ScriptHost::ChosenScript answer;
+    const char* caption;  // of the box shown; null for none
+};
+
+const ChosenCase kChosenCases[] = {
+    {"missing", false, true, ScriptHost::ChosenScript::kMissing, "Invalid script"},
+    {"refused", true, false, ScriptHost::ChosenScript::kRefused, "Select a script"},
+    {"accepted", true, true, ScriptHost::ChosenScript::kAccepted, nullptr},
+};
+
+TEST_F(UninstallRunTest, AChosenScriptIsCheckedBeforeItReplacesTheModel) {
+    ASSERT_TRUE(WriteFile(std::string(kConfig) + "\\NLS\\en.nls",
+                          "[Global]\nSelectExistingScript=Select a script\n"
+                          "ScriptNoinstalloptions=It removes nothing.\n"
+                          "[Script]\nScriptInvalidTitle=Invalid script\n"
+                          "ScriptInvalid=No such script.\n"));
+    PathObject messages;
+    messages.SetDir(std::string(kConfig) + "\\NLS");
+    ASSERT_TRUE(NlsFile::InitializeFromFiles(messages, "en"));
+    const std::string chosen = "C:\\Work\\own.isf";
+    UninstallApp& app = Ready();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Script", wxDefaultPosition, wxSize(240, 120));
+    auto* other = new wxTextCtrl(frame, wxID_ANY, "", wxPoint(10, 10), wxSize(200, 24));
+    auto* path = new wxTextCtrl(frame, WindowRegistry::Register("ScriptPath"), "", wxPoint(10, 50),
+                                wxSize(200, 24));
+    WindowRegistry::SetWindow(path->GetId(), path);
+    WindowRegistry::SetText(path->GetId(), chosen);
+    frame->Show();
+    ASSERT_TRUE(guitest::WaitUntilReady(*frame));
+
+    for (const ChosenCase& c : kChosenCases) {
+        platform::ResetMessageBoxesForTests();
+        platform::QueueMessageBoxAnswer(platform::kIdOk);
+        std::filesystem::remove(HostPath(chosen));
+        if (c.exists) {
+            ASSERT_TRUE(WriteFile(chosen, "[Uninstall]\r\nOwn=2\r\n"));
+        }
+        fake_->SetValidScripts(c.valid);
+        app.GetUninstallScript().Clear();
+        app.GetUninstallScript().SetValue("Uninstall", "A", "2");
+        ASSERT_TRUE(guitest::FocusOn(*other)) << c.name;
+
+        EXPECT_EQ(app.UseChosenScript("scriptpath"), c.answer) << c.name;
+        const std::vector<platform::MessageBoxCall> boxes = platform::GetMessageBoxCalls();
+        if (c.caption == nullptr) {
+            EXPECT_THAT(boxes, IsEmpty()) << c.name;
+            EXPECT_EQ(Script(), "[Uninstall]\nOwn=2\n\n") << c.name;
+            continue;
+        }
+        ASSERT_THAT(boxes, SizeIs(1)) << c.name;
+        EXPECT_EQ(boxes[0].caption, c.caption) << c.name;
+        EXPECT_EQ(boxes[0].flags & platform::kMbIconMask, platform::kMbIconHand) << c.name;
+        EXPECT_EQ(boxes[0].flags & platform::kMbTypeMask, platform::kMbOk) << c.name;
+        EXPECT_EQ(Script(), "[Uninstall]\nA=2\n\n") << c.name;
+        EXPECT_TRUE(guitest::RunUntil([&] { return wxWindow::FindFocus() == path; },
+                                      "the focus on the script window"))
+            << c.name;
+    }
+    // No window named: nothing is checked.
+    EXPECT_EQ(app.UseChosenScript(""), ScriptHost::ChosenScript::kNone);
+    EXPECT_THAT(fake_->Calls(), ElementsAre("ValidateScriptA(C:\\Work\\own.isf)",
+                                            "ValidateScriptA(C:\\Work\\own.isf)"));
 }
 
 // --- Bad input ---
