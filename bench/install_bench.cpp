@@ -2,11 +2,9 @@
 // libEngine.so's DoInstallA and DoUninstallA, each beside its anchor: the host's own tool for the
 // same files and the same registry changes through Registry.
 //
-// A temporary machine folder gets the package C:\Pkg: 2,000 files of 4 KB in C:\Pkg\payload, the
-// working directory C:\Pkg\Install\Win with the script install.isf, and the Config folder with
-// product.ini, install.map, the English messages and two component files: Bench.cif (one
-// CREATEDIR line, 2,000 file copy lines into C:\Program Files\Vantrel Bench and 1,000 REG_SZ
-// values under HKLM\SOFTWARE\Vantrel Bench\Install) and Uninstall.cif. Each run:
+// A temporary machine folder gets the package C:\Pkg of EnginePackage.h: 2,000 files of 4 KB, the
+// script install.isf and the component Bench that copies them and writes 1,000 registry values.
+// Each run:
 //   DoInstallA   the library (loaded with dlopen, as a front end loads it, with VANTREL_MACHINE
 //                naming the machine folder; VANTREL_ENGINE_LIBRARY may name another build of the
 //                library) installs the script: the engine's start, the file
@@ -43,6 +41,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "EnginePackage.h"
 #include "core/CStdStr.h"
 #include "core/Registry.h"
 #include "core/RegistryValue.h"
@@ -52,111 +51,22 @@ extern char** environ;
 
 namespace {
 
-constexpr int kFiles = 2000;
-constexpr int kValues = 1000;
-constexpr size_t kFileSize = 4096;
-constexpr char kPayload[] = "C:\\Pkg\\payload";
-constexpr char kConfig[] = "C:\\Pkg\\Install\\Config";
-constexpr char kWorkingDir[] = "C:\\Pkg\\Install\\Win";
-constexpr char kScript[] = "C:\\Pkg\\Install\\Win\\install.isf";
+using bench::HoldsThePayload;
+using bench::HoldsTheValues;
+using bench::kFiles;
+using bench::kFileSize;
+using bench::kInstallDir;
+using bench::kInstallKey;
+using bench::kPayload;
+using bench::kScript;
+using bench::kValues;
+using bench::kWorkingDir;
+using bench::ValueName;
+using bench::ValueText;
+
 constexpr char kRunLog[] = "C:\\Pkg\\run.log";
-constexpr char kInstallDir[] = "C:\\Program Files\\Vantrel Bench";
 constexpr char kCopyDir[] = "C:\\Program Files\\Copy Bench";
-constexpr char kInstallKey[] = "SOFTWARE\\Vantrel Bench\\Install";
 constexpr char kCopyKey[] = "SOFTWARE\\Vantrel Bench\\Copy";
-
-CStdStr FileName(int file) {
-    CStdStr name;
-    name.Format("File%04d.dat", file);
-    return name;
-}
-
-CStdStr ValueName(int value) {
-    CStdStr name;
-    name.Format("Value%04d", value);
-    return name;
-}
-
-CStdStr ValueText(int value) {
-    CStdStr text;
-    text.Format("value %04d of the install benchmark", value);
-    return text;
-}
-
-bool WriteHostFile(const std::string& path, const std::string& text) {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    return ::close(fd) == 0 && written;
-}
-
-bool WriteMachineFile(const std::string& windowsPath, const std::string& text) {
-    return WriteHostFile(platform::HostPath(windowsPath), text);
-}
-
-// The package: payload, script, product description, messages, map and component files.
-bool MakePackage() {
-    const std::string data(kFileSize, 'x');
-    for (int i = 0; i < kFiles; ++i) {
-        if (!WriteMachineFile(std::string(kPayload) + "\\" + FileName(i), data)) {
-            return false;
-        }
-    }
-    std::string cif = "[Bench]\nVersion=1.0.0\n\n[Bench_Actions]\n";
-    cif += "File,CREATEDIR," + std::string(kInstallDir) + "\\\n";
-    for (int i = 0; i < kFiles; ++i) {
-        cif += "File,COPY," + std::string(kPayload) + "\\" + FileName(i) + "," + kInstallDir +
-               "\\" + FileName(i) + "\n";
-    }
-    for (int i = 0; i < kValues; ++i) {
-        cif += "RegistryEntry,ADD,HKLM," + std::string(kInstallKey) + "," + ValueName(i) + ",STR," +
-               ValueText(i) + "\n";
-    }
-    const std::string config = std::string(kConfig) + "\\";
-    std::error_code error;
-    std::filesystem::create_directories(platform::HostPath(kWorkingDir), error);
-    return !error &&
-           WriteMachineFile(kScript,
-                            "[Version]\nScriptVersion=10.6.0\n\n[Install]\nLanguage=en\nBench=1\n\n"
-                            "[Uninstall]\nBench=1\n") &&
-           WriteMachineFile(config + "product.ini",
-                            "[GENERAL]\nProductKey=Vantrel Bench\nOEMDisplay=Vantrel\n"
-                            "LogName=install.log\nUninstCIF=Uninstall.cif\n") &&
-           WriteMachineFile(config + "nls\\en.nls",
-                            "[Global]\nREADY_TO_INSTALL=Ready\nINSTALL_FINISHING=Finishing\n"
-                            "INSTALL_DONE=Done\nREADY_TO_UNINSTALL=Removing\n") &&
-           WriteMachineFile(config + "install.map", "[Components]\nBench=Bench.cif\n") &&
-           WriteMachineFile(config + "Bench.cif", cif) &&
-           WriteMachineFile(config + "Uninstall.cif", "[Bench]\nVersion=1.0.0\n");
-}
-
-// True when the folder holds every payload file with its size.
-bool HoldsThePayload(const std::string& windowsFolder) {
-    const std::filesystem::path folder = platform::HostPath(windowsFolder);
-    for (int i = 0; i < kFiles; ++i) {
-        std::error_code error;
-        if (std::filesystem::file_size(folder / FileName(i).c_str(), error) != kFileSize || error) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// True when the key holds every value with its text.
-bool HoldsTheValues(const char* key) {
-    Registry registry;
-    for (int i = 0; i < kValues; ++i) {
-        RegistryValue read;
-        if (!registry.ReadValue("HKLM", key, ValueName(i), read) || read.text != ValueText(i)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The library's exports that the benchmark calls.
 struct Library {
@@ -356,7 +266,7 @@ int main(int argc, char** argv) {
     if (!machine.Ok() || ::setenv("VANTREL_MACHINE", machine.Root().c_str(), 1) != 0) {
         return 1;
     }
-    if (!MakePackage()) {
+    if (!bench::MakePackage()) {
         std::perror("install_bench: creating the package");
         return 1;
     }

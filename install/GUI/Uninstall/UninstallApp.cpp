@@ -20,6 +20,7 @@
 #include "core/TextFile.h"
 #include "core/WindowsUtilities.h"
 #include "framework/MessageDialog.h"
+#include "framework/PopupWindow.h"
 #include "framework/ScriptControl.h"
 #include "framework/TreeControl.h"
 #include "framework/WindowRegistry.h"
@@ -356,8 +357,8 @@ bool UninstallApp::RunEngine(const CStdStr& window, const CStdStr& mainGauge,
     }
 
     std::unique_ptr<wxDialog> progressWindow;
-    if (!window.empty() && !wait && progressWindowMaker_) {
-        progressWindow = progressWindowMaker_(GetTopWindow(), window);
+    if (!window.empty() && !wait) {
+        progressWindow = makeProgressWindow(window);
     }
     worker_ = std::make_unique<EngineThread>(
         std::move(call), [this, run] { CallAfter([this, run] { onWorkerDone(run); }); });
@@ -376,6 +377,21 @@ bool UninstallApp::RunEngine(const CStdStr& window, const CStdStr& mainGauge,
         return endRun(joinWorker());
     }
     return true;
+}
+
+std::unique_ptr<wxDialog> UninstallApp::makeProgressWindow(const CStdStr& name) {
+    std::unique_ptr<wxDialog> window;
+    if (progressWindowMaker_) {
+        window = progressWindowMaker_(GetTopWindow(), name);
+    } else if (auto popup = std::make_unique<PopupWindow>(GetTopWindow(), name, this);
+               popup->IsValid()) {
+        window = std::move(popup);
+    }
+    if (!window) {
+        GetDebugLog() << "UninstallApp::RunEngine: no progress window " << name
+                      << "; the run goes on without it." << std::endl;
+    }
+    return window;
 }
 
 bool UninstallApp::openChannel() {

@@ -75,10 +75,11 @@ class IpcGui;
 
 class UninstallApp : public BaseApp, public ScriptHost {
   public:
-    // Makes the modal progress window of a run: the window of that template name, with the
-    // parent given (the application's top window, or null); null when it cannot be made. The run
-    // ends the window's modal loop with kProgressWindowDone when Engine returns, whatever its
-    // gauges, and then destroys it.
+    // Makes the modal progress window of a run: the window of that name, with the parent given
+    // (the application's top window, or null); null when it cannot be made. The run ends the
+    // window's modal loop with kProgressWindowDone when Engine returns, whatever its gauges, and
+    // then destroys it. Unless one is set (SetProgressWindowMaker), a run shows the PopupWindow of
+    // the name: the window registered under it, or the one made from its template in "ROOT".
     using ProgressWindowMaker =
         std::function<std::unique_ptr<wxDialog>(wxWindow* parent, const CStdStr& name)>;
 
@@ -178,16 +179,18 @@ class UninstallApp : public BaseApp, public ScriptHost {
     //    refused.", false, Engine not called.
     //  - With the channel and a window, gauge or status name, Engine runs on a worker thread:
     //    with wait the call returns after the run, showing no window; else with a window name
-    //    that the progress window maker makes a window of, the window is shown modally until
-    //    Engine returns; else the call returns true at once and the run ends later on the GUI
-    //    thread.
+    //    that a progress window can be made of (see ProgressWindowMaker), that window is shown
+    //    modally until Engine returns, the records changing its gauges and status text found by
+    //    name; else the call returns true at once and the run ends later on the GUI thread (a
+    //    window name of no window is logged: "UninstallApp::RunEngine: no progress window
+    //    <name>; the run goes on without it.").
     //  - Otherwise Engine runs on this thread; records that a window would show are dropped.
     // True when Engine reported the run done (or, for a run that goes on, when it started).
     bool RunEngine(const CStdStr& window, const CStdStr& mainGauge, const CStdStr& statusText,
                    const CStdStr& secondGauge, bool wait, bool useChannel) override;
     // Whether an engine run is active.
     bool IsRunActive() const { return runActive_; }
-    // Sets how runs make their progress window; without a maker no window is made.
+    // Sets how runs make their progress window; an empty maker restores the PopupWindow.
     void SetProgressWindowMaker(ProgressWindowMaker maker) {
         progressWindowMaker_ = std::move(maker);
     }
@@ -232,6 +235,9 @@ class UninstallApp : public BaseApp, public ScriptHost {
     bool startGui();
     // The box that tells the user the windows cannot be built.
     static void showBuildTemplateError();
+    // The progress window of the name: the maker's, else the PopupWindow of the name; null, logged,
+    // when there is none.
+    std::unique_ptr<wxDialog> makeProgressWindow(const CStdStr& name);
     // Makes the channel's end at the first run; false when its name is held by another process.
     bool openChannel();
     // The script the run hands to Engine: the chosen file, or the model written to the temporary

@@ -2,8 +2,9 @@
 // its records through the real progress channel.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
-#include <wx/panel.h>
+#include <wx/gauge.h>
 #include <wx/textctrl.h>
 
 #include <memory>
@@ -18,7 +19,10 @@
 #include "core/NlsFile.h"
 #include "core/PathObject.h"
 #include "core/Registry.h"
+#include "framework/PopupWindow.h"
+#include "framework/TextWindow.h"
 #include "framework/WindowRegistry.h"
+#include "framework/WxBridge.h"
 #include "platform/FileInUse.h"
 #include "platform/KernelObjects.h"
 #include "platform/MessageBox.h"
@@ -39,11 +43,58 @@ using ::testing::SizeIs;
 using ::testing::StartsWith;
 
 constexpr char kProgressWindow[] = "Progress";
+constexpr char kInnerGauge[] = "InnerGauge";
 constexpr char kRunOnceKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 constexpr char kCommand[] = "C:\\WINDOWS\\system32\\rundll32.exe later.dll,Run";
 constexpr char kBusy[] = "UninstallApp::RunEngine: a run is already active.";
 constexpr char kChannelInUse[] = "UninstallApp::RunEngine: progress channel in use; run refused.";
 constexpr char kFailed[] = "UninstallApp::RunEngine: engine run failed.";
+
+// The fixture's templates: the progress window "Progress" with a status page (a static text), the
+// gauges, a status box that takes a whole record's text and, in the page "Inner", a third gauge.
+constexpr char kTemplates[] =
+    "<GUI><Window ID=\"Progress\">"
+    "<PROPERTIES><TITLE>%Uninstall.ProgressTitle%</TITLE><SIZE>320,200</SIZE>"
+    "<BGCOLOR>255,255,255</BGCOLOR><FGCOLOR>0,0,0</FGCOLOR></PROPERTIES>"
+    "<StaticText ID=\"StatusPage\"><POSITION>10,10</POSITION><SIZE>300,40</SIZE></StaticText>"
+    "<GAUGE ID=\"MainGauge\"><POSITION>10,60</POSITION><SIZE>300,20</SIZE></GAUGE>"
+    "<GAUGE ID=\"StepGauge\"><POSITION>10,90</POSITION><SIZE>300,20</SIZE></GAUGE>"
+    "<EditBox ID=\"StatusBox\"><POSITION>10,120</POSITION><SIZE>300,24</SIZE>"
+    "<MAXSIZE>600</MAXSIZE></EditBox>"
+    "<Window ID=\"Inner\"><PROPERTIES><POSITION>10,155</POSITION><SIZE>300,35</SIZE>"
+    "<BGCOLOR>255,255,255</BGCOLOR><FGCOLOR>0,0,0</FGCOLOR></PROPERTIES>"
+    "<GAUGE ID=\"InnerGauge\"><POSITION>0,5</POSITION><SIZE>300,20</SIZE></GAUGE>"
+    "</Window></Window></GUI>";
+
+// The fixture's German texts.
+constexpr char kGermanTexts[] =
+    "[Uninstall]\n"
+    "ProgressTitle=Deinstallation\n"
+    "Removing=Die Software wird entfernt.\n";
+
+template <typename Window>
+Window* FindControl(const char* name) {
+    return dynamic_cast<Window*>(WindowRegistry::FindWindow(name));
+}
+
+// Counts the PopupWindows shown.
+class PopupWatch : public wxEventFilter {
+  public:
+    PopupWatch() { wxEvtHandler::AddFilter(this); }
+    ~PopupWatch() override { wxEvtHandler::RemoveFilter(this); }
+    PopupWatch(const PopupWatch&) = delete;
+    PopupWatch& operator=(const PopupWatch&) = delete;
+
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown() &&
+            dynamic_cast<PopupWindow*>(event.GetEventObject()) != nullptr) {
+            ++shown;
+        }
+        return Event_Skip;
+    }
+
+    int shown = 0;
+};
 
 // Another program's end of the channel: it holds the channel's name.
 class OtherFrontEnd : public IpcHandler {
@@ -67,6 +118,17 @@ class Gate {
 
   private:
     platform::KernelHandle event_;
+};
+
+// What a test reads of a progress window before it closes.
+struct Shown {
+    std::string title;
+    int mainRange = -1;
+    int mainValue = -1;
+    int stepRange = -1;
+    int stepValue = -1;
+    std::string page;
+    std::string box;
 };
 
 class UninstallRunTest : public UninstallTest {
@@ -96,20 +158,14 @@ class UninstallRunTest : public UninstallTest {
         return app;
     }
 
-    // Runs shown in a progress window that the application makes as a dialog of the gauges,
-    // directly in the dialog or in a panel of it.
-    void UseProgressDialog(bool inPanel = false) {
-        App().SetProgressWindowMaker([this, inPanel](wxWindow* parent, const CStdStr& name) {
-            ++dialogsMade_;
-            auto dialog = std::make_unique<wxDialog>(parent, wxID_ANY, ToWxString(name),
-                                                     wxDefaultPosition, wxSize(240, 180));
-            wxWindow* holder = dialog.get();
-            if (inPanel) {
-                holder = new wxPanel(dialog.get(), wxID_ANY, wxPoint(0, 0), wxSize(240, 180));
-            }
-            windows_ = std::make_unique<ProgressWindows>(holder);
-            return std::unique_ptr<wxDialog>(std::move(dialog));
-        });
+    // Ready, in German, with the fixture's templates read.
+    UninstallApp& ReadyWithTemplates() {
+        EXPECT_TRUE(WriteFile(std::string(kConfig) + "\\NLS\\de.nls", kGermanTexts));
+        InstallGuiApp::SelectLanguage("de", nullptr);
+        EXPECT_TRUE(WriteFile(std::string(kConfig) + "\\uninstall.xml", kTemplates));
+        UninstallApp& app = Ready();
+        EXPECT_TRUE(app.buildTemplates());
+        return app;
     }
 
     // Waits on the GUI thread until the run has ended.
@@ -117,109 +173,270 @@ class UninstallRunTest : public UninstallTest {
         return guitest::RunUntil([this] { return !App().IsRunActive(); }, "the end of the run");
     }
 
+    // Holds each run at its end, once its records are answered, until the gate opens.
+    void HoldRunsAt(Gate& gate) {
+        fake_->SetDuringRun([&gate] {
+            // The answers were counted on this thread: the GUI thread looks at them again.
+            wxWakeUpIdle();
+            gate.Pass();
+        });
+    }
+
+    // Inside a run's progress window, the run held (HoldRunsAt): waits until the program has
+    // answered the records that the fake has sent since the answers counted before and has
+    // applied them.
+    bool RecordsApplied(size_t answeredBefore, size_t records) {
+        if (!guitest::RunUntil([&] { return fake_->Answers().size() >= answeredBefore + records; },
+                               "the records")) {
+            return false;
+        }
+        // Each record was handed to the GUI thread before its answer: what was queued before
+        // this is done once it has run.
+        bool flushed = false;
+        wxTheApp->CallAfter([&flushed] { flushed = true; });
+        return guitest::RunUntil([&flushed] { return flushed; }, "the records applied");
+    }
+
+    // Runs Engine sending the records, with the fixture's progress window and the status text of
+    // the name; what the window shows once the records are applied.
+    Shown RunShowing(UninstallApp& app, const std::vector<FakeRecord>& records,
+                     const char* statusText) {
+        fake_->ClearRecords();
+        for (const FakeRecord& record : records) {
+            fake_->AddRecord(record);
+        }
+        const size_t answeredBefore = fake_->Answers().size();
+        // The window stays up until the test has read it.
+        Gate gate;
+        HoldRunsAt(gate);
+        Shown shown;
+        guitest::WhenReady([&](wxTopLevelWindow& window) {
+            shown.title = FromWxString(window.GetTitle());
+            if (RecordsApplied(answeredBefore, records.size())) {
+                shown.mainRange = FindControl<wxGauge>(kMainGauge)->GetRange();
+                shown.mainValue = FindControl<wxGauge>(kMainGauge)->GetValue();
+                shown.stepRange = FindControl<wxGauge>(kStepGauge)->GetRange();
+                shown.stepValue = FindControl<wxGauge>(kStepGauge)->GetValue();
+                shown.page = FromWxString(FindControl<TextWindow>(kStatusPage)->GetPage());
+                shown.box = FromWxString(FindControl<wxTextCtrl>(kStatusBox)->GetValue());
+            }
+            gate.Open();
+        });
+        EXPECT_TRUE(
+            app.RunEngine(kProgressWindow, kMainGauge, statusText, kStepGauge, false, true));
+        fake_->SetDuringRun(nullptr);
+        return shown;
+    }
+
     std::unique_ptr<FakeEngine> fake_;
-    int dialogsMade_ = 0;
-    std::unique_ptr<ProgressWindows> windows_;
 };
 
-// --- Records through the channel ---
+// --- Records on the progress window ---
 
-TEST_F(UninstallRunTest, TheRecordsOfARunReachTheWindowsInOrder) {
-    const ProgressWindows windows = ShowProgressFrame();
-    platform::QueueMessageBoxAnswer(platform::kIdOk);
-    // The whole text field without a NUL: the text ends with the field, not in the value.
-    const std::string full(512, 'x');
-    for (const FakeRecord& record :
-         {FakeRecord{0, "", 100}, FakeRecord{1, "", 40}, FakeRecord{2, "", 3},
-          FakeRecord{4, "T\nM", -1}, FakeRecord{5, kCommand, -1}, FakeRecord{9, "other", 7},
-          FakeRecord{3, full + "yyyy", 0x41414141}}) {
-        fake_->AddRecord(record);
+// The gauges: range and position of each. A template's gauge starts at 0 of 100.
+struct PopupGauges {
+    int mainRange;
+    int mainValue;
+    int stepRange;
+    int stepValue;
+};
+
+struct GaugeCase {
+    const char* name;
+    std::vector<FakeRecord> records;
+    PopupGauges after;
+};
+
+const GaugeCase kGaugeCases[] = {
+    {"range", {{0, "", 40}}, {40, 0, 100, 0}},
+    {"a step starts at 0 of its range",
+     {{0, "", 100}, {1, "", 30}, {2, "", 25}, {1, "", 40}},
+     {100, 25, 40, 0}},
+    {"an advance moves both",
+     {{0, "", 100}, {1, "", 30}, {2, "", 25}, {1, "", 40}, {2, "", 3}},
+     {100, 28, 40, 3}},
+    {"another kind is answered and ignored", {{9, "other", 7}}, {100, 0, 100, 0}},
+};
+
+TEST_F(UninstallRunTest, TheRecordsMoveTheGaugesOfTheProgressWindow) {
+    // One application for all runs, as Engine's end keeps the channel between them.
+    UninstallApp& app = ReadyWithTemplates();
+    for (const GaugeCase& c : kGaugeCases) {
+        const Shown shown = RunShowing(app, c.records, kStatusBox);
+        EXPECT_EQ(shown.title, "Deinstallation") << c.name;
+        EXPECT_EQ(shown.mainRange, c.after.mainRange) << c.name;
+        EXPECT_EQ(shown.mainValue, c.after.mainValue) << c.name;
+        EXPECT_EQ(shown.stepRange, c.after.stepRange) << c.name;
+        EXPECT_EQ(shown.stepValue, c.after.stepValue) << c.name;
+        EXPECT_EQ(shown.box, "") << c.name;
     }
-    UninstallApp& app = Ready();
-    // Neither a window nor a wait: the call returns while Engine runs.
-    EXPECT_TRUE(app.RunEngine("", kMainGauge, kStatusBox, kStepGauge, false, true));
-    ASSERT_TRUE(RunEnds());
-    EXPECT_THAT(fake_->Answers(), ElementsAre(true, true, true, true, true, true, true));
-    EXPECT_EQ(windows.main->GetRange(), 100);
-    EXPECT_EQ(windows.main->GetValue(), 3);
-    EXPECT_EQ(windows.step->GetRange(), 40);
-    EXPECT_EQ(windows.step->GetValue(), 3);
-    EXPECT_EQ(windows.Box(), full);
-    // The box belongs to the application's top window, here the test's frame.
+    EXPECT_THAT(fake_->Answers(), Each(true));
+    EXPECT_THAT(platform::GetMessageBoxCalls(), IsEmpty());
+    EXPECT_EQ(WindowRegistry::FindWindow("ProgressPopup"), nullptr);
+}
+
+struct StatusCase {
+    const char* name;
+    FakeRecord record;
+    const char* statusText;
+    // A part of the status page, and the status box's contents.
+    const char* page;
+    std::string box;
+};
+
+const StatusCase kStatusCases[] = {
+    {"the text as the page",
+     {3, "%Uninstall.Removing%", 0},
+     kStatusPage,
+     "Die Software wird entfernt.",
+     ""},
+    {"the text as the box's contents",
+     {3, "%Uninstall.Removing% (2)", 0},
+     kStatusBox,
+     "",
+     "Die Software wird entfernt. (2)"},
+    // The whole text field without a NUL: the text ends with the field, not in the value.
+    {"a text that fills its field",
+     {3, std::string(512, 'x') + "yyyy", 0x41414141},
+     kStatusBox,
+     "",
+     std::string(512, 'x')},
+};
+
+TEST_F(UninstallRunTest, AStatusTextShowsInTheLanguageAsPageOrAsContents) {
+    UninstallApp& app = ReadyWithTemplates();
+    for (const StatusCase& c : kStatusCases) {
+        const Shown shown = RunShowing(app, {c.record}, c.statusText);
+        EXPECT_THAT(shown.page, HasSubstr(c.page)) << c.name;
+        EXPECT_EQ(shown.box, c.box) << c.name;
+    }
+}
+
+TEST_F(UninstallRunTest, EngineMessagesAreBoxesTitledByTheirFirstLine) {
+    UninstallApp& app = ReadyWithTemplates();
+    platform::QueueMessageBoxAnswer(platform::kIdOk);
+    platform::QueueMessageBoxAnswer(platform::kIdOk);
+    RunShowing(app, {{4, "T\nM", -1}, {4, "Only a message", -1}}, kStatusBox);
     const std::vector<platform::MessageBoxCall> boxes = platform::GetMessageBoxCalls();
-    ASSERT_THAT(boxes, SizeIs(1));
+    ASSERT_THAT(boxes, SizeIs(2));
     EXPECT_EQ(boxes[0].caption, "T");
     EXPECT_EQ(boxes[0].text, "\nM");
-    EXPECT_EQ(boxes[0].flags & platform::kMbIconMask, platform::kMbIconAsterisk);
-    // The command waits for the program's end.
+    EXPECT_EQ(boxes[1].caption, "");
+    EXPECT_EQ(boxes[1].text, "Only a message");
+    EXPECT_THAT(boxes, Each(testing::Field(
+                           &platform::MessageBoxCall::flags, testing::Truly([](uint32_t flags) {
+                               return (flags & platform::kMbIconMask) == platform::kMbIconAsterisk;
+                           }))));
+}
+
+TEST_F(UninstallRunTest, ACommandOfTheRunWaitsForTheProgramsEnd) {
+    UninstallApp& app = ReadyWithTemplates();
+    RunShowing(app, {{5, kCommand, -1}}, kStatusBox);
     EXPECT_THAT(app.GetRunLaterCommands(), ElementsAre(kCommand));
     EXPECT_THAT(platform::GetProcessRecords(), IsEmpty());
 }
 
 TEST_F(UninstallRunTest, EachRecordIsAnsweredAtOnceAlsoWhileABoxIsUp) {
-    const ProgressWindows windows = ShowProgressFrame();
     for (const FakeRecord& record :
          {FakeRecord{4, "Title\nPlease wait", -1}, FakeRecord{0, "", 50}, FakeRecord{2, "", 5}}) {
         fake_->AddRecord(record);
     }
     // The box stays up, its modal loop running, until Engine's later records are answered and
-    // shown.
+    // shown on the progress window.
     bool seen = false;
-    UninstallApp& app = Ready();
+    UninstallApp& app = ReadyWithTemplates();
     platform::SetMessageBoxPresenter([&](const platform::MessageBoxCall& call) {
         EXPECT_EQ(call.caption, "Title");
-        seen = guitest::RunUntil([&] { return fake_->AllSent() && windows.main->GetValue() == 5; },
-                                 "the records");
+        seen = guitest::RunUntil(
+            [&] {
+                const auto* gauge = FindControl<wxGauge>(kMainGauge);
+                return fake_->AllSent() && gauge != nullptr && gauge->GetValue() == 5 &&
+                       gauge->GetRange() == 50;
+            },
+            "the records");
         return platform::kIdOk;
     });
-    EXPECT_TRUE(app.RunEngine("", kMainGauge, "", "", false, true));
-    // NOTE: this wait ends only outside the box's loop.
-    ASSERT_TRUE(guitest::RunUntil([&] { return seen && !app.IsRunActive(); },
-                                  "the box closed and the run ended"));
+    EXPECT_TRUE(app.RunEngine(kProgressWindow, kMainGauge, "", "", false, true));
+    EXPECT_TRUE(seen);
     EXPECT_THAT(fake_->Answers(), ElementsAre(true, true, true));
-    EXPECT_EQ(windows.main->GetRange(), 50);
 }
 
-// --- The progress window ---
+// What the user sees while Engine works.
+TEST_F(UninstallRunTest, TheProgressWindowShowsTheGaugesAndTheStatusText) {
+    for (const FakeRecord& record :
+         {FakeRecord{0, "", 100}, FakeRecord{2, "", 60}, FakeRecord{1, "", 40},
+          FakeRecord{2, "", 30}, FakeRecord{3, "%Uninstall.Removing%", 0}}) {
+        fake_->AddRecord(record);
+    }
+    Gate gate;
+    HoldRunsAt(gate);
+    UninstallApp& app = ReadyWithTemplates();
+    guitest::WhenReady([&](wxTopLevelWindow& window) {
+        if (RecordsApplied(0, 5)) {
+            EXPECT_EQ(FindControl<wxGauge>(kMainGauge)->GetValue(), 90);
+            EXPECT_EQ(FindControl<wxGauge>(kStepGauge)->GetValue(), 30);
+            EXPECT_TRUE(guitest::MatchesScreen(window, "progress-window-de"));
+        }
+        gate.Open();
+    });
+    EXPECT_TRUE(app.RunEngine(kProgressWindow, kMainGauge, kStatusPage, kStepGauge, false, true));
+}
+
+// --- The progress window's end ---
 
 struct EndCase {
     const char* name;
     bool libraryMissing;
     const char* mainGauge;
-    bool gaugeInPanel;
 };
 
 // The last case takes the library away.
 const EndCase kEndCases[] = {
-    {"a run", false, kMainGauge, false},
-    {"a wrong gauge name", false, "NoSuchGauge", false},
-    {"the gauge in a child panel", false, kMainGauge, true},
-    {"a library that cannot be loaded", true, kMainGauge, false},
+    {"a run", false, kMainGauge},
+    {"a wrong gauge name", false, "NoSuchGauge"},
+    {"the gauge in a child page", false, kInnerGauge},
+    {"a library that cannot be loaded", true, kMainGauge},
 };
 
 TEST_F(UninstallRunTest, TheProgressWindowClosesWhenEngineReturns) {
     // One application for all runs, as Engine's end keeps the channel between them.
-    UninstallApp& app = Ready();
+    UninstallApp& app = ReadyWithTemplates();
+    fake_->AddRecord({0, "", 10});
     for (const EndCase& c : kEndCases) {
         if (c.libraryMissing) {
             std::filesystem::remove(HostPath(FakeEngine::kLibraryPath));
         }
-        fake_->AddRecord({0, "", 10});
-        UseProgressDialog(c.gaugeInPanel);
-        dialogsMade_ = 0;
+        const PopupWatch watch;
         const bool done = app.RunEngine(kProgressWindow, c.mainGauge, "", "", false, true);
         EXPECT_EQ(done, !c.libraryMissing) << c.name;
-        EXPECT_EQ(dialogsMade_, 1) << c.name;
+        EXPECT_EQ(watch.shown, 1) << c.name;
         EXPECT_FALSE(app.IsRunActive()) << c.name;
+        for (const char* window : {"ProgressPopup", kProgressWindow, kMainGauge, kInnerGauge}) {
+            EXPECT_EQ(WindowRegistry::FindWindow(window), nullptr) << c.name << ": " << window;
+        }
     }
+    EXPECT_THAT(LinesStartingWith("UninstallApp::RunEngine: no progress window"), IsEmpty());
+}
+
+TEST_F(UninstallRunTest, AWindowNameOfNoWindowRunsWithoutOne) {
+    fake_->AddRecord({0, "", 10});
+    UninstallApp& app = ReadyWithTemplates();
+    const PopupWatch watch;
+    EXPECT_TRUE(app.RunEngine("Nowhere", kMainGauge, "", "", false, true));
+    ASSERT_TRUE(RunEnds());
+    EXPECT_EQ(watch.shown, 0);
+    EXPECT_THAT(fake_->Calls(), Contains("GetRebootAlert"));
+    EXPECT_THAT(LinesStartingWith("UninstallApp::"),
+                ElementsAre("UninstallApp::RunEngine: no progress window Nowhere; the run goes "
+                            "on without it."));
 }
 
 TEST_F(UninstallRunTest, AWaitedRunShowsNoWindowAndReturnsAfterIt) {
-    UninstallApp& app = Ready();
-    UseProgressDialog();
+    UninstallApp& app = ReadyWithTemplates();
     fake_->SetResult(false);
+    const PopupWatch watch;
     EXPECT_FALSE(app.RunEngine(kProgressWindow, kMainGauge, "", "", true, true));
-    EXPECT_EQ(dialogsMade_, 0);
+    EXPECT_EQ(watch.shown, 0);
     EXPECT_FALSE(app.IsRunActive());
     EXPECT_THAT(fake_->Calls(), Contains("GetRebootAlert"));
     EXPECT_THAT(LogLines(), Contains(kFailed));
@@ -230,22 +447,23 @@ TEST_F(UninstallRunTest, DuringARunASecondRunAndACloseAreRefusedAndTheRunGoesOn)
     fake_->AddRecord({0, "", 20});
     fake_->AddRecord({2, "", 4});
     fake_->SetDuringRun([&] { gate.Pass(); });
-    UninstallApp& app = Ready();
-    UseProgressDialog();
+    UninstallApp& app = ReadyWithTemplates();
+    const PopupWatch watch;
     bool refused = false;
     bool closeRefused = false;
     guitest::WhenReady([&](wxTopLevelWindow&) {
         // As a script section that the progress window runs would ask.
         refused = !app.RunEngine(kProgressWindow, kMainGauge, "", "", false, true);
         closeRefused = !app.ConfirmCancel();
-        EXPECT_TRUE(guitest::RunUntil([&] { return windows_->main->GetValue() == 4; },
-                                      "the first run's records"));
+        EXPECT_TRUE(
+            guitest::RunUntil([&] { return FindControl<wxGauge>(kMainGauge)->GetValue() == 4; },
+                              "the first run's records"));
         gate.Open();
     });
     EXPECT_TRUE(app.RunEngine(kProgressWindow, kMainGauge, "", "", false, true));
     EXPECT_TRUE(refused);
     EXPECT_TRUE(closeRefused);
-    EXPECT_EQ(dialogsMade_, 1);
+    EXPECT_EQ(watch.shown, 1);
     EXPECT_THAT(LinesStartingWith("UninstallApp::"),
                 ElementsAre(kBusy,
                             "UninstallApp::ConfirmCancel: an engine run is active; the "

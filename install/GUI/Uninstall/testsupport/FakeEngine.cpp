@@ -95,6 +95,11 @@ void FakeEngine::AddRecord(const FakeRecord& record) {
     records_.push_back(record);
 }
 
+void FakeEngine::ClearRecords() {
+    std::lock_guard lock(mutex_);
+    records_.clear();
+}
+
 void FakeEngine::SetDuringRun(std::function<void()> action) {
     std::lock_guard lock(mutex_);
     duringRun_ = std::move(action);

@@ -53,6 +53,8 @@ class FakeEngine {
     // Whether ValidateScriptA accepts the scripts it is asked about (false until set).
     void SetValidScripts(bool valid);
     void AddRecord(const FakeRecord& record);
+    // Forgets the records planned so far.
+    void ClearRecords();
     // Runs on the engine's thread in each DoUninstallA, after the records.
     void SetDuringRun(std::function<void()> action);
 

@@ -1,5 +1,5 @@
-// The windows that an engine run's records change, for tests: in a top-level window of the test
-// (a frame, or the dialog that a run shows as its progress window), the gauges "MainGauge" and
+// The windows that an engine run's records change, for tests of the records without a progress
+// window: in a top-level window of the test (a frame), the gauges "MainGauge" and
 // "StepGauge" (range 100), the TextWindow "StatusPage" and the text box "StatusBox", each
 // registered under its name as the control factory registers controls, until it is destroyed.
 // The toolkit owns the windows; the harness destroys what a test leaves.
