@@ -86,4 +86,18 @@ std::string_view StripInfComment(std::string_view line) {
     return line;
 }
 
+bool IsWritableEntry(std::string_view key, std::string_view value) {
+    constexpr std::string_view kLineBreaks = "\r\n";
+    if (key.find_first_of(kLineBreaks) != std::string_view::npos ||
+        value.find_first_of(kLineBreaks) != std::string_view::npos) {
+        return false;
+    }
+    if (key.find('=') != std::string_view::npos) {
+        return false;
+    }
+    // A reader strips the line first, so the key's first character after white space counts.
+    const std::string_view stripped = TrimLeft(key, std::use_facet<CType>(std::locale()));
+    return stripped.empty() || (stripped.front() != '[' && stripped.front() != ';');
+}
+
 }  // namespace inisyntax

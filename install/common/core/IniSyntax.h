@@ -39,6 +39,12 @@ bool SplitNameValue(std::string_view line, const CType& ct, std::string_view& na
 // outputs.
 bool SplitNameValue(const CStdStr& line, CStdStr& name, CStdStr& value);
 
+// Whether a key and its value can be written as one value line that reads back as that key and
+// value: no line break in either, and a key without "=" that does not begin (after white space)
+// with "[" or ";" (which would make it a section header or a comment). Scripts write entries built from what
+// users typed; an entry failing this would change the file's structure, so it is not written.
+bool IsWritableEntry(std::string_view key, std::string_view value);
+
 // INF files (driver and device INFs) add two rules to the INI line rules: a ";" outside double
 // quotes starts a comment that runs to the end of the line, and a "\" that ends a line (after its
 // comment is cut and white space at its end is stripped) joins the next line to it.
