@@ -119,6 +119,9 @@ class FunctionCall {
     // Stores the output under the argument received at the position (the `ref` argument).
     void Store(size_t position, const CStdStr& value);
     void Store(size_t position, int value);
+    // Stores the output under the empty name: an output that no `ref` argument of the call takes
+    // (the interpreter then logs that the outputs do not match).
+    void StoreUnnamed(const CStdStr& value) { outArgs_[CStdStr()] = value; }
 
     // Writes a log line of the category: the format with the values (CStdStr, const char* or
     // int), the function's group and name, and the line of the caller.
