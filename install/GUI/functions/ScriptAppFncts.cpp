@@ -1,5 +1,7 @@
 #include "functions/ScriptAppFncts.h"
 
+#include "functions/EngineFunctions.h"
+
 namespace {
 
 using namespace scriptfunctions;
@@ -63,16 +65,16 @@ const FunctionEntry kFunctions[] = {
     {&kWindowChange, Handler<kWindowChange, NotAvailable>},
     {&kWindowShow, Handler<kWindowShow, NotAvailable>},
     {&kWindowEnable, Handler<kWindowEnable, NotAvailable>},
-    {&kRunCIFAction, Handler<kRunCIFAction, NotAvailable>},
-    {&kStartEngine, Handler<kStartEngine, NotAvailable>},
-    {&kFileCopy, Handler<kFileCopy, NotAvailable>},
-    {&kRemoveFile, Handler<kRemoveFile, NotAvailable>},
-    {&kCreateDir, Handler<kCreateDir, NotAvailable>},
-    {&kRemoveDir, Handler<kRemoveDir, NotAvailable>},
-    {&kAddReg, Handler<kAddReg, NotAvailable>},
-    {&kRemoveReg, Handler<kRemoveReg, NotAvailable>},
-    {&kRunLib, Handler<kRunLib, NotAvailable>},
-    {&kComponentStartEngine, Handler<kComponentStartEngine, NotAvailable>},
+    {&kRunCIFAction, Handler<kRunCIFAction, RunCIFAction>},
+    {&kStartEngine, Handler<kStartEngine, StartEngine>},
+    {&kFileCopy, Handler<kFileCopy, FileCopy>},
+    {&kRemoveFile, Handler<kRemoveFile, RemoveFile>},
+    {&kCreateDir, Handler<kCreateDir, CreateDir>},
+    {&kRemoveDir, Handler<kRemoveDir, RemoveDir>},
+    {&kAddReg, Handler<kAddReg, AddReg>},
+    {&kRemoveReg, Handler<kRemoveReg, RemoveReg>},
+    {&kRunLib, Handler<kRunLib, RunLib>},
+    {&kComponentStartEngine, Handler<kComponentStartEngine, ComponentStartEngine>},
     {&kWriteToScript, Handler<kWriteToScript, NotAvailable>},
     {&kClearScript, Handler<kClearScript, NotAvailable>},
     {&kStrFormat, Handler<kStrFormat, NotAvailable>},
