@@ -14,6 +14,7 @@
 #include "framework/MessageDialog.h"
 #include "framework/ScriptControl.h"
 #include "framework/WindowRegistry.h"
+#include "functions/ControlFunctions.h"
 #include "platform/AsciiText.h"
 
 namespace {
@@ -230,26 +231,26 @@ const FunctionEntry kFunctions[] = {
     {&kValidateComputer, Handler<kValidateComputer, NotAvailable>},
     {&kRunSection, Handler<kRunSection, RunSection>},
     {&kShowMessage, Handler<kShowMessage, ShowMessage>},
-    {&kCtrlSetData, Handler<kCtrlSetData, NotAvailable>},
-    {&kCtrlRefresh, Handler<kCtrlRefresh, NotAvailable>},
-    {&kCtrlClear, Handler<kCtrlClear, NotAvailable>},
-    {&kCtrlSetValue, Handler<kCtrlSetValue, NotAvailable>},
-    {&kCtrlSetCaption, Handler<kCtrlSetCaption, NotAvailable>},
-    {&kCtrlSetStyle, Handler<kCtrlSetStyle, NotAvailable>},
-    {&kCtrlSetFocus, Handler<kCtrlSetFocus, NotAvailable>},
-    {&kCtrlGetSelectedItem, Handler<kCtrlGetSelectedItem, NotAvailable>},
+    {&kCtrlSetData, Handler<kCtrlSetData, CtrlSetData>},
+    {&kCtrlRefresh, Handler<kCtrlRefresh, CtrlRefresh>},
+    {&kCtrlClear, Handler<kCtrlClear, CtrlClear>},
+    {&kCtrlSetValue, Handler<kCtrlSetValue, CtrlSetValue>},
+    {&kCtrlSetCaption, Handler<kCtrlSetCaption, CtrlSetCaption>},
+    {&kCtrlSetStyle, Handler<kCtrlSetStyle, CtrlSetStyle>},
+    {&kCtrlSetFocus, Handler<kCtrlSetFocus, CtrlSetFocus>},
+    {&kCtrlGetSelectedItem, Handler<kCtrlGetSelectedItem, CtrlGetSelectedItem>},
     {&kCtrlGetSize, Handler<kCtrlGetSize, CtrlGetSize>},
-    {&kCtrlSetMaxSize, Handler<kCtrlSetMaxSize, NotAvailable>},
-    {&kCtrlRemoveItem, Handler<kCtrlRemoveItem, NotAvailable>},
-    {&kCtrlAddItem, Handler<kCtrlAddItem, NotAvailable>},
-    {&kCtrlUpdateItem, Handler<kCtrlUpdateItem, NotAvailable>},
-    {&kCtrlGetItemImageState, Handler<kCtrlGetItemImageState, NotAvailable>},
+    {&kCtrlSetMaxSize, Handler<kCtrlSetMaxSize, CtrlSetMaxSize>},
+    {&kCtrlRemoveItem, Handler<kCtrlRemoveItem, CtrlRemoveItem>},
+    {&kCtrlAddItem, Handler<kCtrlAddItem, CtrlAddItem>},
+    {&kCtrlUpdateItem, Handler<kCtrlUpdateItem, CtrlUpdateItem>},
+    {&kCtrlGetItemImageState, Handler<kCtrlGetItemImageState, CtrlGetItemImageState>},
     // A second insert of the same name and handler, which finds the name present.
-    {&kCtrlGetItemImageState, Handler<kCtrlGetItemImageState, NotAvailable>},
-    {&kCtrlSave, Handler<kCtrlSave, NotAvailable>},
-    {&kCtrlLoad, Handler<kCtrlLoad, NotAvailable>},
-    {&kIsFNHWActive, Handler<kIsFNHWActive, NotAvailable>},
-    {&kKillFNHW, Handler<kKillFNHW, NotAvailable>},
+    {&kCtrlGetItemImageState, Handler<kCtrlGetItemImageState, CtrlGetItemImageState>},
+    {&kCtrlSave, Handler<kCtrlSave, CtrlSave>},
+    {&kCtrlLoad, Handler<kCtrlLoad, CtrlLoad>},
+    {&kIsFNHWActive, Handler<kIsFNHWActive, IsFNHWActive>},
+    {&kKillFNHW, Handler<kKillFNHW, KillFNHW>},
     {&kTreeAddItem, Handler<kTreeAddItem, NotAvailable>},
     {&kTreeDeleteItem, Handler<kTreeDeleteItem, NotAvailable>},
     {&kTreeSetItemText, Handler<kTreeSetItemText, NotAvailable>},

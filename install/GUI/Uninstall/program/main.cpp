@@ -10,6 +10,11 @@
 // Engine reported done, 1 for a refusal at the start or a failed run, 2 for a windowless run that
 // needs Windows restarted.
 //
+// With the environment variable VANTREL_SCREENSHOTS naming a host folder, the program saves each
+// window, page and message box it shows as a picture there and answers each box with its default
+// button after a second (ScreenshotRecorder), so that an unattended run leaves its pictures and
+// never waits.
+//
 // For the start-up benchmark (bench/gui_start): with the environment variable
 // VANTREL_FIRST_PAINT_FD set to an open file descriptor, the program writes to it the moment
 // (CLOCK_MONOTONIC, nanoseconds, 8 bytes in the machine's order) at which its main window has been
@@ -30,6 +35,7 @@
 
 #include "Uninstall/UninstallApp.h"
 #include "core/CStdStr.h"
+#include "framework/ScreenshotRecorder.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -116,10 +122,12 @@ int main(int argc, char** argv) {
     }
     UninstallApp& app = wxGetApp();
     std::unique_ptr<FirstPaintProbe> probe = MakeFirstPaintProbe();
+    std::unique_ptr<ScreenshotRecorder> recorder = ScreenshotRecorder::FromEnvironment();
     if (app.CallOnInit()) {
         app.OnRun();
         app.OnExit();
     }
+    recorder.reset();
     probe.reset();
     const int status = app.GetExitStatus();
     wxEntryCleanup();

@@ -1,0 +1,121 @@
+#include "framework/ScreenshotRecorder.h"
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+#include "core/DebugLog.h"
+#include "framework/ChildWindow.h"
+#include "framework/ScreenGrab.h"
+#include "framework/SystemMessageBox.h"
+
+namespace {
+
+bool IsRecorded(const wxWindow& window) {
+    return window.IsTopLevel() || dynamic_cast<const ChildWindow*>(&window) != nullptr;
+}
+
+// The names the toolkit gives windows that were not named.
+bool IsDefaultName(const wxString& name) {
+    return name.empty() || name == wxFrameNameStr || name == wxDialogNameStr ||
+           name == wxPanelNameStr;
+}
+
+std::string SafeFileName(const std::string& text) {
+    std::string safe;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        safe += std::isalnum(byte) != 0 || c == '.' || c == '-' || c == '_' ? c : '_';
+    }
+    return safe.empty() ? "window" : safe;
+}
+
+}  // namespace
+
+ScreenshotRecorder::ScreenshotRecorder(std::filesystem::path folder, int answerDelayMs)
+    : folder_(std::move(folder)), answerDelayMs_(answerDelayMs) {
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    wxEvtHandler::AddFilter(this);
+}
+
+ScreenshotRecorder::~ScreenshotRecorder() {
+    wxEvtHandler::RemoveFilter(this);
+}
+
+std::unique_ptr<ScreenshotRecorder> ScreenshotRecorder::FromEnvironment() {
+    const char* folder = std::getenv("VANTREL_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') {
+        return nullptr;
+    }
+    return std::make_unique<ScreenshotRecorder>(folder);
+}
+
+std::string ScreenshotRecorder::FileNameOf(int number, const wxWindow& window) {
+    wxString name = window.GetName();
+    if (IsDefaultName(name)) {
+        name = window.IsTopLevel() ? static_cast<const wxTopLevelWindow&>(window).GetTitle()
+                                   : window.GetLabel();
+    }
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%02d-", number);
+    return prefix + SafeFileName(name.utf8_string()) + ".png";
+}
+
+int ScreenshotRecorder::FilterEvent(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_PAINT && type != wxEVT_DESTROY) {
+        return Event_Skip;
+    }
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (window == nullptr) {
+        return Event_Skip;
+    }
+    if (type == wxEVT_DESTROY) {
+        painted_.erase(window);
+        return Event_Skip;
+    }
+    if (IsRecorded(*window) && painted_.insert(window).second) {
+        // Grabbed once the paint this event starts is done.
+        wxWeakRef<wxWindow> shown(window);
+        wxTheApp->CallAfter([this, shown] {
+            if (shown) {
+                record(*shown);
+            }
+        });
+    }
+    return Event_Skip;
+}
+
+void ScreenshotRecorder::record(wxWindow& window) {
+    const std::filesystem::path file = folder_ / FileNameOf(++recorded_, window);
+    const wxImage image = GrabWindowImage(window);
+    if (!image.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG)) {
+        GetDebugLog() << "ScreenshotRecorder::record: cannot write " << file.string()
+                      << std::endl;
+    }
+    if (dynamic_cast<SystemMessageBox*>(&window) != nullptr) {
+        answerLater(window);
+    }
+}
+
+void ScreenshotRecorder::answerLater(wxWindow& box) {
+    auto timer = std::make_unique<wxTimer>();
+    wxWeakRef<wxWindow> shown(&box);
+    timer->Bind(wxEVT_TIMER, [shown](wxTimerEvent&) {
+        auto* dialog = dynamic_cast<wxDialog*>(shown.get());
+        wxWindow* button = dialog != nullptr ? dialog->GetDefaultItem() : nullptr;
+        if (dialog != nullptr && dialog->IsModal() && button != nullptr) {
+            dialog->EndModal(button->GetId());
+        }
+    });
+    timer->StartOnce(answerDelayMs_);
+    answerTimers_.push_back(std::move(timer));
+}

@@ -1,0 +1,55 @@
+// ScreenshotRecorder: leaves pictures of what the program shows, for unattended runs.
+//
+// While it lives, each top-level window, page (ChildWindow) and message box is saved after its
+// first paint as "NN-<name>.png" in a host folder, NN counting the windows in the order they were
+// first painted (01, 02, ...), the name being the window's name, or its title when the toolkit
+// gave it only a default name, with every character but letters, digits, ".", "-" and "_" as "_".
+// A message box (SystemMessageBox) is then answered with its default button after a delay, so
+// that a run nobody watches never waits for an answer.
+//
+// The program makes one when VANTREL_SCREENSHOTS names a folder. GUI thread only.
+#pragma once
+
+#include <wx/event.h>
+#include <wx/eventfilter.h>
+#include <wx/timer.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+class ScreenshotRecorder : public wxEventFilter {
+  public:
+    static constexpr int kAnswerDelayMs = 1000;
+
+    // Records into the folder (made when missing); boxes are answered answerDelayMs after their
+    // first paint.
+    explicit ScreenshotRecorder(std::filesystem::path folder, int answerDelayMs = kAnswerDelayMs);
+    ~ScreenshotRecorder() override;
+    ScreenshotRecorder(const ScreenshotRecorder&) = delete;
+    ScreenshotRecorder& operator=(const ScreenshotRecorder&) = delete;
+
+    // The recorder that VANTREL_SCREENSHOTS asks for; null without it.
+    static std::unique_ptr<ScreenshotRecorder> FromEnvironment();
+
+    // The file name a window's picture gets as the number-th one.
+    static std::string FileNameOf(int number, const wxWindow& window);
+
+    int FilterEvent(wxEvent& event) override;
+
+  private:
+    void record(wxWindow& window);
+    void answerLater(wxWindow& box);
+
+    std::filesystem::path folder_;
+    int answerDelayMs_;
+    int recorded_ = 0;
+    // The windows painted so far; a window leaves the set when it is destroyed, so that a new
+    // window at the same address is recorded again.
+    std::set<const wxWindow*> painted_;
+    std::vector<std::unique_ptr<wxTimer>> answerTimers_;
+};

@@ -1,0 +1,91 @@
+#include "framework/ScreenshotRecorder.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "framework/SystemMessageBox.h"
+#include "framework/testsupport/GuiTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScreenshotRecorderTest : public guitest::GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        InstallMessageBoxPresenter();
+        folder_ = fs::temp_directory_path() /
+                  ("vantrel-recorder-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+    }
+    void TearDown() override {
+        GuiTest::TearDown();
+        fs::remove_all(folder_);
+    }
+
+    fs::path folder_;
+};
+
+struct RecorderNameCase {
+    const char* name;
+    const char* title;
+    const char* file;
+};
+
+const RecorderNameCase kRecorderNames[] = {
+    {"MAIN", "Remove Example Printer", "07-MAIN.png"},
+    {wxFrameNameStr, "Remove Example Printer", "07-Remove_Example_Printer.png"},
+    {wxFrameNameStr, "Entfernen: ä/ö", "07-Entfernen_______.png"},
+    {"", "", "07-window.png"},
+    {"a.b-c_d", "x", "07-a.b-c_d.png"},
+};
+
+TEST_F(ScreenshotRecorderTest, AWindowsPictureIsNamedByItsNameOrElseItsTitle) {
+    for (const RecorderNameCase& c : kRecorderNames) {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(c.title),
+                                  wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
+                                  c.name);
+        EXPECT_EQ(ScreenshotRecorder::FileNameOf(7, *frame), c.file) << c.name;
+        frame->Destroy();
+    }
+}
+
+TEST_F(ScreenshotRecorderTest, EachWindowIsSavedOnceAfterItsFirstPaintAndABoxIsAnswered) {
+    ScreenshotRecorder recorder(folder_, 10);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main", wxDefaultPosition, wxSize(200, 120),
+                              wxDEFAULT_FRAME_STYLE, "MAIN");
+    frame->SetBackgroundColour(*wxBLUE);
+    frame->Show();
+    ASSERT_TRUE(guitest::WaitUntilReady(*frame));
+    ASSERT_TRUE(guitest::RunUntil([&] { return fs::exists(folder_ / "01-MAIN.png"); },
+                                  "the frame's picture"));
+    frame->Refresh();
+    guitest::RunFor([] { return false; }, 100);
+
+    // The box is answered with its default button (No), without anyone pressing it.
+    const platform::MessageBoxCall call{0, "Remove the printer?", "Question",
+                                        platform::kMbYesNo | platform::kMbDefButton2};
+    EXPECT_EQ(PresentMessageBox(call), platform::kIdNo);
+    ASSERT_TRUE(guitest::RunUntil([&] { return fs::exists(folder_ / "02-Question.png"); },
+                                  "the box's picture"));
+
+    wxImage picture;
+    ASSERT_TRUE(picture.LoadFile((folder_ / "01-MAIN.png").string(), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(picture.GetSize(), frame->GetClientSize());
+    EXPECT_EQ(picture.GetBlue(picture.GetWidth() / 2, picture.GetHeight() / 2), 255);
+    // A repaint makes no second picture.
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) {
+        ++files;
+    }
+    EXPECT_EQ(files, 2U);
+}
+
+}  // namespace
