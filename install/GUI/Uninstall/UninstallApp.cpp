@@ -289,6 +289,14 @@ void UninstallApp::CreateMainWindow() {
     const wxSize size(main->width, main->height);
     auto* frame = new FrameWindow(this, main, title, wxPoint(main->x, main->y), size, main->style);
     mainWindow_ = frame;
+    // The scripts' timers end with the main window: a timer that fired later would run a section
+    // against windows that are gone.
+    frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame) {
+            timers_.Clear();
+        }
+        event.Skip();
+    });
     // The template's size is the size of the frame's inside; the toolkit's default size leaves
     // the frame its own.
     if (size != wxDefaultSize) {
@@ -539,6 +547,7 @@ void UninstallApp::startRunLaterCommands() {
 }
 
 int UninstallApp::OnExit() {
+    timers_.Clear();
     instanceMutex_.Release();
     return BaseApp::OnExit();
 }

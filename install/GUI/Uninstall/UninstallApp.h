@@ -63,6 +63,7 @@
 #include "framework/FrameWindow.h"
 #include "functions/ScriptFunctions.h"
 #include "functions/ScriptHost.h"
+#include "functions/TimerFunctions.h"
 #include "uninstalllog/UninstallLog.h"
 
 class EngineThread;
@@ -198,6 +199,9 @@ class UninstallApp : public BaseApp, public ScriptHost {
     ScriptVariables& GetVariables() override { return *variables_; }
     std::vector<CStdStr>& GetPrinterNames() override { return printerNames_; }
     std::vector<CStdStr>& GetShareNames() override { return shareNames_; }
+    // The scripts' timers; stopped and deleted when the main window goes, and at exit, so that
+    // none fires into a window that is gone.
+    TimerList* GetTimers() override { return &timers_; }
     UninstallLog& GetUninstallLog() { return uninstallLog_; }
     const CStdStr& GetLanguage() const { return language_; }
     void SetLanguage(const CStdStr& language) { language_ = language; }
@@ -246,6 +250,7 @@ class UninstallApp : public BaseApp, public ScriptHost {
     std::unique_ptr<ScriptVariables> variables_ = std::make_unique<ScriptVariables>();
     std::vector<CStdStr> printerNames_;
     std::vector<CStdStr> shareNames_;
+    TimerList timers_;
     UninstallLog uninstallLog_{UninstallLog::kModeNoRead};
     Mutex instanceMutex_{kInstanceMutexName};
     CStdStr language_;

@@ -1,6 +1,9 @@
 #include "functions/ScriptAppFncts.h"
 
 #include "functions/EngineFunctions.h"
+#include "functions/ScriptFileFunctions.h"
+#include "functions/StringFunctions.h"
+#include "functions/TimerFunctions.h"
 
 namespace {
 
@@ -75,19 +78,19 @@ const FunctionEntry kFunctions[] = {
     {&kRemoveReg, Handler<kRemoveReg, RemoveReg>},
     {&kRunLib, Handler<kRunLib, RunLib>},
     {&kComponentStartEngine, Handler<kComponentStartEngine, ComponentStartEngine>},
-    {&kWriteToScript, Handler<kWriteToScript, NotAvailable>},
-    {&kClearScript, Handler<kClearScript, NotAvailable>},
-    {&kStrFormat, Handler<kStrFormat, NotAvailable>},
-    {&kSaveScript, Handler<kSaveScript, NotAvailable>},
-    {&kReadFromScript, Handler<kReadFromScript, NotAvailable>},
-    {&kReadTextFile, Handler<kReadTextFile, NotAvailable>},
-    {&kTimerInit, Handler<kTimerInit, NotAvailable>},
-    {&kTimerStart, Handler<kTimerStart, NotAvailable>},
-    {&kTimerStop, Handler<kTimerStop, NotAvailable>},
-    {&kStrToUpper, Handler<kStrToUpper, NotAvailable>},
-    {&kStrToLower, Handler<kStrToLower, NotAvailable>},
-    {&kStrLeft, Handler<kStrLeft, NotAvailable>},
-    {&kStrRight, Handler<kStrRight, NotAvailable>},
+    {&kWriteToScript, Handler<kWriteToScript, WriteToScript>},
+    {&kClearScript, Handler<kClearScript, ClearScript>},
+    {&kStrFormat, Handler<kStrFormat, StrFormat>},
+    {&kSaveScript, Handler<kSaveScript, SaveScript>},
+    {&kReadFromScript, Handler<kReadFromScript, ReadFromScript>},
+    {&kReadTextFile, Handler<kReadTextFile, ReadTextFile>},
+    {&kTimerInit, Handler<kTimerInit, TimerInit>},
+    {&kTimerStart, Handler<kTimerStart, TimerStart>},
+    {&kTimerStop, Handler<kTimerStop, TimerStop>},
+    {&kStrToUpper, Handler<kStrToUpper, StrToUpper>},
+    {&kStrToLower, Handler<kStrToLower, StrToLower>},
+    {&kStrLeft, Handler<kStrLeft, StrLeft>},
+    {&kStrRight, Handler<kStrRight, StrRight>},
     {&kShowContextMenu, Handler<kShowContextMenu, NotAvailable>},
     {&kGoBack, Handler<kGoBack, NotAvailable>},
 };

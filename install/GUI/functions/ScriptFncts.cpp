@@ -15,6 +15,7 @@
 #include "framework/ScriptControl.h"
 #include "framework/WindowRegistry.h"
 #include "functions/ControlFunctions.h"
+#include "functions/SystemFunctions.h"
 #include "platform/AsciiText.h"
 
 namespace {
@@ -211,16 +212,16 @@ int WindowMove(FunctionCall& call) {
 }
 
 const FunctionEntry kFunctions[] = {
-    {&kRunProgram, Handler<kRunProgram, NotAvailable>},
-    {&kIsProcessActive, Handler<kIsProcessActive, NotAvailable>},
-    {&kIsServiceRunning, Handler<kIsServiceRunning, NotAvailable>},
+    {&kRunProgram, Handler<kRunProgram, RunProgram>},
+    {&kIsProcessActive, Handler<kIsProcessActive, IsProcessActive>},
+    {&kIsServiceRunning, Handler<kIsServiceRunning, IsServiceRunning>},
     {&kIsWindowShown, Handler<kIsWindowShown, IsWindowShown>},
-    {&kCheckMutex, Handler<kCheckMutex, NotAvailable>},
-    {&kReadEnv, Handler<kReadEnv, NotAvailable>},
+    {&kCheckMutex, Handler<kCheckMutex, CheckMutex>},
+    {&kReadEnv, Handler<kReadEnv, ReadEnv>},
     {&kGetDefaultPrt, Handler<kGetDefaultPrt, NotAvailable>},
     {&kGetModelItem, Handler<kGetModelItem, NotAvailable>},
-    {&kIsAdmin, Handler<kIsAdmin, NotAvailable>},
-    {&kIsDeviceConnected, Handler<kIsDeviceConnected, NotAvailable>},
+    {&kIsAdmin, Handler<kIsAdmin, IsAdmin>},
+    {&kIsDeviceConnected, Handler<kIsDeviceConnected, IsDeviceConnected>},
     {&kIsDriverInstalled, Handler<kIsDriverInstalled, NotAvailable>},
     {&kIsModelInstalled, Handler<kIsModelInstalled, NotAvailable>},
     {&kIsSharedNameValid, Handler<kIsSharedNameValid, NotAvailable>},
@@ -228,7 +229,7 @@ const FunctionEntry kFunctions[] = {
     {&kSetDefaultPrt, Handler<kSetDefaultPrt, NotAvailable>},
     {&kSetPrinterPort, Handler<kSetPrinterPort, NotAvailable>},
     {&kSharePrinter, Handler<kSharePrinter, NotAvailable>},
-    {&kValidateComputer, Handler<kValidateComputer, NotAvailable>},
+    {&kValidateComputer, Handler<kValidateComputer, ValidateComputer>},
     {&kRunSection, Handler<kRunSection, RunSection>},
     {&kShowMessage, Handler<kShowMessage, ShowMessage>},
     {&kCtrlSetData, Handler<kCtrlSetData, CtrlSetData>},
