@@ -52,8 +52,6 @@ inline constexpr char kCountIncorrectError[] = "ERROR - Number of arguments is i
 // The shared text of an empty required argument.
 inline constexpr char kRequiredEmpty[] = "One of the required parameters passed is empty.";
 
-// The line of a function whose work comes with a later version of the library.
-inline constexpr char kNotAvailable[] = "Not available yet.";
 
 // The argument counts a function takes, as a set: bit n stands for n arguments, bit 63 for any
 // count from 63 up.
@@ -119,6 +117,9 @@ class FunctionCall {
     // Stores the output under the argument received at the position (the `ref` argument).
     void Store(size_t position, const CStdStr& value);
     void Store(size_t position, int value);
+    // Stores the output under the empty name: an output that no `ref` argument of the call takes
+    // (the interpreter then logs that the outputs do not match).
+    void StoreUnnamed(const CStdStr& value) { outArgs_[CStdStr()] = value; }
 
     // Writes a log line of the category: the format with the values (CStdStr, const char* or
     // int), the function's group and name, and the line of the caller.

@@ -1,6 +1,7 @@
 #include "functions/ScriptAppFncts.h"
 
 #include "functions/AppWindowFunctions.h"
+#include "functions/EngineFunctions.h"
 #include "functions/PrinterFunctions.h"
 #include "functions/ScriptFileFunctions.h"
 #include "functions/StringFunctions.h"
@@ -69,16 +70,16 @@ const FunctionEntry kFunctions[] = {
     {&kWindowChange, Handler<kWindowChange, WindowChange>},
     {&kWindowShow, Handler<kWindowShow, WindowShow>},
     {&kWindowEnable, Handler<kWindowEnable, WindowEnable>},
-    {&kRunCIFAction, Handler<kRunCIFAction, NotAvailable>},
-    {&kStartEngine, Handler<kStartEngine, NotAvailable>},
-    {&kFileCopy, Handler<kFileCopy, NotAvailable>},
-    {&kRemoveFile, Handler<kRemoveFile, NotAvailable>},
-    {&kCreateDir, Handler<kCreateDir, NotAvailable>},
-    {&kRemoveDir, Handler<kRemoveDir, NotAvailable>},
-    {&kAddReg, Handler<kAddReg, NotAvailable>},
-    {&kRemoveReg, Handler<kRemoveReg, NotAvailable>},
-    {&kRunLib, Handler<kRunLib, NotAvailable>},
-    {&kComponentStartEngine, Handler<kComponentStartEngine, NotAvailable>},
+    {&kRunCIFAction, Handler<kRunCIFAction, RunCIFAction>},
+    {&kStartEngine, Handler<kStartEngine, StartEngine>},
+    {&kFileCopy, Handler<kFileCopy, FileCopy>},
+    {&kRemoveFile, Handler<kRemoveFile, RemoveFile>},
+    {&kCreateDir, Handler<kCreateDir, CreateDir>},
+    {&kRemoveDir, Handler<kRemoveDir, RemoveDir>},
+    {&kAddReg, Handler<kAddReg, AddReg>},
+    {&kRemoveReg, Handler<kRemoveReg, RemoveReg>},
+    {&kRunLib, Handler<kRunLib, RunLib>},
+    {&kComponentStartEngine, Handler<kComponentStartEngine, ComponentStartEngine>},
     {&kWriteToScript, Handler<kWriteToScript, WriteToScript>},
     {&kClearScript, Handler<kClearScript, ClearScript>},
     {&kStrFormat, Handler<kStrFormat, StrFormat>},

@@ -1,5 +1,7 @@
 #include "functions/ScriptEngineFncts.h"
 
+#include "functions/DefinitionFunctions.h"
+
 namespace {
 
 using namespace scriptfunctions;
@@ -15,12 +17,12 @@ constexpr FunctionSpec kReadIni{kGroup, "ReadIni", Between(1, 4), kCountInvalidE
 constexpr FunctionSpec kFileVer{kGroup, "FileVer", Exactly(2), kCountInvalidError};
 
 const FunctionEntry kFunctions[] = {
-    {&kIsPrinterBusy, Handler<kIsPrinterBusy, NotAvailable>},
-    {&kRunCIFDefinition, Handler<kRunCIFDefinition, NotAvailable>},
-    {&kFileExists, Handler<kFileExists, NotAvailable>},
-    {&kReadReg, Handler<kReadReg, NotAvailable>},
-    {&kReadIni, Handler<kReadIni, NotAvailable>},
-    {&kFileVer, Handler<kFileVer, NotAvailable>},
+    {&kIsPrinterBusy, Handler<kIsPrinterBusy, IsPrinterBusy>},
+    {&kRunCIFDefinition, Handler<kRunCIFDefinition, RunCIFDefinition>},
+    {&kFileExists, Handler<kFileExists, FileExists>},
+    {&kReadReg, Handler<kReadReg, ReadReg>},
+    {&kReadIni, Handler<kReadIni, ReadIni>},
+    {&kFileVer, Handler<kFileVer, FileVer>},
 };
 
 }  // namespace

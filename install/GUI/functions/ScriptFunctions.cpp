@@ -12,11 +12,6 @@ void InsertFunctions(ScriptFunctionMap& functions, std::span<const FunctionEntry
     }
 }
 
-int NotAvailable(FunctionCall& call) {
-    call.Log(kLogError, kNotAvailable);
-    return kFailure;
-}
-
 }  // namespace scriptfunctions
 
 std::vector<ScriptRegistrar> ScriptFunctionRegistrars() {

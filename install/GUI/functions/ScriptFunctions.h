@@ -38,10 +38,6 @@ int Handler(std::vector<CStdStr>& args, std::map<CStdStr, CStdStr>& outArgs) {
     return work(call);
 }
 
-// The work of a function that comes with a later version of the library: logs kNotAvailable
-// (category 0) and gives kFailure.
-int NotAvailable(FunctionCall& call);
-
 }  // namespace scriptfunctions
 
 // RegisterScriptEngineFncts, RegisterScriptFncts and RegisterScriptAppFncts, in this order.

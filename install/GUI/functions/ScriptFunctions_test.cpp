@@ -247,12 +247,6 @@ TEST_F(ScriptFunctionsTest, AWrongCountLogsItsTextAndChangesNothingElse) {
     }
 }
 
-TEST_F(ScriptFunctionsTest, AFunctionWhoseWorkComesLaterGivesOneAfterItsCountCheck) {
-    Run("r = IsPrinterBusy(\"P\");");
-    EXPECT_EQ(Number("r"), 1);
-    EXPECT_EQ(TakeLines(), (ScriptLines{{kEngine, "IsPrinterBusy", "Not available yet."}}));
-}
-
 TEST_F(ScriptFunctionsTest, ThePasswordOfAPasswordBoxIsMaskedInEveryLogLine) {
     UseLog(kLogInfo | kLogTrace);
     auto* password =

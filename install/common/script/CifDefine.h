@@ -73,6 +73,14 @@ class CifDefine {
     // the result, which is the marker when it depends on a component and none was given. False
     // (logged) when it cannot be evaluated; the value is then to be discarded.
     bool getDefine(CStdStr& value, const CStdStr& component);
+    // Runs the define function of the name (ignoring case) with the fields as they are given,
+    // each one a field whole (a comma in a field does not split it), for the component (empty:
+    // none known). The fields are resolved as the fields of a "<Function,...>" value are. The
+    // value is the function's result; empty when the function fails before it gives one. False
+    // when it fails (logged by the function) and for a name that is no define function
+    // ("CifDefine::CallFunction: no define function <name>.").
+    bool CallFunction(const CStdStr& name, std::vector<CStdStr> fields, CStdStr& value,
+                      const CStdStr& component = {});
 
     // Evaluates every entry and stores the values that do not depend on the component, then the
     // standard defines. False when an entry failed (the others are stored all the same).
@@ -100,6 +108,8 @@ class CifDefine {
         Function function;
     };
     static const FunctionEntry kFunctions[];
+    // The define function of the name (ignoring case); null when there is none.
+    static const FunctionEntry* findFunction(const CStdStr& name);
 
     // getDefine of the raw value of the named entry, refused when that entry is being evaluated
     // already (a define that refers to itself).

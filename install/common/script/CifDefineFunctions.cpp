@@ -1,4 +1,5 @@
 // CifDefine::getDefine and the define functions.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -124,13 +125,34 @@ bool CifDefine::getDefine(CStdStr& value, const CStdStr& component) {
     if (tokens.empty()) {
         return true;
     }
+    const FunctionEntry* entry = findFunction(tokens[0]);
+    if (entry == nullptr) {
+        // Not a define function: the call text is the value.
+        return true;
+    }
+    Arguments args(tokens.begin() + 1, tokens.end());
+    return (this->*entry->function)(args, value, component);
+}
+
+const CifDefine::FunctionEntry* CifDefine::findFunction(const CStdStr& name) {
     for (const FunctionEntry& entry : kFunctions) {
-        if (EqualIgnoreCase(tokens[0], entry.name)) {
-            Arguments args(tokens.begin() + 1, tokens.end());
-            return (this->*entry.function)(args, value, component);
+        if (EqualIgnoreCase(name, entry.name)) {
+            return &entry;
         }
     }
-    return true;
+    return nullptr;
+}
+
+bool CifDefine::CallFunction(const CStdStr& name, std::vector<CStdStr> fields, CStdStr& value,
+                             const CStdStr& component) {
+    value.clear();
+    const FunctionEntry* entry = findFunction(name);
+    if (entry == nullptr) {
+        GetDebugLog() << "CifDefine::CallFunction: no define function <" << name << ">."
+                      << std::endl;
+        return false;
+    }
+    return (this->*entry->function)(fields, value, component);
 }
 
 bool CifDefine::resolveArguments(Arguments& args, std::initializer_list<size_t> indices,
@@ -320,7 +342,8 @@ bool CifDefine::getPrinterInfo(Arguments& args, CStdStr& value, const CStdStr& c
 }
 
 bool CifDefine::existReg(Arguments& args, CStdStr& value, const CStdStr& component) {
-    if (!CheckCount(args, 2, 3, "ExistReg")) {
+    // Root, key and an optional value name; further fields are not read.
+    if (!CheckCount(args, 2, SIZE_MAX, "ExistReg")) {
         return false;
     }
     args.resize(3);

@@ -125,7 +125,6 @@ TEST_F(CifDefineFunctionsTest, WrongArgumentCountsFailWithTheirMessage) {
         {"<GetPrinterInfo,Model>", "GetPrinterInfo"},
         {"<GetPrinterInfo,Model,InfFile,StopOnFail,PCL,x>", "GetPrinterInfo"},
         {"<ExistReg,HKLM>", "ExistReg"},
-        {"<ExistReg,HKLM,k,v,x>", "ExistReg"},
         {"<ShortName>", "ShortName"},
         {"<ShortName,a,b>", "ShortName"},
         {"<VerifyHostName,name>", "VerifyHostName"},
@@ -305,6 +304,32 @@ TEST_F(CifDefineFunctionsTest, ExistFileTestsFilesAndFolders) {
     }
 }
 
+// ---- a define function called with its fields ----
+
+TEST_F(CifDefineFunctionsTest, CallFunctionKeepsACommaInsideItsField) {
+    ASSERT_TRUE(WriteFile("C:\\a,b\\x.txt", "x"));
+    CStdStr value = "left over";
+    EXPECT_TRUE(defines_->CallFunction("existfile", {"C:\\a,b\\x.txt"}, value));
+    EXPECT_EQ(value, "TRUE");
+    // The fields are resolved as those of a define value.
+    EXPECT_TRUE(defines_->CallFunction("ReadReg", {"HKLM", "$PRODUCT_KEY$x", "Path"}, value));
+    EXPECT_EQ(value, "");
+    EXPECT_TRUE(defines_->CallFunction("ExistFile", {"$WINDOWS_DIR$"}, value));
+    EXPECT_EQ(value, "TRUE");
+    EXPECT_THAT(LogLines(), IsEmpty());
+}
+
+TEST_F(CifDefineFunctionsTest, CallFunctionRefusesANameThatIsNoDefineFunction) {
+    CStdStr value = "left over";
+    EXPECT_FALSE(defines_->CallFunction("NoSuchFunction", {"a"}, value));
+    EXPECT_EQ(value, "");
+    EXPECT_FALSE(defines_->CallFunction("ExistFile", {"a", "b"}, value));
+    EXPECT_THAT(LogLines(),
+                ElementsAre("CifDefine::CallFunction: no define function <NoSuchFunction>.",
+                            "CifDefine::getDefine: Wrong number of parms for <ExistFile> define "
+                            "function."));
+}
+
 TEST_F(CifDefineFunctionsTest, ExistRegTestsKeysAndValues) {
     const EvaluationCase cases[] = {
         {"<ExistReg,HKLM,SOFTWARE\\Quill\\Setup>", "TRUE"},
@@ -312,6 +337,10 @@ TEST_F(CifDefineFunctionsTest, ExistRegTestsKeysAndValues) {
         {"<ExistReg,HKLM,SOFTWARE\\Quill\\Setup,Path>", "TRUE"},
         {"<ExistReg,HKLM,SOFTWARE\\Quill\\Setup,Missing>", "FALSE"},
         {"<ExistReg,HKLM,SOFTWARE\\Quill\\Missing>", "FALSE"},
+        // Fields after the value name are not read.
+        {"<ExistReg,HKLM,SOFTWARE\\Quill\\Setup,Path,x,,>", "TRUE"},
+        {"<ExistReg,HKLM,SOFTWARE\\Quill\\Setup,,,,>", "TRUE"},
+        {"<ExistReg,HKLM,SOFTWARE\\Quill\\Setup,Missing,Path>", "FALSE"},
     };
     for (const EvaluationCase& c : cases) {
         EXPECT_EQ(Evaluate(c.raw), c.expected) << c.raw;
