@@ -9,6 +9,7 @@
 #include "actions/Launcher.h"
 #include "core/ConfigFolder.h"
 #include "core/DebugLog.h"
+#include "core/FileOp.h"
 #include "core/NlsFile.h"
 #include "core/PathObject.h"
 #include "core/PrivateAccess.h"
@@ -20,6 +21,7 @@
 #include "core/WindowsUtilities.h"
 #include "framework/MessageDialog.h"
 #include "framework/ScriptControl.h"
+#include "framework/WindowRegistry.h"
 #include "framework/WxBridge.h"
 #include "functions/PasswordText.h"
 #include "platform/FileIo.h"
@@ -39,6 +41,8 @@ namespace {
 constexpr long kRefusalStyle = wxICON_EXCLAMATION | wxCENTRE;
 constexpr long kQuestionStyle = wxYES_NO | wxNO_DEFAULT;
 constexpr long kNoticeStyle = wxOK | wxICON_INFORMATION;
+// The boxes that refuse a chosen script (OK, error icon).
+constexpr long kScriptErrorStyle = wxOK | wxICON_HAND;
 
 // The control of "ROOT" that is the main window.
 constexpr char kMainWindowName[] = "MAIN";
@@ -195,6 +199,36 @@ void UninstallApp::UseScriptFile(const CStdStr& path) {
         GetDebugLog() << "UninstallApp::UseScriptFile: could not read the script " << path
                       << std::endl;
     }
+}
+
+ScriptHost::ChosenScript UninstallApp::UseChosenScript(const CStdStr& controlName) {
+    if (controlName.empty() || runActive_) {
+        return ChosenScript::kNone;
+    }
+    const PathObject script(WindowRegistry::GetText(WindowRegistry::GetId(controlName)));
+    ChosenScript answer = ChosenScript::kAccepted;
+    if (!FileOp::FileExists(script)) {
+        MessageDialog(nullptr, NlsFile::Resolve("%Script.ScriptInvalid%"),
+                      NlsFile::Resolve("%Script.ScriptInvalidTitle%"), kScriptErrorStyle)
+            .ShowModal();
+        answer = ChosenScript::kMissing;
+    } else {
+        PathObject library = SystemPath(SystemPath::kWorkingFolder, true);
+        library.SetName(kEngineLibraryName);
+        // Engine is loaded for the check only and let go before the file is read.
+        if (!InstallEngine(library).ValidateScriptA(script.GetFullPath())) {
+            MessageDialog(nullptr, NlsFile::GetString("ScriptNoinstalloptions"),
+                          NlsFile::GetString("SelectExistingScript"), kScriptErrorStyle)
+                .ShowModal();
+            answer = ChosenScript::kRefused;
+        }
+    }
+    if (answer == ChosenScript::kAccepted) {
+        UseScriptFile(script.GetFullPath());
+    } else if (wxWindow* window = WindowRegistry::FindWindow(controlName)) {
+        window->SetFocus();
+    }
+    return answer;
 }
 
 bool UninstallApp::startGui() {

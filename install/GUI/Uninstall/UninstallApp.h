@@ -160,6 +160,9 @@ class UninstallApp : public BaseApp, public ScriptHost {
     // into it (a file that cannot be read is logged and leaves the model empty). The file is run
     // as it is and never written.
     void UseScriptFile(const CStdStr& path);
+    // ScriptHost::UseChosenScript: the path is the window registry's text of the window; Engine
+    // is loaded from the working folder for the check only.
+    ChosenScript UseChosenScript(const CStdStr& controlName) override;
 
     // Runs one uninstall through Engine: window (the progress window's template name), the
     // gauges' and the status text's names, wait for the run, use the progress channel.

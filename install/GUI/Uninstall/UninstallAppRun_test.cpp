@@ -2,7 +2,9 @@
 // its records through the real progress channel.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/textctrl.h>
 
 #include <memory>
 #include <string>
@@ -13,7 +15,10 @@
 #include "Uninstall/testsupport/ProgressWindows.h"
 #include "Uninstall/testsupport/UninstallTest.h"
 #include "channel/IpcHandler.h"
+#include "core/NlsFile.h"
+#include "core/PathObject.h"
 #include "core/Registry.h"
+#include "framework/WindowRegistry.h"
 #include "platform/FileInUse.h"
 #include "platform/KernelObjects.h"
 #include "platform/MessageBox.h"
@@ -308,6 +313,75 @@ TEST_F(UninstallRunTest, AChosenFileRunsAsItIsAndStaysUnchanged) {
     EXPECT_EQ(ReadFile(chosen), text);
     EXPECT_FALSE(std::filesystem::exists(HostPath(TempFile("uninstall.isf"))));
     EXPECT_THAT(fake_->Calls(), Contains(StartsWith("DoUninstallA(C:\\Work\\own.isf|")));
+}
+
+// The check of a script that the user chose in a script window, before a run.
+struct ChosenCase {
+    const char* name;
+    bool exists;
+    bool valid;
+    ScriptHost::ChosenScript answer;
+    const char* caption;  // of the box shown; null for none
+};
+
+const ChosenCase kChosenCases[] = {
+    {"missing", false, true, ScriptHost::ChosenScript::kMissing, "Invalid script"},
+    {"refused", true, false, ScriptHost::ChosenScript::kRefused, "Select a script"},
+    {"accepted", true, true, ScriptHost::ChosenScript::kAccepted, nullptr},
+};
+
+TEST_F(UninstallRunTest, AChosenScriptIsCheckedBeforeItReplacesTheModel) {
+    ASSERT_TRUE(WriteFile(std::string(kConfig) + "\\NLS\\en.nls",
+                          "[Global]\nSelectExistingScript=Select a script\n"
+                          "ScriptNoinstalloptions=It removes nothing.\n"
+                          "[Script]\nScriptInvalidTitle=Invalid script\n"
+                          "ScriptInvalid=No such script.\n"));
+    PathObject messages;
+    messages.SetDir(std::string(kConfig) + "\\NLS");
+    ASSERT_TRUE(NlsFile::InitializeFromFiles(messages, "en"));
+    const std::string chosen = "C:\\Work\\own.isf";
+    UninstallApp& app = Ready();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Script", wxDefaultPosition, wxSize(240, 120));
+    auto* other = new wxTextCtrl(frame, wxID_ANY, "", wxPoint(10, 10), wxSize(200, 24));
+    auto* path = new wxTextCtrl(frame, WindowRegistry::Register("ScriptPath"), "", wxPoint(10, 50),
+                                wxSize(200, 24));
+    WindowRegistry::SetWindow(path->GetId(), path);
+    WindowRegistry::SetText(path->GetId(), chosen);
+    frame->Show();
+    ASSERT_TRUE(guitest::WaitUntilReady(*frame));
+
+    for (const ChosenCase& c : kChosenCases) {
+        platform::ResetMessageBoxesForTests();
+        platform::QueueMessageBoxAnswer(platform::kIdOk);
+        std::filesystem::remove(HostPath(chosen));
+        if (c.exists) {
+            ASSERT_TRUE(WriteFile(chosen, "[Uninstall]\r\nOwn=2\r\n"));
+        }
+        fake_->SetValidScripts(c.valid);
+        app.GetUninstallScript().Clear();
+        app.GetUninstallScript().SetValue("Uninstall", "A", "2");
+        ASSERT_TRUE(guitest::FocusOn(*other)) << c.name;
+
+        EXPECT_EQ(app.UseChosenScript("scriptpath"), c.answer) << c.name;
+        const std::vector<platform::MessageBoxCall> boxes = platform::GetMessageBoxCalls();
+        if (c.caption == nullptr) {
+            EXPECT_THAT(boxes, IsEmpty()) << c.name;
+            EXPECT_EQ(Script(), "[Uninstall]\nOwn=2\n\n") << c.name;
+            continue;
+        }
+        ASSERT_THAT(boxes, SizeIs(1)) << c.name;
+        EXPECT_EQ(boxes[0].caption, c.caption) << c.name;
+        EXPECT_EQ(boxes[0].flags & platform::kMbIconMask, platform::kMbIconHand) << c.name;
+        EXPECT_EQ(boxes[0].flags & platform::kMbTypeMask, platform::kMbOk) << c.name;
+        EXPECT_EQ(Script(), "[Uninstall]\nA=2\n\n") << c.name;
+        EXPECT_TRUE(guitest::RunUntil([&] { return wxWindow::FindFocus() == path; },
+                                      "the focus on the script window"))
+            << c.name;
+    }
+    // No window named: nothing is checked.
+    EXPECT_EQ(app.UseChosenScript(""), ScriptHost::ChosenScript::kNone);
+    EXPECT_THAT(fake_->Calls(), ElementsAre("ValidateScriptA(C:\\Work\\own.isf)",
+                                            "ValidateScriptA(C:\\Work\\own.isf)"));
 }
 
 // --- Bad input ---

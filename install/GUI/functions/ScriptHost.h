@@ -32,6 +32,22 @@ class ScriptHost {
     // The script variables, by name.
     virtual ScriptVariables& GetVariables() = 0;
 
+    // What became of the script file chosen in a script window before a run.
+    enum class ChosenScript {
+        kNone,      // no window named: the run goes on with the uninstall script it has
+        kMissing,   // the file does not exist
+        kRefused,   // Engine's check refused the file
+        kAccepted,  // the file is the uninstall script now, to be run as it is
+    };
+    // Checks the file whose path the window of the name holds (what the user typed or chose)
+    // before a run: a missing file shows the box that the script is invalid, a file that Engine's
+    // ValidateScriptA refuses (also when Engine cannot be loaded) the box that the script holds no
+    // uninstall options; either way the window gets the keyboard focus and the uninstall script
+    // is left as it was. An accepted file replaces the uninstall script (emptied, then read from
+    // the file) and is run as it is. kNone, nothing done, for an empty name, and while an engine
+    // run is active (the run in progress keeps its script; a new run is refused anyway).
+    virtual ChosenScript UseChosenScript(const CStdStr& controlName) = 0;
+
     // The host; null while none is set.
     static ScriptHost* Get();
     // Sets the host (null for none). The host clears it before it goes.

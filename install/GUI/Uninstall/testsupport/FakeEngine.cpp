@@ -85,6 +85,11 @@ void FakeEngine::SetRebootAlert(bool alert) {
     rebootAlert_ = alert;
 }
 
+void FakeEngine::SetValidScripts(bool valid) {
+    std::lock_guard lock(mutex_);
+    validScripts_ = valid;
+}
+
 void FakeEngine::AddRecord(const FakeRecord& record) {
     std::lock_guard lock(mutex_);
     records_.push_back(record);
@@ -138,7 +143,7 @@ int FakeEngine::call(const std::string& name, const char* first, const char* sec
     }
     if (name != "DoUninstallA") {
         calls_.push_back(name + "(" + first + ")");
-        return 0;
+        return name == "ValidateScriptA" && validScripts_ ? 1 : 0;
     }
     calls_.push_back(name + "(" + first + "|" + second + "|" + third + ")");
     scripts_.push_back(HostFileText(first));

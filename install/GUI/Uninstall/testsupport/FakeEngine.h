@@ -50,6 +50,8 @@ class FakeEngine {
     // The plan; set it before the run.
     void SetResult(bool done);
     void SetRebootAlert(bool alert);
+    // Whether ValidateScriptA accepts the scripts it is asked about (false until set).
+    void SetValidScripts(bool valid);
     void AddRecord(const FakeRecord& record);
     // Runs on the engine's thread in each DoUninstallA, after the records.
     void SetDuringRun(std::function<void()> action);
@@ -75,6 +77,7 @@ class FakeEngine {
     mutable std::mutex mutex_;
     bool result_ = true;
     bool rebootAlert_ = false;
+    bool validScripts_ = false;
     std::vector<FakeRecord> records_;
     std::function<void()> duringRun_;
     std::vector<std::string> calls_;
