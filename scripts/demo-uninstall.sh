@@ -48,6 +48,9 @@ always_kept=(
   "the example package: this demo copied it to drive C:, the install did not make it"
 )
 
+# How long one run of the program may take before it is ended, in seconds.
+run_limit=180
+
 fail() {
   echo "demo-uninstall: $*" >&2
   exit 1
@@ -101,7 +104,8 @@ gui_uninstall() {
   printf " '%s'" "$@"
   printf '   (on a virtual display)\n'
   local status=0
-  VANTREL_SCREENSHOTS="$shots" "$repo/scripts/run-gui-tests.sh" "$program" "$@" || status=$?
+  VANTREL_SCREENSHOTS="$shots" "$repo/scripts/run-gui-tests.sh" \
+    timeout "$run_limit" "$program" "$@" || status=$?
   echo "exit status $status"
   printf 'pictures:\n'
   ls "$shots" 2>/dev/null | sed 's/^/  /' || true
@@ -166,7 +170,7 @@ install_package
 since=$(log_size)
 printf '\n$ vantrel-uninstall /S:   (no display)\n'
 status=0
-env -u DISPLAY "$program" /S: || status=$?
+env -u DISPLAY timeout "$run_limit" "$program" /S: || status=$?
 echo "exit status $status"
 ((status == 0 || status == 2)) || fail "the silent run ended with $status"
 show_log_since "$since"
@@ -183,11 +187,19 @@ section "4. Bad input"
 config=$("$tool" resolve 'C:\Package\install\Config')
 
 printf '\n-- A second copy while the first runs: the box that one runs already, status 1\n'
-# The first copy waits on its welcome page until it is ended.
+# The first copy waits on its welcome page until it is ended (by the id of its time limit,
+# which hands the signal on).
 rm -rf "$screens/first-copy"
 VANTREL_SCREENSHOTS="$screens/first-copy" "$repo/scripts/run-gui-tests.sh" \
-  sh -c 'echo $$ >"$0"; exec "$1"' "$snapshots/first-copy.pid" "$program" &
+  sh -c 'echo $$ >"$0"; exec timeout "$1" "$2"' "$snapshots/first-copy.pid" "$run_limit" \
+  "$program" &
 first_copy=$!
+end_first_copy() {
+  [[ -f $snapshots/first-copy.pid ]] && kill "$(cat "$snapshots/first-copy.pid")" 2>/dev/null
+  wait "$first_copy" 2>/dev/null || true
+  rm -f "$snapshots/first-copy.pid"
+}
+trap end_first_copy EXIT
 for _ in $(seq 100); do
   ls "$screens/first-copy" 2>/dev/null | grep -q Welcome && break
   sleep 0.2
@@ -195,8 +207,8 @@ done
 ls "$screens/first-copy" 2>/dev/null | grep -q Welcome || fail "the first copy shows no window"
 gui_uninstall "$screens/second-copy" 1
 picture "$screens/second-copy" "Error" >/dev/null
-kill "$(cat "$snapshots/first-copy.pid")"
-wait "$first_copy" || true
+end_first_copy
+trap - EXIT
 echo "the first copy is ended"
 
 printf '\n-- No product.ini: two lines in the log, the windows still shown\n'

@@ -287,13 +287,11 @@ void UninstallApp::CreateMainWindow() {
     }
     const CStdStr title = main->data != nullptr ? main->data->GetCaption() : CStdStr();
     const wxSize size(main->width, main->height);
-    auto* frame = new FrameWindow(this, main, title, wxPoint(main->x, main->y), size, main->style);
-    mainWindow_ = frame;
     // The template's size is the size of the frame's inside; the toolkit's default size leaves
     // the frame its own.
-    if (size != wxDefaultSize) {
-        frame->SetClientSize(size);
-    }
+    auto* frame = new FrameWindow(this, main, title, wxPoint(main->x, main->y), size, main->style,
+                                  FrameWindow::SizeOf::kInside);
+    mainWindow_ = frame;
     frame->Centre(wxBOTH);
     if (!finished_) {
         frame->Show();

@@ -39,8 +39,9 @@ std::string SafeFileName(const std::string& text) {
 
 }  // namespace
 
-ScreenshotRecorder::ScreenshotRecorder(std::filesystem::path folder, int answerDelayMs)
-    : folder_(std::move(folder)), answerDelayMs_(answerDelayMs) {
+ScreenshotRecorder::ScreenshotRecorder(std::filesystem::path folder, int answerDelayMs,
+                                       int settleDelayMs)
+    : folder_(std::move(folder)), answerDelayMs_(answerDelayMs), settleDelayMs_(settleDelayMs) {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     wxEvtHandler::AddFilter(this);
@@ -83,9 +84,8 @@ int ScreenshotRecorder::FilterEvent(wxEvent& event) {
         return Event_Skip;
     }
     if (IsRecorded(*window) && painted_.insert(window).second) {
-        // Grabbed once the paint this event starts is done.
         wxWeakRef<wxWindow> shown(window);
-        wxTheApp->CallAfter([this, shown] {
+        after(settleDelayMs_, [this, shown] {
             if (shown) {
                 record(*shown);
             }
@@ -107,15 +107,19 @@ void ScreenshotRecorder::record(wxWindow& window) {
 }
 
 void ScreenshotRecorder::answerLater(wxWindow& box) {
-    auto timer = std::make_unique<wxTimer>();
     wxWeakRef<wxWindow> shown(&box);
-    timer->Bind(wxEVT_TIMER, [shown](wxTimerEvent&) {
+    after(answerDelayMs_, [shown] {
         auto* dialog = dynamic_cast<wxDialog*>(shown.get());
         wxWindow* button = dialog != nullptr ? dialog->GetDefaultItem() : nullptr;
         if (dialog != nullptr && dialog->IsModal() && button != nullptr) {
             dialog->EndModal(button->GetId());
         }
     });
-    timer->StartOnce(answerDelayMs_);
-    answerTimers_.push_back(std::move(timer));
+}
+
+void ScreenshotRecorder::after(int delayMs, std::function<void()> action) {
+    auto timer = std::make_unique<wxTimer>();
+    timer->Bind(wxEVT_TIMER, [action = std::move(action)](wxTimerEvent&) { action(); });
+    timer->StartOnce(delayMs);
+    timers_.push_back(std::move(timer));
 }
