@@ -47,8 +47,8 @@ class MachineToolTest : public MachineTest {
     // Runs the tool with the arguments (quoted for the shell) on the machine of VANTREL_MACHINE:
     // what it printed on stdout; its exit code in *status.
     static std::string RunTool(const std::string& arguments, int* status) {
-        const std::string command = std::string(VANTREL_MACHINE_TOOL) + " " + arguments +
-                                    " 2>/dev/null";
+        const std::string command =
+            std::string(VANTREL_MACHINE_TOOL) + " " + arguments + " 2>/dev/null";
         std::string output;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (pipe == nullptr) {
@@ -152,8 +152,8 @@ TEST_F(MachineToolTest, QueueAndRestartRequestsShowWhatTheMachineHolds) {
     ASSERT_TRUE(platform::OpenProcessToken(platform::kTokenAdjustPrivileges, &token));
     platform::Luid shutdown = 0;
     ASSERT_TRUE(platform::LookupPrivilegeValue("", platform::kSeShutdownName, &shutdown));
-    ASSERT_TRUE(platform::AdjustTokenPrivileges(token, false,
-                                                {{shutdown, platform::kSePrivilegeEnabled}}));
+    ASSERT_TRUE(
+        platform::AdjustTokenPrivileges(token, false, {{shutdown, platform::kSePrivilegeEnabled}}));
     platform::CloseTokenHandle(token);
     ASSERT_TRUE(platform::ExitWindowsEx(platform::kEwxReboot, platform::kShtdnReasonFlagPlanned));
     int status = -1;
