@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
+
+#include "platform/LastError.h"
 
 namespace platform {
 
@@ -84,7 +87,9 @@ constexpr ErrorTextEntry kTexts[] = {
     {1798, "The print processor is unknown."},
     {1801, "The printer name is invalid."},
     {1802, "The printer already exists."},
+    {1804, "The specified datatype is invalid."},
     {1805, "The environment specified is invalid."},
+    {2000, "The pixel format is invalid."},
     {2250, "This network connection does not exist."},
     {3010,
      "The requested operation is successful. Changes will not be effective until the system is "
@@ -101,6 +106,28 @@ std::string SystemErrorText(uint32_t code) {
         return std::string();
     }
     return std::string(found->text) + "\r\n";
+}
+
+uint32_t FormatMessage(uint32_t flags, uint32_t messageId, uint32_t languageId, std::string& text) {
+    if ((flags & kFormatMessageFromSystem) == 0 || (flags & kFormatMessageIgnoreInserts) == 0) {
+        SetLastError(kErrorInvalidParameter);
+        return 0;
+    }
+    const uint32_t language = languageId & 0xFFFF;
+    const bool systemLanguage = language == kLangNeutral || language == kLangUserDefault ||
+                                language == kLangSystemDefault ||
+                                (language & kPrimaryLanguageMask) == kLangEnglish;
+    if (languageId > 0xFFFF || !systemLanguage) {
+        SetLastError(kErrorResourceLangNotFound);
+        return 0;
+    }
+    std::string found = SystemErrorText(messageId);
+    if (found.empty()) {
+        SetLastError(kErrorMrMidNotFound);
+        return 0;
+    }
+    text = std::move(found);
+    return static_cast<uint32_t>(text.size());
 }
 
 }  // namespace platform

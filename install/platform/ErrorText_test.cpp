@@ -43,6 +43,9 @@ constexpr TextCase kTexts[] = {
     {kErrorServiceMarkedForDelete, "The specified service has been marked for deletion.\r\n"},
     {kErrorRpcServerUnavailable, "The RPC server is unavailable.\r\n"},
     {kErrorUnknownPrinterDriver, "The printer driver is unknown.\r\n"},
+    {kErrorInvalidPrinterName, "The printer name is invalid.\r\n"},
+    {1804, "The specified datatype is invalid.\r\n"},
+    {2000, "The pixel format is invalid.\r\n"},
 };
 
 TEST(ErrorTextTest, CommonCodesHaveTheirStandardText) {
@@ -56,6 +59,53 @@ TEST(ErrorTextTest, CodeWithoutTextGivesNothing) {
     // A code that has no message text gives no text.
     for (uint32_t code : {7u, 9999u, 0xdeadbeefu}) {
         EXPECT_EQ(SystemErrorText(code), "") << "code " << code;
+    }
+}
+
+constexpr uint32_t kSystemText = kFormatMessageFromSystem | kFormatMessageIgnoreInserts;
+
+TEST(ErrorTextTest, FormatMessageGivesTheSystemTextInTheDisplayLanguage) {
+    // FormatMessage(FROM_SYSTEM | IGNORE_INSERTS) writes the text with its line end and gives its
+    // length; the codes the spooler answers with have one.
+    for (uint32_t code : {kErrorFileNotFound, kErrorAccessDenied, kErrorInvalidParameter,
+                          kErrorInsufficientBuffer, kErrorInvalidPrinterName, 1804u, 2000u}) {
+        for (uint32_t language :
+             {kLangNeutral, kLangUserDefault, kLangSystemDefault, 0x0409u, 0x0809u}) {
+            std::string text = "sentinel";
+            const uint32_t written = FormatMessage(kSystemText, code, language, text);
+            EXPECT_EQ(text, SystemErrorText(code)) << code << " " << language;
+            EXPECT_EQ(written, text.size()) << code << " " << language;
+        }
+    }
+    // Inserts stay as they are.
+    std::string text;
+    FormatMessage(kSystemText, kErrorBadExeFormat, kLangUserDefault, text);
+    EXPECT_EQ(text, "%1 is not a valid Win32 application.\r\n");
+}
+
+TEST(ErrorTextTest, FormatMessageFailsWithoutATextAndLeavesTheBuffer) {
+    const struct {
+        uint32_t flags;
+        uint32_t code;
+        uint32_t language;
+        uint32_t error;
+    } cases[] = {
+        // No message for the code.
+        {kSystemText, 9999, kLangUserDefault, kErrorMrMidNotFound},
+        {kSystemText, 0xdeadbeef, kLangNeutral, kErrorMrMidNotFound},
+        // The system's texts are English only: a French or German text is not found.
+        {kSystemText, kErrorAccessDenied, 0x040C, kErrorResourceLangNotFound},
+        {kSystemText, kErrorAccessDenied, 0x0407, kErrorResourceLangNotFound},
+        // Only the system's message table, with inserts ignored, is offered here.
+        {kFormatMessageFromSystem, kErrorAccessDenied, kLangNeutral, kErrorInvalidParameter},
+        {kFormatMessageIgnoreInserts, kErrorAccessDenied, kLangNeutral, kErrorInvalidParameter},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        std::string text = "sentinel";
+        EXPECT_EQ(FormatMessage(c.flags, c.code, c.language, text), 0u) << c.code;
+        EXPECT_EQ(GetLastError(), c.error) << c.code << " " << c.language;
+        EXPECT_EQ(text, "sentinel");
     }
 }
 

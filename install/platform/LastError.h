@@ -75,6 +75,8 @@ inline constexpr uint32_t kErrorInvalidPrinterName = 1801;
 inline constexpr uint32_t kErrorPrinterAlreadyExists = 1802;
 inline constexpr uint32_t kErrorInvalidEnvironment = 1805;
 inline constexpr uint32_t kErrorSuccessRebootRequired = 3010;
+inline constexpr uint32_t kErrorMrMidNotFound = 317;
+inline constexpr uint32_t kErrorResourceLangNotFound = 15100;
 
 // The calling thread's last error; 0 in a thread that has not set one.
 uint32_t GetLastError();

@@ -21,8 +21,10 @@
 #include "core/WindowsUtilities.h"
 #include "framework/MessageDialog.h"
 #include "framework/ScriptControl.h"
+#include "framework/TreeControl.h"
 #include "framework/WindowRegistry.h"
 #include "framework/WxBridge.h"
+#include "functions/AppWindowFunctions.h"
 #include "functions/PasswordText.h"
 #include "platform/FileIo.h"
 #include "platform/FileSecurity.h"
@@ -64,12 +66,18 @@ UninstallApp::UninstallApp(std::vector<ScriptRegistrar> registrars)
     : cgfDriver_(std::move(registrars)) {
     cgfDriver_.SetSecretTest(IsPasswordBoxText);
     ScriptHost::Set(this);
+    // A tree control's node shows its window as the script function WindowChange does, without
+    // remembering the window it replaces.
+    TreeControl::SetShowWindowHook([](const CStdStr& window, const CStdStr& target) {
+        scriptfunctions::ShowWindowIn(window, target, false);
+    });
 }
 
 UninstallApp::~UninstallApp() {
     if (ScriptHost::Get() == this) {
         ScriptHost::Set(nullptr);
     }
+    TreeControl::SetShowWindowHook(nullptr);
     // The worker may still be sending records: it ends before the channel closes.
     if (worker_) {
         endRun(joinWorker());
@@ -292,6 +300,14 @@ void UninstallApp::CreateMainWindow() {
     auto* frame = new FrameWindow(this, main, title, wxPoint(main->x, main->y), size, main->style,
                                   FrameWindow::SizeOf::kInside);
     mainWindow_ = frame;
+    // The scripts' timers end with the main window: a timer that fired later would run a section
+    // against windows that are gone.
+    frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame) {
+            timers_.Clear();
+        }
+        event.Skip();
+    });
     frame->Centre(wxBOTH);
     if (!finished_) {
         frame->Show();
@@ -537,6 +553,7 @@ void UninstallApp::startRunLaterCommands() {
 }
 
 int UninstallApp::OnExit() {
+    timers_.Clear();
     instanceMutex_.Release();
     return BaseApp::OnExit();
 }

@@ -18,6 +18,9 @@
 //   name=value  a variable of the scripts, and a define handed to Engine
 // Anything else is ignored.
 //
+// The application is the script functions' host (ScriptHost) and shows the windows of the tree
+// controls' nodes (TreeControl's hook, the script functions' ShowWindowIn) while it exists.
+//
 // The application owns what the scripts and the engine runs share for the life of the program:
 // the uninstall script (the script file that Engine runs), the variables, the uninstall log, the
 // language, Engine's defines, the run-later commands and the reboot alert of the last run.
@@ -63,6 +66,7 @@
 #include "framework/FrameWindow.h"
 #include "functions/ScriptFunctions.h"
 #include "functions/ScriptHost.h"
+#include "functions/TimerFunctions.h"
 #include "uninstalllog/UninstallLog.h"
 
 class EngineThread;
@@ -198,6 +202,9 @@ class UninstallApp : public BaseApp, public ScriptHost {
     ScriptVariables& GetVariables() override { return *variables_; }
     std::vector<CStdStr>& GetPrinterNames() override { return printerNames_; }
     std::vector<CStdStr>& GetShareNames() override { return shareNames_; }
+    // The scripts' timers; stopped and deleted when the main window goes, and at exit, so that
+    // none fires into a window that is gone.
+    TimerList* GetTimers() override { return &timers_; }
     UninstallLog& GetUninstallLog() { return uninstallLog_; }
     const CStdStr& GetLanguage() const { return language_; }
     void SetLanguage(const CStdStr& language) { language_ = language; }
@@ -246,6 +253,7 @@ class UninstallApp : public BaseApp, public ScriptHost {
     std::unique_ptr<ScriptVariables> variables_ = std::make_unique<ScriptVariables>();
     std::vector<CStdStr> printerNames_;
     std::vector<CStdStr> shareNames_;
+    TimerList timers_;
     UninstallLog uninstallLog_{UninstallLog::kModeNoRead};
     Mutex instanceMutex_{kInstanceMutexName};
     CStdStr language_;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include "core/RegistryValue.h"
 #include "core/testsupport/LogTestSupport.h"
 #include "core/testsupport/MutexTestSupport.h"
+#include "framework/TreeControl.h"
+#include "framework/WindowRegistry.h"
 #include "functions/ScriptHost.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
@@ -82,6 +85,33 @@ TEST_F(UninstallAppTest, TheProgramsDriverCarriesTheScriptFunctionsAndTheAppIsTh
     EXPECT_FALSE(driver.IsSecretArgument("hunter"));
     End();
     EXPECT_EQ(ScriptHost::Get(), nullptr);
+}
+
+// A tree control's node shows its window in its place while the application exists.
+TEST_F(UninstallAppTest, ATreeNodeShowsItsWindowThroughTheScriptFunctions) {
+    // Selects a node whose window is Page2 in the place of Page1; whether Page2 came into view.
+    const auto selectNode = [] {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Main");
+        const auto page = [&](const char* name) {
+            auto* window = new wxPanel(frame, WindowRegistry::Register(name));
+            WindowRegistry::SetWindow(window->GetId(), window);
+            return window;
+        };
+        wxPanel* page1 = page("Page1");
+        wxPanel* page2 = page("Page2");
+        page2->Hide();
+        auto* tree = new TreeControl(frame, wxID_ANY, nullptr, wxDefaultPosition, wxDefaultSize,
+                                     CheckTree::kDefaultStyle);
+        tree->SelectItem(tree->AddItem("Fax", "Fax", "Page2;Page1", true, false, false));
+        const bool shown = page2->IsShown() && !page1->IsShown();
+        frame->Destroy();
+        return shown;
+    };
+    Make({});
+    EXPECT_TRUE(selectNode());
+    // Gone with the application.
+    End();
+    EXPECT_FALSE(selectNode());
 }
 
 // --- The command line ---

@@ -606,7 +606,7 @@ TEST_F(ScriptActionsTest, PrintTestPagePrintsThePrintersOwnPageOrAPicture) {
         RunLines("PrintTestPage(P)\nPrintTestPage(P, C:\\Pictures\\page.bmp)\n"
                  "PrintTestPage(Nowhere, C:\\Pictures\\page.bmp)\n"));
     ASSERT_EQ(platform::ShellExecuteCalls().size(), 1u);
-    EXPECT_EQ(platform::ShellExecuteCalls()[0].parameters, "printui.dll,PrintUIEntry /k /n \"P\"");
+    EXPECT_EQ(platform::ShellExecuteCalls()[0].parameters, "printui.dll,PrintUIEntry /k /n\"P\"");
     const std::vector<platform::SpooledJob> jobs = platform::GetSpooledJobs("P");
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].document, "P");

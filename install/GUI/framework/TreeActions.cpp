@@ -193,41 +193,9 @@ void SelectTreeItem(const Call& call) {
 }
 
 // Sets the node of the path, when there is one, to the state.
-void SetTarget(Tree& tree, const CStdStr& path, bool check) {
-    if (const wxTreeItemId target = tree.FindItemByPath(path); target.IsOk()) {
-        tree.CheckItem(target, check, false, false);
-    }
-}
-
 void ToggleTreeItems(const Call& call) {
-    Tree& tree = call.tree;
     const CStdStr path = Resolved(call.args[1]);
-    const wxTreeItemId node = tree.FindItemByPath(path);
-    const TreeData* data = tree.GetTreeData(node);
-    if (data == nullptr) {
-        return;
-    }
-    const bool check = !tree.IsItemChecked(node);
-    const CStdStr name = data->GetName();
-    for (const CStdStr& part : Split(call.args[2], '|')) {
-        const CStdStr target = part + "." + name;
-        if (target.find('#') == CStdStr::npos) {
-            SetTarget(tree, target, check);
-            continue;
-        }
-        for (int counter = 0; counter < INT_MAX; ++counter) {
-            CStdStr numbered = target;
-            numbered.Replace("#", std::to_string(counter).c_str());
-            if (platform::EqualIgnoringCase(numbered, path)) {
-                continue;
-            }
-            const wxTreeItemId found = tree.FindItemByPath(numbered);
-            if (!found.IsOk()) {
-                break;
-            }
-            tree.CheckItem(found, check, false, false);
-        }
-    }
+    ToggleItems(call.tree, call.tree.FindItemByPath(path), path, call.args[2]);
 }
 
 void ReparentTreeItem(const Call& call) {
@@ -339,6 +307,37 @@ void CheckTreeBranch(CheckTree& tree, const wxTreeItemId& item, bool check, bool
     }
     for (const wxTreeItemId& child : children) {
         CheckTreeBranch(tree, child, check, recursive, force);
+    }
+}
+
+void ToggleItems(CheckTree& tree, const wxTreeItemId& item, const CStdStr& self,
+                 const CStdStr& parents) {
+    const TreeData* data = tree.GetTreeData(item);
+    if (data == nullptr) {
+        return;
+    }
+    const bool check = !tree.IsItemChecked(item);
+    const CStdStr name = data->GetName();
+    for (const CStdStr& part : Split(parents, '|')) {
+        const CStdStr target = part + "." + name;
+        if (target.find('#') == CStdStr::npos) {
+            if (const wxTreeItemId found = tree.FindItemByPath(target); found.IsOk()) {
+                tree.CheckItem(found, check, false, false);
+            }
+            continue;
+        }
+        for (int counter = 0; counter < INT_MAX; ++counter) {
+            CStdStr numbered = target;
+            numbered.Replace("#", std::to_string(counter).c_str());
+            if (platform::EqualIgnoringCase(numbered, self)) {
+                continue;
+            }
+            const wxTreeItemId found = tree.FindItemByPath(numbered);
+            if (!found.IsOk()) {
+                break;
+            }
+            tree.CheckItem(found, check, false, false);
+        }
     }
 }
 

@@ -48,4 +48,11 @@ bool Run(const CStdStr& action, const std::vector<CStdStr>& arguments, const Con
 void CheckTreeBranch(CheckTree& tree, const wxTreeItemId& item, bool check, bool recursive,
                      bool force);
 
+// Gives the opposite of the node's check state (CheckItem without family updates, not forced) to
+// the nodes of "<parent>.<the node's name>" for each parent of the list (separated by "|"). A "#"
+// in a parent stands for 0, 1, 2, ... up to the first number that finds no node; the path that
+// equals self (ignoring case) is skipped. Nothing without the node's data.
+void ToggleItems(CheckTree& tree, const wxTreeItemId& item, const CStdStr& self,
+                 const CStdStr& parents);
+
 }  // namespace TreeActions

@@ -1,5 +1,11 @@
 #include "functions/ScriptAppFncts.h"
 
+#include "functions/AppWindowFunctions.h"
+#include "functions/PrinterFunctions.h"
+#include "functions/ScriptFileFunctions.h"
+#include "functions/StringFunctions.h"
+#include "functions/TimerFunctions.h"
+
 namespace {
 
 using namespace scriptfunctions;
@@ -56,13 +62,13 @@ int ChangeScript(std::vector<CStdStr>& /*args*/, std::map<CStdStr, CStdStr>& /*o
 }
 
 const FunctionEntry kFunctions[] = {
-    {&kExitApp, Handler<kExitApp, NotAvailable>},
+    {&kExitApp, Handler<kExitApp, ExitApp>},
     {&kChangeScript, ChangeScript},
-    {&kMakePrinterName, Handler<kMakePrinterName, NotAvailable>},
-    {&kMakeShareName, Handler<kMakeShareName, NotAvailable>},
-    {&kWindowChange, Handler<kWindowChange, NotAvailable>},
-    {&kWindowShow, Handler<kWindowShow, NotAvailable>},
-    {&kWindowEnable, Handler<kWindowEnable, NotAvailable>},
+    {&kMakePrinterName, Handler<kMakePrinterName, MakePrinterName>},
+    {&kMakeShareName, Handler<kMakeShareName, MakeShareName>},
+    {&kWindowChange, Handler<kWindowChange, WindowChange>},
+    {&kWindowShow, Handler<kWindowShow, WindowShow>},
+    {&kWindowEnable, Handler<kWindowEnable, WindowEnable>},
     {&kRunCIFAction, Handler<kRunCIFAction, NotAvailable>},
     {&kStartEngine, Handler<kStartEngine, NotAvailable>},
     {&kFileCopy, Handler<kFileCopy, NotAvailable>},
@@ -73,21 +79,21 @@ const FunctionEntry kFunctions[] = {
     {&kRemoveReg, Handler<kRemoveReg, NotAvailable>},
     {&kRunLib, Handler<kRunLib, NotAvailable>},
     {&kComponentStartEngine, Handler<kComponentStartEngine, NotAvailable>},
-    {&kWriteToScript, Handler<kWriteToScript, NotAvailable>},
-    {&kClearScript, Handler<kClearScript, NotAvailable>},
-    {&kStrFormat, Handler<kStrFormat, NotAvailable>},
-    {&kSaveScript, Handler<kSaveScript, NotAvailable>},
-    {&kReadFromScript, Handler<kReadFromScript, NotAvailable>},
-    {&kReadTextFile, Handler<kReadTextFile, NotAvailable>},
-    {&kTimerInit, Handler<kTimerInit, NotAvailable>},
-    {&kTimerStart, Handler<kTimerStart, NotAvailable>},
-    {&kTimerStop, Handler<kTimerStop, NotAvailable>},
-    {&kStrToUpper, Handler<kStrToUpper, NotAvailable>},
-    {&kStrToLower, Handler<kStrToLower, NotAvailable>},
-    {&kStrLeft, Handler<kStrLeft, NotAvailable>},
-    {&kStrRight, Handler<kStrRight, NotAvailable>},
-    {&kShowContextMenu, Handler<kShowContextMenu, NotAvailable>},
-    {&kGoBack, Handler<kGoBack, NotAvailable>},
+    {&kWriteToScript, Handler<kWriteToScript, WriteToScript>},
+    {&kClearScript, Handler<kClearScript, ClearScript>},
+    {&kStrFormat, Handler<kStrFormat, StrFormat>},
+    {&kSaveScript, Handler<kSaveScript, SaveScript>},
+    {&kReadFromScript, Handler<kReadFromScript, ReadFromScript>},
+    {&kReadTextFile, Handler<kReadTextFile, ReadTextFile>},
+    {&kTimerInit, Handler<kTimerInit, TimerInit>},
+    {&kTimerStart, Handler<kTimerStart, TimerStart>},
+    {&kTimerStop, Handler<kTimerStop, TimerStop>},
+    {&kStrToUpper, Handler<kStrToUpper, StrToUpper>},
+    {&kStrToLower, Handler<kStrToLower, StrToLower>},
+    {&kStrLeft, Handler<kStrLeft, StrLeft>},
+    {&kStrRight, Handler<kStrRight, StrRight>},
+    {&kShowContextMenu, Handler<kShowContextMenu, ShowContextMenu>},
+    {&kGoBack, Handler<kGoBack, GoBack>},
 };
 
 }  // namespace

@@ -248,11 +248,9 @@ TEST_F(ScriptFunctionsTest, AWrongCountLogsItsTextAndChangesNothingElse) {
 }
 
 TEST_F(ScriptFunctionsTest, AFunctionWhoseWorkComesLaterGivesOneAfterItsCountCheck) {
-    Run("r = IsPrinterBusy(\"P\"); s = GoBack();");
+    Run("r = IsPrinterBusy(\"P\");");
     EXPECT_EQ(Number("r"), 1);
-    EXPECT_EQ(Number("s"), 1);
-    EXPECT_EQ(TakeLines(), (ScriptLines{{kEngine, "IsPrinterBusy", "Not available yet."},
-                                        {kApp, "GoBack", "Not available yet."}}));
+    EXPECT_EQ(TakeLines(), (ScriptLines{{kEngine, "IsPrinterBusy", "Not available yet."}}));
 }
 
 TEST_F(ScriptFunctionsTest, ThePasswordOfAPasswordBoxIsMaskedInEveryLogLine) {

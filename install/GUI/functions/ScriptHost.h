@@ -13,6 +13,8 @@
 #include "core/IniFile.h"
 #include "framework/ScriptBlock.h"
 
+class TimerList;
+
 class ScriptHost {
   public:
     virtual ~ScriptHost() = default;
@@ -31,6 +33,8 @@ class ScriptHost {
     virtual std::vector<CStdStr>& GetShareNames() = 0;
     // The script variables, by name.
     virtual ScriptVariables& GetVariables() = 0;
+    // The timers of the scripts (TimerFunctions.h); null for a host that keeps none.
+    virtual TimerList* GetTimers() { return nullptr; }
 
     // What became of the script file chosen in a script window before a run.
     enum class ChosenScript {

@@ -7,6 +7,7 @@
 #include "core/IniSyntax.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/LastError.h"
 #include "platform/Machine.h"
 
 bool TextFile::Close() {
@@ -43,6 +44,18 @@ bool TextFile::Open(const CStdStr& path, int mode, int32_t encoding) {
     }
     if (encoding_ == kEncodingDetect) {
         return false;
+    }
+    // As on Windows, a read-only file is not opened for writing.
+    if (mode != kModeRead) {
+        const uint32_t attributes = platform::GetFileAttributes(path);
+        if (attributes != platform::kInvalidFileAttributes &&
+            (attributes & platform::kFileAttributeReadOnly) != 0 &&
+            (attributes & platform::kFileAttributeDirectory) == 0) {
+            platform::SetLastError(platform::kErrorAccessDenied);
+            GetDebugLog() << "TextFile::Open: open of " << path << " failed: read-only."
+                          << std::endl;
+            return false;
+        }
     }
 
     const char* openMode = nullptr;

@@ -49,7 +49,8 @@ class TextFile {
     // the current folder), so an existing file is never truncated. UTF-16LE: a read skips the first
     // two bytes (the mark), a write writes the mark, an append writes none. False for an empty
     // path, for detection on a file that cannot be read (so a missing file needs an explicit
-    // encoding to be created), an unknown mode (logged) or a file that cannot be opened (logged).
+    // encoding to be created), an unknown mode (logged) or a file that cannot be opened (logged),
+    // a read-only file for writing or appending among them (last error 5).
     bool Open(const CStdStr& path, int mode, int32_t encoding);
 
     // The next line into out, without its line feed and without one carriage return before it;

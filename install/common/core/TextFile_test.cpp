@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/DebugLog.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
 #include "platform/testsupport/MachineTest.h"
 
 namespace {
@@ -346,6 +348,22 @@ TEST_F(TextFileTest, OpenFailures) {
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(DebugLogText(), c.log) << c.path << " mode " << c.mode;
     }
+    EXPECT_EQ(ReadFile(kFile), "x");
+}
+
+TEST_F(TextFileTest, AReadOnlyFileIsNotOpenedForWriting) {
+    ASSERT_TRUE(WriteFile(kFile, "x"));
+    ASSERT_TRUE(platform::SetFileAttributes(kFile, platform::kFileAttributeReadOnly));
+    for (const int mode : {TextFile::kModeWrite, TextFile::kModeAppend}) {
+        TextFile file;
+        platform::SetLastError(0);
+        // Windows: CreateFile of a read-only file for writing fails with access denied.
+        EXPECT_FALSE(file.Open(kFile, mode, TextFile::kEncodingAnsi)) << mode;
+        EXPECT_EQ(platform::GetLastError(), platform::kErrorAccessDenied) << mode;
+    }
+    TextFile reader;
+    EXPECT_TRUE(reader.Open(kFile, TextFile::kModeRead, TextFile::kEncodingDetect));
+    reader.Close();
     EXPECT_EQ(ReadFile(kFile), "x");
 }
 

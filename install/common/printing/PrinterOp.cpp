@@ -1,5 +1,6 @@
 #include "printing/PrinterOp.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,17 @@
 namespace PrinterOp {
 
 namespace {
+
+// The characters of a printer name that a made-up share name keeps, as MS-DOS clients see 8.
+constexpr int kShareBaseLength = 8;
+
+// The error of the latest failed sharePrinter or SetPrinterPort.
+std::atomic<uint32_t> gLastErrorCode{0};
+
+// Keeps the calling thread's last error as PrinterOp's last error code.
+void KeepLastError() {
+    gLastErrorCode.store(platform::GetLastError());
+}
 
 CStdStr CopyWord() {
     return NlsFile::GetString("Printer.CopyString");
@@ -153,7 +165,12 @@ bool EnumLevel2Printers(uint32_t flags, std::vector<platform::PrinterInfo2>& pri
     printers.clear();
     uint32_t needed = 0;
     uint32_t returned = 0;
-    platform::EnumPrinters(flags, "", 2, nullptr, 0, &needed, &returned);
+    // The size query succeeds when there is nothing to list and fails with 122 when there is;
+    // any other failure is the listing's failure.
+    if (!platform::EnumPrinters(flags, "", 2, nullptr, 0, &needed, &returned) &&
+        platform::GetLastError() != platform::kErrorInsufficientBuffer) {
+        return false;
+    }
     if (needed == 0) {
         return true;
     }
@@ -279,11 +296,33 @@ bool ValidateShareName(const std::vector<CStdStr>& existing, CStdStr requested, 
     return true;
 }
 
+bool MakeUniqueShareName(const std::vector<CStdStr>& existing, const CStdStr& printerName,
+                         CStdStr& out) {
+    CStdStr base = printerName;
+    std::erase(base, ' ');
+    base = base.Left(kShareBaseLength);
+    for (int n = 0;; n = n == 0 ? 2 : n + 1) {
+        if (n > 0) {
+            out.Format("%s.%d", base.c_str(), n);
+        } else {
+            out = base;
+        }
+        if (!EqualsAny(out, existing)) {
+            return true;
+        }
+    }
+}
+
+uint32_t GetLastErrorCode() {
+    return gLastErrorCode.load();
+}
+
 bool sharePrinter(const CStdStr& printerName, const CStdStr& shareName) {
     platform::PrinterDefaults defaults;
     defaults.desiredAccess = platform::kPrinterAllAccess;
     platform::PrinterHandle handle = 0;
     if (!platform::OpenPrinter(printerName, &handle, &defaults)) {
+        KeepLastError();
         GetDebugLog() << "PrinterOp::sharePrinter: OpenPrinter for " << printerName << " failed "
                       << platform::GetLastError() << std::endl;
         return false;
@@ -295,6 +334,7 @@ bool sharePrinter(const CStdStr& printerName, const CStdStr& shareName) {
         info.attributes |= platform::kPrinterAttributeShared;
         info.shareName = shareName;
         if (!platform::SetPrinter(handle, 2, &info, 0)) {
+            KeepLastError();
             GetDebugLog() << "PrinterOp::sharePrinter SetPrinter failed with error "
                           << platform::GetLastError() << std::endl;
             result = false;
@@ -311,6 +351,7 @@ bool SetPrinterPort(platform::PrinterHandle handle, const CStdStr& printerName,
         platform::PrinterDefaults defaults;
         defaults.desiredAccess = platform::kPrinterAllAccess;
         if (!platform::OpenPrinter(printerName, &opened, &defaults)) {
+            KeepLastError();
             GetDebugLog() << "PrinterOp::SetPrinterPort:Could not get handle to printer "
                           << printerName << std::endl;
             return false;
@@ -325,6 +366,9 @@ bool SetPrinterPort(platform::PrinterHandle handle, const CStdStr& printerName,
         info.portName = portName;
         info.attributes &= ~platform::kPrinterAttributeWorkOffline;
         result = platform::SetPrinter(handle, 2, &info, 0);
+    }
+    if (!result) {
+        KeepLastError();
     }
     if (opened != 0) {
         platform::ClosePrinter(opened);
@@ -402,18 +446,19 @@ bool IsOemInfDriver(const CStdStr& driverName) {
     return DriverOwnership::IsOemInfDriver(driverName);
 }
 
-void PrintTestPage(const CStdStr& printerName) {
-    if (!OSInfo().Is2000OrLater()) {
-        return;
-    }
+bool PrintTestPage(const CStdStr& printerName) {
     if (printerName.find('"') != CStdStr::npos) {
         GetDebugLog() << "PrinterOp::PrintTestPage: printer name refused: " << printerName
                       << std::endl;
-        return;
+        return false;
+    }
+    if (!OSInfo().Is2000OrLater()) {
+        return true;
     }
     CStdStr parameters;
-    parameters.Format("printui.dll,PrintUIEntry /k /n \"%s\"", printerName.c_str());
+    parameters.Format("printui.dll,PrintUIEntry /k /n\"%s\"", printerName.c_str());
     platform::ShellExecute(0, "open", "rundll32.exe", parameters, "", platform::kSwHide);
+    return true;
 }
 
 }  // namespace PrinterOp

@@ -62,6 +62,12 @@ void makeNameCandidate(CStdStr base, int n, CStdStr& out);
 // true.
 bool ValidateShareName(const std::vector<CStdStr>& existing, CStdStr requested, CStdStr& out);
 
+// A share name for a new share of the printer that no name in use equals ignoring case: the
+// printer name without blanks, cut to 8 characters, then that base with ".2", ".3" and so on.
+// Always true.
+bool MakeUniqueShareName(const std::vector<CStdStr>& existing, const CStdStr& printerName,
+                         CStdStr& out);
+
 // Shares the printer under the share name. A printer whose record cannot be read is left as it
 // is (true); false when it does not open or the record cannot be written.
 bool sharePrinter(const CStdStr& printerName, const CStdStr& shareName);
@@ -69,6 +75,9 @@ bool sharePrinter(const CStdStr& printerName, const CStdStr& shareName);
 // by name (closed again at the end); a handle given stays open.
 bool SetPrinterPort(platform::PrinterHandle handle, const CStdStr& printerName,
                     const CStdStr& portName);
+// The Windows error code of the spooler call that made the latest sharePrinter or SetPrinterPort
+// fail (process-wide); callers read it right after a false result.
+uint32_t GetLastErrorCode();
 
 // Makes the printer the default printer of every user hive (HKEY_USERS\<hive>) whose Devices key
 // lists it: "Device" under Windows becomes "<printer>,<Devices value>" ("winspool,<port>"). Hives
@@ -78,10 +87,10 @@ void SetDefaultPrinterAllUsers(const CStdStr& printerName);
 
 // Prints the printer's own Windows test page through the printer user interface of Windows 2000
 // and later: the shell opens the system's rundll32.exe, hidden, with
-// "printui.dll,PrintUIEntry /k /n "<printer>"", and nothing waits for it or looks at the outcome.
+// "printui.dll,PrintUIEntry /k /n"<printer>"", and nothing waits for it or looks at the outcome.
 // Nothing on older systems. A name holding a double quote, which would end the quoted name and
-// add switches of its own, is refused and logged.
-void PrintTestPage(const CStdStr& printerName);
+// add switches of its own, is refused and logged, on every system: false then, true otherwise.
+bool PrintTestPage(const CStdStr& printerName);
 
 // The NWLevel filter and the driver-ownership questions of DriverOwnership.
 void SetNWLevelFilter(int level);

@@ -163,6 +163,22 @@ TEST_F(PrinterOpTest, InstalledPrintersAndSharing) {
     EXPECT_EQ(Printer("Ink").shareName, "INK");
 }
 
+TEST_F(PrinterOpTest, AFailedPrinterListingIsAFailureAndNotAnEmptyList) {
+    AddPrinter("Laser", "LASER", platform::kPrinterAttributeShared);
+    std::vector<CStdStr> names = {"kept"};
+    std::vector<CStdStr> shares;
+    platform::InjectSpoolerFault("EnumPrinters", "", platform::kErrorAccessDenied, 1);
+    EXPECT_FALSE(PrinterOp::GetInstalledPrinters(names, shares));
+    EXPECT_THAT(names, ElementsAre("kept"));
+    EXPECT_TRUE(shares.empty());
+    // A stopped spooler does not list its printers either.
+    std::vector<platform::PrinterInfo2> printers(1);
+    platform::InjectSpoolerFault("EnumPrinters", "", platform::kErrorRpcServerUnavailable, 1);
+    EXPECT_FALSE(PrinterOp::EnumLevel2Printers(platform::kPrinterEnumLocal, printers));
+    EXPECT_EQ(platform::GetLastError(), platform::kErrorRpcServerUnavailable);
+    EXPECT_TRUE(printers.empty());
+}
+
 TEST_F(PrinterOpTest, SetPrinterPortClearsOnlyTheOfflineBit) {
     AddPrinter("Laser", "",
                platform::kPrinterAttributeWorkOffline | platform::kPrinterAttributeShared |
@@ -418,25 +434,69 @@ TEST_F(PrinterQueryTest, ThePrinterOfAModel) {
 }
 
 TEST_F(PrinterOpTest, TheWindowsTestPageIsPrintedByThePrinterUserInterface) {
-    PrinterOp::PrintTestPage("Office Laser");
+    EXPECT_TRUE(PrinterOp::PrintTestPage("Office Laser"));
+    // The quoted name follows the switch /n directly.
     EXPECT_EQ(platform::ShellExecuteCalls(),
               (std::vector<platform::ShellExecuteCall>{
                   {false, 0, 0, "open", "rundll32.exe",
-                   "printui.dll,PrintUIEntry /k /n \"Office Laser\"", "", platform::kSwHide}}));
+                   "printui.dll,PrintUIEntry /k /n\"Office Laser\"", "", platform::kSwHide}}));
     EXPECT_TRUE(TakeLog().empty());
 }
 
 TEST_F(PrinterOpTest, APrinterNameWithADoubleQuoteIsRefusedForTheTestPage) {
-    PrinterOp::PrintTestPage("Laser\" /x \"Other");
-    EXPECT_TRUE(platform::ShellExecuteCalls().empty());
-    EXPECT_THAT(TakeLog(), ::testing::ElementsAre("PrinterOp::PrintTestPage: printer name "
-                                                  "refused: Laser\" /x \"Other"));
+    for (const machinetest::Windows windows : {machinetest::kXP, machinetest::kNT4}) {
+        UseWindows(windows);
+        EXPECT_FALSE(PrinterOp::PrintTestPage("Laser\" /x \"Other"));
+        EXPECT_TRUE(platform::ShellExecuteCalls().empty());
+        EXPECT_THAT(TakeLog(), ::testing::ElementsAre("PrinterOp::PrintTestPage: printer name "
+                                                      "refused: Laser\" /x \"Other"));
+    }
 }
 
 TEST_F(PrinterOpTest, WindowsNt4HasNoTestPageOfItsOwn) {
     UseWindows(machinetest::kNT4);
-    PrinterOp::PrintTestPage("Office Laser");
+    EXPECT_TRUE(PrinterOp::PrintTestPage("Office Laser"));
     EXPECT_TRUE(platform::ShellExecuteCalls().empty());
+}
+
+TEST_F(PrinterOpTest, UniqueShareNamesFromThePrinterName) {
+    const struct {
+        std::vector<CStdStr> existing;
+        std::string printer;
+        std::string expected;
+    } cases[] = {
+        {{}, "Office Laser Printer", "OfficeLa"},
+        {{"OfficeLa", "OfficeLa.2"}, "Office Laser Printer", "OfficeLa.3"},
+        // Names in use compare ignoring case; the first copy is ".2".
+        {{"officela"}, "Office Laser Printer", "OfficeLa.2"},
+        {{"OfficeLa.2"}, "Office Laser Printer", "OfficeLa"},
+        {{"INK"}, " I n k ", "Ink.2"},
+        {{}, "Laser\tJet", "Laser\tJe"},
+        {{}, "", ""},
+        {{"", ".2"}, "   ", ".3"},
+    };
+    for (const auto& c : cases) {
+        CStdStr out = "untouched";
+        EXPECT_TRUE(PrinterOp::MakeUniqueShareName(c.existing, c.printer, out));
+        EXPECT_EQ(out, c.expected) << c.printer;
+    }
+}
+
+TEST_F(PrinterOpTest, TheLastErrorCodeIsTheFailedSpoolerCallsCode) {
+    AddPrinter("Laser", "", 0);
+    EXPECT_FALSE(PrinterOp::sharePrinter("Missing", "X"));
+    EXPECT_EQ(PrinterOp::GetLastErrorCode(), platform::kErrorInvalidPrinterName);
+    platform::InjectSpoolerFault("SetPrinter", "Laser", platform::kErrorAccessDenied, 1);
+    EXPECT_FALSE(PrinterOp::sharePrinter("Laser", "X"));
+    EXPECT_EQ(PrinterOp::GetLastErrorCode(), platform::kErrorAccessDenied);
+    EXPECT_FALSE(PrinterOp::SetPrinterPort(0, "Missing", "LPT2:"));
+    EXPECT_EQ(PrinterOp::GetLastErrorCode(), platform::kErrorInvalidPrinterName);
+    platform::InjectSpoolerFault("SetPrinter", "Laser", platform::kErrorDiskFull, 1);
+    EXPECT_FALSE(PrinterOp::SetPrinterPort(0, "Laser", "LPT2:"));
+    EXPECT_EQ(PrinterOp::GetLastErrorCode(), platform::kErrorDiskFull);
+    // A success keeps the code of the failure before.
+    EXPECT_TRUE(PrinterOp::SetPrinterPort(0, "Laser", "LPT2:"));
+    EXPECT_EQ(PrinterOp::GetLastErrorCode(), platform::kErrorDiskFull);
 }
 
 }  // namespace
