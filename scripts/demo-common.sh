@@ -74,8 +74,9 @@ reboot_when_asked() {
 # check_difference <before> <after> <name> <prefix> <reason> [<prefix> <reason> ...]
 # Shows the difference between two snapshots of $snapshots (kept as <name>.difference there)
 # and the changes kept on purpose: a line of the difference that starts with one of the
-# prefixes is kept for the reason beside it (the first prefix that matches counts). Every other
-# line is shown as an unexpected change; then the result is 1.
+# prefixes (or, for a prefix written "~text", that holds the text) is kept for the reason beside
+# it; the first that matches counts. Every other line is shown as an unexpected change; then the
+# result is 1.
 check_difference() {
   local before=$1 after=$2 name=$3
   shift 3
@@ -89,7 +90,11 @@ check_difference() {
     reason=""
     for ((i = 0; i < ${#kept[@]}; i += 2)); do
       prefix=${kept[i]}
-      [[ $line == "$prefix"* ]] || continue
+      if [[ $prefix == "~"* ]]; then
+        [[ $line == *"${prefix:1}"* ]] || continue
+      else
+        [[ $line == "$prefix"* ]] || continue
+      fi
       reason=${kept[i + 1]}
       break
     done

@@ -156,13 +156,18 @@ show_log_since "$since"
 restart_when_requested
 run queue "$printer"
 run snapshot "$snapshots/busy"
+printers_key='HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print'
 check_difference start busy busy "${always_kept[@]}" \
-  "+ printers: $printer" "the printer: a job waits in its queue, so its item could not be chosen" \
+  "+ printers: $printer	" "the printer: a job waits in its queue, so its item could not be chosen" \
+  "+ registry: [$printers_key\\Printers\\$printer]" "the printer, as the spooler keeps it" \
+  "~\"Device\"=\"$printer," "the user's default printer, the printer that stays" \
   "+ files: C:\\Windows\\System32\\spool\\PRINTERS\\" "the waiting job's page in the spool folder" \
-  "+ drivers: " "the printer's driver: the printer that stays still uses it" \
-  "+ registry: " "the printer and its driver as Windows keeps them" \
-  "+ files: C:\\Windows\\System32\\spool\\drivers\\" "the driver's files: the printer that stays still uses them" \
-  "+ files: C:\\Windows\\Inf\\" "the driver's INF file, staged as Windows keeps it while the driver is installed"
+  "+ drivers: " "the printer's driver: the printer that stays uses it" \
+  "+ registry: [$printers_key\\Environments\\" "the printer's driver, as the spooler keeps it" \
+  "+ files: C:\\Windows\\System32\\spool\\drivers\\" "the driver's files: the printer that stays uses them" \
+  "+ files: C:\\Windows\\Inf\\oem" "the driver's INF file, staged while the driver is installed" \
+  "+ files: C:\\Windows\\System32\\VntFiles.ulf	" \
+  "the uninstall log: it keeps the printer and the driver for a later uninstall"
 
 section "3. Without windows: vantrel-uninstall /S:"
 run queue "$printer" purge
