@@ -21,6 +21,7 @@
 namespace {
 
 using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
 
 class MachineToolTest : public MachineTest {
   protected:
@@ -125,15 +126,17 @@ TEST_F(MachineToolTest, QueueAndRestartRequestsShowWhatTheMachineHolds) {
     printer.driverName = "Laser Driver";
     ASSERT_EQ(platform::SeedPrinter(printer), 0u);
 
-    // One step after the other on the same machine.
+    // One step after the other on the same machine; the output as a pattern (the spooler numbers
+    // the jobs).
     const struct {
         const char* arguments;
         int status;
         const char* output;
     } steps[] = {
         {"queue Laser", 0, "Laser: no jobs\n"},
-        {"queue Laser add 'Quarterly report'", 0, "Laser: job 1 \"Quarterly report\", 1 page(s)\n"},
-        {"queue laser", 0, "laser: job 1 \"Quarterly report\", 1 page(s)\n"},
+        {"queue Laser add 'Quarterly report'", 0,
+         "Laser: job [0-9]+ \"Quarterly report\", 1 page\\(s\\)\n"},
+        {"queue laser", 0, "laser: job [0-9]+ \"Quarterly report\", 1 page\\(s\\)\n"},
         {"queue Laser purge", 0, "Laser: no jobs\n"},
         {"queue Nowhere add Report", 1, ""},
         {"queue Nowhere purge", 1, ""},
@@ -143,7 +146,7 @@ TEST_F(MachineToolTest, QueueAndRestartRequestsShowWhatTheMachineHolds) {
     };
     for (const auto& step : steps) {
         int status = -1;
-        EXPECT_EQ(RunTool(step.arguments, &status), step.output) << step.arguments;
+        EXPECT_THAT(RunTool(step.arguments, &status), MatchesRegex(step.output)) << step.arguments;
         EXPECT_EQ(status, step.status) << step.arguments;
     }
 
