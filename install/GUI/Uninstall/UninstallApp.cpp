@@ -244,8 +244,9 @@ bool UninstallApp::startGui() {
         wxInitAllImageHandlers();
     }
     DebugLog& log = GetDebugLog();
-    const bool scripted = ScriptControl::Initialize(this, nullptr, scriptBaseName_ + ".cgf",
-                                                    &cgfDriver_, *variables_);
+    const bool scripted = ScriptControl::Initialize(this, &scriptExtension_,
+                                                    scriptBaseName_ + ".cgf", &cgfDriver_,
+                                                    *variables_);
     if (!scripted) {
         log << "UninstallApp::OnInit: ScriptControl::Initialize() failed." << std::endl;
     }

@@ -57,6 +57,7 @@
 
 #include "Uninstall/EngineCall.h"
 #include "Uninstall/InstallGuiApp.h"
+#include "Uninstall/UninstallScript.h"
 #include "cgf/CGFControl.h"
 #include "core/CStdStr.h"
 #include "core/CStdStringList.h"
@@ -197,6 +198,8 @@ class UninstallApp : public BaseApp, public ScriptHost {
     // The members the scripts and the engine runs share.
     IniFile& GetUninstallScript() override { return uninstallScript_; }
     bool GetRebootAlert() const { return rebootAlert_; }
+    // The reboot alert itself, which the blocks of line-based sections read as "IsRebootSet".
+    bool& RebootAlertFlag() { return rebootAlert_; }
     void SetRebootAlert(bool alert) { rebootAlert_ = alert; }
     std::vector<CStdStr>& GetRunLaterCommands() { return runLaterCommands_; }
     ScriptVariables& GetVariables() override { return *variables_; }
@@ -216,6 +219,9 @@ class UninstallApp : public BaseApp, public ScriptHost {
     bool IsFinished() const { return finished_; }
     bool AllowsMultipleInstances() const { return multipleInstances_; }
     CGFControl& GetCgfDriver() { return cgfDriver_; }
+    // The uninstaller's commands and references of line-based scripts, registered with the
+    // script control at the start of the GUI.
+    UninstallScript& GetScriptExtension() { return scriptExtension_; }
 
   private:
     // The start of the GUI once the lock is held: the GUI script, the templates and the main
@@ -262,6 +268,7 @@ class UninstallApp : public BaseApp, public ScriptHost {
     bool silent_ = false;
     bool gui_ = true;
     bool finished_ = false;
+    UninstallScript scriptExtension_{*this};
     CGFControl cgfDriver_;
     wxWeakRef<FrameWindow> mainWindow_;
     bool multipleInstances_ = false;

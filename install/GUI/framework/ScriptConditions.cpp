@@ -26,6 +26,7 @@
 #include "core/OSInfo.h"
 #include "core/Registry.h"
 #include "core/ServiceControl.h"
+#include "core/StringSplit.h"
 #include "core/SystemPath.h"
 #include "core/Tokenizer.h"
 #include "core/WindowOP.h"
@@ -86,18 +87,6 @@ long long Number(const CStdStr& text) {
 
 unsigned long long UnsignedNumber(const CStdStr& text) {
     return std::strtoull(text.c_str(), nullptr, 10);
-}
-
-// The parts of the text between the separators, empty ones included.
-std::vector<CStdStr> Split(const CStdStr& text, char separator) {
-    std::vector<CStdStr> parts;
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != CStdStr::npos; at = text.find(separator, start)) {
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
 }
 
 bool SetVariable(const Context& context, const CStdStr& name, const CStdStr& value) {
@@ -252,8 +241,8 @@ bool IsTreeItemSelected(const Context&, const Arguments& args) {
     if (EqualIgnoreCase(selection, path)) {
         return true;
     }
-    const std::vector<CStdStr> wanted = Split(path, '.');
-    std::vector<CStdStr> selected = Split(selection, '.');
+    const std::vector<CStdStr> wanted = SplitAt(path, '.');
+    std::vector<CStdStr> selected = SplitAt(selection, '.');
     if (args.size() == 3 && EqualIgnoreCase(args[2], "all")) {
         selected.resize(wanted.size());
     }
@@ -296,7 +285,7 @@ bool IsTreeItemFullChecked(const Context&, const Arguments& args) {
 bool CheckOS(const Context&, const Arguments& args) {
     std::vector<CStdStr> names;
     OSInfo().GetPlatformNames(names);
-    for (const CStdStr& listed : Split(Upper(args[0]), '|')) {
+    for (const CStdStr& listed : SplitAt(Upper(args[0]), '|')) {
         for (const CStdStr& name : names) {
             if (CStdStr(platform::TrimBlanks(listed)) == name) {
                 return true;
@@ -482,7 +471,7 @@ bool IsDirectoryValid(const Context& context, const Arguments& args) {
     }
     unsigned long long diskNeed = 0;
     unsigned long long tempNeed = 0;
-    for (const CStdStr& name : Split(args[1], '|')) {
+    for (const CStdStr& name : SplitAt(args[1], '|')) {
         if (const ComponentInfo* component = FindComponent(context, Resolved(name))) {
             diskNeed += component->diskSpaceMb;
             tempNeed += component->tempSpaceMb;

@@ -130,7 +130,9 @@ class ScriptControl {
     // root or fully checked, its hidden nodes are written first (SaveTreeNode). A value that is
     // there already is replaced; nothing is written to disk (the caller saves the model). Each
     // section that gets a line is created when missing, and so is the section of a start node
-    // with children.
+    // with children. A line whose key holds "=" or a line break or begins with "[" or ";", or whose
+    // value holds a line break, would not read back as written: it is left out with the log line
+    // "ScriptControl::SaveTree: entry not written: <section>.<key>".
     static void SaveTree(IniFile& script, CheckTree& tree, const wxTreeItemId& start,
                          const CStdStr& section, const std::vector<CStdStr>& sectionNames,
                          bool withPartial);

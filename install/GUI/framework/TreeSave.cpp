@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/DebugLog.h"
 #include "core/IniFile.h"
+#include "core/IniSyntax.h"
 #include "framework/CheckTree.h"
 #include "framework/ScriptControl.h"
 
@@ -28,6 +30,17 @@ bool IsListed(const std::vector<CStdStr>& names, const CStdStr& name) {
 IniSection& LineSection(IniFile& script, const TreeData& data, IniSection& own) {
     const CStdStr virtualParent = data.GetScriptKey();
     return virtualParent.empty() ? own : SectionOf(script, virtualParent);
+}
+
+// Sets the node's line, unless its key or value would not read back as that entry (a key
+// holding "=" or a line break, or beginning with "[" or ";"; a value holding a line break).
+void WriteLine(IniSection& section, const CStdStr& key, const CStdStr& value) {
+    if (!inisyntax::IsWritableEntry(key, value)) {
+        GetDebugLog() << "ScriptControl::SaveTree: entry not written: " << section.GetName() << "."
+                      << key << std::endl;
+        return;
+    }
+    section.SetValue(key, value);
 }
 
 const char* StateValue(int state, bool withPartial) {
@@ -63,7 +76,7 @@ void ScriptControl::SaveTree(IniFile& script, CheckTree& tree, const wxTreeItemI
         const int state = tree.GetItemState(child);
         if (state != CheckTree::kNoCheckBox) {
             const CStdStr value = listed ? data->GetTextValue() : StateValue(state, withPartial);
-            LineSection(script, *data, own).SetValue(data->GetSaveKey(), value);
+            WriteLine(LineSection(script, *data, own), data->GetSaveKey(), value);
         }
         SaveTree(script, tree, child, data->GetSaveKey(), sectionNames, withPartial);
     }
@@ -80,7 +93,7 @@ void ScriptControl::SaveTreeNode(IniFile& script, CheckTree& tree, const TreeDat
     if (IsListed(sectionNames, parent.GetName())) {
         value = hidden.GetTextValue();
     }
-    LineSection(script, hidden, own).SetValue(hidden.GetSaveKey(), value);
+    WriteLine(LineSection(script, hidden, own), hidden.GetSaveKey(), value);
     for (const std::unique_ptr<TreeData>& child : hidden.GetHiddenChildren()) {
         SaveTreeNode(script, tree, *child, hidden, sectionNames, withPartial);
     }

@@ -251,6 +251,11 @@ CStdStrT<C>& CStdStrT<C>::TrimRight() {
 }
 
 template <class C>
+bool CStdStrT<C>::EqualsNoCase(const C* text) const {
+    return CollateIgnoreCase(*this, text == nullptr ? "" : text) == 0;
+}
+
+template <class C>
 CStdStrT<C>& CStdStrT<C>::MakeLower() {
     const auto& ct = std::use_facet<std::ctype<C>>(std::locale());
     ct.tolower(this->data(), this->data() + this->size());

@@ -106,6 +106,10 @@ class CStdStrT : public std::basic_string<C> {
     // locale.
     CStdStrT& MakeLower();
     CStdStrT& MakeUpper();
+
+    // True when the string and the text are equal ignoring case as the user's language collates
+    // them: CollateIgnoreCase (below) gives 0. A null text counts as empty.
+    bool EqualsNoCase(const C* text) const;
 };
 
 extern template class CStdStrT<char>;

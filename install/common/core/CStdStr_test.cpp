@@ -438,6 +438,27 @@ TEST(CollateIgnoreCase, ClassicLocaleGivesTheResultsOfItsFacets) {
     ExpectCollateCases();
 }
 
+TEST(CStdStr, EqualsNoCaseIsTheCollatingComparison) {
+    struct EqualsCase {
+        const char* text;
+        const char* other;
+        bool equal;
+    };
+    const EqualsCase cases[] = {
+        {"Printers", "PRINTERS", true},
+        {"Printers", "Printer", false},
+        {"", "", true},
+        {"", nullptr, true},
+        {"x", nullptr, false},
+        {"a\xE9", "A\xE9", true},
+        {"ab", "ab ", false},
+    };
+    for (const EqualsCase& c : cases) {
+        EXPECT_EQ(CStdStr(c.text).EqualsNoCase(c.other), c.equal)
+            << c.text << " vs " << (c.other == nullptr ? "(null)" : c.other);
+    }
+}
+
 TEST(CollateLess, MapWalksNamesInDescendingCaseInsensitiveOrder) {
     std::map<CStdStr, int, CollateLess> map;
     map["alpha"] = 1;
