@@ -72,7 +72,7 @@ show_log_since() {
   local since=$1
   printf '\nThe debug log (%s) since the run began, in part:\n' "$debug_log"
   tail -c +"$((since + 1))" "$log_file" | tr -d '\r' |
-    grep -E 'Calling engine with script : |Output log file: |^\[--|Removing|Removed|removed|Deleting|Deleted|deleted|Gui bypassed|invalid product.ini|\(path: |UninstallApp::|\* Finished Uninstallation GUI' || true
+    grep -E 'Calling engine with script : |Output log file: |^\[--|^Uninstalling |^- Component: |Gui bypassed|invalid product.ini|\(path: |UninstallApp::|\* Finished Uninstallation GUI' || true
 }
 
 # Installs the package with the front end, restarting the machine when it asks.
@@ -143,7 +143,8 @@ picture "$screens/gui" "Finish" >/dev/null
 show_log_since "$since"
 restart_when_requested
 run snapshot "$snapshots/gui"
-check_difference installed gui gui-removed "${always_kept[@]}" || true
+printf '\nWhat the run removed:\n'
+"$tool" diff "$snapshots/installed" "$snapshots/gui" | grep -vF "~ files: $debug_log" || true
 check_difference start gui gui "${always_kept[@]}"
 
 section "2. The same with a print job waiting on the printer"
@@ -167,7 +168,11 @@ check_difference start busy busy "${always_kept[@]}" \
   "+ files: C:\\Windows\\System32\\spool\\drivers\\" "the driver's files: the printer that stays uses them" \
   "+ files: C:\\Windows\\Inf\\oem" "the driver's INF file, staged while the driver is installed" \
   "+ files: C:\\Windows\\System32\\VntFiles.ulf	" \
-  "the uninstall log: it keeps the printer and the driver for a later uninstall"
+  "the uninstall log: it keeps the printer and the driver for a later uninstall" \
+  "+ files: C:\\Program Files\\Example Printer\\" \
+  "the uninstaller: it stays while the printer and the driver are installed, to remove them later" \
+  "+ registry: [HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall" \
+  "the product's entry in Add/Remove Programs, which starts that uninstaller"
 
 section "3. Without windows: vantrel-uninstall /S:"
 run queue "$printer" purge
