@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/imagpng.h>
+#include <wx/log.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
@@ -97,6 +99,12 @@ int ScreenshotRecorder::FilterEvent(wxEvent& event) {
 void ScreenshotRecorder::record(wxWindow& window) {
     const std::filesystem::path file = folder_ / FileNameOf(++recorded_, window);
     const wxImage image = GrabWindowImage(window);
+    // NOTE: a box may show before the program loads the toolkit's image handlers (a refusal at
+    // the start), and the toolkit reports a failed save in a box of its own, which nobody answers.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxImage::AddHandler(new wxPNGHandler());
+    }
+    const wxLogNull quiet;
     if (!image.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG)) {
         GetDebugLog() << "ScreenshotRecorder::record: cannot write " << file.string()
                       << std::endl;

@@ -109,4 +109,23 @@ TEST_F(ScreenshotRecorderTest, AWindowsPictureShowsThePanelsInIt) {
     frame->Destroy();
 }
 
+// A refusal box shows before the program loads the toolkit's image handlers.
+TEST_F(ScreenshotRecorderTest, APictureIsSavedBeforeTheImageHandlersAreLoaded) {
+    wxImage::RemoveHandler("PNG file");
+    ASSERT_EQ(wxImage::FindHandler(wxBITMAP_TYPE_PNG), nullptr);
+    ScreenshotRecorder recorder(folder_, 10);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main", wxDefaultPosition, wxSize(200, 120),
+                              wxDEFAULT_FRAME_STYLE, "MAIN");
+    frame->Show();
+    ASSERT_TRUE(guitest::WaitUntilReady(*frame));
+    ASSERT_TRUE(guitest::RunUntil(
+        [&] {
+            return fs::exists(folder_ / "01-MAIN.png") && fs::file_size(folder_ / "01-MAIN.png");
+        },
+        "the frame's picture"));
+    wxImage picture;
+    EXPECT_TRUE(picture.LoadFile((folder_ / "01-MAIN.png").string(), wxBITMAP_TYPE_PNG));
+    frame->Destroy();
+}
+
 }  // namespace
