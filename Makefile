@@ -1,4 +1,5 @@
-# Two entry points: `make demo` runs the main job on the example package,
+# Two entry points: `make demo` runs the main job on the example package (`make demo-uninstall`
+# its second half alone: the Uninstall program's runs),
 # `make check` builds everything with sanitizers and runs every test (each fuzz target over its
 # corpus included). `make screens` writes the GUI tests' reference screenshots anew from what
 # the tests show. `make fuzz` runs each fuzz target for FUZZ_SECONDS with clang's libFuzzer.
@@ -8,7 +9,7 @@ CHECK_BUILD ?= build-check
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps demo check screens bench fuzz build clean format
+.PHONY: deps demo demo-uninstall check screens bench fuzz build clean format
 
 deps:
 	@scripts/install-deps.sh
@@ -19,11 +20,19 @@ build: deps
 	$(CONFIGURE_BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds only the programs the demo runs (no test or benchmark).
+# Builds only the programs the demo runs (no test or benchmark): the engine's install and
+# uninstall through the front end, then the Uninstall program's runs (demo-uninstall), whose
+# pictures go to $(BUILD)/demo-screens.
 demo: deps
 	$(CONFIGURE_BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	@scripts/demo.sh $(BUILD)
+	@scripts/demo-uninstall.sh $(BUILD)
+
+demo-uninstall: deps
+	$(CONFIGURE_BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target demo_programs
+	@scripts/demo-uninstall.sh $(BUILD)
 
 # The tests spend about half their time waiting for the disk (every save is synced): ctest runs
 # twice as many at once as there are build jobs.

@@ -10,69 +10,18 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
-tool="$build/tools/machine/vantrel-machine"
-engine="$build/tools/engine/vantrel-engine"
+# shellcheck source=scripts/demo-common.sh
+source "$repo/scripts/demo-common.sh"
 
 export VANTREL_MACHINE="${2:-$build/demo-machine}"
-rm -rf "$VANTREL_MACHINE"
-# Snapshots are kept outside the machine folder, so that they are not part of what they compare.
 snapshots="$VANTREL_MACHINE.snapshots"
-rm -rf "$snapshots"
-mkdir -p "$snapshots"
-
-run() {
-  printf '\n$ vantrel-machine'
-  printf " '%s'" "$@"
-  printf '\n'
-  "$tool" "$@"
-}
-
-section() {
-  printf '\n== %s\n' "$1"
-}
-
-# The front end with the package's working folder. Prints its output, which is left in
-# last_output; the reboot flag it printed is left in reboot_alert.
-reboot_alert=false
-last_output=""
-engine_run() {
-  printf '\n$ vantrel-engine'
-  printf " '%s'" "$@"
-  printf '\n'
-  local output
-  output=$("$engine" --workdir 'C:\Package\install\x64' "$@") || {
-    printf '%s\n' "$output"
-    return 1
-  }
-  printf '%s\n' "$output"
-  last_output=$output
-  if [[ $output == *"GetRebootAlert: true"* ]]; then
-    reboot_alert=true
-  fi
-}
-
-# Restarts the machine when the last run asked for it.
-reboot_when_asked() {
-  if [[ $reboot_alert == true ]]; then
-    echo "the library asks for a restart"
-    run reboot
-    reboot_alert=false
-  else
-    echo "the library asks for no restart"
-  fi
-}
 
 section "A fresh machine folder with the default image"
-run create "$VANTREL_MACHINE"
-run ls 'C:\'
 # The machine as it starts, to compare with at the end.
-run snapshot "$snapshots/start"
+fresh_machine
 
 section "The example package goes to C:\\Package"
-package=$("$tool" resolve 'C:\Package')
-mkdir -p "$package"
-cp -R "$repo/examples/." "$package/"
-echo "copied examples/ to $package"
+copy_package
 run ls 'c:\package\install\CONFIG\*.INI'
 run ini 'c:\package\install\config\PRODUCT.INI' ARP_Information displayversion
 
@@ -117,39 +66,9 @@ reboot_when_asked
 
 section "What changed on the machine since it was made"
 run snapshot "$snapshots/end"
-printf '\n$ vantrel-machine %s\n' "'diff' '$snapshots/start' '$snapshots/end'"
-"$tool" diff "$snapshots/start" "$snapshots/end" | tee "$snapshots/difference"
-
-# What stays on purpose: a line of the difference that starts with a prefix below is kept for
-# the reason beside it.
-kept=(
-  "+ files: C:\\Documents and Settings\\Admin\\Local Settings\\Temp\\install.log	"
-  "the debug log: it keeps the lines of both runs"
-  "+ files: C:\\Package\\"
+# What stays on purpose, with the reason.
+check_difference start end difference \
+  "+ files: C:\\Documents and Settings\\Admin\\Local Settings\\Temp\\install.log	" \
+  "the debug log: it keeps the lines of both runs" \
+  "+ files: C:\\Package\\" \
   "the example package: this demo copied it to drive C:, the install did not make it"
-)
-unexpected=0
-while IFS= read -r line; do
-  reason=""
-  for ((i = 0; i < ${#kept[@]}; i += 2)); do
-    prefix=${kept[i]}
-    [[ $line == "$prefix"* ]] || continue
-    reason=${kept[i + 1]}
-    break
-  done
-  if [[ -z $reason ]]; then
-    printf 'unexpected change: %s\n' "$line"
-    unexpected=1
-  fi
-  printf '%s\n' "$reason" >>"$snapshots/reasons"
-done <"$snapshots/difference"
-
-section "Kept on purpose, with the reason"
-if [[ -f "$snapshots/reasons" ]]; then
-  grep -v '^$' "$snapshots/reasons" | sort | uniq -c | sed 's/^ *\([0-9]*\) /\1 change(s): /'
-fi
-if ((unexpected)); then
-  echo "the uninstall left changes that are not named above" >&2
-  exit 1
-fi
-echo "nothing else changed"

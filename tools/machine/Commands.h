@@ -5,7 +5,10 @@
 // an exit code. The local machine is the folder of VANTREL_MACHINE (see platform/Machine.h).
 #pragma once
 
+#include <cstdint>
 #include <span>
+
+#include "core/CStdStr.h"
 
 namespace machinetool {
 
@@ -28,7 +31,13 @@ int Reg(Args args);
 int Os(Args args);
 int Service(Args args);
 int ReplaceOnReboot(Args args);
+int RestartRequests(Args args);
 int Reboot(Args args);
+// The error code with its system text, e.g. "1060 The specified service does not exist ...".
+CStdStr ErrorText(uint32_t code);
+
+// SpoolerCommands.cpp: the jobs of a printer's queue.
+int Queue(Args args);
 
 // SnapshotCommands.cpp: "snapshot" of the machine into a host file, "diff" of two.
 int Snapshot(Args args);

@@ -1,4 +1,5 @@
-// The running Windows as the install library sees it: os, service, replace-on-reboot, reboot.
+// The running Windows as the install library sees it: os, service, replace-on-reboot,
+// restart-requests, reboot.
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -38,15 +39,6 @@ const char* ServiceStateName(uint32_t state) {
         return "unknown";
     }
     return kNames[state - platform::kServiceStopped];
-}
-
-// The error code with its system text, e.g. "1060 The specified service does not exist ...".
-CStdStr ErrorText(uint32_t code) {
-    CStdStr text(platform::SystemErrorText(code));
-    text.TrimRight();
-    CStdStr result;
-    result.Format("%u %s", code, text.c_str());
-    return result;
 }
 
 // Prints "<name>: <state>" as the service control manager reports it; false when the service
@@ -91,6 +83,14 @@ void PrintPendingRenames() {
 }
 
 }  // namespace
+
+CStdStr ErrorText(uint32_t code) {
+    CStdStr text(platform::SystemErrorText(code));
+    text.TrimRight();
+    CStdStr result;
+    result.Format("%u %s", code, text.c_str());
+    return result;
+}
 
 // os: the detected Windows, its platform names and the main system folders.
 int Os(Args) {
@@ -156,6 +156,20 @@ int ReplaceOnReboot(Args args) {
         return kExitFailed;
     }
     PrintPendingRenames();
+    return kExitOk;
+}
+
+// restart-requests: the restarts (and shutdowns) that programs asked Windows for since the last
+// start, each as the reboot reports it, or "no restart requested".
+int RestartRequests(Args) {
+    const std::vector<platform::ShutdownRequest> requests = platform::GetShutdownRequests();
+    if (requests.empty()) {
+        std::printf("no restart requested\n");
+    }
+    for (const platform::ShutdownRequest& request : requests) {
+        std::printf("requested: ExitWindowsEx flags 0x%x reason 0x%x\n", request.flags,
+                    request.reason);
+    }
     return kExitOk;
 }
 

@@ -31,7 +31,9 @@ constexpr Command kCommands[] = {
     {"os", "", 0, 0, Os},
     {"service", "<name> query|start|stop", 2, 2, Service},
     {"replace-on-reboot", "<source> [destination]", 1, 2, ReplaceOnReboot},
+    {"restart-requests", "", 0, 0, RestartRequests},
     {"reboot", "", 0, 0, Reboot},
+    {"queue", "<printer> [add <document> | purge]", 1, 3, Queue},
     {"snapshot", "<host file>", 1, 1, Snapshot},
     {"diff", "<host file before> <host file after>", 2, 2, Diff},
 };

@@ -297,7 +297,10 @@ void UninstallApp::CreateMainWindow() {
     }
     const CStdStr title = main->data != nullptr ? main->data->GetCaption() : CStdStr();
     const wxSize size(main->width, main->height);
-    auto* frame = new FrameWindow(this, main, title, wxPoint(main->x, main->y), size, main->style);
+    // The template's size is the size of the frame's inside; the toolkit's default size leaves
+    // the frame its own.
+    auto* frame = new FrameWindow(this, main, title, wxPoint(main->x, main->y), size, main->style,
+                                  FrameWindow::SizeOf::kInside);
     mainWindow_ = frame;
     // The scripts' timers end with the main window: a timer that fired later would run a section
     // against windows that are gone.
@@ -307,11 +310,6 @@ void UninstallApp::CreateMainWindow() {
         }
         event.Skip();
     });
-    // The template's size is the size of the frame's inside; the toolkit's default size leaves
-    // the frame its own.
-    if (size != wxDefaultSize) {
-        frame->SetClientSize(size);
-    }
     frame->Centre(wxBOTH);
     if (!finished_) {
         frame->Show();

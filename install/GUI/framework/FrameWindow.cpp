@@ -20,10 +20,13 @@ constexpr const char* kMainSplitter = "mainSplitter";
 
 FrameWindow::FrameWindow(BaseApp* application, const ControlTemplate* mainTemplate,
                          const CStdStr& title, const wxPoint& position, const wxSize& size,
-                         uint32_t style)
+                         uint32_t style, SizeOf sizeOf)
     : wxFrame(nullptr, wxID_ANY, ToWxString(title), position, size,
               TranslateStyle(StyleKind::kTopLevel, style), "frame"),
       application_(application) {
+    if (sizeOf == SizeOf::kInside && size != wxDefaultSize) {
+        SetClientSize(size);
+    }
     Centre(wxBOTH);
     if (IsRtlLanguage(NlsFile::GetLanguage())) {
         SetRightToLeftLayout(*this);

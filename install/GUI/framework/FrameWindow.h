@@ -32,10 +32,18 @@ class FrameWindow : public wxFrame {
     // The menu command that asks the frame to close.
     static constexpr int kCloseCommand = 1;
 
+    // What the size given to the constructor measures.
+    enum class SizeOf {
+        kFrame,   // the whole frame, its border and caption included
+        kInside,  // the frame's inside (client area)
+    };
+
     // The frame, centred on the screen: title, position and size as given, the template's style
-    // (StyleTranslation). application and mainTemplate may be null.
+    // (StyleTranslation). application and mainTemplate may be null. The frame has its size before
+    // the main control is made, whose scripts (MAIN.Init) may show the frame at once.
     FrameWindow(BaseApp* application, const ControlTemplate* mainTemplate, const CStdStr& title,
-                const wxPoint& position, const wxSize& size, uint32_t style);
+                const wxPoint& position, const wxSize& size, uint32_t style,
+                SizeOf sizeOf = SizeOf::kFrame);
     ~FrameWindow() override;
 
     // The page that holds the main control.

@@ -141,6 +141,17 @@ TEST_F(FrameWindowTest, InARightToLeftLanguageTheFrameIsMirroredAndItsPageIsNot)
     EXPECT_EQ(frame->GetMainControl()->GetPosition().x, frame->GetClientSize().x - 600);
 }
 
+// A script of the main control (MAIN.Init) may show the frame at once: the frame has the inside
+// it was asked for before the control is made, and its host fills it.
+TEST_F(FrameWindowTest, AFrameSizedByItsInsideHasThatInsideBeforeItsMainControlIsMade) {
+    auto* frame = new FrameWindow(&App(), &splitter_, "Uninstall", wxDefaultPosition,
+                                  wxSize(600, 400), kStyle, FrameWindow::SizeOf::kInside);
+    EXPECT_EQ(frame->GetClientSize(), wxSize(600, 400));
+    // The host, which holds the main control, was made as large as the inside.
+    EXPECT_EQ(frame->GetHost()->GetClientSize(), wxSize(600, 400));
+    frame->Destroy();
+}
+
 struct ScreenCase {
     const char* language;
     const char* screen;

@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/imagpng.h>
+#include <wx/log.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
@@ -39,8 +41,9 @@ std::string SafeFileName(const std::string& text) {
 
 }  // namespace
 
-ScreenshotRecorder::ScreenshotRecorder(std::filesystem::path folder, int answerDelayMs)
-    : folder_(std::move(folder)), answerDelayMs_(answerDelayMs) {
+ScreenshotRecorder::ScreenshotRecorder(std::filesystem::path folder, int answerDelayMs,
+                                       int settleDelayMs)
+    : folder_(std::move(folder)), answerDelayMs_(answerDelayMs), settleDelayMs_(settleDelayMs) {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     wxEvtHandler::AddFilter(this);
@@ -83,9 +86,8 @@ int ScreenshotRecorder::FilterEvent(wxEvent& event) {
         return Event_Skip;
     }
     if (IsRecorded(*window) && painted_.insert(window).second) {
-        // Grabbed once the paint this event starts is done.
         wxWeakRef<wxWindow> shown(window);
-        wxTheApp->CallAfter([this, shown] {
+        after(settleDelayMs_, [this, shown] {
             if (shown) {
                 record(*shown);
             }
@@ -97,6 +99,12 @@ int ScreenshotRecorder::FilterEvent(wxEvent& event) {
 void ScreenshotRecorder::record(wxWindow& window) {
     const std::filesystem::path file = folder_ / FileNameOf(++recorded_, window);
     const wxImage image = GrabWindowImage(window);
+    // NOTE: a box may show before the program loads the toolkit's image handlers (a refusal at
+    // the start), and the toolkit reports a failed save in a box of its own, which nobody answers.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxImage::AddHandler(new wxPNGHandler());
+    }
+    const wxLogNull quiet;
     if (!image.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG)) {
         GetDebugLog() << "ScreenshotRecorder::record: cannot write " << file.string()
                       << std::endl;
@@ -107,15 +115,19 @@ void ScreenshotRecorder::record(wxWindow& window) {
 }
 
 void ScreenshotRecorder::answerLater(wxWindow& box) {
-    auto timer = std::make_unique<wxTimer>();
     wxWeakRef<wxWindow> shown(&box);
-    timer->Bind(wxEVT_TIMER, [shown](wxTimerEvent&) {
+    after(answerDelayMs_, [shown] {
         auto* dialog = dynamic_cast<wxDialog*>(shown.get());
         wxWindow* button = dialog != nullptr ? dialog->GetDefaultItem() : nullptr;
         if (dialog != nullptr && dialog->IsModal() && button != nullptr) {
             dialog->EndModal(button->GetId());
         }
     });
-    timer->StartOnce(answerDelayMs_);
-    answerTimers_.push_back(std::move(timer));
+}
+
+void ScreenshotRecorder::after(int delayMs, std::function<void()> action) {
+    auto timer = std::make_unique<wxTimer>();
+    timer->Bind(wxEVT_TIMER, [action = std::move(action)](wxTimerEvent&) { action(); });
+    timer->StartOnce(delayMs);
+    timers_.push_back(std::move(timer));
 }

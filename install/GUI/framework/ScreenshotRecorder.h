@@ -1,7 +1,8 @@
 // ScreenshotRecorder: leaves pictures of what the program shows, for unattended runs.
 //
 // While it lives, each top-level window, page (ChildWindow) and message box is saved after its
-// first paint as "NN-<name>.png" in a host folder, NN counting the windows in the order they were
+// first paint, once its controls have had the time to paint themselves too (kSettleDelayMs), as
+// "NN-<name>.png" in a host folder, NN counting the windows in the order they were
 // first painted (01, 02, ...), the name being the window's name, or its title when the toolkit
 // gave it only a default name, with every character but letters, digits, ".", "-" and "_" as "_".
 // A message box (SystemMessageBox) is then answered with its default button after a delay, so
@@ -15,6 +16,7 @@
 #include <wx/timer.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,10 +27,14 @@ class wxWindow;
 class ScreenshotRecorder : public wxEventFilter {
   public:
     static constexpr int kAnswerDelayMs = 1000;
+    // NOTE: a window's first paint comes before those of its pages and controls (each paints in
+    // its own window of the X server): a picture taken at once shows them black.
+    static constexpr int kSettleDelayMs = 250;
 
-    // Records into the folder (made when missing); boxes are answered answerDelayMs after their
-    // first paint.
-    explicit ScreenshotRecorder(std::filesystem::path folder, int answerDelayMs = kAnswerDelayMs);
+    // Records into the folder (made when missing), each window settleDelayMs after its first
+    // paint; boxes are answered answerDelayMs after their picture.
+    explicit ScreenshotRecorder(std::filesystem::path folder, int answerDelayMs = kAnswerDelayMs,
+                                int settleDelayMs = kSettleDelayMs);
     ~ScreenshotRecorder() override;
     ScreenshotRecorder(const ScreenshotRecorder&) = delete;
     ScreenshotRecorder& operator=(const ScreenshotRecorder&) = delete;
@@ -44,12 +50,15 @@ class ScreenshotRecorder : public wxEventFilter {
   private:
     void record(wxWindow& window);
     void answerLater(wxWindow& box);
+    // Runs the action once, after the delay.
+    void after(int delayMs, std::function<void()> action);
 
     std::filesystem::path folder_;
     int answerDelayMs_;
+    int settleDelayMs_;
     int recorded_ = 0;
     // The windows painted so far; a window leaves the set when it is destroyed, so that a new
     // window at the same address is recorded again.
     std::set<const wxWindow*> painted_;
-    std::vector<std::unique_ptr<wxTimer>> answerTimers_;
+    std::vector<std::unique_ptr<wxTimer>> timers_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/panel.h>
 
 #include <filesystem>
 #include <string>
@@ -86,6 +87,45 @@ TEST_F(ScreenshotRecorderTest, EachWindowIsSavedOnceAfterItsFirstPaintAndABoxIsA
         ++files;
     }
     EXPECT_EQ(files, 2U);
+}
+
+// A window paints before the panels in it: the picture waits for them.
+TEST_F(ScreenshotRecorderTest, AWindowsPictureShowsThePanelsInIt) {
+    ScreenshotRecorder recorder(folder_, 10);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main", wxDefaultPosition, wxSize(200, 120),
+                              wxDEFAULT_FRAME_STYLE, "MAIN");
+    auto* panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 120));
+    panel->SetBackgroundColour(*wxGREEN);
+    frame->Show();
+    ASSERT_TRUE(guitest::WaitUntilReady(*frame));
+    ASSERT_TRUE(guitest::RunUntil([&] { return fs::exists(folder_ / "01-MAIN.png"); },
+                                  "the frame's picture"));
+    wxImage picture;
+    ASSERT_TRUE(picture.LoadFile((folder_ / "01-MAIN.png").string(), wxBITMAP_TYPE_PNG));
+    const int x = picture.GetWidth() / 2;
+    const int y = picture.GetHeight() / 2;
+    EXPECT_EQ(picture.GetGreen(x, y), 255);
+    EXPECT_EQ(picture.GetRed(x, y), 0);
+    frame->Destroy();
+}
+
+// A refusal box shows before the program loads the toolkit's image handlers.
+TEST_F(ScreenshotRecorderTest, APictureIsSavedBeforeTheImageHandlersAreLoaded) {
+    wxImage::RemoveHandler("PNG file");
+    ASSERT_EQ(wxImage::FindHandler(wxBITMAP_TYPE_PNG), nullptr);
+    ScreenshotRecorder recorder(folder_, 10);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main", wxDefaultPosition, wxSize(200, 120),
+                              wxDEFAULT_FRAME_STYLE, "MAIN");
+    frame->Show();
+    ASSERT_TRUE(guitest::WaitUntilReady(*frame));
+    ASSERT_TRUE(guitest::RunUntil(
+        [&] {
+            return fs::exists(folder_ / "01-MAIN.png") && fs::file_size(folder_ / "01-MAIN.png");
+        },
+        "the frame's picture"));
+    wxImage picture;
+    EXPECT_TRUE(picture.LoadFile((folder_ / "01-MAIN.png").string(), wxBITMAP_TYPE_PNG));
+    frame->Destroy();
 }
 
 }  // namespace
