@@ -27,8 +27,8 @@ void InsertFunctions(ScriptFunctionMap& functions, std::span<const FunctionEntry
 // The work of a function, once its count is checked: its result.
 using FunctionWork = int (*)(FunctionCall& call);
 
-// The handler of a function: the count check first (a wrong count logs the spec's count text and
-// gives its wrong-count result, with no other effect), then the work.
+// The handler of a function: the count check first (a wrong count logs the function's count text
+// and gives its wrong-count result, with no other effect), then the work.
 template <const FunctionSpec& spec, FunctionWork work>
 int Handler(std::vector<CStdStr>& args, std::map<CStdStr, CStdStr>& outArgs) {
     FunctionCall call(spec, args, outArgs);
