@@ -101,7 +101,7 @@ gui_uninstall() {
   shift 2
   rm -rf "$shots"
   printf '\n$ VANTREL_SCREENSHOTS=%s vantrel-uninstall' "$shots"
-  printf " '%s'" "$@"
+  if (($#)); then printf " '%s'" "$@"; fi
   printf '   (on a virtual display)\n'
   local status=0
   VANTREL_SCREENSHOTS="$shots" "$repo/scripts/run-gui-tests.sh" \
