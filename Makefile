@@ -1,5 +1,5 @@
 # Two entry points: `make demo` runs the main job on the example package (`make demo-uninstall`
-# the Uninstall program's runs on it),
+# only the Uninstall program's runs on it),
 # `make check` builds everything with sanitizers and runs every test (each fuzz target over its
 # corpus included). `make screens` writes the GUI tests' reference screenshots anew from what
 # the tests show. `make fuzz` runs each fuzz target for FUZZ_SECONDS with clang's libFuzzer.
@@ -21,12 +21,14 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Builds only the programs the demo runs (no test or benchmark): the engine's install and
-# uninstall through the front end. `make demo-uninstall` runs the Uninstall program's runs, whose
-# pictures go to $(BUILD)/demo-screens.
+# uninstall through the front end, then the Uninstall program's runs (through its windows on a
+# virtual display, without them, and on bad input), whose pictures go to $(BUILD)/demo-screens.
+# `make demo-uninstall` runs only the Uninstall program's part.
 demo: deps
 	$(CONFIGURE_BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	@scripts/demo.sh $(BUILD)
+	@scripts/demo-uninstall.sh $(BUILD)
 
 demo-uninstall: deps
 	$(CONFIGURE_BUILD)

@@ -3,7 +3,16 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "core/FileOp.h"
 #include "engine/OwnedTransfer.h"
@@ -114,6 +123,96 @@ TEST(EngineLibraryTest, EveryExportResolves) {
     auto reboot = reinterpret_cast<bool (*)()>(dlsym(library.get(), "GetRebootAlert"));
     ASSERT_NE(reboot, nullptr);
     EXPECT_FALSE(reboot());
+}
+
+// ---- The shared library's unload ----
+
+// The library carries its own copy of the install library and of the platform layer, with state
+// that lasts for the life of a process (the registry's cached stores and their open files, the
+// clock, the machines' wake-up counters). Each run here is one as the Uninstall program makes it:
+// the calling thread holds a load for the run, a thread of its own loads the library again,
+// installs and uninstalls, frees its load and ends, then the calling thread frees its load.
+class EngineLibraryUnloadTest : public EngineRunExportTest {
+  protected:
+    void SetUp() override {
+        EngineRunExportTest::SetUp();
+        // The library's copy of the layer finds the test's machine through the environment.
+        if (const char* machine = std::getenv("VANTREL_MACHINE")) {
+            earlierMachine_ = machine;
+        }
+        setenv("VANTREL_MACHINE", Root().c_str(), 1);
+    }
+
+    void TearDown() override {
+        if (earlierMachine_) {
+            setenv("VANTREL_MACHINE", earlierMachine_->c_str(), 1);
+        } else {
+            unsetenv("VANTREL_MACHINE");
+        }
+        EngineRunExportTest::TearDown();
+    }
+
+    // The files the process has open.
+    static size_t OpenFiles() {
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator("/proc/self/fd")) {
+            ++files;
+        }
+        return files;
+    }
+
+    // True when the install and the uninstall of the run both succeeded.
+    static bool RunTheLibrary() {
+        using Handle = std::unique_ptr<void, int (*)(void*)>;
+        const Handle held(dlopen(VANTREL_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL), &dlclose);
+        if (held == nullptr) {
+            ADD_FAILURE() << dlerror();
+            return false;
+        }
+        bool done = false;
+        std::thread worker([&done] {
+            const Handle library(dlopen(VANTREL_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL), &dlclose);
+            using Run = bool(const char*, const char*, const char*);
+            auto* setWorkingDir =
+                reinterpret_cast<void (*)(const char*)>(dlsym(library.get(), "SetWorkingDirA"));
+            auto* install = reinterpret_cast<Run*>(dlsym(library.get(), "DoInstallA"));
+            auto* uninstall = reinterpret_cast<Run*>(dlsym(library.get(), "DoUninstallA"));
+            if (setWorkingDir == nullptr || install == nullptr || uninstall == nullptr) {
+                return;
+            }
+            setWorkingDir(producttest::kWorkingDir);
+            done = install(kScript, "", kRunLog) && uninstall(kScript, "", kRunLog);
+        });
+        worker.join();
+        return done;
+    }
+
+    static bool IsLoaded() {
+        void* library = dlopen(VANTREL_ENGINE_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+        if (library != nullptr) {
+            dlclose(library);
+        }
+        return library != nullptr;
+    }
+
+  private:
+    std::optional<std::string> earlierMachine_;
+};
+
+TEST_F(EngineLibraryUnloadTest, AnUnloadFreesWhatTheRunsOfTheLibraryKept) {
+    // Whatever the first run leaves open belongs to this process for good; each later run of
+    // the library leaves nothing more.
+    ASSERT_TRUE(RunTheLibrary()) << ReadFile(kRunLog);
+    ASSERT_FALSE(IsLoaded()) << "a thread-local object of the library on this thread keeps it";
+    const size_t files = OpenFiles();
+    ASSERT_TRUE(RunTheLibrary()) << ReadFile(kRunLog);
+    ASSERT_FALSE(IsLoaded());
+    EXPECT_EQ(OpenFiles(), files);
+#if defined(__SANITIZE_ADDRESS__)
+    // Memory that the unloaded copy kept is reachable from nothing now.
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leaks are listed above";
+#endif
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <set>
 #include <thread>
 
+#include "platform/LastingState.h"
+
 namespace platform {
 
 namespace {
@@ -34,11 +36,12 @@ struct ClockState {
     int64_t wallMs = 0;
 };
 
+// Never destroyed but by ReleaseLastingStates: the layer's threads are detached, and one may end
+// while the process exits, after the statics are gone.
+constinit LastingState<ClockState> clockState;
+
 ClockState& State() {
-    // Never destroyed: the layer's threads are detached, and one may end while the process
-    // exits, after the statics are gone.
-    static ClockState* const state = new ClockState;
-    return *state;
+    return clockState.Get();
 }
 
 uint64_t RealTick() {

@@ -25,6 +25,7 @@
 #include "platform/FolderLock.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
+#include "platform/LastingState.h"
 #include "platform/Machine.h"
 #include "platform/StateFile.h"
 
@@ -188,26 +189,53 @@ std::string SharedMemoryName(const fs::path& base) {
     return name.str();
 }
 
+// A counter of one page, shared by every process of the machine folder.
+constexpr size_t kWakeCounterBytes = 4096;
+
+// Used when a machine's counter cannot be mapped: it wakes only the threads of this process.
+constinit std::atomic<uint32_t> fallback{0};
+
+// The wake-up counters of the machine folders by their text; each mapped counter is unmapped
+// with the object.
+struct WakeCounters {
+    WakeCounters() = default;
+    WakeCounters(const WakeCounters&) = delete;
+    WakeCounters& operator=(const WakeCounters&) = delete;
+    ~WakeCounters() {
+        for (auto& [root, counter] : counters) {
+            if (counter != &fallback) {
+                ::munmap(counter, kWakeCounterBytes);
+            }
+        }
+    }
+
+    std::mutex mutex;
+    std::map<std::string, std::atomic<uint32_t>*> counters;
+};
+
+// Never destroyed but by ReleaseLastingStates: a thread of the layer may end, and wake the
+// waiters, while the process exits.
+constinit LastingState<WakeCounters> wakeCounters;
+
 // The wake-up counter of a machine folder, mapped for the life of the process.
 std::atomic<uint32_t>* WakeCounter(const fs::path& root) {
-    // Never destroyed: a thread of the layer may end, and wake the waiters, while the process
-    // exits.
-    static std::mutex& mutex = *new std::mutex;
-    static auto& counters = *new std::map<std::string, std::atomic<uint32_t>*>;
-    std::lock_guard lock(mutex);
+    WakeCounters& state = wakeCounters.Get();
+    std::lock_guard lock(state.mutex);
+    auto& counters = state.counters;
     auto found = counters.find(root.string());
     if (found != counters.end()) {
         return found->second;
     }
-    static std::atomic<uint32_t> fallback{0};
     std::atomic<uint32_t>* counter = &fallback;
     std::error_code error;
     fs::create_directories(root / kFolder, error);
     const int fd = ::open((root / kFolder / "wake").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) {
         struct stat info {};
-        if (::fstat(fd, &info) == 0 && (info.st_size >= 4096 || ::ftruncate(fd, 4096) == 0)) {
-            void* address = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (::fstat(fd, &info) == 0 && (info.st_size >= static_cast<off_t>(kWakeCounterBytes) ||
+                                        ::ftruncate(fd, kWakeCounterBytes) == 0)) {
+            void* address =
+                ::mmap(nullptr, kWakeCounterBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
             if (address != MAP_FAILED) {
                 counter = static_cast<std::atomic<uint32_t>*>(address);
             }

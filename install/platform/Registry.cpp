@@ -13,6 +13,7 @@
 #include "platform/Fonts.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
+#include "platform/LastingState.h"
 #include "platform/Machine.h"
 #include "platform/MachineImage.h"
 #include "platform/Network.h"
@@ -67,8 +68,11 @@ struct RegistryState {
 
 void ForgetFilesAfterFork();
 
+// Never destroyed but by ReleaseLastingStates, like the clock that its callers use.
+constinit LastingState<RegistryState> registryState;
+
 RegistryState& State() {
-    static RegistryState* state = [] {
+    static const bool forkHandlers = [] {
         // A child made by fork gets the parent's open files, whose lock is shared with the
         // parent's: it opens its own on its next call.
         ::pthread_atfork([] { State().mutex.lock(); }, [] { State().mutex.unlock(); },
@@ -76,9 +80,10 @@ RegistryState& State() {
                              State().mutex.unlock();
                              ForgetFilesAfterFork();
                          });
-        return new RegistryState;
+        return true;
     }();
-    return *state;
+    static_cast<void>(forkHandlers);
+    return registryState.Get();
 }
 
 void ForgetFilesAfterFork() {

@@ -9,6 +9,7 @@
 #include "platform/AsciiText.h"
 #include "platform/HandleTable.h"
 #include "platform/LastError.h"
+#include "platform/LastingState.h"
 #include "platform/Machine.h"
 #include "platform/Safer.h"
 
@@ -69,9 +70,11 @@ struct ProcessToken {
     std::map<Luid, std::optional<bool>> changed;  // nullopt: removed
 };
 
+// Used until the process ends.
+constinit LastingState<ProcessToken> processToken;
+
 ProcessToken& TheProcessToken() {
-    static ProcessToken* token = new ProcessToken();  // used until the process ends
-    return *token;
+    return processToken.Get();
 }
 
 bool Fail(uint32_t code) {

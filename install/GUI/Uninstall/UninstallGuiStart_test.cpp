@@ -10,11 +10,13 @@
 #include "Uninstall/UninstallApp.h"
 #include "Uninstall/testsupport/UninstallTest.h"
 #include "core/NlsFile.h"
+#include "core/RebootFlag.h"
 #include "framework/ScriptControl.h"
 #include "framework/TreeControl.h"
 #include "framework/WindowRegistry.h"
 #include "framework/WxBridge.h"
 #include "platform/MessageBox.h"
+#include "platform/Reboot.h"
 
 namespace {
 
@@ -220,15 +222,19 @@ TEST_F(UninstallGuiStartTest, WithoutTheScriptTheWindowIsStillMade) {
     EXPECT_THAT(platform::GetMessageBoxCalls(), IsEmpty());
 }
 
-// A script that ends the application before its main window shows ends the program.
+// A script that ends the application before its main window shows ends the program, as a close
+// of that window does: the log's footer, and the restart the run asked for.
 TEST_F(UninstallGuiStartTest, ExitAppInMainInitEndsTheProgramWithoutAWindow) {
     WriteFixture("uninstall", FixtureTemplates(),
                  "[Version]\nScriptVersion=10.6.0\n[Main.Init]\nExitApp();\n");
+    RebootFlag::Raise();
     EXPECT_FALSE(StartWithFunctions({}));
     EXPECT_EQ(App().GetExitStatus(), UninstallApp::kExitDone);
     EXPECT_TRUE(App().IsFinished());
     EXPECT_TRUE(App().GetMainWindow() == nullptr || !App().GetMainWindow()->IsShown());
     EXPECT_THAT(platform::GetMessageBoxCalls(), IsEmpty());
+    EXPECT_THAT(LinesStartingWith("* Finished Uninstallation GUI : "), testing::SizeIs(1));
+    EXPECT_THAT(platform::GetShutdownRequests(), testing::SizeIs(1));
 }
 
 // What the user sees first, in a language read left to right, one with longer words, and one read

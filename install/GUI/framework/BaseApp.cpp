@@ -8,6 +8,7 @@
 #include "framework/GuiElement.h"
 #include "framework/MessageDialog.h"
 #include "framework/NetworkBrowser.h"
+#include "framework/ScreenshotRecorder.h"
 #include "framework/SystemFileDialog.h"
 #include "framework/SystemMessageBox.h"
 #include "framework/XmlDocument.h"
@@ -41,6 +42,8 @@ bool BaseApp::ExitApp(bool prompt) {
         return false;
     }
     closing_ = true;
+    // The windows leave their pictures before they close, when pictures are being taken.
+    ScreenshotRecorder::TakePictures();
     return top->Close(false);
 }
 

@@ -35,12 +35,14 @@ FrameWindow::FrameWindow(BaseApp* application, const ControlTemplate* mainTempla
     // size event): the main control is mirrored in its width in a right-to-left language.
     host_ = new ChildWindow(this, nullptr, application, wxPoint(0, 0), GetClientSize(),
                             ChildWindow::kDefaultStyle);
-    if (mainTemplate != nullptr) {
-        mainControl_ = mainTemplate->CreateControl(host_, application);
-    }
+    // Bound before the main control is made: its script (MAIN.Init) may end the application at
+    // once, and that close must be the application's, with its question and its last work.
     Bind(wxEVT_CLOSE_WINDOW, &FrameWindow::onClose, this);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { Close(false); }, kCloseCommand);
+    if (mainTemplate != nullptr) {
+        mainControl_ = mainTemplate->CreateControl(host_, application);
+    }
 }
 
 FrameWindow::~FrameWindow() {

@@ -7,6 +7,7 @@
 #include "framework/BaseApp.h"
 #include "framework/ControlTemplate.h"
 #include "framework/ExtendedStyle.h"
+#include "framework/ScreenshotRecorder.h"
 #include "framework/StyleTranslation.h"
 #include "framework/WindowRegistry.h"
 
@@ -92,5 +93,16 @@ void PopupWindow::InitDialog() {
 }
 
 int PopupWindow::ShowModal() {
-    return valid_ ? wxDialog::ShowModal() : 0;
+    if (!valid_) {
+        return 0;
+    }
+    // The windows the dialog covers leave their pictures first, when pictures are being taken.
+    ScreenshotRecorder::TakePictures();
+    return wxDialog::ShowModal();
+}
+
+void PopupWindow::EndModal(int code) {
+    // The dialog leaves its picture as it was at its end (a progress window's gauges far on).
+    ScreenshotRecorder::TakePictures();
+    wxDialog::EndModal(code);
 }

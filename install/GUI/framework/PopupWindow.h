@@ -39,6 +39,8 @@ class PopupWindow : public wxDialog {
     void InitDialog() override;
     // The modal loop's result; 0 at once without content.
     int ShowModal() override;
+    // Ends the modal loop.
+    void EndModal(int code) override;
 
     // Whether the dialog has its content.
     bool IsValid() const { return valid_; }

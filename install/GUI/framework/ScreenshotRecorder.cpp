@@ -2,11 +2,13 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/imagpng.h>
 #include <wx/log.h>
 #include <wx/toplevel.h>
-#include <wx/weakref.h>
+#include <wx/utils.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +41,31 @@ std::string SafeFileName(const std::string& text) {
     return safe.empty() ? "window" : safe;
 }
 
+// How long TakePictures sleeps between two looks at the windows.
+constexpr int kPollMs = 10;
+// How long TakePictures waits for the first paint of a window shown: the window manager maps a
+// window when it has placed it, and a window covered all over gets no paint at all.
+constexpr auto kFirstPaintWait = std::chrono::seconds(1);
+
+// Lets the windows lay themselves out and paint (the toolkit's drawing and the display's expose
+// events) and nothing else: no input, timer or other event of the program runs meanwhile. The
+// layout comes first: a splitter, for one, sizes its panes only when the program is idle.
+void LetWindowsPaint() {
+    if (wxTheApp != nullptr) {
+        wxTheApp->ProcessIdle();
+    }
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop != nullptr) {
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+        return;
+    }
+    // Before the program's main loop (a window shown while the program starts).
+    wxGUIEventLoop loop;
+    loop.YieldFor(wxEVT_CATEGORY_UI);
+}
+
 }  // namespace
+
+ScreenshotRecorder* ScreenshotRecorder::active_ = nullptr;
 
 ScreenshotRecorder::ScreenshotRecorder(std::filesystem::path folder, int answerDelayMs,
                                        int settleDelayMs)
@@ -47,9 +73,13 @@ ScreenshotRecorder::ScreenshotRecorder(std::filesystem::path folder, int answerD
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     wxEvtHandler::AddFilter(this);
+    active_ = this;
 }
 
 ScreenshotRecorder::~ScreenshotRecorder() {
+    if (active_ == this) {
+        active_ = nullptr;
+    }
     wxEvtHandler::RemoveFilter(this);
 }
 
@@ -87,13 +117,82 @@ int ScreenshotRecorder::FilterEvent(wxEvent& event) {
     }
     if (IsRecorded(*window) && painted_.insert(window).second) {
         wxWeakRef<wxWindow> shown(window);
+        pending_.push_back({shown, Clock::now() + std::chrono::milliseconds(settleDelayMs_)});
         after(settleDelayMs_, [this, shown] {
             if (shown) {
-                record(*shown);
+                takeIfPending(shown.get());
             }
         });
     }
     return Event_Skip;
+}
+
+void ScreenshotRecorder::TakePictures() {
+    if (active_ != nullptr) {
+        active_->takePending();
+    }
+}
+
+bool ScreenshotRecorder::awaitsFirstPaint(const wxWindow& window) const {
+    if (!window.IsShownOnScreen()) {
+        return false;
+    }
+    if (IsRecorded(window) && painted_.count(&window) == 0) {
+        return true;
+    }
+    for (const wxWindow* child : window.GetChildren()) {
+        if (!child->IsTopLevel() && awaitsFirstPaint(*child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScreenshotRecorder::awaitsFirstPaint() const {
+    for (const wxWindow* window : wxTopLevelWindows) {
+        if (awaitsFirstPaint(*window)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ScreenshotRecorder::takePending() {
+    const Clock::time_point paintLimit = Clock::now() + kFirstPaintWait;
+    while (awaitsFirstPaint() && Clock::now() < paintLimit) {
+        LetWindowsPaint();
+        wxMilliSleep(kPollMs);
+    }
+    for (;;) {
+        LetWindowsPaint();
+        std::erase_if(pending_, [](const Pending& pending) { return !pending.window; });
+        const auto next = std::min_element(
+            pending_.begin(), pending_.end(),
+            [](const Pending& a, const Pending& b) { return a.due < b.due; });
+        if (next == pending_.end()) {
+            return;
+        }
+        if (Clock::now() < next->due) {
+            wxMilliSleep(kPollMs);
+            continue;
+        }
+        takeIfPending(next->window.get());
+    }
+}
+
+void ScreenshotRecorder::takeIfPending(wxWindow* window) {
+    const auto pending = std::find_if(pending_.begin(), pending_.end(), [window](const Pending& p) {
+        return p.window.get() == window;
+    });
+    if (pending == pending_.end()) {
+        return;
+    }
+    pending_.erase(pending);
+    // A window hidden before its picture shows nothing of its own any more: what the display
+    // holds at its place belongs to other windows.
+    if (window != nullptr && window->IsShownOnScreen()) {
+        record(*window);
+    }
 }
 
 void ScreenshotRecorder::record(wxWindow& window) {

@@ -8,6 +8,10 @@
 // A message box (SystemMessageBox) is then answered with its default button after a delay, so
 // that a run nobody watches never waits for an answer.
 //
+// A program that goes on at once hides, covers or replaces a window before its picture is due:
+// the window layer calls TakePictures before it shows a box or a popup over others, replaces a
+// page, ends a popup or ends the program, so that each picture shows what the window showed.
+//
 // The program makes one when VANTREL_SCREENSHOTS names a folder. GUI thread only.
 #pragma once
 
@@ -15,6 +19,9 @@
 #include <wx/eventfilter.h>
 #include <wx/timer.h>
 
+#include <wx/weakref.h>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,7 +54,24 @@ class ScreenshotRecorder : public wxEventFilter {
 
     int FilterEvent(wxEvent& event) override;
 
+    // With a recorder at work: the windows shown paint, and the pictures not yet taken are taken
+    // now, each once its settle time has passed (the program waits for it). Without one, nothing.
+    static void TakePictures();
+
   private:
+    using Clock = std::chrono::steady_clock;
+    // A window painted whose picture is still to be taken.
+    struct Pending {
+        wxWeakRef<wxWindow> window;
+        Clock::time_point due;
+    };
+
+    // Whether the window, or a window in it that gets a picture, is shown and not yet painted.
+    bool awaitsFirstPaint(const wxWindow& window) const;
+    bool awaitsFirstPaint() const;
+    void takePending();
+    // Takes the picture of the window when it still waits for one.
+    void takeIfPending(wxWindow* window);
     void record(wxWindow& window);
     void answerLater(wxWindow& box);
     // Runs the action once, after the delay.
@@ -60,5 +84,9 @@ class ScreenshotRecorder : public wxEventFilter {
     // The windows painted so far; a window leaves the set when it is destroyed, so that a new
     // window at the same address is recorded again.
     std::set<const wxWindow*> painted_;
+    std::vector<Pending> pending_;
     std::vector<std::unique_ptr<wxTimer>> timers_;
+
+    // The recorder at work, for TakePictures.
+    static ScreenshotRecorder* active_;
 };

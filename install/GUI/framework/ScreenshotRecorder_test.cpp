@@ -31,6 +31,26 @@ class ScreenshotRecorderTest : public guitest::GuiTest {
         fs::remove_all(folder_);
     }
 
+    // A frame named MAIN, filled by a panel of the colour; the panel.
+    static wxPanel* MakeFrameWithPanel(const wxColour& colour) {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Main", wxDefaultPosition, wxSize(200, 120),
+                                  wxDEFAULT_FRAME_STYLE, "MAIN");
+        auto* panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 120));
+        panel->SetBackgroundColour(colour);
+        return panel;
+    }
+
+    // The colour in the middle of the picture.
+    static wxColour MiddleOf(const fs::path& file) {
+        wxImage picture;
+        if (!picture.LoadFile(file.string(), wxBITMAP_TYPE_PNG)) {
+            return wxNullColour;
+        }
+        const int x = picture.GetWidth() / 2;
+        const int y = picture.GetHeight() / 2;
+        return {picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y)};
+    }
+
     fs::path folder_;
 };
 
@@ -92,20 +112,45 @@ TEST_F(ScreenshotRecorderTest, EachWindowIsSavedOnceAfterItsFirstPaintAndABoxIsA
 // A window paints before the panels in it: the picture waits for them.
 TEST_F(ScreenshotRecorderTest, AWindowsPictureShowsThePanelsInIt) {
     ScreenshotRecorder recorder(folder_, 10);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main", wxDefaultPosition, wxSize(200, 120),
-                              wxDEFAULT_FRAME_STYLE, "MAIN");
-    auto* panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 120));
-    panel->SetBackgroundColour(*wxGREEN);
+    wxWindow* frame = MakeFrameWithPanel(*wxGREEN)->GetParent();
     frame->Show();
-    ASSERT_TRUE(guitest::WaitUntilReady(*frame));
+    ASSERT_TRUE(guitest::WaitUntilReady(*static_cast<wxFrame*>(frame)));
     ASSERT_TRUE(guitest::RunUntil([&] { return fs::exists(folder_ / "01-MAIN.png"); },
                                   "the frame's picture"));
-    wxImage picture;
-    ASSERT_TRUE(picture.LoadFile((folder_ / "01-MAIN.png").string(), wxBITMAP_TYPE_PNG));
-    const int x = picture.GetWidth() / 2;
-    const int y = picture.GetHeight() / 2;
-    EXPECT_EQ(picture.GetGreen(x, y), 255);
-    EXPECT_EQ(picture.GetRed(x, y), 0);
+    EXPECT_EQ(MiddleOf(folder_ / "01-MAIN.png"), *wxGREEN);
+    frame->Destroy();
+}
+
+// The program hides or replaces a window at once: the picture is taken before, and shows it.
+TEST_F(ScreenshotRecorderTest, TakePicturesSavesAWindowBeforeTheProgramChangesIt) {
+    ScreenshotRecorder recorder(folder_, 10);
+    wxPanel* panel = MakeFrameWithPanel(*wxBLUE);
+    wxWindow* frame = panel->GetParent();
+    frame->Show();
+    // Not one turn of the event loop since the window was shown.
+    ScreenshotRecorder::TakePictures();
+    ASSERT_TRUE(fs::exists(folder_ / "01-MAIN.png"));
+    panel->SetBackgroundColour(*wxRED);
+    panel->Refresh();
+    frame->Hide();
+    guitest::RunFor([] { return false; }, 400);
+
+    EXPECT_EQ(MiddleOf(folder_ / "01-MAIN.png"), *wxBLUE);
+    EXPECT_FALSE(fs::exists(folder_ / "02-MAIN.png"));
+    frame->Destroy();
+}
+
+// A window hidden before its picture is due leaves none: the display holds other windows there.
+TEST_F(ScreenshotRecorderTest, AWindowHiddenBeforeItsPictureLeavesNone) {
+    ScreenshotRecorder recorder(folder_, 10, 1000);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main", wxDefaultPosition, wxSize(200, 120),
+                              wxDEFAULT_FRAME_STYLE, "MAIN");
+    frame->Show();
+    ASSERT_TRUE(guitest::WaitUntilReady(*frame));
+    frame->Hide();
+    guitest::RunFor([] { return false; }, 1300);
+    ScreenshotRecorder::TakePictures();
+    EXPECT_FALSE(fs::exists(folder_ / "01-MAIN.png"));
     frame->Destroy();
 }
 

@@ -13,6 +13,7 @@
 #include "framework/BaseApp.h"
 #include "framework/CellReference.h"
 #include "framework/ControlTemplate.h"
+#include "framework/ScreenshotRecorder.h"
 #include "framework/ScriptActions.h"
 #include "framework/SplitterWindow.h"
 #include "framework/WindowRegistry.h"
@@ -249,6 +250,8 @@ bool ScriptControl::RunEnableControls(const CStdStr& window) {
 
 void ScriptControl::ChangeWindow(wxWindow* runner, const CStdStr& name, const CStdStr& place,
                                  bool capture) {
+    // The window replaced leaves its picture first, when pictures are being taken.
+    ScreenshotRecorder::TakePictures();
     BaseApp* application = State().application;
     wxWindow* window = WindowRegistry::FindWindow(name);
     if (window == nullptr && application != nullptr) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/DebugLog.h"
+#include "framework/ScreenshotRecorder.h"
 #include "framework/WxBridge.h"
 
 namespace {
@@ -178,6 +179,8 @@ SystemMessageBox::SystemMessageBox(wxWindow* owner, const platform::MessageBoxCa
 }
 
 int SystemMessageBox::Run() {
+    // The windows the box covers leave their pictures first, when pictures are being taken.
+    ScreenshotRecorder::TakePictures();
     const Button* button = FindButton(ShowModal());
     return button != nullptr ? button->answer : 0;
 }
