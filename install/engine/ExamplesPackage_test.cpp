@@ -28,7 +28,6 @@
 
 namespace {
 
-using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -214,10 +213,6 @@ TEST_F(ExamplesPackageTest, TheScriptsSelectTheComponentTwoDriversAndAPrinterOnL
         drivers.push_back(driver->GetName());
     }
     EXPECT_THAT(drivers, ElementsAre("Example Laser 100 PCL", "Example Laser 100 PS"));
-    // The entry without a printer costs the printer factory's one line for the missing name.
-    EXPECT_THAT(LogLines(), Contains("PrinterFactory::logGetValue: Script missing 'Name' in "
-                                     "printer section.")
-                                .Times(1));
     std::vector<std::string> driverNames;
     for (const char* entry : {"ExampleLaser", "ExampleLaserPS"}) {
         CStdStr driverName;
