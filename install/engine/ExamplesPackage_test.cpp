@@ -107,8 +107,9 @@ TEST_F(ExamplesPackageTest, MessagesInTwoLanguages) {
     // The German file is UTF-16LE, as translators deliver it.
     ASSERT_TRUE(NlsFile::InitializeFromFiles(nls, "de_DE"));
     EXPECT_EQ(NlsFile::GetLanguage(), "de");
-    EXPECT_EQ(NlsFile::GetString("Components.Drivers"),
-              "Druckertreiber f\xc3\xbcr den Example Laser 100");
+    EXPECT_EQ(NlsFile::GetString("Components.Drivers"), "Druckertreiber");
+    EXPECT_EQ(NlsFile::GetString("Uninstall.NothingChecked"),
+              "W\xc3\xa4hlen Sie mindestens eine Komponente zum Entfernen.");
     EXPECT_EQ(NlsFile::GetString("INSTALL_DONE"), "Beispiel-Druckersoftware ist installiert.");
 }
 
