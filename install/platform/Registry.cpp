@@ -886,6 +886,41 @@ uint32_t DeleteRegValue(RegKey key, std::string_view name) {
     });
 }
 
+uint32_t DeleteRegValueAndCount(RegKey key, std::string_view name, uint32_t* subKeys,
+                                uint32_t* values, bool* counted) {
+    if (subKeys == nullptr || values == nullptr || counted == nullptr) {
+        return kErrorInvalidParameter;
+    }
+    *counted = false;
+    std::lock_guard lock(State().mutex);
+    Target target;
+    if (uint32_t error = GetTarget(key, &target)) {
+        return error;
+    }
+    return target.store->Change([&](RegistryStore::Writer& writer) {
+        RegistryKeyNode* node = Locate(target);
+        if (node == nullptr) {
+            return MissingKey(target);
+        }
+        const uint32_t granted = Granted(target, *node);
+        uint32_t result = kErrorAccessDenied;
+        if ((granted & kKeySetValue) == kKeySetValue) {
+            result = kErrorFileNotFound;
+            if (node->FindValue(name) != nullptr) {
+                writer.Record(RegistryRecord{
+                    RegistryRecord::kDeleteValue, node->Path(), std::string(name), 0, {}});
+                result = 0u;
+            }
+        }
+        if ((granted & kKeyQueryValue) == kKeyQueryValue) {
+            *subKeys = static_cast<uint32_t>(node->SubKeys().size());
+            *values = static_cast<uint32_t>(node->Values().size());
+            *counted = true;
+        }
+        return result;
+    });
+}
+
 uint32_t DeleteRegKey(RegKey parent, std::string_view subKey) {
     std::lock_guard lock(State().mutex);
     Target target;
