@@ -148,7 +148,7 @@ TEST_F(ExamplesPackageTest, TheUtilityComponentHasFilesRegistryValuesAndAShortcu
     EXPECT_EQ(uninstaller->GetInstallSet().GetCount(), 2);
 }
 
-TEST_F(ExamplesPackageTest, DriversIniAndTheDriverInfDescribeOneModel) {
+TEST_F(ExamplesPackageTest, DriversIniAndTheDriverInfDescribeOneModelWithTwoStreams) {
     ASSERT_TRUE(DriversIni::Initialize(Config("Drivers.ini"), nullptr));
     std::vector<CStdStr> models;
     DriversIni::GetModels(models, "");
@@ -156,8 +156,13 @@ TEST_F(ExamplesPackageTest, DriversIniAndTheDriverInfDescribeOneModel) {
     CStdStr value;
     ASSERT_TRUE(DriversIni::GetDriverName(kModel, "PCL", value));
     EXPECT_EQ(value, "Example Laser 100 PCL");
-    ASSERT_TRUE(DriversIni::GetInfName(kModel, "", value));
-    EXPECT_EQ(value, "exlaser.inf");
+    ASSERT_TRUE(DriversIni::GetDriverName(kModel, "PS", value));
+    EXPECT_EQ(value, "Example Laser 100 PS");
+    EXPECT_EQ(DriversIni::GetDefaultStream(kModel), "PCL");
+    for (const char* stream : {"", "PCL", "PS"}) {
+        ASSERT_TRUE(DriversIni::GetInfName(kModel, stream, value)) << stream;
+        EXPECT_EQ(value, "exlaser.inf") << stream;
+    }
     EXPECT_EQ(DriversIni::GetValue(kModel, "NWLevel"), "2");
 
     const InfFile inf(std::string(kDriverFolder) + "\\exlaser.inf");
@@ -169,13 +174,15 @@ TEST_F(ExamplesPackageTest, DriversIniAndTheDriverInfDescribeOneModel) {
         EXPECT_TRUE(std::filesystem::exists(HostPath(std::string(kDriverFolder) + "\\" + name)))
             << name;
     }
+    // Both driver names of the INF cut at their stream word name the one model.
     ModelRecordList records;
     DriverInfCatalog::ReadInf(PathObject(inf.GetFileName()), records);
     ASSERT_EQ(records.GetRecords().size(), 1u);
     EXPECT_EQ(records.GetRecords()[0]->GetModelName(), kModel);
+    EXPECT_EQ(records.GetRecords()[0]->GetValue("Streams"), "PCL,PS");
 }
 
-TEST_F(ExamplesPackageTest, TheScriptsSelectTheComponentTheDriverAndAPrinterOnLpt1) {
+TEST_F(ExamplesPackageTest, TheScriptsSelectTheComponentTwoDriversAndAPrinterOnLpt1) {
     const std::string install = std::string(kWorkingDir) + "\\install.isf";
     const std::string uninstall = std::string(kWorkingDir) + "\\uninstall.isf";
     EXPECT_TRUE(ValidateScriptA(install.c_str()));
@@ -183,9 +190,14 @@ TEST_F(ExamplesPackageTest, TheScriptsSelectTheComponentTheDriverAndAPrinterOnLp
     const IniFile script(install, false);
     EXPECT_THAT(Keys(script.GetSection("Install")),
                 ElementsAre("Language=en", "Utility=1", "Drivers=1"));
-    EXPECT_THAT(Keys(script.GetSection("Drivers")), ElementsAre("ExampleLaser=1"));
+    EXPECT_THAT(Keys(script.GetSection("Drivers")),
+                ElementsAre("ExampleLaser=1", "ExampleLaserPS=1"));
     EXPECT_EQ(script.GetValue("ExampleLaser", "Port"), "LPT1:");
     EXPECT_EQ(script.GetValue("ExampleLaser", "Model"), kModel);
+    // The PostScript entry has no printer keys: it installs its driver alone.
+    EXPECT_EQ(script.GetValue("ExampleLaserPS", "Model"), kModel);
+    EXPECT_EQ(script.GetValue("ExampleLaserPS", "Name"), "");
+    EXPECT_EQ(script.GetValue("ExampleLaserPS", "Port"), "");
 
     // The engine prepares the install run: product.ini, Drivers.ini, the map, the components.
     Engine engine(install, "", "");
@@ -196,9 +208,19 @@ TEST_F(ExamplesPackageTest, TheScriptsSelectTheComponentTheDriverAndAPrinterOnLp
         components.push_back(component->GetName());
     }
     EXPECT_THAT(components, ElementsAre("Utility", "Uninstaller"));
-    CStdStr driverName;
-    EXPECT_TRUE(DriversIni::GetDriverName(script.GetValue("ExampleLaser", "Model"),
-                                          script.GetValue("ExampleLaser", "Stream"), driverName));
+    std::vector<std::string> drivers;
+    for (const auto& driver : engine.GetDrivers()) {
+        drivers.push_back(driver->GetName());
+    }
+    EXPECT_THAT(drivers, ElementsAre("Example Laser 100 PCL", "Example Laser 100 PS"));
+    std::vector<std::string> driverNames;
+    for (const char* entry : {"ExampleLaser", "ExampleLaserPS"}) {
+        CStdStr driverName;
+        EXPECT_TRUE(DriversIni::GetDriverName(script.GetValue(entry, "Model"),
+                                              script.GetValue(entry, "Stream"), driverName))
+            << entry;
+        driverNames.push_back(driverName + "=1");
+    }
     // The uninstall run prepares with the uninstall component file for every component.
     Engine removalEngine(uninstall, "", "");
     ASSERT_TRUE(removalEngine.Initialize(true)) << ::testing::PrintToString(LogLines());
@@ -206,7 +228,7 @@ TEST_F(ExamplesPackageTest, TheScriptsSelectTheComponentTheDriverAndAPrinterOnLp
     ASSERT_NE(common, nullptr);
     EXPECT_EQ(common->GetFileName(), Config("Uninstall.cif"));
     const IniFile removal(uninstall, false);
-    EXPECT_THAT(Keys(removal.GetSection("Drivers")), ElementsAre(driverName + "=1"));
+    EXPECT_EQ(Keys(removal.GetSection("Drivers")), driverNames);
     EXPECT_THAT(Keys(removal.GetSection("Printers")),
                 ElementsAre(script.GetValue("ExampleLaser", "Name") + "=1"));
 }
@@ -225,7 +247,7 @@ TEST_F(ExamplesPackageTest, TheFrontEndQueriesAnswerForThePackage) {
     char folder[64];
     ASSERT_EQ(GetModelInfoA(kModel, 0, &nwLevel, streams, sizeof streams, folder, sizeof folder),
               0);
-    EXPECT_STREQ(streams, "PCL\n");
+    EXPECT_STREQ(streams, "PCL\nPS\n");
     EXPECT_STREQ(folder, kDriverFolder);
     EXPECT_EQ(nwLevel, 2);
 

@@ -192,7 +192,8 @@ class UninstallLog : public IniFile {
     void collectInstallers(const CStdStr& section, const CStdStr& component, CStdStringList& list);
     // The number of (installer, component) pairs, the root included, whose section of the kind
     // holds the item, over every installer that the log names: in the root's entries and in any
-    // InstalledBy list. 0 means no logged component holds the item any more.
+    // InstalledBy list, plus each printer's and printer driver's section ("Driver <name>", outside
+    // the tree) of the kind that holds it. 0 means no logged component holds the item any more.
     int GetItemRefCount(int kind, const CStdStr& item);
     // Turns a component logged separately by several installers into the one shared component:
     // each installer's sections join the shared ones and its root entry goes.

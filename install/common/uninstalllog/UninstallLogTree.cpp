@@ -333,6 +333,17 @@ void SplitFolded(std::string_view entry, std::string& name, std::string& install
     installer.assign(Trimmed(rest.substr(0, rest.find(','))));
 }
 
+// Whether a folded section name is the item section of a printer's or a printer driver's
+// pseudo-component ("Driver <name>" with the suffix, never qualified). Those components are
+// never listed in the tree, so no walk from the root reaches them.
+bool IsPrinterOrDriverSection(std::string_view name, std::string_view suffix) {
+    if (suffix.empty() || name.size() < suffix.size() ||
+        name.substr(name.size() - suffix.size()) != suffix) {
+        return false;
+    }
+    return name.rfind("driver ", 0) == 0 || name.rfind("printer ", 0) == 0;
+}
+
 }  // namespace
 
 int UninstallLog::GetItemRefCount(int kind, const CStdStr& item) {
@@ -385,7 +396,12 @@ int UninstallLog::GetItemRefCount(int kind, const CStdStr& item) {
         }
     }
     installers.insert(index_->ListedInstallers().begin(), index_->ListedInstallers().end());
-    int count = 0;
+    // A printer driver's items (its staged INF file, which drivers of one INF share) count for
+    // as long as the driver's own section holds them.
+    int count = static_cast<int>(
+        std::count_if(holders.begin(), holders.end(), [&](const std::string& holder) {
+            return IsPrinterOrDriverSection(holder, suffix);
+        }));
     for (const std::string& each : installers) {
         count += countInView(kind, holders, each);
     }

@@ -260,6 +260,36 @@ TEST_F(UninstallLogTreeTest, ItemOfAnotherProductsSharedComponentStillCounts) {
     EXPECT_EQ(log_.GetItemRefCount(kItemFile, "C:\\common.dll"), 1);
 }
 
+// Two drivers of one INF log the same staged copy; removing one driver leaves it to the other.
+TEST_F(UninstallLogTreeTest, ADriversStagedInfCountsWhileAnotherDriverHoldsIt) {
+    log_.SetInstaller("");
+    Use("[Install]\nUtility,ProdA=1\n"
+        "[Driver Laser PCL_Files]\nC:\\WINDOWS\\Inf\\oem0.inf=1\n"
+        "[Driver Laser PS_Files]\nC:\\WINDOWS\\Inf\\oem0.inf=1\n"
+        "[Printer Laser_Reg]\nHKLM,Software\\Laser,Port=1\n"
+        "[Driver Laser PS_Files,ProdA]\nqualified.inf=1\n"
+        "[DriverListNew_Special,ProdA]\nLaser PCL=1\n");
+    static const struct {
+        int kind;
+        const char* item;
+        int count;
+    } kCases[] = {
+        {kItemFile, "c:\\windows\\inf\\OEM0.INF", 2},
+        {kItemRegValue, "HKLM,Software\\Laser,Port", 1},
+        // Pseudo-component sections are never qualified, and the driver lists hold no items.
+        {kItemFile, "qualified.inf", 0},
+        {kItemSpecial, "Laser PCL", 0},
+        {kItemRegValue, "C:\\WINDOWS\\Inf\\oem0.inf", 0},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(log_.GetItemRefCount(c.kind, c.item), c.count) << c.item;
+    }
+    ASSERT_TRUE(log_.RemoveItem(kItemFile, "Driver Laser PS", "C:\\WINDOWS\\Inf\\oem0.inf"));
+    EXPECT_EQ(log_.GetItemRefCount(kItemFile, "C:\\WINDOWS\\Inf\\oem0.inf"), 1);
+    ASSERT_TRUE(log_.RemoveItem(kItemFile, "Driver Laser PCL", "C:\\WINDOWS\\Inf\\oem0.inf"));
+    EXPECT_EQ(log_.GetItemRefCount(kItemFile, "C:\\WINDOWS\\Inf\\oem0.inf"), 0);
+}
+
 TEST_F(UninstallLogTreeTest, ShareComponentJoinsTheInstallersSections) {
     log_.SetInstaller("ProdB");
     Use("[Install]\nC,ProdA=1\n[C_Files,ProdA]\na.dll=1\nsame.dll=1\n"
