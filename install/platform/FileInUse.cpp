@@ -1,8 +1,14 @@
 #include "platform/FileInUse.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +20,7 @@
 #include "platform/Machine.h"
 #include "platform/NameCache.h"
 #include "platform/StateFile.h"
+#include "platform/TestReset.h"
 
 namespace platform {
 
@@ -25,6 +32,7 @@ namespace fs = std::filesystem;
 // the path relative to the machine folder when it lies inside it, else absolute.
 constexpr const char* kMarksFile = "files-in-use.txt";
 constexpr const char* kLockFile = "files-in-use.lock";
+constexpr const char* kCountFile = "files-in-use.count";
 
 struct Mark {
     FileUse use;
@@ -104,6 +112,111 @@ uint32_t WriteMarks(const fs::path& root, const std::vector<Mark>& marks) {
     return StateFile::Save(file, out.str());
 }
 
+using Marks = std::shared_ptr<const std::vector<Mark>>;
+
+// The marks of the machine folder as a process last read them, kept while they are unchanged, so
+// that the check each file function makes needs no read of the marks file.
+//
+// Every change of the marks file raises a count kept in the file kCountFile of the machine
+// folder, which each process maps into its memory: after the marks file has been replaced, under
+// the marks lock (ChangeMarks). A reader takes the count before it reads the marks file and keeps
+// the marks with it; while the count is the same the marks file is too. (A reader that took the
+// count before a change and read the file after it keeps the new marks with the old count, and
+// reads them once more next time.) When the count file cannot be made or mapped, every check
+// reads the marks file, as without the cache.
+// NOTE: only changes through this layer raise the count: a marks file edited by hand, or a
+// machine folder removed and made again while a process runs, is seen by processes started
+// afterwards.
+class MarksCache {
+  public:
+    static MarksCache& Instance() {
+        static MarksCache cache;
+        [[maybe_unused]] static const bool registered = RegisterTestReset(&Reset);
+        return cache;
+    }
+
+    ~MarksCache() { Unmap(); }
+
+    // The marks of the machine folder `root` as they stand now.
+    Marks Current(const fs::path& root);
+    // After the marks file of `root` was changed (or a change of it was tried): raises the count.
+    void Changed(const fs::path& root);
+
+  private:
+    static void Reset() { Instance().Forget(); }
+    void Forget() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Unmap();
+    }
+    // The count of `root`, mapped when it is not yet; null when it cannot be. The caller holds
+    // mutex_.
+    uint64_t* Count(const fs::path& root);
+    void Unmap();
+
+    std::mutex mutex_;
+    std::string root_;           // the machine folder mapped (empty: none)
+    uint64_t* count_ = nullptr;  // the mapped count, used through std::atomic_ref
+    uint64_t seen_ = 0;          // the count with which marks_ was read
+    Marks marks_;                // null: not read since the mapping was made
+};
+
+uint64_t* MarksCache::Count(const fs::path& root) {
+    if (count_ != nullptr && root.native() == root_) {
+        return count_;
+    }
+    Unmap();
+    const int fd = ::open((root / kCountFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return nullptr;
+    }
+    // A new count file is made 8 bytes long (by each process that finds it shorter: extending
+    // it only adds zeros).
+    struct stat info {};
+    void* address = MAP_FAILED;
+    if (::fstat(fd, &info) == 0 && (info.st_size >= static_cast<off_t>(sizeof(uint64_t)) ||
+                                    ::ftruncate(fd, sizeof(uint64_t)) == 0)) {
+        address = ::mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    }
+    ::close(fd);
+    if (address == MAP_FAILED) {
+        return nullptr;
+    }
+    count_ = static_cast<uint64_t*>(address);
+    root_ = root.native();
+    return count_;
+}
+
+void MarksCache::Unmap() {
+    if (count_ != nullptr) {
+        ::munmap(count_, sizeof(uint64_t));
+        count_ = nullptr;
+    }
+    root_.clear();
+    marks_.reset();
+}
+
+Marks MarksCache::Current(const fs::path& root) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint64_t* count = Count(root);
+    if (count == nullptr) {
+        return std::make_shared<const std::vector<Mark>>(ReadMarks(root));
+    }
+    const uint64_t now = std::atomic_ref<uint64_t>(*count).load(std::memory_order_acquire);
+    if (!marks_ || now != seen_) {
+        marks_ = std::make_shared<const std::vector<Mark>>(ReadMarks(root));
+        seen_ = now;
+    }
+    return marks_;
+}
+
+void MarksCache::Changed(const fs::path& root) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (uint64_t* count = Count(root)) {
+        std::atomic_ref<uint64_t>(*count).fetch_add(1, std::memory_order_acq_rel);
+    }
+    marks_.reset();
+}
+
 // Holds the machine folder's marks lock (between processes) and the process's lock (between
 // threads) while marks are read and rewritten.
 class MarksLock {
@@ -129,7 +242,12 @@ uint32_t ChangeMarks(const fs::path& root, Change change) {
         return error;
     }
     std::vector<Mark> marks = ReadMarks(root);
-    return change(marks) ? WriteMarks(root, marks) : kErrorSuccess;
+    if (!change(marks)) {
+        return kErrorSuccess;
+    }
+    const uint32_t error = WriteMarks(root, marks);
+    MarksCache::Instance().Changed(root);
+    return error;
 }
 
 // Marks match ignoring case, as Windows finds names.
@@ -208,7 +326,7 @@ std::mutex& InjectionMutex() {
 // The holds read by a live HoldsReadOnce of this thread (nullopt: none lives, or not read yet).
 struct HoldsOfCall {
     int depth = 0;
-    std::optional<std::vector<Mark>> marks;
+    Marks marks;
 };
 thread_local HoldsOfCall holdsOfCall;
 
@@ -221,8 +339,9 @@ thread_local HoldsOfCall holdsOfCall;
 // ended always could.
 template <typename Change>
 uint32_t ChangeExistingMarks(const fs::path& root, Change change) {
-    const bool none = holdsOfCall.depth > 0 && holdsOfCall.marks ? holdsOfCall.marks->empty()
-                                                                 : ReadMarks(root).empty();
+    const bool none = holdsOfCall.depth > 0 && holdsOfCall.marks
+                          ? holdsOfCall.marks->empty()
+                          : MarksCache::Instance().Current(root)->empty();
     if (none) {
         return kErrorSuccess;
     }
@@ -231,15 +350,14 @@ uint32_t ChangeExistingMarks(const fs::path& root, Change change) {
 
 bool FindUse(const std::string& hostPath, FileUse* use) {
     const fs::path& root = Machine::Local().Root();
-    std::vector<Mark> read;
-    const std::vector<Mark>* marks = &read;
+    Marks marks;
     if (holdsOfCall.depth > 0) {
         if (!holdsOfCall.marks) {
-            holdsOfCall.marks = ReadMarks(root);
+            holdsOfCall.marks = MarksCache::Instance().Current(root);
         }
-        marks = &*holdsOfCall.marks;
+        marks = holdsOfCall.marks;
     } else {
-        read = ReadMarks(root);
+        marks = MarksCache::Instance().Current(root);
     }
     for (const Mark& mark : *marks) {
         if (SamePath(mark.host, hostPath)) {
@@ -359,7 +477,7 @@ bool IsFileInUse(std::string_view path, FileUse* use) {
 bool IsFolderInUse(std::string_view folder) {
     const fs::path root = Machine::Local().Root();
     const std::string host = HostPath(folder);
-    for (const Mark& mark : ReadMarks(root)) {
+    for (const Mark& mark : *MarksCache::Instance().Current(root)) {
         if (IsUnder(mark.host, host)) {
             return true;
         }

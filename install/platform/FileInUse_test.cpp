@@ -65,6 +65,28 @@ TEST_F(FileInUseTest, AnotherProcessSeesTheMarks) {
     EXPECT_TRUE(DeleteFile("C:\\app\\prog.exe"));
 }
 
+// The marks a process has read serve its later checks only while no process changed them: a
+// hold that another process places or ends after this one checked is seen at the next check.
+TEST_F(FileInUseTest, AHoldPlacedOrEndedByAnotherProcessIsSeenAtTheNextCheck) {
+    const auto inChild = [](bool (*step)()) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::_exit(step() ? 0 : 1);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    };
+    EXPECT_EQ(CheckFileAccess("C:\\app\\prog.exe", FileAccess::kDelete), 0u);
+    ASSERT_TRUE(inChild([] { return MarkFileInUse("C:\\app\\prog.exe", kUseLoadedImage); }));
+    EXPECT_EQ(CheckFileAccess("C:\\app\\prog.exe", FileAccess::kDelete), kErrorAccessDenied);
+    EXPECT_TRUE(IsFolderInUse("C:\\app"));
+    ASSERT_TRUE(inChild([] { return ClearFileInUse("C:\\app\\prog.exe"); }));
+    EXPECT_EQ(CheckFileAccess("C:\\app\\prog.exe", FileAccess::kDelete), 0u);
+    EXPECT_FALSE(IsFolderInUse("C:\\app"));
+    EXPECT_TRUE(DeleteFile("C:\\app\\prog.exe"));
+}
+
 TEST_F(FileInUseTest, RenamesAndDeletesCarryOrEndTheHold) {
     ASSERT_TRUE(MarkFileInUse("C:\\app\\prog.exe", kUseLoadedImage));
     ASSERT_TRUE(MoveFile("C:\\app\\prog.exe", "C:\\app\\old.exe"));

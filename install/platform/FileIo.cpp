@@ -268,11 +268,14 @@ void Invalidate(const std::string& host) {
     NameCache::Instance().Invalidate(PathResolver::ParentOf(host));
 }
 
-// The stat of the folder that holds a host path, taken before the layer adds an entry to it;
-// zeroed when it cannot be had (then the cache drops the folder).
+// The stat of the folder that holds a host path, taken before the layer adds or removes an entry
+// of it, for the name cache's listing of the folder (NameCache::Added, Removed); zeroed when it
+// cannot be had, and when the cache keeps no listing of the folder (NameCache::Keeps): no stat is
+// then needed, and a zeroed one makes the cache drop a listing that a lookup made meanwhile.
 struct stat ParentStat(const std::string& host) {
     struct stat parent {};
-    if (::stat(std::string(PathResolver::ParentOf(host)).c_str(), &parent) != 0) {
+    const std::string_view folder = PathResolver::ParentOf(host);
+    if (!NameCache::Instance().Keeps(folder) || ::stat(std::string(folder).c_str(), &parent) != 0) {
         parent = {};
     }
     return parent;

@@ -17,6 +17,14 @@ namespace {
 constexpr std::size_t kMaxFolders = 512;
 // A folder changed less than this before its scan may change again without a new time stamp.
 constexpr int64_t kRacyWindowNs = 100'000'000;
+// A listing that the layer's own changes have kept up to date through more changes than an
+// eighth of its names, plus a few, with no lookup served in between, is dropped: keeping it costs
+// a stat of the folder per change, reading it again at a later lookup costs one read of its names
+// (a few names cost less than one stat), so dropping it then never costs more than keeping it
+// for good would, and a folder emptied or filled by names in their exact case needs no stat of it
+// per file.
+constexpr std::size_t kUnusedChangesShare = 8;
+constexpr std::size_t kUnusedChangesMin = 16;
 
 char32_t FoldCodePoint(char32_t cp) {
     if (cp >= 'A' && cp <= 'Z') {
@@ -183,6 +191,7 @@ bool NameCache::Find(std::string_view dir, const struct stat& dirStat, std::stri
         if (folder == nullptr) {
             return false;
         }
+        folder->unusedChanges = 0;
         const auto found = folder->names.find(folded);
         if (found != folder->names.end()) {
             const std::vector<std::string>& variants = found->second;
@@ -201,6 +210,20 @@ bool NameCache::Find(std::string_view dir, const struct stat& dirStat, std::stri
         folder = Scan(std::string(dir));
         scanned = true;
     }
+}
+
+bool NameCache::Keeps(std::string_view dir) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto cached = folders_.find(dir);
+    if (cached == folders_.end()) {
+        return false;
+    }
+    const Folder& folder = cached->second;
+    if (folder.unusedChanges > folder.names.size() / kUnusedChangesShare + kUnusedChangesMin) {
+        folders_.erase(cached);
+        return false;
+    }
+    return true;
 }
 
 void NameCache::Invalidate(std::string_view dir) {
@@ -240,6 +263,7 @@ void NameCache::Added(std::string_view dir, const struct stat& before, std::stri
     if (at == variants.end() || *at != name) {
         variants.insert(at, std::string(name));
     }
+    ++folder->unusedChanges;
     Settle(*folder);
 }
 
@@ -260,6 +284,7 @@ void NameCache::Removed(std::string_view dir, const struct stat& before, std::st
             folder->names.erase(variants);
         }
     }
+    ++folder->unusedChanges;
     Settle(*folder);
 }
 

@@ -40,6 +40,11 @@ class NameCache {
     // differ only in case, the exact name wins, else the one that sorts first bytewise.
     bool Find(std::string_view dir, const struct stat& dirStat, std::string_view name,
               std::string* actual);
+    // True when the cache keeps a listing of the folder (current or not), which Added and Removed
+    // then need the folder's stat for. A listing that the layer's changes have kept up to date
+    // through many of them (in proportion to its size) while it served no lookup is dropped here
+    // instead: a later lookup reads the folder again.
+    bool Keeps(std::string_view dir);
     // Drops the entry of the folder (after the layer changed it).
     void Invalidate(std::string_view dir);
     // The layer created `name` in folder `dir`; `before` is the folder's stat taken just before.
@@ -70,6 +75,8 @@ class NameCache {
         // Nonzero after the layer's own additions and removals (Added, Removed): the host time
         // by which they were done; `modified` and `changed` are then the times before them.
         int64_t settledBy = 0;
+        // The layer's additions and removals since the listing last served a lookup.
+        std::size_t unusedChanges = 0;
         std::unordered_map<std::string, std::vector<std::string>> names;  // folded -> sorted actual
     };
 

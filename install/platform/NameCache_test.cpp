@@ -195,6 +195,34 @@ TEST(FoldCaseTest, FoldsTheLettersOfEveryScriptItKnows) {
     }
 }
 
+// A listing that the layer keeps up to date through many of its own removals while no lookup uses
+// it is dropped (deleting a file by its exact name then needs no stat of the folder); the next
+// lookup ignoring case reads the folder once more and finds just what is left.
+TEST_F(NameCacheTest, AListingUnusedThroughManyRemovalsIsReadAgainOnce) {
+    ASSERT_TRUE(WriteFile("C:\\pkg\\source.dll", "data"));
+    ASSERT_TRUE(CreateDirectory("C:\\Dest"));
+    constexpr int kFiles = 60;
+    for (int i = 0; i < kFiles; ++i) {
+        ASSERT_TRUE(
+            CopyFile("C:\\pkg\\source.dll", "C:\\Dest\\File" + std::to_string(i) + ".dll", false));
+    }
+    const uint64_t before = NameCache::Instance().ScanCount();
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(DeleteFile("C:\\Dest\\File" + std::to_string(i) + ".dll")) << i;
+    }
+    EXPECT_EQ(NameCache::Instance().ScanCount(), before);
+    for (int i = 40; i < kFiles; ++i) {
+        const std::string name = "c:\\dest\\FILE" + std::to_string(i) + ".DLL";
+        EXPECT_NE(GetFileAttributes(name), kInvalidFileAttributes) << name;
+    }
+    EXPECT_EQ(NameCache::Instance().ScanCount(), before + 1);
+    // (A miss in a folder read so soon after its change reads it again: not counted here.)
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "c:\\dest\\FILE" + std::to_string(i) + ".DLL";
+        EXPECT_EQ(GetFileAttributes(name), kInvalidFileAttributes) << name;
+    }
+}
+
 // A file with letters beyond ASCII in its name is found by the name in the other case, both in a
 // folder read from the disk and in one whose names the layer added itself.
 TEST_F(NameCacheTest, NamesBeyondAsciiAreFoundIgnoringCase) {

@@ -413,11 +413,11 @@ uint32_t ReadKey(RegKey key, uint32_t right, Read read) {
     return read(node);
 }
 
-// Runs `change` under the registry lock inside a change of the handle's store once the handle's
-// key is located and the handle holds every bit of `right`; returns its result or the first
-// error.
+// Runs `change(writer, node, granted)` under the registry lock inside a change of the handle's
+// store once the handle's key is located, with the rights the handle holds on it; returns its
+// result or the first error.
 template <typename Change>
-uint32_t ChangeKey(RegKey key, uint32_t right, Change change) {
+uint32_t ChangeLocatedKey(RegKey key, Change change) {
     std::lock_guard lock(State().mutex);
     Target target;
     if (uint32_t error = GetTarget(key, &target)) {
@@ -428,11 +428,17 @@ uint32_t ChangeKey(RegKey key, uint32_t right, Change change) {
         if (node == nullptr) {
             return MissingKey(target);
         }
-        if ((Granted(target, *node) & right) != right) {
-            return kErrorAccessDenied;
-        }
-        return change(writer, *node);
+        return change(writer, *node, Granted(target, *node));
     });
+}
+
+// ChangeLocatedKey for a change that needs every bit of `right`.
+template <typename Change>
+uint32_t ChangeKey(RegKey key, uint32_t right, Change change) {
+    return ChangeLocatedKey(
+        key, [&](RegistryStore::Writer& writer, RegistryKeyNode& node, uint32_t granted) {
+            return (granted & right) != right ? kErrorAccessDenied : change(writer, node);
+        });
 }
 
 // The handle's target and the names of the sub-key path below it.
@@ -884,6 +890,32 @@ uint32_t DeleteRegValue(RegKey key, std::string_view name) {
             RegistryRecord{RegistryRecord::kDeleteValue, node.Path(), std::string(name), 0, {}});
         return 0u;
     });
+}
+
+uint32_t DeleteRegValueAndCount(RegKey key, std::string_view name, uint32_t* subKeys,
+                                uint32_t* values, bool* counted) {
+    if (subKeys == nullptr || values == nullptr || counted == nullptr) {
+        return kErrorInvalidParameter;
+    }
+    *counted = false;
+    return ChangeLocatedKey(
+        key, [&](RegistryStore::Writer& writer, RegistryKeyNode& node, uint32_t granted) {
+            uint32_t result = kErrorAccessDenied;
+            if ((granted & kKeySetValue) == kKeySetValue) {
+                result = kErrorFileNotFound;
+                if (node.FindValue(name) != nullptr) {
+                    writer.Record(RegistryRecord{
+                        RegistryRecord::kDeleteValue, node.Path(), std::string(name), 0, {}});
+                    result = 0u;
+                }
+            }
+            if ((granted & kKeyQueryValue) == kKeyQueryValue) {
+                *subKeys = static_cast<uint32_t>(node.SubKeys().size());
+                *values = static_cast<uint32_t>(node.Values().size());
+                *counted = true;
+            }
+            return result;
+        });
 }
 
 uint32_t DeleteRegKey(RegKey parent, std::string_view subKey) {

@@ -155,6 +155,13 @@ uint32_t QueryRegKeyInfo(RegKey key, RegKeyInfo* info);
 // every sub-key and value for the longest (an extension of this layer). Null counts are refused
 // with 87.
 uint32_t QueryRegKeyCounts(RegKey key, uint32_t* subKeys, uint32_t* values);
+// DeleteRegValue (with its result), then the counts of QueryRegKeyCounts as the key holds them
+// after the deletion, or after finding no such value, read within the deletion's own change of
+// the registry: no other process changes the key in between, and the registry files are looked
+// at once. *counted tells whether the counts were set: only when the key was found and the handle
+// may query it (KEY_QUERY_VALUE). An extension of this layer.
+uint32_t DeleteRegValueAndCount(RegKey key, std::string_view name, uint32_t* subKeys,
+                                uint32_t* values, bool* counted);
 
 // Connects the HKLM or HKU root (another predefined root gives 6) of a computer: an empty name
 // (or one starting with "\\" whose rest is empty) is the local machine. 53 when the computer is

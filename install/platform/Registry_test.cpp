@@ -319,6 +319,53 @@ TEST_F(RegistryApiTest, KeyInfoGivesCountsAndLongestNames) {
     CloseRegKey(enumerateOnly);
 }
 
+// Deleting a value and counting what the key holds afterwards in one call: the counts are those
+// of QueryRegKeyCounts after the deletion, also when the value was missing; a handle without the
+// right to query gets no counts, one without the right to set values deletes nothing.
+TEST_F(RegistryApiTest, DeletingAValueGivesTheCountsLeft) {
+    RegKey key = Create(kHKeyLocalMachine, "SOFTWARE\\Left");
+    CloseRegKey(Create(key, "sub"));
+    SetText(key, "a", "1");
+    SetText(key, "b", "2");
+    uint32_t subKeys = kSentinel;
+    uint32_t values = kSentinel;
+    bool counted = false;
+    EXPECT_EQ(DeleteRegValueAndCount(key, "a", &subKeys, &values, &counted), 0u);
+    EXPECT_TRUE(counted);
+    EXPECT_EQ(subKeys, 1u);
+    EXPECT_EQ(values, 1u);
+    EXPECT_EQ(DeleteRegValueAndCount(key, "a", &subKeys, &values, &counted), kErrorFileNotFound);
+    EXPECT_TRUE(counted);
+    EXPECT_EQ(values, 1u);
+    EXPECT_EQ(DeleteRegValueAndCount(key, "a", nullptr, &values, &counted), kErrorInvalidParameter);
+
+    RegKey setOnly = kNullRegKey;
+    ASSERT_EQ(OpenRegKey(kHKeyLocalMachine, "SOFTWARE\\Left", kKeySetValue, &setOnly), 0u);
+    subKeys = values = kSentinel;
+    EXPECT_EQ(DeleteRegValueAndCount(setOnly, "b", &subKeys, &values, &counted), 0u);
+    EXPECT_FALSE(counted);
+    EXPECT_EQ(subKeys, kSentinel);
+    EXPECT_EQ(values, kSentinel);
+    CloseRegKey(setOnly);
+
+    SetText(key, "c", "3");
+    RegKey queryOnly = kNullRegKey;
+    ASSERT_EQ(OpenRegKey(kHKeyLocalMachine, "SOFTWARE\\Left", kKeyQueryValue, &queryOnly), 0u);
+    EXPECT_EQ(DeleteRegValueAndCount(queryOnly, "c", &subKeys, &values, &counted),
+              kErrorAccessDenied);
+    EXPECT_TRUE(counted);
+    EXPECT_EQ(values, 1u);
+    CloseRegKey(queryOnly);
+
+    CloseRegKey(Create(key, "gone"));
+    RegKey gone = Create(key, "gone");
+    ASSERT_EQ(DeleteRegKey(key, "gone"), 0u);
+    EXPECT_EQ(DeleteRegValueAndCount(gone, "x", &subKeys, &values, &counted), kErrorKeyDeleted);
+    EXPECT_FALSE(counted);
+    CloseRegKey(gone);
+    CloseRegKey(key);
+}
+
 TEST_F(RegistryApiTest, AKeyWithSubKeysIsNotDeleted) {
     RegKey a = Create(kHKeyLocalMachine, "SOFTWARE\\A");
     CloseRegKey(Create(a, "B"));

@@ -280,11 +280,15 @@ bool Registry::DeleteValue(const CStdStr& root, const CStdStr& key, const CStdSt
 bool Registry::deleteValue(const RegistryKey& opened, const CStdStr& valueName) {
     uint32_t error = platform::DeleteRegValue(opened.Get(), valueName);
     if (error != 0) {
-        GetDebugLog() << "Registry::DeleteValue: RegDeleteValue returned error code" << error
-                      << std::endl;
+        logDeleteValueError(error);
         return false;
     }
     return true;
+}
+
+void Registry::logDeleteValueError(uint32_t error) {
+    GetDebugLog() << "Registry::DeleteValue: RegDeleteValue returned error code" << error
+                  << std::endl;
 }
 
 bool Registry::DeleteValueThenEmptyKey(const CStdStr& root, const CStdStr& key,
@@ -295,11 +299,17 @@ bool Registry::DeleteValueThenEmptyKey(const CStdStr& root, const CStdStr& key,
         RegKey rootKey = getRootKey(root, scratch);
         if (rootKey != platform::kNullRegKey &&
             openKey(rootKey, key, platform::kKeyAllAccess, opened)) {
-            deleted = deleteValue(opened, valueName);
+            // The counts come with the deletion, from one look at the registry.
             uint32_t subKeys = 0;
             uint32_t values = 0;
-            if (platform::QueryRegKeyCounts(opened.Get(), &subKeys, &values) == 0 &&
-                (subKeys != 0 || values > 1)) {
+            bool counted = false;
+            const uint32_t error = platform::DeleteRegValueAndCount(opened.Get(), valueName,
+                                                                    &subKeys, &values, &counted);
+            deleted = error == 0;
+            if (!deleted) {
+                logDeleteValueError(error);
+            }
+            if (counted && (subKeys != 0 || values > 1)) {
                 return deleted;  // not empty: DeleteEmptyKey would find so and log nothing
             }
         }

@@ -117,6 +117,8 @@ class Registry {
     platform::RegKey getRemoteKey(platform::RegKey predefined, RegistryKey& cache);
     // Deletes the value from a key open with all access; false (logged) when it cannot.
     bool deleteValue(const RegistryKey& opened, const CStdStr& valueName);
+    // The debug-log line of a value that could not be deleted.
+    static void logDeleteValueError(uint32_t error);
     // Opens the path under the handle; false when it does not open (logged unless not found).
     bool openKey(platform::RegKey parent, const CStdStr& path, uint32_t access,
                  RegistryKey& result);
