@@ -1,9 +1,6 @@
 #include "platform/FileInUse.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -19,6 +16,7 @@
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/NameCache.h"
+#include "platform/SharedFile.h"
 #include "platform/StateFile.h"
 #include "platform/TestReset.h"
 
@@ -165,20 +163,8 @@ uint64_t* MarksCache::Count(const fs::path& root) {
         return count_;
     }
     Unmap();
-    const int fd = ::open((root / kCountFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return nullptr;
-    }
-    // A new count file is made 8 bytes long (by each process that finds it shorter: extending
-    // it only adds zeros).
-    struct stat info {};
-    void* address = MAP_FAILED;
-    if (::fstat(fd, &info) == 0 && (info.st_size >= static_cast<off_t>(sizeof(uint64_t)) ||
-                                    ::ftruncate(fd, sizeof(uint64_t)) == 0)) {
-        address = ::mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    }
-    ::close(fd);
-    if (address == MAP_FAILED) {
+    void* address = MapSharedFile(root / kCountFile, sizeof(uint64_t), 0644);
+    if (address == nullptr) {
         return nullptr;
     }
     count_ = static_cast<uint64_t*>(address);

@@ -27,6 +27,7 @@
 #include "platform/LastError.h"
 #include "platform/LastingState.h"
 #include "platform/Machine.h"
+#include "platform/SharedFile.h"
 #include "platform/StateFile.h"
 
 namespace platform {
@@ -229,18 +230,8 @@ std::atomic<uint32_t>* WakeCounter(const fs::path& root) {
     std::atomic<uint32_t>* counter = &fallback;
     std::error_code error;
     fs::create_directories(root / kFolder, error);
-    const int fd = ::open((root / kFolder / "wake").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && (info.st_size >= static_cast<off_t>(kWakeCounterBytes) ||
-                                        ::ftruncate(fd, kWakeCounterBytes) == 0)) {
-            void* address =
-                ::mmap(nullptr, kWakeCounterBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-            if (address != MAP_FAILED) {
-                counter = static_cast<std::atomic<uint32_t>*>(address);
-            }
-        }
-        ::close(fd);
+    if (void* address = MapSharedFile(root / kFolder / "wake", kWakeCounterBytes, 0600)) {
+        counter = static_cast<std::atomic<uint32_t>*>(address);
     }
     counters[root.string()] = counter;
     return counter;
