@@ -1,5 +1,6 @@
 #include "uninstalllog/UninstallLog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -382,9 +383,10 @@ uint32_t UninstallLog::probeFile(const CStdStr& path) {
     return platform::kErrorSuccess;
 }
 
-bool UninstallLog::readLogFile(const PathObject& path) {
+bool UninstallLog::readLogFile(const PathObject& path, bool* found) {
     const CStdStr full = path.GetFullPath();
     uint32_t code = probeFile(full);
+    *found = false;
     if (code == platform::kErrorFileNotFound || code == platform::kErrorPathNotFound) {
         Clear();
         index_.reset();
@@ -394,6 +396,7 @@ bool UninstallLog::readLogFile(const PathObject& path) {
         Clear();
         index_.reset();
         if (Read(full)) {
+            *found = true;
             return true;
         }
         code = platform::kErrorAccessDenied;
@@ -406,11 +409,13 @@ bool UninstallLog::readLogFile(const PathObject& path) {
 bool UninstallLog::Load(bool convertOld, bool saveAfter) {
     emptyLog_ = false;
     const PathObject logPath = GetLogPath();
-    if (!readLogFile(logPath)) {
+    bool found = false;
+    if (!readLogFile(logPath, &found)) {
         loadFailed_ = true;
         return false;
     }
     loadFailed_ = false;
+    const ContentStamp read = contentStamp();
 
     PathObject usrPath(logPath);
     usrPath.SetName("VntFiles.usr");
@@ -429,8 +434,9 @@ bool UninstallLog::Load(bool convertOld, bool saveAfter) {
 
     FixParents();
 
-    // The imported logs go only once the log that holds their records is on disk.
-    if (saveAfter && Save()) {
+    // The imported logs go only once the log that holds their records is on disk. A log read
+    // from its file that nothing changed since is that file already, and is not written again.
+    if (saveAfter && ((found && contentStamp() == read) || Save())) {
         if (old) {
             old->RemoveOldLog();
         }
@@ -439,6 +445,16 @@ bool UninstallLog::Load(bool convertOld, bool saveAfter) {
         }
     }
     return true;
+}
+
+UninstallLog::ContentStamp UninstallLog::contentStamp() const {
+    // Section versions come from one increasing counter, so a change to any section gives it a
+    // version above every one taken before.
+    ContentStamp stamp{GetLayoutVersion(), 0};
+    for (const auto& section : GetSections()) {
+        stamp.newestSection = std::max(stamp.newestSection, section->GetVersion());
+    }
+    return stamp;
 }
 
 bool UninstallLog::Save() {

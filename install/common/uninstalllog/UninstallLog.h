@@ -207,6 +207,15 @@ class UninstallLog : public IniFile {
     static void ResetForTests();
 
   private:
+    // What tells whether the log changed: the section layout's stamp and the newest version of
+    // any section. Equal stamps mean no section was added, removed, renamed or changed between.
+    struct ContentStamp {
+        uint64_t layout = 0;
+        uint64_t newestSection = 0;
+        bool operator==(const ContentStamp&) const = default;
+    };
+    ContentStamp contentStamp() const;
+
     // The section suffix of a valid kind.
     static const char* kindSuffix(int kind);
     // A comma list's names, each without white space at either end; an empty part between two
@@ -233,7 +242,8 @@ class UninstallLog : public IniFile {
     int countInView(int kind, const std::unordered_set<std::string>& holders,
                     const std::string& installer);
     // Reads the log file into the (cleared) model; false when it exists but cannot be read.
-    bool readLogFile(const PathObject& path);
+    // *found tells whether the file was there and read.
+    bool readLogFile(const PathObject& path, bool* found);
 
     // The last section of a kind that findSection found for a named component, and what its name
     // hung on: valid while the model's layout, the installer and the component's special section

@@ -766,6 +766,39 @@ TEST_F(UninstallLogFileTest, UsrFileIsMergedAndRemovedOnlyWhenSaved) {
     EXPECT_TRUE(saved.HasItem(kItemFile, "Old", "C:\\old.dll"));
 }
 
+// A load that saves writes the log again only when the load changed it: an imported usr file or a
+// parent move. A log it leaves as read keeps its file byte for byte (its comment, its line ends).
+TEST_F(UninstallLogFileTest, LoadThatSavesRewritesTheFileOnlyWhenItChangedTheLog) {
+    const std::string kPlain =
+        "[Install]\nTools,ProdA=1\n; kept by hand\n[Tools,ProdA]\nMonitor,ProdA=1\n";
+    struct Case {
+        const char* name;
+        std::string log;
+        const char* usr;  // nullptr: no usr file
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"unchanged", kPlain, nullptr, false},
+        {"usr import", kPlain, "[Install]\r\nOld,ProdA=1\r\n", true},
+        {"parent move", "[Install]\nTools,ProdA=1\n[Tools,ProdA]\nFontTool,ProdA=1\n", nullptr,
+         true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFile(UlfPath(), c.log)) << c.name;
+        if (c.usr != nullptr) {
+            ASSERT_TRUE(WriteFile(UsrPath(), c.usr)) << c.name;
+        }
+        UninstallLog log(UninstallLog::kModeNoRead);
+        log.SetInstaller("ProdA");
+        ASSERT_TRUE(log.Load(true, true)) << c.name;
+        EXPECT_EQ(ReadFile(UlfPath()) != c.log, c.rewritten) << c.name;
+        if (c.rewritten) {
+            EXPECT_EQ(ReadFile(UlfPath()), Crlf(Dump(log))) << c.name;
+        }
+        EXPECT_FALSE(Exists(UsrPath())) << c.name;
+    }
+}
+
 class UnreadableUsrTest : public UninstallLogFileTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(UnreadableUsrTest, UsrFileThatCannotBeReadIsKept) {
