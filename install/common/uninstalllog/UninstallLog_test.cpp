@@ -574,8 +574,6 @@ TEST_P(UnreadableLogTest, LoadFailsAndTheRunLeavesTheFileAlone) {
         Logged("UninstallLog::Save: the log could not be loaded; not writing " + UlfPath()));
     log.SetEmptyLog();
     EXPECT_FALSE(log.Save());
-    // Nothing is recorded in a log that cannot be read, whatever the usr file holds.
-    EXPECT_EQ(UninstallLog::ReadSpecialValue("ProdA", "Monitor", "Version"), "");
 
     MakeReadable(UlfPath());
     EXPECT_EQ(ReadFile(UlfPath()), before);
@@ -823,8 +821,8 @@ TEST_F(UninstallLogFileTest, ReadSpecialValueAnswersAsAWholeFreshLog) {
          "[MONITOR_special,ProdA]\nversion=2\n",
          nullptr, "ProdA", "Monitor", "2"},
         {"Shared set in a later part of the section",
-         "[C_Special,P]\nVersion=1\n[C_Special]\nVersion=2\n[c_special]\nShared=1\n", nullptr,
-         "P", "C", "2"},
+         "[C_Special,P]\nVersion=1\n[C_Special]\nVersion=2\n[c_special]\nShared=1\n", nullptr, "P",
+         "C", "2"},
         {"no installer", "[C_Special]\nVersion=5\n[C_Special,]\nVersion=6\n", nullptr, "", "C",
          "5"},
         {"usr import", "[Install]\n", "[Gadget_Special]\nShared=1\nVersion=7\n", "P", "Gadget",
@@ -850,6 +848,13 @@ TEST_F(UninstallLogFileTest, ReadSpecialValueAnswersAsAWholeFreshLog) {
         EXPECT_EQ(UninstallLog::ReadSpecialValue(c.installer, c.component, "Version"), expected)
             << c.name;
     }
+
+    // Nothing is recorded in a log that cannot be read (a folder of its name), whatever the usr
+    // file holds.
+    std::filesystem::remove(HostPath(UlfPath()));
+    std::filesystem::create_directory(HostPath(UlfPath()));
+    ASSERT_TRUE(WriteFile(UsrPath(), "[Gadget_Special]\nShared=1\nVersion=7\n"));
+    EXPECT_EQ(UninstallLog::ReadSpecialValue("P", "Gadget", "Version"), "");
 }
 
 class UnreadableUsrTest : public UninstallLogFileTest, public ::testing::WithParamInterface<int> {};
