@@ -65,6 +65,14 @@ IniSection* IniFile::GetOrCreateSection(const CStdStr& name) {
 }
 
 bool IniFile::Read(const CStdStr& path) {
+    return read(path, nullptr);
+}
+
+bool IniFile::ReadSections(const CStdStr& path, const std::vector<CStdStr>& names) {
+    return read(path, &names);
+}
+
+bool IniFile::read(const CStdStr& path, const std::vector<CStdStr>* only) {
     TextFile file;
     if (!file.Open(path, TextFile::kModeRead, TextFile::kEncodingDetect)) {
         return false;
@@ -73,6 +81,7 @@ bool IniFile::Read(const CStdStr& path) {
     const CType& ct = std::use_facet<CType>(locale);
 
     IniSection* current = nullptr;
+    bool dropping = false;  // in a section that ReadSections leaves out
     CStdStr line;
     CStdStr joined;
     int lineNumber = 0;
@@ -103,11 +112,15 @@ bool IniFile::Read(const CStdStr& path) {
                               << "]: Empty section" << std::endl;
                 continue;
             }
-            current = GetOrCreateSection(CStdStr(name));
+            dropping = only != nullptr &&
+                       std::none_of(only->begin(), only->end(), [name](const CStdStr& kept) {
+                           return NameEqual()(name, kept);
+                       });
+            current = dropping ? nullptr : GetOrCreateSection(CStdStr(name));
             valueOnlyCounter_ = 0;
             continue;
         }
-        if (current == nullptr) {
+        if (current == nullptr && !dropping) {
             GetDebugLog() << "IniFile::Read " << path << " [line " << lineNumber
                           << "]: Data found that does not belong to any section" << std::endl;
             continue;
@@ -117,6 +130,9 @@ bool IniFile::Read(const CStdStr& path) {
         if (!SplitNameValue(text, ct, name, value)) {
             GetDebugLog() << "IniFile::Read " << path << " [line " << lineNumber
                           << "]: Could not parse name=value line" << std::endl;
+            continue;
+        }
+        if (dropping) {
             continue;
         }
         if (value.empty() && valueOnly_) {

@@ -61,6 +61,10 @@ class IniFile {
     // number and skipped. The model's encoding becomes the file's. False, with the model
     // unchanged, only when the file cannot be opened. The file name is not changed.
     bool Read(const CStdStr& path);
+    // Read keeping only the sections whose names equal one of names as GetSection compares them:
+    // the lines of every other section are checked (malformed ones logged as Read logs them) and
+    // dropped. For a reader that needs a few sections of a large file.
+    bool ReadSections(const CStdStr& path, const std::vector<CStdStr>& names);
     // Writes the whole model to path in the model's encoding: per section its header, one line per
     // name (its value as the section's GetValue gives it; a name that lookup does not find is
     // skipped) and an empty line. False (logged) for an empty path, a file that cannot be opened,
@@ -128,6 +132,8 @@ class IniFile {
         bool operator()(std::string_view a, std::string_view b) const;
     };
 
+    // Read; with only, the sections of other names are dropped (ReadSections).
+    bool read(const CStdStr& path, const std::vector<CStdStr>* only);
     // Indexes section under its name unless an earlier section of that name is indexed.
     void indexSection(IniSection* section);
     // Removes the index entry of name and indexes the next section of that name, if any, other

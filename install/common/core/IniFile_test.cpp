@@ -96,6 +96,11 @@ const ReadCase kReadCases[] = {
       "section",
       "IniFile::Read C:\\Temp\\test.ini [line 5]: Could not parse name=value line",
       "IniFile::Read C:\\Temp\\test.ini [line 6]: Could not parse name=value line"}},
+    {"a malformed line of a section before the one that is wanted",
+     false,
+     "[Other]\n=x\n[S]\nA=1\n",
+     "[Other]\nlines:\n[S]\nA=1\nlines: A=1\n",
+     {"IniFile::Read C:\\Temp\\test.ini [line 2]: Could not parse name=value line"}},
     {"lines after an empty first header belong to no section",
      false,
      "[]\nA=1\n[S]\n",
@@ -126,6 +131,32 @@ TEST_P(IniFileReadTest, ReadsTheModelAndLogsBadLines) {
     ASSERT_TRUE(file.Read(kIniPath)) << c.title;
     EXPECT_EQ(Dump(file), c.model) << c.title;
     EXPECT_EQ(LogLines(), c.log) << c.title;
+}
+
+// ReadSections of the names "s" and "SETUP" gives what Read gives without the other sections,
+// and logs the same lines: those of the sections it drops included.
+TEST_P(IniFileReadTest, ReadSectionsKeepsTheNamedSectionsAsReadReadsThem) {
+    const ReadCase& c = GetParam();
+    ASSERT_TRUE(WriteFile(kIniPath, c.text));
+    IniFile whole(c.valueOnly);
+    ASSERT_TRUE(whole.Read(kIniPath)) << c.title;
+    const std::vector<std::string> wholeLog = LogLines();
+    std::vector<CStdStr> others;
+    for (const auto& section : whole.GetSections()) {
+        if (!EqualIgnoreCase(section->GetName(), "s") &&
+            !EqualIgnoreCase(section->GetName(), "setup")) {
+            others.push_back(section->GetName());
+        }
+    }
+    for (const CStdStr& name : others) {
+        whole.RemoveSection(name);
+    }
+    ClearLog();
+
+    IniFile part(c.valueOnly);
+    ASSERT_TRUE(part.ReadSections(kIniPath, {"s", "SETUP"})) << c.title;
+    EXPECT_EQ(Dump(part), Dump(whole)) << c.title;
+    EXPECT_EQ(LogLines(), wholeLog) << c.title;
 }
 
 INSTANTIATE_TEST_SUITE_P(Syntax, IniFileReadTest, ::testing::ValuesIn(kReadCases));

@@ -358,13 +358,13 @@ std::unique_ptr<GenericComponent> CustomFactory::createObject(const CStdStr& req
     component->SetLog(log);
     component->SetPlaceHolder(placeHolder);
 
-    UninstallLog recorded(0);
-    CStdStr productKey;
-    if (ProductIni::GetProductKey(productKey)) {
-        recorded.SetInstaller(productKey);
+    // The version recorded on disk, whatever this run's own log holds by now.
+    CStdStr installer;
+    if (CStdStr productKey; ProductIni::GetProductKey(productKey)) {
+        installer = productKey;
     }
-    component->SetInstallAllowed(
-        IsVersionAllowed(version, recorded.GetSpecialValue(sectionName, "Version")));
+    component->SetInstallAllowed(IsVersionAllowed(
+        version, UninstallLog::ReadSpecialValue(installer, sectionName, "Version")));
     return component;
 }
 

@@ -383,7 +383,8 @@ uint32_t UninstallLog::probeFile(const CStdStr& path) {
     return platform::kErrorSuccess;
 }
 
-bool UninstallLog::readLogFile(const PathObject& path, bool* found) {
+bool UninstallLog::readLogFile(const PathObject& path, bool* found,
+                               const std::vector<CStdStr>* only) {
     const CStdStr full = path.GetFullPath();
     uint32_t code = probeFile(full);
     *found = false;
@@ -395,7 +396,7 @@ bool UninstallLog::readLogFile(const PathObject& path, bool* found) {
     if (code == platform::kErrorSuccess) {
         Clear();
         index_.reset();
-        if (Read(full)) {
+        if (only != nullptr ? ReadSections(full, *only) : Read(full)) {
             *found = true;
             return true;
         }
@@ -445,6 +446,48 @@ bool UninstallLog::Load(bool convertOld, bool saveAfter) {
         }
     }
     return true;
+}
+
+CStdStr UninstallLog::ReadSpecialValue(const CStdStr& installer, const CStdStr& component,
+                                       const CStdStr& key) {
+    // The answer hangs on the component's special section (its Shared value picks the name) and
+    // its installer-qualified form; the parent moves also read their old parents' sections.
+    const CStdStr special = component + kindSuffix(kItemSpecial);
+    std::vector<CStdStr> sections{special, special + "," + installer};
+    parentMoveSections(sections);
+    UninstallLog log(kModeNoRead);
+    if (!log.loadSections(sections)) {
+        log.Load(false, false);
+    }
+    log.SetInstaller(installer);
+    return log.GetSpecialValue(component, key);
+}
+
+bool UninstallLog::loadSections(const std::vector<CStdStr>& sections) {
+    emptyLog_ = false;
+    const PathObject logPath = GetLogPath();
+    bool found = false;
+    if (!readLogFile(logPath, &found, &sections)) {
+        // As a whole load that fails: the model stays empty.
+        loadFailed_ = true;
+        return true;
+    }
+    loadFailed_ = false;
+
+    // An import may write any section, after looking at any other: only the whole log will do.
+    PathObject usrPath(logPath);
+    usrPath.SetName("VntFiles.usr");
+    OldUnstLog usr(usrPath);
+    usr.SetInstaller(installer_);
+    usr.ReadFile();
+    if (!usr.GetSections().empty()) {
+        return false;
+    }
+    // A parent move that applies walks the whole tree; one that does not changes nothing and
+    // decides so from the sections kept.
+    const ContentStamp read = contentStamp();
+    FixParents();
+    return contentStamp() == read;
 }
 
 UninstallLog::ContentStamp UninstallLog::contentStamp() const {

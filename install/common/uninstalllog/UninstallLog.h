@@ -147,6 +147,12 @@ class UninstallLog : public IniFile {
     // unchanged and saving refused until a later load succeeds, when the file exists but cannot
     // be read.
     bool Load(bool convertOld, bool saveAfter);
+    // The key's value in the component's special section of the log on disk, as a log built with
+    // mode 0 and then given the installer name answers GetSpecialValue (an empty component is
+    // the empty current group). Reads only the sections that the answer depends on, unless an
+    // import or a parent move needs the whole log.
+    static CStdStr ReadSpecialValue(const CStdStr& installer, const CStdStr& component,
+                                    const CStdStr& key);
     // SaveTo the log path; refused (false, logged) while the last load failed.
     bool Save();
     // With the empty-log flag: removes the file at path and returns true. Otherwise writes the
@@ -241,9 +247,16 @@ class UninstallLog : public IniFile {
     // one of the holders' (folded) names.
     int countInView(int kind, const std::unordered_set<std::string>& holders,
                     const std::string& installer);
-    // Reads the log file into the (cleared) model; false when it exists but cannot be read.
-    // *found tells whether the file was there and read.
-    bool readLogFile(const PathObject& path, bool* found);
+    // Reads the log file into the (cleared) model, with only just the sections of those names;
+    // false when it exists but cannot be read. *found tells whether the file was there and read.
+    bool readLogFile(const PathObject& path, bool* found,
+                     const std::vector<CStdStr>* only = nullptr);
+    // Load(false, false) of only the named sections of the file. False, with a model that cannot
+    // stand for the whole log, when the usr import or a parent move applies.
+    bool loadSections(const std::vector<CStdStr>& sections);
+    // Appends the names of the sections that FixParents reads before it changes anything: each
+    // move's old parent's child list and special section.
+    static void parentMoveSections(std::vector<CStdStr>& sections);
 
     // The last section of a kind that findSection found for a named component, and what its name
     // hung on: valid while the model's layout, the installer and the component's special section

@@ -493,6 +493,13 @@ void UninstallLog::ShareComponent(const CStdStr& component) {
     }
 }
 
+void UninstallLog::parentMoveSections(std::vector<CStdStr>& sections) {
+    for (const ParentMove* move = kParentMoves; move->component[0] != '\0'; ++move) {
+        sections.push_back(move->oldParent);
+        sections.push_back(CStdStr(move->oldParent) + kindSuffix(kItemSpecial));
+    }
+}
+
 void UninstallLog::FixParents() {
     for (const ParentMove* move = kParentMoves; move->component[0] != '\0'; ++move) {
         ChangeComponent(move->component, move->oldParent, move->newParent,

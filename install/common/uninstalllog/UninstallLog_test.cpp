@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -797,6 +798,63 @@ TEST_F(UninstallLogFileTest, LoadThatSavesRewritesTheFileOnlyWhenItChangedTheLog
         }
         EXPECT_FALSE(Exists(UsrPath())) << c.name;
     }
+}
+
+// ReadSpecialValue answers as a whole log freshly read from the files and then given the
+// installer name, whatever the files hold.
+TEST_F(UninstallLogFileTest, ReadSpecialValueAnswersAsAWholeFreshLog) {
+    struct Case {
+        const char* name;
+        const char* log;  // nullptr: no log file
+        const char* usr;  // nullptr: no usr file
+        const char* installer;
+        const char* component;
+        const char* version;
+    };
+    const Case cases[] = {
+        {"qualified", kExample, nullptr, "ProdA", "Monitor", "2.1.0"},
+        {"other installer", kExample, nullptr, "ProdB", "Monitor", ""},
+        {"shared", "[Scanner_Special]\nShared=1\nVersion=3\n[Scanner_Special,P]\nVersion=4\n",
+         nullptr, "P", "Scanner", "3"},
+        {"repeated section and key, odd case",
+         "[monitor_SPECIAL,proda]\nVersion=1\n[Other]\nVersion=9\n"
+         "[MONITOR_special,ProdA]\nversion=2\n",
+         nullptr, "ProdA", "Monitor", "2"},
+        {"Shared set in a later part of the section",
+         "[C_Special,P]\nVersion=1\n[C_Special]\nVersion=2\n[c_special]\nShared=1\n", nullptr, "P",
+         "C", "2"},
+        {"no installer", "[C_Special]\nVersion=5\n[C_Special,]\nVersion=6\n", nullptr, "", "C",
+         "5"},
+        {"usr import", "[Install]\n", "[Gadget_Special]\nShared=1\nVersion=7\n", "P", "Gadget",
+         "7"},
+        {"parent move removes the old parent",
+         "[Install]\nTools=1\n[Tools]\nFontTool=1\n[Tools_Special]\nVersion=1.0\n", nullptr, "",
+         "Tools", ""},
+        {"no log file", nullptr, nullptr, "ProdA", "Monitor", ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(HostPath(UlfPath()));
+        std::filesystem::remove(HostPath(UsrPath()));
+        if (c.log != nullptr) {
+            ASSERT_TRUE(WriteFile(UlfPath(), c.log)) << c.name;
+        }
+        if (c.usr != nullptr) {
+            ASSERT_TRUE(WriteFile(UsrPath(), c.usr)) << c.name;
+        }
+        UninstallLog whole(0);
+        whole.SetInstaller(c.installer);
+        const CStdStr expected = whole.GetSpecialValue(c.component, "Version");
+        EXPECT_EQ(expected, c.version) << c.name;
+        EXPECT_EQ(UninstallLog::ReadSpecialValue(c.installer, c.component, "Version"), expected)
+            << c.name;
+    }
+
+    // Nothing is recorded in a log that cannot be read (a folder of its name), whatever the usr
+    // file holds.
+    std::filesystem::remove(HostPath(UlfPath()));
+    std::filesystem::create_directory(HostPath(UlfPath()));
+    ASSERT_TRUE(WriteFile(UsrPath(), "[Gadget_Special]\nShared=1\nVersion=7\n"));
+    EXPECT_EQ(UninstallLog::ReadSpecialValue("P", "Gadget", "Version"), "");
 }
 
 class UnreadableUsrTest : public UninstallLogFileTest, public ::testing::WithParamInterface<int> {};
