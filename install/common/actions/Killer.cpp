@@ -1,6 +1,8 @@
 #include "actions/Killer.h"
 
+#include <cstddef>
 #include <ostream>
+#include <vector>
 
 #include "actions/DependentFileMap.h"
 #include "actions/RegistryAction.h"
@@ -53,15 +55,36 @@ void Killer::advance() {
     }
 }
 
+std::vector<bool> Killer::releaseFromLog(int kind, const CStdStringList& items) {
+    // The log's bookkeeping for all the items comes before any removal: the removals' system
+    // calls push the log's index out of the processor caches, and each item's look-ups would
+    // wait on memory again. The removals read nothing that this changes (a value's earlier state
+    // is in the component's special section), so the outcome is that of handling the items one
+    // by one.
+    std::vector<bool> released;
+    released.reserve(items.size());
+    for (const CStdStr& item : items) {
+        if (item.empty()) {
+            released.push_back(false);
+            continue;
+        }
+        log_->RemoveItem(kind, component_, item);
+        released.push_back(log_->GetItemRefCount(kind, item) == 0);
+    }
+    return released;
+}
+
 void Killer::removeLoggedFiles() {
     CStdStringList items(1);
     log_->GetItems(kItemFile, component_, items);
+    const std::vector<bool> releasedFiles = releaseFromLog(kItemFile, items);
+    std::size_t next = 0;
     for (const CStdStr& item : items) {
+        const bool released = releasedFiles[next++];
         if (item.empty()) {
             continue;
         }
-        log_->RemoveItem(kItemFile, component_, item);
-        if (log_->GetItemRefCount(kItemFile, item) == 0 && DependentFileMap::CanRemove(item, "")) {
+        if (released && DependentFileMap::CanRemove(item, "")) {
             FileOp::Remove(PathObject(item), 0);
         } else {
             GetDebugLog() << "Killer::removeLoggedFiles: not yet removing shared file " << item
@@ -71,12 +94,14 @@ void Killer::removeLoggedFiles() {
     }
     CStdStringList folders(1);
     log_->GetItems(kItemDirectory, component_, folders);
+    const std::vector<bool> releasedFolders = releaseFromLog(kItemDirectory, folders);
+    next = 0;
     for (const CStdStr& item : folders) {
+        const bool released = releasedFolders[next++];
         if (item.empty()) {
             continue;
         }
-        log_->RemoveItem(kItemDirectory, component_, item);
-        if (log_->GetItemRefCount(kItemDirectory, item) == 0) {
+        if (released) {
             // Only what is empty once the logged files are gone: a user's files stay.
             RemoveEmptyDir(FolderPath(item), true);
         } else {
@@ -101,9 +126,10 @@ void Killer::removeLoggedRegistry() {
     Registry registry;
     CStdStringList values(1);
     log_->GetItems(kItemRegValue, component_, values);
+    const std::vector<bool> releasedValues = releaseFromLog(kItemRegValue, values);
+    std::size_t next = 0;
     for (const CStdStr& item : values) {
-        log_->RemoveItem(kItemRegValue, component_, item);
-        if (log_->GetItemRefCount(kItemRegValue, item) != 0) {
+        if (!releasedValues[next++]) {
             GetDebugLog() << "Killer::removeLoggedFiles: not yet removing shared registry " << item
                           << std::endl;
         } else if (!RegistryRestore::Restore(component_, item)) {
@@ -121,9 +147,10 @@ void Killer::removeLoggedRegistry() {
     }
     CStdStringList keys(1);
     log_->GetItems(kItemRegKey, component_, keys);
+    const std::vector<bool> releasedKeys = releaseFromLog(kItemRegKey, keys);
+    next = 0;
     for (const CStdStr& item : keys) {
-        log_->RemoveItem(kItemRegKey, component_, item);
-        if (log_->GetItemRefCount(kItemRegKey, item) != 0) {
+        if (!releasedKeys[next++]) {
             GetDebugLog() << "Killer::removeLoggedFiles: not yet removing shared reg key " << item
                           << std::endl;
         } else {
@@ -143,9 +170,10 @@ void Killer::removeLoggedRegistry() {
 void Killer::removeLoggedShortcuts() {
     CStdStringList links(1);
     log_->GetItems(kItemShortcut, component_, links);
+    const std::vector<bool> releasedLinks = releaseFromLog(kItemShortcut, links);
+    std::size_t next = 0;
     for (const CStdStr& item : links) {
-        log_->RemoveItem(kItemShortcut, component_, item);
-        if (log_->GetItemRefCount(kItemShortcut, item) != 0) {
+        if (!releasedLinks[next++]) {
             GetDebugLog() << "Killer::removeLoggedShortcuts: not yet removing shared shortcut "
                           << item << std::endl;
         } else {
@@ -158,9 +186,10 @@ void Killer::removeLoggedShortcuts() {
     }
     CStdStringList folders(1);
     log_->GetItems(kItemStartFolder, component_, folders);
+    const std::vector<bool> releasedFolders = releaseFromLog(kItemStartFolder, folders);
+    next = 0;
     for (const CStdStr& item : folders) {
-        log_->RemoveItem(kItemStartFolder, component_, item);
-        if (log_->GetItemRefCount(kItemStartFolder, item) != 0) {
+        if (!releasedFolders[next++]) {
             GetDebugLog() << "Killer::removeLoggedShortcuts: not yet removing shared folder "
                           << item << std::endl;
         } else if (!IsProtectedShellFolder(item) && RemoveEmptyDir(FolderPath(item), true)) {

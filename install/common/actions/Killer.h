@@ -1,17 +1,20 @@
 // Killer: removes from the machine what the uninstall log records for one component, in three
 // passes: files and folders, registry values and keys, shortcuts and start-menu folders. Each
-// item is taken out of the component's section as it is handled; an item that another logged
-// component still holds stays on the machine ("not yet removing shared" lines). Folders are
-// removed only when they are empty once the logged files are gone, so a user's own files and
-// another component's files stay. A registry value whose earlier state was recorded
-// (RegistryRestore) gets that state back instead of being deleted.
+// kind's items are taken out of the component's section, in order, before that kind's removals;
+// an item that another logged component still holds stays on the machine ("not yet removing
+// shared" lines). Folders are removed only when they are empty once the logged files are gone,
+// so a user's own files and another component's files stay. A registry value whose earlier state
+// was recorded (RegistryRestore) gets that state back instead of being deleted.
 //
 // Every item handled advances the progress sink, when one is given, by one step;
 // CountLoggedItems tells beforehand how many steps to expect. Used on the caller's thread.
 #pragma once
 
+#include <vector>
+
 #include "core/CStdStr.h"
 
+class CStdStringList;
 class GuiEngineTransfer;
 class UninstallLog;
 
@@ -33,6 +36,9 @@ class Killer {
     void removeLoggedFiles();
     void removeLoggedRegistry();
     void removeLoggedShortcuts();
+    // Takes each item out of the component's section of the log, in order; for each, true when
+    // no other logged component holds it any more. An empty item is left alone (false).
+    std::vector<bool> releaseFromLog(int kind, const CStdStringList& items);
     void advance();
 
     CStdStr component_;
