@@ -60,6 +60,10 @@ class FigureReporter : public benchmark::ConsoleReporter {
 // Returns the program's exit code: 1 when a run failed, else 0.
 int RunAndSummarize(FigureReporter& reporter, const std::function<void()>& summary);
 
+// Runs the program (looked up in PATH when its name holds no slash) with its arguments, its
+// standard output to /dev/null, and waits for its end; true when it exits with 0.
+bool RunProgram(std::vector<std::string> arguments);
+
 // For a program of windows: when the process has no display (DISPLAY unset or empty), starts the
 // program again with the same arguments under scripts/run-gui-tests.sh, which gives it a desktop
 // of its own, and returns false only when that cannot be done; true at once when there is a

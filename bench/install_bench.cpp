@@ -28,11 +28,7 @@
 // own (goal: 1.5 or less).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -46,8 +42,6 @@
 #include "core/Registry.h"
 #include "core/RegistryValue.h"
 #include "platform/Machine.h"
-
-extern char** environ;
 
 namespace {
 
@@ -96,24 +90,10 @@ bool Load(const std::string& path, Library* library) {
     return true;
 }
 
-// Runs the host program with its arguments; true when it exits with 0.
-bool RunHostProgram(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // "cp -r" of the payload into kCopyDir.
 bool CopyPayload() {
-    return RunHostProgram({"cp", "-r", platform::HostPath(kPayload), platform::HostPath(kCopyDir)});
+    return bench::RunProgram(
+        {"cp", "-r", platform::HostPath(kPayload), platform::HostPath(kCopyDir)});
 }
 
 // The 1,000 values written into kCopyKey with one Registry object.
@@ -202,7 +182,7 @@ void BM_UninstallBaseline(benchmark::State& state) {
             state.SkipWithError("the copy or the registry writes failed");
             break;
         }
-        bool removed = RunHostProgram({"rm", "-r", platform::HostPath(kCopyDir)});
+        bool removed = bench::RunProgram({"rm", "-r", platform::HostPath(kCopyDir)});
         Registry registry;
         for (int i = 0; i < kValues && removed; ++i) {
             removed = registry.DeleteValue("HKLM", kCopyKey, ValueName(i));

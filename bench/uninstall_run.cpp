@@ -2,11 +2,11 @@
 // 1,000 registry values) through the Uninstall program's threaded run with its progress window,
 // against vantrel-engine's uninstall of the same package with the progress channel.
 //
-//   UninstallProgram  the program's application (UninstallApp) runs as C:\Pkg\Install\Win\
-//                     Uninstall.exe, with libEngine.so copied beside it as engine.dll, its
-//                     uninstall script [Uninstall] Bench=1 and the templates uninstall.xml of its
-//                     configuration folder: the progress window "Progress" with two gauges and a
-//                     status text. Timed: RunEngine("Progress", ...) without wait, with the
+//   UninstallProgram  the program's application (UninstallApp) runs as
+//                     C:\Pkg\Install\Win\Uninstall.exe, with libEngine.so copied beside it as
+//                     engine.dll, its uninstall script [Uninstall] Bench=1 and the templates
+//                     uninstall.xml of its configuration folder: the progress window "Progress"
+//                     with two gauges and a status text. Timed: RunEngine("Progress", ...) without wait, with the
 //                     channel: the script written, Engine loaded, the worker's DoUninstallA with
 //                     every record handed to the window on the GUI thread while the window is
 //                     shown modally, the window closed when Engine returns.
@@ -24,11 +24,7 @@
 // Prints the figures and the ratio of the fastest runs (goal: 1.2 or less). Without a display the
 // program starts itself again under scripts/run-gui-tests.sh, which gives it one.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <wx/init.h>
 
 #include <cstdio>
@@ -36,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -43,8 +40,6 @@
 #include "Uninstall/UninstallApp.h"
 #include "core/DebugLog.h"
 #include "platform/Machine.h"
-
-extern char** environ;
 
 namespace {
 
@@ -73,20 +68,7 @@ bool RunTool(const std::vector<std::string>& words) {
     std::vector<std::string> arguments = {VANTREL_ENGINE_TOOL, "--workdir", bench::kWorkingDir,
                                           "--lang", "en"};
     arguments.insert(arguments.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    return bench::RunProgram(std::move(arguments));
 }
 
 bool Install() {

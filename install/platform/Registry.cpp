@@ -881,14 +881,24 @@ uint32_t SetRegValue(RegKey key, std::string_view name, uint32_t type, const uin
     });
 }
 
+namespace {
+
+// Records the deletion of the key's value: 0, or 2 when the key has no such value.
+uint32_t DeleteValueOf(RegistryStore::Writer& writer, const RegistryKeyNode& node,
+                       std::string_view name) {
+    if (node.FindValue(name) == nullptr) {
+        return kErrorFileNotFound;
+    }
+    writer.Record(
+        RegistryRecord{RegistryRecord::kDeleteValue, node.Path(), std::string(name), 0, {}});
+    return 0u;
+}
+
+}  // namespace
+
 uint32_t DeleteRegValue(RegKey key, std::string_view name) {
     return ChangeKey(key, kKeySetValue, [&](RegistryStore::Writer& writer, RegistryKeyNode& node) {
-        if (node.FindValue(name) == nullptr) {
-            return kErrorFileNotFound;
-        }
-        writer.Record(
-            RegistryRecord{RegistryRecord::kDeleteValue, node.Path(), std::string(name), 0, {}});
-        return 0u;
+        return DeleteValueOf(writer, node, name);
     });
 }
 
@@ -900,15 +910,9 @@ uint32_t DeleteRegValueAndCount(RegKey key, std::string_view name, uint32_t* sub
     *counted = false;
     return ChangeLocatedKey(
         key, [&](RegistryStore::Writer& writer, RegistryKeyNode& node, uint32_t granted) {
-            uint32_t result = kErrorAccessDenied;
-            if ((granted & kKeySetValue) == kKeySetValue) {
-                result = kErrorFileNotFound;
-                if (node.FindValue(name) != nullptr) {
-                    writer.Record(RegistryRecord{
-                        RegistryRecord::kDeleteValue, node.Path(), std::string(name), 0, {}});
-                    result = 0u;
-                }
-            }
+            const uint32_t result = (granted & kKeySetValue) == kKeySetValue
+                                        ? DeleteValueOf(writer, node, name)
+                                        : kErrorAccessDenied;
             if ((granted & kKeyQueryValue) == kKeyQueryValue) {
                 *subKeys = static_cast<uint32_t>(node.SubKeys().size());
                 *values = static_cast<uint32_t>(node.Values().size());

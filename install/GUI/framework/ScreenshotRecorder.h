@@ -18,7 +18,6 @@
 #include <wx/event.h>
 #include <wx/eventfilter.h>
 #include <wx/timer.h>
-
 #include <wx/weakref.h>
 
 #include <chrono>

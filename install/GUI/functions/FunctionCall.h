@@ -52,7 +52,6 @@ inline constexpr char kCountIncorrectError[] = "ERROR - Number of arguments is i
 // The shared text of an empty required argument.
 inline constexpr char kRequiredEmpty[] = "One of the required parameters passed is empty.";
 
-
 // The argument counts a function takes, as a set: bit n stands for n arguments, bit 63 for any
 // count from 63 up.
 using ArgumentCounts = uint64_t;

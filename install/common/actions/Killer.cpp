@@ -1,6 +1,5 @@
 #include "actions/Killer.h"
 
-#include <cstddef>
 #include <ostream>
 #include <vector>
 
@@ -55,7 +54,10 @@ void Killer::advance() {
     }
 }
 
-std::vector<bool> Killer::releaseFromLog(int kind, const CStdStringList& items) {
+template <typename Remove>
+void Killer::removeItems(int kind, const char* sharedLine, Remove remove) {
+    CStdStringList items(1);
+    log_->GetItems(kind, component_, items);
     // The log's bookkeeping for all the items comes before any removal: the removals' system
     // calls push the log's index out of the processor caches, and each item's look-ups would
     // wait on memory again. The removals read nothing that this changes (a value's earlier state
@@ -64,52 +66,41 @@ std::vector<bool> Killer::releaseFromLog(int kind, const CStdStringList& items) 
     std::vector<bool> released;
     released.reserve(items.size());
     for (const CStdStr& item : items) {
+        bool unheld = false;
+        if (!item.empty()) {
+            log_->RemoveItem(kind, component_, item);
+            unheld = log_->GetItemRefCount(kind, item) == 0;
+        }
+        released.push_back(unheld);
+    }
+    auto next = released.begin();
+    for (const CStdStr& item : items) {
+        const bool unheld = *next++;
         if (item.empty()) {
-            released.push_back(false);
             continue;
         }
-        log_->RemoveItem(kind, component_, item);
-        released.push_back(log_->GetItemRefCount(kind, item) == 0);
+        if (!unheld || !remove(item)) {
+            GetDebugLog() << sharedLine << item << std::endl;
+        }
+        advance();
     }
-    return released;
 }
 
 void Killer::removeLoggedFiles() {
-    CStdStringList items(1);
-    log_->GetItems(kItemFile, component_, items);
-    const std::vector<bool> releasedFiles = releaseFromLog(kItemFile, items);
-    std::size_t next = 0;
-    for (const CStdStr& item : items) {
-        const bool released = releasedFiles[next++];
-        if (item.empty()) {
-            continue;
-        }
-        if (released && DependentFileMap::CanRemove(item, "")) {
-            FileOp::Remove(PathObject(item), 0);
-        } else {
-            GetDebugLog() << "Killer::removeLoggedFiles: not yet removing shared file " << item
-                          << std::endl;
-        }
-        advance();
-    }
-    CStdStringList folders(1);
-    log_->GetItems(kItemDirectory, component_, folders);
-    const std::vector<bool> releasedFolders = releaseFromLog(kItemDirectory, folders);
-    next = 0;
-    for (const CStdStr& item : folders) {
-        const bool released = releasedFolders[next++];
-        if (item.empty()) {
-            continue;
-        }
-        if (released) {
-            // Only what is empty once the logged files are gone: a user's files stay.
-            RemoveEmptyDir(FolderPath(item), true);
-        } else {
-            GetDebugLog() << "Killer::removeLoggedFiles: not yet removing shared dir " << item
-                          << std::endl;
-        }
-        advance();
-    }
+    removeItems(kItemFile, "Killer::removeLoggedFiles: not yet removing shared file ",
+                [](const CStdStr& item) {
+                    if (!DependentFileMap::CanRemove(item, "")) {
+                        return false;  // a driver still uses it
+                    }
+                    FileOp::Remove(PathObject(item), 0);
+                    return true;
+                });
+    removeItems(kItemDirectory, "Killer::removeLoggedFiles: not yet removing shared dir ",
+                [](const CStdStr& item) {
+                    // Only what is empty once the logged files are gone: a user's files stay.
+                    RemoveEmptyDir(FolderPath(item), true);
+                    return true;
+                });
     const CStdStr base = log_->GetSpecialValue(component_, "BaseDir");
     if (base.empty() || !RemoveEmptyDir(FolderPath(base), true)) {
         return;
@@ -124,77 +115,50 @@ void Killer::removeLoggedFiles() {
 
 void Killer::removeLoggedRegistry() {
     Registry registry;
-    CStdStringList values(1);
-    log_->GetItems(kItemRegValue, component_, values);
-    const std::vector<bool> releasedValues = releaseFromLog(kItemRegValue, values);
-    std::size_t next = 0;
-    for (const CStdStr& item : values) {
-        if (!releasedValues[next++]) {
-            GetDebugLog() << "Killer::removeLoggedFiles: not yet removing shared registry " << item
-                          << std::endl;
-        } else if (!RegistryRestore::Restore(component_, item)) {
-            CStdStr root;
-            CStdStr key;
-            CStdStr value;
-            splitRegEntry(item, root, key, value);
-            if (!value.empty()) {
-                registry.DeleteValueThenEmptyKey(root, key, value, true);
-            } else {
-                registry.DeleteEmptyKey(root, key, true);
-            }
-        }
-        advance();
-    }
-    CStdStringList keys(1);
-    log_->GetItems(kItemRegKey, component_, keys);
-    const std::vector<bool> releasedKeys = releaseFromLog(kItemRegKey, keys);
-    next = 0;
-    for (const CStdStr& item : keys) {
-        if (!releasedKeys[next++]) {
-            GetDebugLog() << "Killer::removeLoggedFiles: not yet removing shared reg key " << item
-                          << std::endl;
-        } else {
-            CStdStr root;
-            CStdStr key;
-            CStdStr value;
-            splitRegEntry(item, root, key, value);
-            if (!key.empty()) {
-                registry.DeleteKey(root, key);
-                registry.DeleteEmptyKey(root, key, true);
-            }
-        }
-        advance();
-    }
+    removeItems(kItemRegValue, "Killer::removeLoggedFiles: not yet removing shared registry ",
+                [&](const CStdStr& item) {
+                    if (RegistryRestore::Restore(component_, item)) {
+                        return true;
+                    }
+                    CStdStr root;
+                    CStdStr key;
+                    CStdStr value;
+                    splitRegEntry(item, root, key, value);
+                    if (!value.empty()) {
+                        registry.DeleteValueThenEmptyKey(root, key, value, true);
+                    } else {
+                        registry.DeleteEmptyKey(root, key, true);
+                    }
+                    return true;
+                });
+    removeItems(kItemRegKey, "Killer::removeLoggedFiles: not yet removing shared reg key ",
+                [&](const CStdStr& item) {
+                    CStdStr root;
+                    CStdStr key;
+                    CStdStr value;
+                    splitRegEntry(item, root, key, value);
+                    if (!key.empty()) {
+                        registry.DeleteKey(root, key);
+                        registry.DeleteEmptyKey(root, key, true);
+                    }
+                    return true;
+                });
 }
 
 void Killer::removeLoggedShortcuts() {
-    CStdStringList links(1);
-    log_->GetItems(kItemShortcut, component_, links);
-    const std::vector<bool> releasedLinks = releaseFromLog(kItemShortcut, links);
-    std::size_t next = 0;
-    for (const CStdStr& item : links) {
-        if (!releasedLinks[next++]) {
-            GetDebugLog() << "Killer::removeLoggedShortcuts: not yet removing shared shortcut "
-                          << item << std::endl;
-        } else {
-            PathObject link(item);
-            RemoveLink(link);
-            link.SetName("");
-            RemoveEmptyFolders(link);
-        }
-        advance();
-    }
-    CStdStringList folders(1);
-    log_->GetItems(kItemStartFolder, component_, folders);
-    const std::vector<bool> releasedFolders = releaseFromLog(kItemStartFolder, folders);
-    next = 0;
-    for (const CStdStr& item : folders) {
-        if (!releasedFolders[next++]) {
-            GetDebugLog() << "Killer::removeLoggedShortcuts: not yet removing shared folder "
-                          << item << std::endl;
-        } else if (!IsProtectedShellFolder(item) && RemoveEmptyDir(FolderPath(item), true)) {
-            RemoveEmptyFolders(PathObject(item));
-        }
-        advance();
-    }
+    removeItems(kItemShortcut, "Killer::removeLoggedShortcuts: not yet removing shared shortcut ",
+                [](const CStdStr& item) {
+                    PathObject link(item);
+                    RemoveLink(link);
+                    link.SetName("");
+                    RemoveEmptyFolders(link);
+                    return true;
+                });
+    removeItems(kItemStartFolder, "Killer::removeLoggedShortcuts: not yet removing shared folder ",
+                [](const CStdStr& item) {
+                    if (!IsProtectedShellFolder(item) && RemoveEmptyDir(FolderPath(item), true)) {
+                        RemoveEmptyFolders(PathObject(item));
+                    }
+                    return true;
+                });
 }

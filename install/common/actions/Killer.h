@@ -10,11 +10,8 @@
 // CountLoggedItems tells beforehand how many steps to expect. Used on the caller's thread.
 #pragma once
 
-#include <vector>
-
 #include "core/CStdStr.h"
 
-class CStdStringList;
 class GuiEngineTransfer;
 class UninstallLog;
 
@@ -36,9 +33,12 @@ class Killer {
     void removeLoggedFiles();
     void removeLoggedRegistry();
     void removeLoggedShortcuts();
-    // Takes each item out of the component's section of the log, in order; for each, true when
-    // no other logged component holds it any more. An empty item is left alone (false).
-    std::vector<bool> releaseFromLog(int kind, const CStdStringList& items);
+    // The component's items of the kind: each taken out of the component's section of the log,
+    // in order, then each that no other logged component holds any more handed to remove (false:
+    // it stays after all); one that stays gets the debug line sharedLine and its name. Each
+    // item but an empty one advances the progress.
+    template <typename Remove>
+    void removeItems(int kind, const char* sharedLine, Remove remove);
     void advance();
 
     CStdStr component_;

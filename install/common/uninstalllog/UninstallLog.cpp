@@ -383,11 +383,14 @@ uint32_t UninstallLog::probeFile(const CStdStr& path) {
     return platform::kErrorSuccess;
 }
 
-bool UninstallLog::readLogFile(const PathObject& path, bool* found,
-                               const std::vector<CStdStr>* only) {
-    const CStdStr full = path.GetFullPath();
+bool UninstallLog::readLogFile(const std::vector<CStdStr>* only, bool* found) {
+    emptyLog_ = false;
+    const CStdStr full = GetLogPath().GetFullPath();
     uint32_t code = probeFile(full);
-    *found = false;
+    if (found != nullptr) {
+        *found = false;
+    }
+    loadFailed_ = false;
     if (code == platform::kErrorFileNotFound || code == platform::kErrorPathNotFound) {
         Clear();
         index_.reset();
@@ -397,30 +400,34 @@ bool UninstallLog::readLogFile(const PathObject& path, bool* found,
         Clear();
         index_.reset();
         if (only != nullptr ? ReadSections(full, *only) : Read(full)) {
-            *found = true;
+            if (found != nullptr) {
+                *found = true;
+            }
             return true;
         }
         code = platform::kErrorAccessDenied;
     }
+    loadFailed_ = true;
     GetDebugLog() << "UninstallLog::Load: could not read " << full << " (error code: " << code
                   << ")" << std::endl;
     return false;
 }
 
+PathObject UninstallLog::usrPath() {
+    PathObject path(GetLogPath());
+    path.SetName("VntFiles.usr");
+    return path;
+}
+
 bool UninstallLog::Load(bool convertOld, bool saveAfter) {
-    emptyLog_ = false;
-    const PathObject logPath = GetLogPath();
     bool found = false;
-    if (!readLogFile(logPath, &found)) {
-        loadFailed_ = true;
+    if (!readLogFile(nullptr, &found)) {
         return false;
     }
-    loadFailed_ = false;
     const ContentStamp read = contentStamp();
 
-    PathObject usrPath(logPath);
-    usrPath.SetName("VntFiles.usr");
-    OldUnstLog usr(usrPath);
+    const PathObject usrFile = usrPath();
+    OldUnstLog usr(usrFile);
     usr.SetInstaller(installer_);
     usr.ReadFile();
     usr.ConvertInto(*this);
@@ -442,7 +449,7 @@ bool UninstallLog::Load(bool convertOld, bool saveAfter) {
             old->RemoveOldLog();
         }
         if (!usr.IsFileUnreadable()) {
-            FileOp::Remove(usrPath, 0);
+            FileOp::Remove(usrFile, 0);
         }
     }
     return true;
@@ -464,20 +471,11 @@ CStdStr UninstallLog::ReadSpecialValue(const CStdStr& installer, const CStdStr& 
 }
 
 bool UninstallLog::loadSections(const std::vector<CStdStr>& sections) {
-    emptyLog_ = false;
-    const PathObject logPath = GetLogPath();
-    bool found = false;
-    if (!readLogFile(logPath, &found, &sections)) {
-        // As a whole load that fails: the model stays empty.
-        loadFailed_ = true;
-        return true;
+    if (!readLogFile(&sections, nullptr)) {
+        return true;  // as a whole load that fails: the model stays empty
     }
-    loadFailed_ = false;
-
     // An import may write any section, after looking at any other: only the whole log will do.
-    PathObject usrPath(logPath);
-    usrPath.SetName("VntFiles.usr");
-    OldUnstLog usr(usrPath);
+    OldUnstLog usr(usrPath());
     usr.SetInstaller(installer_);
     usr.ReadFile();
     if (!usr.GetSections().empty()) {

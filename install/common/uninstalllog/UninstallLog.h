@@ -247,10 +247,12 @@ class UninstallLog : public IniFile {
     // one of the holders' (folded) names.
     int countInView(int kind, const std::unordered_set<std::string>& holders,
                     const std::string& installer);
-    // Reads the log file into the (cleared) model, with only just the sections of those names;
-    // false when it exists but cannot be read. *found tells whether the file was there and read.
-    bool readLogFile(const PathObject& path, bool* found,
-                     const std::vector<CStdStr>* only = nullptr);
+    // Reads the log file into the (cleared) model, with only (when given) just the sections of
+    // those names, and clears the empty-log flag; false, with saving refused, when the file exists
+    // but cannot be read. *found (when given) tells whether the file was there and read.
+    bool readLogFile(const std::vector<CStdStr>* only, bool* found);
+    // VntFiles.usr, beside the log file.
+    static PathObject usrPath();
     // Load(false, false) of only the named sections of the file. False, with a model that cannot
     // stand for the whole log, when the usr import or a parent move applies.
     bool loadSections(const std::vector<CStdStr>& sections);
