@@ -35,15 +35,21 @@ demo-uninstall: deps
 	cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	@scripts/demo-uninstall.sh $(BUILD)
 
+# The check build is compiled by clang, the compiler of the fuzz targets (`make fuzz`): a change
+# that the fuzz build would refuse fails here too, and clang compiles the sanitized build in less
+# time than g++ does.
+CONFIGURE_CHECK = cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DVANTREL_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
 # The tests spend about half their time waiting for the disk (every save is synced): ctest runs
 # twice as many at once as there are build jobs.
 check: deps
-	cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON
+	$(CONFIGURE_CHECK)
 	cmake --build $(CHECK_BUILD) -j $(JOBS)
 	cd $(CHECK_BUILD) && ctest --output-on-failure -j $$(($(JOBS) * 2))
 
 screens: deps
-	cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON
+	$(CONFIGURE_CHECK)
 	cmake --build $(CHECK_BUILD) -j $(JOBS)
 	cd $(CHECK_BUILD) && VANTREL_SCREENS_UPDATE=1 ctest -L gui --output-on-failure -j $(JOBS)
 	git status --short -- '*/testdata/screens/*.png'

@@ -467,7 +467,7 @@ TEST_F(ComponentTreeTest, ATreeKeyThatWouldNotReadBackIsLeftOut) {
 
 TEST_F(ComponentTreeTest, TreeNodeCountCountsDirectChildren) {
     SetUpComponents();
-    Tree& tree = MakeTree("T");
+    MakeTree("T");
     ASSERT_EQ(Run("PopulateUninstallTree", {"T"}), 1);
     EXPECT_EQ(Run("TreeNodeCount", {"T", "Printers", "n"}), 1);
     EXPECT_EQ(Variable("n"), "2");

@@ -177,10 +177,11 @@ TEST_F(TextWindowTest, ThePointerIsTheHandOverALink) {
     const wxPoint link = LinkCentre(*window, "http://h/");
     const wxPoint text = window->ClientToScreen(wxPoint(5, 5));
     wxUIActionSimulator input;
-    for (const auto& [where, hand] : {std::pair{link, true}, std::pair{text, false}}) {
+    for (const auto& [where, handOver] : {std::pair{link, true}, std::pair{text, false}}) {
         // The toolkit tells of the cell under the pointer once the pointer moved on it.
         input.MouseMove(where);
         input.MouseMove(where + wxPoint(1, 0));
+        const bool hand = handOver;
         EXPECT_TRUE(guitest::RunUntil([&] { return window->IsHandCursorShown() == hand; },
                                       hand ? "the hand" : "the default pointer"));
     }

@@ -11,11 +11,11 @@ constexpr char kPasswordShown[] = "****";
 
 }  // namespace
 
-bool FunctionCall::HasValidCount(std::source_location where) {
+bool FunctionCall::HasValidCount(int line) {
     if ((spec_.counts & Exactly(static_cast<unsigned>(args_.size()))) != 0) {
         return true;
     }
-    Log(kLogError, LogFormat(spec_.countText, where));
+    Log(kLogError, LogFormat(spec_.countText, line));
     return false;
 }
 

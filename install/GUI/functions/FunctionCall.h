@@ -22,7 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <source_location>
 #include <vector>
 
 #include "core/CStdStr.h"
@@ -84,10 +83,11 @@ struct FunctionSpec {
 
 // A log line's format, with the place in the handler that writes it.
 struct LogFormat {
-    // NOTE: implicit, so that a format literal brings the line of the caller along.
+    // NOTE: implicit, so that a format literal brings the line of the caller along (the
+    // default argument is evaluated where the call is written).
     LogFormat(const char* text,  // NOLINT(google-explicit-constructor)
-              std::source_location where = std::source_location::current())
-        : text(text), line(static_cast<int>(where.line())) {}
+              int line = __builtin_LINE())
+        : text(text), line(line) {}
     const char* text;
     int line;
 };
@@ -100,7 +100,7 @@ class FunctionCall {
 
     // Whether the call passed a count the function takes; otherwise logs the count text
     // (category 0) and the handler gives WrongCount.
-    bool HasValidCount(std::source_location where = std::source_location::current());
+    bool HasValidCount(int line = __builtin_LINE());
     int WrongCount() const { return spec_.wrongCountResult; }
 
     size_t Count() const { return args_.size(); }

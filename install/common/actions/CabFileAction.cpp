@@ -68,7 +68,7 @@ void CabFileAction::DescribeEffect(ActionEffect& effect) const {
 }
 
 bool CabFileAction::doExpand() {
-    PathObject expand(SystemPath(SystemPath::kSystemFolder));
+    PathObject expand{SystemPath(SystemPath::kSystemFolder)};
     expand.SetName("expand.exe");
     if (!FileOp::FileExists(expand)) {
         GetDebugLog() << "CabFileAction::doExpand: Expand program missing from system. Cannot "
@@ -115,7 +115,7 @@ bool CabFileAction::doExpand() {
 }
 
 bool CabFileAction::doSystemExpand() {
-    PathObject index(SystemPath(SystemPath::kInfFolder));
+    PathObject index{SystemPath(SystemPath::kInfFolder)};
     index.SetName("drvindex.inf");
     if (!FileOp::FileExists(index)) {
         GetDebugLog() << "CabFileAction::doSystemExpand: File does not exist: "
@@ -164,7 +164,7 @@ bool CabFileAction::doSystemExpand() {
 }
 
 bool CabFileAction::FindDriverStore(PathObject& folder) {
-    PathObject pattern(SystemPath(SystemPath::kSystemFolder));
+    PathObject pattern{SystemPath(SystemPath::kSystemFolder)};
     pattern.AppendDir("DriverStore\\FileRepository");
     pattern.SetName("ntprint.inf*");
     FileFinder finder(pattern);

@@ -49,7 +49,7 @@ bool MsiPackageInstallAction::Perform() {
             return false;
         }
     }
-    PathObject msiexec(SystemPath(SystemPath::kSystemFolder));
+    PathObject msiexec{SystemPath(SystemPath::kSystemFolder)};
     msiexec.SetName("msiexec.exe");
     const uint32_t packageExit =
         Run("\"" + msiexec.GetFullPath() + "\" /i \"" + package_ + "\" /q", &failure);

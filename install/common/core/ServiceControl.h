@@ -23,8 +23,7 @@ class ServiceControl {
     // the service with SERVICE_ALL_ACCESS. A service that does not exist leaves the service
     // handle empty without a log line (Create needs that); other failures are logged.
     ServiceControl(const CStdStr& serviceName, const CStdStr& computerName, uint32_t managerAccess);
-    // NOTE: not virtual; objects live on the stack and are never deleted through a base pointer.
-    ~ServiceControl();
+    virtual ~ServiceControl();
     ServiceControl(const ServiceControl&) = delete;
     ServiceControl& operator=(const ServiceControl&) = delete;
 

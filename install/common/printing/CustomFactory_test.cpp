@@ -46,7 +46,8 @@ class CustomFactoryTest : public componenttest::ComponentTest {
     static std::vector<std::type_index> Classes(ActionSet& set) {
         std::vector<std::type_index> classes;
         for (int i = 0; i < set.GetCount(); ++i) {
-            classes.emplace_back(typeid(*set.GetAt(i)));
+            const Action& action = *set.GetAt(i);
+            classes.emplace_back(typeid(action));
         }
         return classes;
     }

@@ -358,7 +358,7 @@ IniFile& DriverFactory::includeInf(const PathObject& path) {
 }
 
 PathObject DriverFactory::findDriverStoreInf(const CStdStr& name) {
-    PathObject folder(SystemPath(SystemPath::kInfFolder));
+    PathObject folder{SystemPath(SystemPath::kInfFolder)};
     PathObject store;
     if (CabFileAction::FindDriverStore(store)) {
         store.SetName("ntprint.inf");

@@ -77,9 +77,9 @@ std::vector<uint8_t> BuildVersionBlock(const VersionResourceSpec& spec) {
     AppendNode(&block, "VS_VERSION_INFO", fixed, static_cast<uint16_t>(fixed.size()), false,
                [&](std::vector<uint8_t>* out) {
                    AppendNode(out, "StringFileInfo", {}, 0, true, [&](std::vector<uint8_t>* sfi) {
-                       for (const auto& [tableKey, strings] : spec.tables) {
-                           AppendNode(sfi, tableKey, {}, 0, true, [&](std::vector<uint8_t>* t) {
-                               for (const auto& [name, text] : strings) {
+                       for (const auto& table : spec.tables) {
+                           AppendNode(sfi, table.first, {}, 0, true, [&](std::vector<uint8_t>* t) {
+                               for (const auto& [name, text] : table.second) {
                                    std::vector<uint8_t> value;
                                    AppendUtf16(&value, text);
                                    AppendNode(t, name, value,
