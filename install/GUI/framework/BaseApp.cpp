@@ -8,7 +8,7 @@
 #include "framework/GuiElement.h"
 #include "framework/MessageDialog.h"
 #include "framework/NetworkBrowser.h"
-#include "framework/ScreenshotRecorder.h"
+#include "framework/PictureHook.h"
 #include "framework/SystemFileDialog.h"
 #include "framework/SystemMessageBox.h"
 #include "framework/XmlDocument.h"
@@ -43,7 +43,7 @@ bool BaseApp::ExitApp(bool prompt) {
     }
     closing_ = true;
     // The windows leave their pictures before they close, when pictures are being taken.
-    ScreenshotRecorder::TakePictures();
+    PictureHook::TakePictures();
     return top->Close(false);
 }
 

@@ -21,11 +21,11 @@
 #include "framework/FocusHandler.h"
 #include "framework/IPAddressBox.h"
 #include "framework/RadioButton.h"
-#include "framework/ScriptControl.h"
 #include "framework/Tree.h"
 #include "framework/TreeControl.h"
 #include "framework/WindowData.h"
 #include "framework/WindowRegistry.h"
+#include "framework/WindowScripts.h"
 #include "framework/WxBridge.h"
 #include "platform/AsciiText.h"
 #include "platform/TestReset.h"
@@ -76,22 +76,13 @@ CStdStr NormalisedAddress(const CStdStr& text) {
 // The window as the tree of the script's form: a Tree for a line-based script (version 0 or
 // less), a TreeControl for a CGF script; null for any other window.
 CheckTree* ScriptTree(wxWindow* window) {
-    if (ScriptControl::GetScriptVersion() <= 0) {
+    if (WindowScripts::Get().GetScriptVersion() <= 0) {
         return dynamic_cast<Tree*>(window);
     }
     return dynamic_cast<TreeControl*>(window);
 }
 
 }  // namespace
-
-bool AcceptsFocusThroughChildren(const wxWindow& window) {
-    for (const wxWindow* child : window.GetChildren()) {
-        if (child->AcceptsFocus()) {
-            return window.IsShown() && window.IsEnabled();
-        }
-    }
-    return false;
-}
 
 ChildWindow::ChildWindow(wxWindow* parent, ControlData* data, BaseApp* application,
                          const wxPoint& position, const wxSize& size, long style) {
@@ -140,8 +131,9 @@ ChildWindow::ChildWindow(wxWindow* parent, ControlData* data, BaseApp* applicati
             controls_.assign(controls.begin(), controls.end());
         }
     }
-    ScriptControl::RunInit(windowName_);
-    ScriptControl::RunScript(this);
+    WindowScripts& scripts = WindowScripts::Get();
+    scripts.RunInit(windowName_);
+    scripts.RunScript(this);
 }
 
 ChildWindow::~ChildWindow() {
@@ -160,9 +152,10 @@ bool ChildWindow::Show(bool show) {
     if (show) {
         const wxWeakRef<ChildWindow> alive(this);
         const CStdStr name = windowName_;
-        ScriptControl::RunLoad(name);
-        ScriptControl::RunEnableControls(name);
-        ScriptControl::RunScript(this);
+        WindowScripts& scripts = WindowScripts::Get();
+        scripts.RunLoad(name);
+        scripts.RunEnableControls(name);
+        scripts.RunScript(this);
         // The sections may have destroyed the page.
         if (!alive) {
             return false;
@@ -179,19 +172,21 @@ void ChildWindow::RunEventSection(int id, const CStdStr& event) {
     // NOTE: a section may destroy the page; what follows it needs the page alive.
     const wxWeakRef<ChildWindow> alive(this);
     const CStdStr name = windowName_;
-    ScriptControl::RunControlEvent(name, WindowRegistry::GetName(id), event);
-    ScriptControl::RunScript(alive.get());
+    WindowScripts& scripts = WindowScripts::Get();
+    scripts.RunControlEvent(name, WindowRegistry::GetName(id), event);
+    scripts.RunScript(alive.get());
     if (alive && alive->IsShown()) {
-        ScriptControl::RunEnableControls(name);
-        ScriptControl::RunScript(alive.get());
+        scripts.RunEnableControls(name);
+        scripts.RunScript(alive.get());
     }
 }
 
 bool ChildWindow::RunClose() {
-    if (!ScriptControl::RunClose(windowName_)) {
+    WindowScripts& scripts = WindowScripts::Get();
+    if (!scripts.RunClose(windowName_)) {
         return false;
     }
-    ScriptControl::RunScript(this);
+    scripts.RunScript(this);
     return true;
 }
 

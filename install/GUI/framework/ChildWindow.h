@@ -125,7 +125,3 @@ class ChildWindow : public wxScrolledWindow {
     // The window data's; not owned.
     const wxBitmap* backgroundBitmap_ = nullptr;
 };
-
-// The rule of ChildWindow::AcceptsFocus, also the splitter's: at the first child, in order, that
-// accepts the focus, whether the window is shown and enabled; false without such a child.
-bool AcceptsFocusThroughChildren(const wxWindow& window);

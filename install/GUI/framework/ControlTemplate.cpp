@@ -33,7 +33,6 @@
 #include "framework/ListBox.h"
 #include "framework/RadioButton.h"
 #include "framework/SHBrowse.h"
-#include "framework/ScriptControl.h"
 #include "framework/SplitterWindow.h"
 #include "framework/StandardText.h"
 #include "framework/StyleTranslation.h"
@@ -42,6 +41,7 @@
 #include "framework/TreeControl.h"
 #include "framework/WindowData.h"
 #include "framework/WindowRegistry.h"
+#include "framework/WindowScripts.h"
 #include "framework/WxBridge.h"
 #include "platform/AsciiText.h"
 #include "platform/TestReset.h"
@@ -358,7 +358,7 @@ Made MakeMenu(const Making& m) {
 
 // The tree of line-based scripts, or of CGF scripts.
 Made MakeTree(const Making& m) {
-    if (ScriptControl::GetScriptVersion() <= 0) {
+    if (WindowScripts::Get().GetScriptVersion() <= 0) {
         return Plain(
             new Tree(m.parent, m.id, m.control.data, m.position(), m.size(), WindowStyle(m.style)),
             true);

@@ -1,10 +1,10 @@
 #include "framework/DllBoxData.h"
+#include "framework/WindowScripts.h"
 
 #include "core/DebugLog.h"
 #include "core/NlsFile.h"
 #include "core/SystemPath.h"
 #include "core/Tokenizer.h"
-#include "framework/ScriptControl.h"
 #include "platform/LastError.h"
 
 namespace {
@@ -51,7 +51,7 @@ DllBoxData::DllBoxData(const PathObject& library, const CStdStr& functionName,
     Tokenizer(parameterText.c_str(), '|', 0).GetAllTokens(parameters_);
     for (CStdStr& parameter : parameters_) {
         CStdStr resolved = parameter;
-        ScriptControl::ResolveScriptString(parameter, resolved);
+        WindowScripts::Get().ResolveScriptString(parameter, resolved);
         parameter = resolved;
     }
 }

@@ -73,6 +73,15 @@ void RemoveFocusHandlers(wxWindow& window) {
     }
 }
 
+bool AcceptsFocusThroughChildren(const wxWindow& window) {
+    for (const wxWindow* child : window.GetChildren()) {
+        if (child->AcceptsFocus()) {
+            return window.IsShown() && window.IsEnabled();
+        }
+    }
+    return false;
+}
+
 void PushFocusHandler(wxWindow& control) {
     control.PushEventHandler(FocusHandler::Create());
     control.Bind(wxEVT_DESTROY, [&control](wxWindowDestroyEvent& event) {

@@ -38,6 +38,10 @@ class FocusHandler : public wxEvtHandler {
 // that the toolkit pushed itself stay. Each control calls it in its destructor.
 void RemoveFocusHandlers(wxWindow& window);
 
+// The rule of the pages' and the splitter's AcceptsFocus: at the first child, in order, that
+// accepts the focus, whether the window is shown and enabled; false without such a child.
+bool AcceptsFocusThroughChildren(const wxWindow& window);
+
 // Pushes a new handler (FocusHandler::Create) onto the control and takes it off again when the
 // control is destroyed, so that a control of one of the toolkit's own classes (a gauge, a static
 // box), which has no destructor of ours, is destroyed without a handler on it.

@@ -31,9 +31,9 @@
 #include "framework/LanguageGridData.h"
 #include "framework/ManufacturerBoxData.h"
 #include "framework/PrinterBoxData.h"
-#include "framework/ScriptControl.h"
 #include "framework/TreeControlData.h"
 #include "framework/WindowData.h"
+#include "framework/WindowScripts.h"
 #include "framework/WxBridge.h"
 #include "framework/XmlDocument.h"
 #include "platform/AsciiText.h"
@@ -763,7 +763,7 @@ bool GuiElement::parseImageListBox(ControlTemplate& control) {
     Tokenizer(properties_.GetImageException().c_str(), '|', 0).GetAllTokens(exceptions);
     for (CStdStr& exception : exceptions) {
         CStdStr resolved = exception;
-        ScriptControl::ResolveScriptString(exception, resolved);
+        WindowScripts::Get().ResolveScriptString(exception, resolved);
         exception = resolved;
     }
     CStdStr type;

@@ -11,8 +11,8 @@
 #include "core/DebugLog.h"
 #include "framework/BoxData.h"
 #include "framework/CustomEvents.h"
-#include "framework/ScriptControl.h"
 #include "framework/WindowRegistry.h"
+#include "framework/WindowScripts.h"
 #include "framework/WxBridge.h"
 #include "platform/AsciiText.h"
 
@@ -32,7 +32,7 @@ CStdStr CellText(const std::vector<CStdStr>& fields, size_t column, bool fromTem
         return CStdStr();
     }
     CStdStr resolved;
-    if (fromTemplate && ScriptControl::ResolveScriptString(fields[column], resolved)) {
+    if (fromTemplate && WindowScripts::Get().ResolveScriptString(fields[column], resolved)) {
         return resolved;
     }
     return fields[column];

@@ -7,7 +7,7 @@
 #include "framework/BaseApp.h"
 #include "framework/ControlTemplate.h"
 #include "framework/ExtendedStyle.h"
-#include "framework/ScreenshotRecorder.h"
+#include "framework/PictureHook.h"
 #include "framework/StyleTranslation.h"
 #include "framework/WindowRegistry.h"
 
@@ -19,8 +19,7 @@ constexpr const char* kRegistrySuffix = "Popup";
 
 PopupWindow::PopupWindow(wxWindow* parent, const CStdStr& name, BaseApp* application)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, kStyle, "dialog"),
-      name_(name),
-      application_(application) {
+      name_(name) {
     // Refused: the dialog ends only with its modal loop. A close that cannot be refused goes on.
     Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
         if (event.CanVeto()) {
@@ -97,12 +96,12 @@ int PopupWindow::ShowModal() {
         return 0;
     }
     // The windows the dialog covers leave their pictures first, when pictures are being taken.
-    ScreenshotRecorder::TakePictures();
+    PictureHook::TakePictures();
     return wxDialog::ShowModal();
 }
 
 void PopupWindow::EndModal(int code) {
     // The dialog leaves its picture as it was at its end (a progress window's gauges far on).
-    ScreenshotRecorder::TakePictures();
+    PictureHook::TakePictures();
     wxDialog::EndModal(code);
 }

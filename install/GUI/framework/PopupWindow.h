@@ -55,5 +55,4 @@ class PopupWindow : public wxDialog {
     bool valid_ = false;
     bool taken_ = false;
     wxPoint savedPosition_{0, 0};
-    BaseApp* application_;
 };

@@ -17,6 +17,7 @@
 
 #include "core/DebugLog.h"
 #include "framework/ChildWindow.h"
+#include "framework/PictureHook.h"
 #include "framework/ScreenGrab.h"
 #include "framework/SystemMessageBox.h"
 
@@ -74,11 +75,13 @@ ScreenshotRecorder::ScreenshotRecorder(std::filesystem::path folder, int answerD
     std::filesystem::create_directories(folder_, error);
     wxEvtHandler::AddFilter(this);
     active_ = this;
+    PictureHook::Set(&ScreenshotRecorder::TakePictures);
 }
 
 ScreenshotRecorder::~ScreenshotRecorder() {
     if (active_ == this) {
         active_ = nullptr;
+        PictureHook::Set(nullptr);
     }
     wxEvtHandler::RemoveFilter(this);
 }

@@ -9,8 +9,9 @@
 // that a run nobody watches never waits for an answer.
 //
 // A program that goes on at once hides, covers or replaces a window before its picture is due:
-// the window layer calls TakePictures before it shows a box or a popup over others, replaces a
-// page, ends a popup or ends the program, so that each picture shows what the window showed.
+// the window layer calls TakePictures (through PictureHook, which the recorder sets while it
+// lives) before it shows a box or a popup over others, replaces a page, ends a popup or ends the
+// program, so that each picture shows what the window showed.
 //
 // The program makes one when VANTREL_SCREENSHOTS names a folder. GUI thread only.
 #pragma once

@@ -13,10 +13,11 @@
 #include "framework/BaseApp.h"
 #include "framework/CellReference.h"
 #include "framework/ControlTemplate.h"
-#include "framework/ScreenshotRecorder.h"
+#include "framework/PictureHook.h"
 #include "framework/ScriptActions.h"
 #include "framework/SplitterWindow.h"
 #include "framework/WindowRegistry.h"
+#include "framework/WindowScripts.h"
 #include "platform/AsciiText.h"
 #include "platform/TestReset.h"
 
@@ -94,6 +95,26 @@ int VersionOf(const CStdStr& value) {
     return static_cast<int>(std::clamp<long>(number, INT_MIN, INT_MAX));
 }
 
+// The script control as the windows reach it.
+class ControlScripts final : public WindowScripts {
+  public:
+    int GetScriptVersion() const override { return ScriptControl::GetScriptVersion(); }
+    bool ResolveScriptString(const CStdStr& input, CStdStr& output) override {
+        return ScriptControl::ResolveScriptString(input, output);
+    }
+    bool RunControlEvent(const CStdStr& window, const CStdStr& control,
+                         const CStdStr& event) override {
+        return ScriptControl::RunControlEvent(window, control, event);
+    }
+    bool RunInit(const CStdStr& window) override { return ScriptControl::RunInit(window); }
+    bool RunLoad(const CStdStr& window) override { return ScriptControl::RunLoad(window); }
+    bool RunClose(const CStdStr& window) override { return ScriptControl::RunClose(window); }
+    bool RunEnableControls(const CStdStr& window) override {
+        return ScriptControl::RunEnableControls(window);
+    }
+    bool RunScript(wxWindow* window) override { return ScriptControl::RunScript(window); }
+};
+
 }  // namespace
 
 bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
@@ -103,6 +124,8 @@ bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
     state.application = application;
     state.extension = extension;
     state.driver = driver;
+    static ControlScripts scripts;
+    WindowScripts::Set(&scripts);
 
     const CStdStr path = ScriptPath(fileName);
     if (!FileOp::FileExists(PathObject(path))) {
@@ -251,7 +274,7 @@ bool ScriptControl::RunEnableControls(const CStdStr& window) {
 void ScriptControl::ChangeWindow(wxWindow* runner, const CStdStr& name, const CStdStr& place,
                                  bool capture) {
     // The window replaced leaves its picture first, when pictures are being taken.
-    ScreenshotRecorder::TakePictures();
+    PictureHook::TakePictures();
     BaseApp* application = State().application;
     wxWindow* window = WindowRegistry::FindWindow(name);
     if (window == nullptr && application != nullptr) {
@@ -338,6 +361,7 @@ const std::vector<CStdStr>& ScriptControl::GetCurrentLines() {
 }
 
 void ScriptControl::ResetForTests() {
+    WindowScripts::Set(nullptr);
     ControlState& state = State();
     state.application = nullptr;
     state.extension = nullptr;

@@ -2,7 +2,6 @@
 
 #include "core/LanguageTable.h"
 #include "core/NlsFile.h"
-#include "framework/ChildWindow.h"
 #include "framework/FocusHandler.h"
 #include "framework/WindowRegistry.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/DebugLog.h"
-#include "framework/ScreenshotRecorder.h"
+#include "framework/PictureHook.h"
 #include "framework/WxBridge.h"
 
 namespace {
@@ -180,7 +180,7 @@ SystemMessageBox::SystemMessageBox(wxWindow* owner, const platform::MessageBoxCa
 
 int SystemMessageBox::Run() {
     // The windows the box covers leave their pictures first, when pictures are being taken.
-    ScreenshotRecorder::TakePictures();
+    PictureHook::TakePictures();
     const Button* button = FindButton(ShowModal());
     return button != nullptr ? button->answer : 0;
 }

@@ -1,15 +1,15 @@
 #include "framework/TreeEvents.h"
 
-#include "framework/ScriptControl.h"
 #include "framework/Tree.h"
 #include "framework/TreeControl.h"
 #include "framework/WindowRegistry.h"
+#include "framework/WindowScripts.h"
 #include "platform/AsciiText.h"
 
 namespace TreeEvents {
 
 bool IsScriptTree(const wxWindow* window) {
-    if (ScriptControl::GetScriptVersion() <= 0) {
+    if (WindowScripts::Get().GetScriptVersion() <= 0) {
         return dynamic_cast<const Tree*>(window) != nullptr;
     }
     return dynamic_cast<const TreeControl*>(window) != nullptr;
