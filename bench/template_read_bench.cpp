@@ -24,7 +24,7 @@
 
 #include "BenchSupport.h"
 #include "core/CStdStr.h"
-#include "framework/XmlDocument.h"
+#include "framework/templates/XmlDocument.h"
 #include "platform/Machine.h"
 
 namespace {

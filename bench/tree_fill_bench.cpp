@@ -26,8 +26,8 @@
 
 #include "BenchSupport.h"
 #include "GuiBenchSupport.h"
-#include "framework/TreeActions.h"
-#include "framework/TreeControl.h"
+#include "framework/controls/TreeControl.h"
+#include "framework/scripts/TreeActions.h"
 
 namespace {
 

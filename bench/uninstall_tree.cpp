@@ -36,8 +36,8 @@
 #include "Uninstall/UninstallApp.h"
 #include "core/NlsFile.h"
 #include "core/PathObject.h"
-#include "framework/Tree.h"
-#include "framework/WindowRegistry.h"
+#include "framework/controls/Tree.h"
+#include "framework/controls/WindowRegistry.h"
 #include "platform/Machine.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "CgfSectionInput.h"
 #include "FuzzMachine.h"
-#include "framework/ScriptBlock.h"
+#include "framework/scripts/ScriptBlock.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "FuzzMachine.h"
-#include "framework/BaseApp.h"
-#include "framework/GuiElement.h"
-#include "framework/XmlDocument.h"
+#include "framework/templates/XmlDocument.h"
+#include "framework/windows/BaseApp.h"
+#include "framework/windows/GuiElement.h"
 #include "platform/AsciiText.h"
 
 namespace {

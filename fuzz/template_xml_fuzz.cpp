@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FuzzMachine.h"
-#include "framework/XmlDocument.h"
-#include "framework/XmlElement.h"
+#include "framework/templates/XmlDocument.h"
+#include "framework/templates/XmlElement.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #   sharing a display or the keyboard focus.
 # - openbox as window manager, so that a shown frame is activated and takes the focus as on a
 #   desktop; the program starts once openbox runs.
-# - The fixed desktop of install/GUI/framework/testsupport/desktop: GTK settings (the Adwaita
+# - The fixed desktop of install/GUI/framework/base/testsupport/desktop: GTK settings (the Adwaita
 #   theme, DejaVu Sans 9, no animation) with a small CSS, the DejaVu fonts through a fontconfig
 #   file, openbox's settings, and the LeakSanitizer suppressions for the libraries under wx.
 #
@@ -22,7 +22,7 @@ if (($# < 1)); then
 fi
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-desktop=$repo/install/GUI/framework/testsupport/desktop
+desktop=$repo/install/GUI/framework/base/testsupport/desktop
 run=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-gui-XXXXXX")
 xvfb_pid=
 wm_pid=

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "core/NlsFile.h"
-#include "framework/MessageDialog.h"
-#include "framework/TextWindow.h"
-#include "framework/WindowRegistry.h"
-#include "framework/WxBridge.h"
+#include "framework/base/MessageDialog.h"
+#include "framework/base/WxBridge.h"
+#include "framework/controls/TextWindow.h"
+#include "framework/controls/WindowRegistry.h"
 
 namespace {
 

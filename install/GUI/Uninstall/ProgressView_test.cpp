@@ -8,7 +8,7 @@
 
 #include "Uninstall/testsupport/ProgressWindows.h"
 #include "Uninstall/testsupport/UninstallTest.h"
-#include "framework/SystemMessageBox.h"
+#include "framework/base/SystemMessageBox.h"
 #include "platform/MessageBox.h"
 
 namespace {

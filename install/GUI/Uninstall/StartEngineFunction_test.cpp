@@ -15,7 +15,7 @@
 #include "Uninstall/testsupport/FakeEngine.h"
 #include "Uninstall/testsupport/UninstallTest.h"
 #include "core/NlsFile.h"
-#include "framework/WindowRegistry.h"
+#include "framework/controls/WindowRegistry.h"
 #include "functions/ScriptAppFncts.h"
 #include "platform/MessageBox.h"
 

@@ -41,8 +41,8 @@
 #include <vector>
 
 #include "core/CStdStr.h"
-#include "framework/CustomEvents.h"
-#include "framework/ScriptExtension.h"
+#include "framework/base/CustomEvents.h"
+#include "framework/scripts/ScriptExtension.h"
 
 class IniSection;
 class Tree;

@@ -7,10 +7,10 @@
 
 #include "core/RebootFlag.h"
 #include "core/Tokenizer.h"
-#include "framework/BaseApp.h"
-#include "framework/DropdownMenu.h"
-#include "framework/ScriptControl.h"
-#include "framework/WindowRegistry.h"
+#include "framework/controls/DropdownMenu.h"
+#include "framework/controls/WindowRegistry.h"
+#include "framework/scripts/ScriptControl.h"
+#include "framework/windows/BaseApp.h"
 #include "platform/AsciiText.h"
 
 namespace scriptfunctions {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/RebootFlag.h"
-#include "framework/DropdownMenu.h"
-#include "framework/FrameWindow.h"
-#include "framework/SplitterWindow.h"
+#include "framework/controls/DropdownMenu.h"
+#include "framework/controls/SplitterWindow.h"
+#include "framework/windows/FrameWindow.h"
 #include "functions/testsupport/FunctionTest.h"
 #include "platform/FileIo.h"
 #include "platform/MessageBox.h"

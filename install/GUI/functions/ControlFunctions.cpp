@@ -1,7 +1,7 @@
 #include "functions/ControlFunctions.h"
 
-#include "framework/Control.h"
-#include "framework/ControlValues.h"
+#include "framework/scripts/Control.h"
+#include "framework/scripts/ControlValues.h"
 #include "platform/AsciiText.h"
 
 namespace scriptfunctions {

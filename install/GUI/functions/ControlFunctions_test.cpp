@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "framework/CheckBox.h"
-#include "framework/ComboBox.h"
-#include "framework/EditBox.h"
-#include "framework/ListBox.h"
-#include "framework/testsupport/ControlTestSupport.h"
-#include "framework/testsupport/TestBoxData.h"
+#include "framework/controldata/testsupport/TestBoxData.h"
+#include "framework/controls/CheckBox.h"
+#include "framework/controls/ComboBox.h"
+#include "framework/controls/EditBox.h"
+#include "framework/controls/ListBox.h"
+#include "framework/controls/testsupport/ControlTestSupport.h"
 #include "functions/testsupport/FunctionTest.h"
 #include "platform/MessageQueue.h"
 #include "platform/Toolhelp.h"

@@ -3,7 +3,7 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
-#include "framework/WxBridge.h"
+#include "framework/base/WxBridge.h"
 
 namespace {
 

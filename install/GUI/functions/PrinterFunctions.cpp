@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/PrintTestPage.h"
+#include "framework/controls/PrintTestPage.h"
 #include "functions/ScriptHost.h"
 #include "platform/ErrorText.h"
 #include "platform/LastError.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/NlsFile.h"
-#include "framework/WxBridge.h"
+#include "framework/base/WxBridge.h"
 #include "functions/ScriptHost.h"
 #include "functions/testsupport/FunctionTest.h"
 #include "functions/testsupport/TestScriptHost.h"

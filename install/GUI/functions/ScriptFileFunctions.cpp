@@ -13,9 +13,9 @@
 #include "core/PathObject.h"
 #include "core/SystemPath.h"
 #include "core/Tokenizer.h"
-#include "framework/FileLookup.h"
-#include "framework/MessageDialog.h"
-#include "framework/WindowRegistry.h"
+#include "framework/base/FileLookup.h"
+#include "framework/base/MessageDialog.h"
+#include "framework/controls/WindowRegistry.h"
 #include "platform/AsciiText.h"
 
 namespace scriptfunctions {

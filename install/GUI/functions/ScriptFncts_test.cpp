@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/NlsFile.h"
-#include "framework/ChildWindow.h"
+#include "framework/windows/ChildWindow.h"
 #include "functions/testsupport/FunctionTest.h"
 #include "platform/MessageBox.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/CStdStr.h"
 #include "core/IniFile.h"
-#include "framework/ScriptBlock.h"
+#include "framework/scripts/ScriptBlock.h"
 
 class TimerList;
 

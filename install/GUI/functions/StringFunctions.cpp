@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/StringFormat.h"
-#include "framework/ScriptControl.h"
+#include "framework/scripts/ScriptControl.h"
 #include "functions/ScriptFileFunctions.h"
 
 namespace scriptfunctions {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "framework/TreeControl.h"
-#include "framework/WxBridge.h"
+#include "framework/base/WxBridge.h"
+#include "framework/controls/TreeControl.h"
 #include "functions/TreeItemIds.h"
 #include "functions/testsupport/FunctionTest.h"
 

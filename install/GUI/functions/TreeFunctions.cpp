@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "framework/TreeActions.h"
-#include "framework/TreeControl.h"
-#include "framework/WindowRegistry.h"
+#include "framework/controls/TreeControl.h"
+#include "framework/controls/WindowRegistry.h"
+#include "framework/scripts/TreeActions.h"
 #include "functions/TreeItemIds.h"
 #include "platform/AsciiText.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/Tree.h"
-#include "framework/TreeControl.h"
-#include "framework/WxBridge.h"
+#include "framework/base/WxBridge.h"
+#include "framework/controls/Tree.h"
+#include "framework/controls/TreeControl.h"
 #include "functions/TreeItemIds.h"
 #include "functions/testsupport/FunctionTest.h"
 

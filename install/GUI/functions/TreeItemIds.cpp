@@ -3,7 +3,7 @@
 #include <climits>
 #include <unordered_map>
 
-#include "framework/CheckTree.h"
+#include "framework/controls/CheckTree.h"
 #include "platform/TestReset.h"
 
 namespace TreeItemIds {

@@ -35,7 +35,7 @@
 
 #include "Uninstall/UninstallApp.h"
 #include "core/CStdStr.h"
-#include "framework/ScreenshotRecorder.h"
+#include "framework/recorder/ScreenshotRecorder.h"
 #include "platform/MessageBox.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include <string>
 
-#include "framework/TextWindow.h"
-#include "framework/WindowRegistry.h"
-#include "framework/WxBridge.h"
+#include "framework/base/WxBridge.h"
+#include "framework/controls/TextWindow.h"
+#include "framework/controls/WindowRegistry.h"
 
 namespace uninstalltest {
 

@@ -18,7 +18,7 @@
 
 #include "Uninstall/UninstallApp.h"
 #include "core/SystemPath.h"
-#include "framework/testsupport/GuiTest.h"
+#include "framework/base/testsupport/GuiTest.h"
 #include "uninstalllog/testsupport/UninstallLogTestSupport.h"
 
 namespace uninstalltest {

@@ -17,8 +17,8 @@
 
 #include "core/DebugLogger.h"
 #include "core/testsupport/RegistryTestSupport.h"
-#include "framework/WindowRegistry.h"
-#include "framework/testsupport/ScriptedControlTest.h"
+#include "framework/controls/WindowRegistry.h"
+#include "framework/scripts/testsupport/ScriptedControlTest.h"
 #include "functions/PasswordText.h"
 #include "functions/ScriptFunctions.h"
 #include "platform/Registry.h"

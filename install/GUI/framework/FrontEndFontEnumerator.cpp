@@ -1,6 +1,0 @@
-#include "framework/FrontEndFontEnumerator.h"
-
-bool FrontEndFontEnumerator::OnFacename(const wxString& faceName) {
-    faceNames_.Add(faceName);
-    return true;
-}

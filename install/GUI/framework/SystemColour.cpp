@@ -1,6 +1,0 @@
-#include "framework/SystemColour.h"
-
-wxColour SystemColour(int element) {
-    const platform::ColorRef color = platform::GetSysColor(element);
-    return wxColour(platform::RedOf(color), platform::GreenOf(color), platform::BlueOf(color));
-}

@@ -1,0 +1,6 @@
+#include "framework/base/FrontEndFontEnumerator.h"
+
+bool FrontEndFontEnumerator::OnFacename(const wxString& faceName) {
+    faceNames_.Add(faceName);
+    return true;
+}
