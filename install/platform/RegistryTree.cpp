@@ -164,9 +164,10 @@ bool RegistryKeyNode::RemoveSubKey(std::string_view name) {
 }
 
 int RegistryKeyNode::FindValueIndex(std::string_view name) const {
-    if (values_.size() <= kValueIndexThreshold) {
-        for (size_t i = 0; i < values_.size(); ++i) {
-            if (EqualIgnoringCase(values_[i].name, name)) {
+    const std::span<const RegistryValueData> values = Values();
+    if (values.size() <= kValueIndexThreshold) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (EqualIgnoringCase(values[i].name, name)) {
                 return static_cast<int>(i);
             }
         }
@@ -175,8 +176,8 @@ int RegistryKeyNode::FindValueIndex(std::string_view name) const {
     if (!valueIndex_) {
         valueIndex_ = std::make_unique<std::unordered_map<std::string, size_t>>();
         indexBase_ = 0;
-        for (size_t i = 0; i < values_.size(); ++i) {
-            valueIndex_->emplace(FoldRegistryName(values_[i].name), i);
+        for (size_t i = 0; i < values.size(); ++i) {
+            valueIndex_->emplace(FoldRegistryName(values[i].name), i);
         }
     }
     auto it = valueIndex_->find(FoldRegistryName(name));
@@ -185,19 +186,20 @@ int RegistryKeyNode::FindValueIndex(std::string_view name) const {
 
 const RegistryValueData* RegistryKeyNode::FindValue(std::string_view name) const {
     int i = FindValueIndex(name);
-    return i < 0 ? nullptr : &values_[static_cast<size_t>(i)];
+    return i < 0 ? nullptr : &Values()[static_cast<size_t>(i)];
 }
 
 void RegistryKeyNode::SetValue(std::string_view name, uint32_t type, std::string data) {
     int i = FindValueIndex(name);
     if (i >= 0) {
-        values_[static_cast<size_t>(i)].type = type;
-        values_[static_cast<size_t>(i)].data = std::move(data);
+        RegistryValueData& value = values_[firstValue_ + static_cast<size_t>(i)];
+        value.type = type;
+        value.data = std::move(data);
         return;
     }
     values_.push_back(RegistryValueData{std::string(name), type, std::move(data)});
     if (valueIndex_) {
-        valueIndex_->emplace(FoldRegistryName(name), values_.size() - 1 + indexBase_);
+        valueIndex_->emplace(FoldRegistryName(name), values_.size() - firstValue_ - 1 + indexBase_);
     }
 }
 
@@ -206,12 +208,22 @@ bool RegistryKeyNode::RemoveValue(std::string_view name) {
     if (i < 0) {
         return false;
     }
-    values_.erase(values_.begin() + i);
+    if (i == 0) {
+        values_[firstValue_] = RegistryValueData();
+        ++firstValue_;
+        if (2 * firstValue_ >= values_.size()) {
+            values_.erase(values_.begin(),
+                          values_.begin() + static_cast<std::ptrdiff_t>(firstValue_));
+            firstValue_ = 0;
+        }
+    } else {
+        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(firstValue_ + i));
+    }
     if (!valueIndex_) {
         return true;
     }
     // The index follows the removal: the value's entry goes and the values after it move down one
-    // place, as they did in values_; after the first value, all of them, by a higher base.
+    // place, as they did in Values(); after the first value, all of them, by a higher base.
     valueIndex_->erase(FoldRegistryName(name));
     if (i == 0) {
         ++indexBase_;

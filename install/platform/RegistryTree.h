@@ -11,8 +11,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,7 +62,11 @@ class RegistryKeyNode {
     // Removes the sub-key with everything below it; false when there is none.
     bool RemoveSubKey(std::string_view name);
 
-    const std::deque<RegistryValueData>& Values() const { return values_; }
+    // The values in their stored order. The span, like FindValue's pointer, holds until the
+    // key's values change.
+    std::span<const RegistryValueData> Values() const {
+        return std::span<const RegistryValueData>(values_).subspan(firstValue_);
+    }
     const RegistryValueData* FindValue(std::string_view name) const;
     // Replaces the value's type and data (keeping its place and the case of its name), or
     // appends it.
@@ -80,9 +84,12 @@ class RegistryKeyNode {
     std::shared_ptr<const Acl> acl_;
     mutable std::shared_ptr<const Acl> childAcl_;
     std::vector<std::unique_ptr<RegistryKeyNode>> subKeys_;
-    // A deque, so that values removed in the order they were set (an uninstall's) leave from the
-    // front without moving the others.
-    std::deque<RegistryValueData> values_;
+    // The values from firstValue_ on; the entries before it are removed ones. Values removed in
+    // the order they were set (an uninstall's) leave from the front by a higher firstValue_
+    // instead of moving the others, and the removed entries go once they are as many as the rest.
+    // A key without values holds no memory for them (most keys have none).
+    std::vector<RegistryValueData> values_;
+    size_t firstValue_ = 0;
     // Folded value name to index plus indexBase_, built on demand for keys with many values; kept
     // up to date by SetValue and RemoveValue. Removing the first value raises indexBase_ instead
     // of lowering every entry.
