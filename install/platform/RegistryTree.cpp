@@ -15,18 +15,32 @@ char FoldChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Compares a folded name with a name folded on the fly, bytes taken as unsigned.
-int CompareFolded(std::string_view folded, std::string_view name) {
-    size_t n = std::min(folded.size(), name.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char a = static_cast<unsigned char>(folded[i]);
-        unsigned char b = static_cast<unsigned char>(FoldChar(name[i]));
-        if (a != b) {
-            return a < b ? -1 : 1;
+// A name folded once for the comparisons of a search among the folded names of sub-keys, each
+// then a plain comparison of bytes (taken as unsigned). Names of the length the registry allows
+// are folded without an allocation.
+class FoldedName {
+  public:
+    explicit FoldedName(std::string_view name) {
+        char* out = inline_;
+        if (name.size() > sizeof inline_) {
+            long_.resize(name.size());
+            out = long_.data();
         }
+        for (size_t i = 0; i < name.size(); ++i) {
+            out[i] = FoldChar(name[i]);
+        }
+        view_ = std::string_view(out, name.size());
     }
-    return folded.size() == name.size() ? 0 : (folded.size() < name.size() ? -1 : 1);
-}
+    FoldedName(const FoldedName&) = delete;
+    FoldedName& operator=(const FoldedName&) = delete;
+
+    std::string_view View() const { return view_; }
+
+  private:
+    char inline_[256];
+    std::string long_;
+    std::string_view view_;
+};
 
 // The list of a record's text. Most records of a journal carry the same few lists, so the last
 // one parsed is kept.
@@ -117,28 +131,32 @@ bool RegistryKeyNode::HasInheritedAcl() const {
     return parent_ != nullptr && (acl_ == parent_->ChildAcl() || *acl_ == *parent_->ChildAcl());
 }
 
-size_t RegistryKeyNode::LowerBound(std::string_view name) const {
+size_t RegistryKeyNode::LowerBound(std::string_view folded) const {
     // Key files list sub-keys in sorted order and new keys are often made in it, so a name at
     // or past the end is answered without a search.
     if (!subKeys_.empty()) {
-        const int last = CompareFolded(subKeys_.back()->folded_, name);
+        const int last = std::string_view(subKeys_.back()->folded_).compare(folded);
         if (last <= 0) {
             return last < 0 ? subKeys_.size() : subKeys_.size() - 1;
         }
     }
     auto it =
-        std::lower_bound(subKeys_.begin(), subKeys_.end(), name,
+        std::lower_bound(subKeys_.begin(), subKeys_.end(), folded,
                          [](const std::unique_ptr<RegistryKeyNode>& node, std::string_view key) {
-                             return CompareFolded(node->folded_, key) < 0;
+                             return std::string_view(node->folded_) < key;
                          });
     return static_cast<size_t>(it - subKeys_.begin());
 }
 
+size_t RegistryKeyNode::FindSubKeyIndex(std::string_view name) const {
+    const FoldedName folded(name);
+    const size_t i = LowerBound(folded.View());
+    return i < subKeys_.size() && subKeys_[i]->folded_ == folded.View() ? i : subKeys_.size();
+}
+
 RegistryKeyNode* RegistryKeyNode::FindSubKey(std::string_view name) const {
-    size_t i = LowerBound(name);
-    return (i < subKeys_.size() && CompareFolded(subKeys_[i]->folded_, name) == 0)
-               ? subKeys_[i].get()
-               : nullptr;
+    const size_t i = FindSubKeyIndex(name);
+    return i < subKeys_.size() ? subKeys_[i].get() : nullptr;
 }
 
 RegistryKeyNode* RegistryKeyNode::AddSubKey(std::string_view name, Acl acl) {
@@ -149,14 +167,14 @@ RegistryKeyNode* RegistryKeyNode::AddSubKey(std::string_view name, Acl acl) {
 
 RegistryKeyNode* RegistryKeyNode::AddSubKey(std::string_view name, std::shared_ptr<const Acl> acl) {
     auto node = std::make_unique<RegistryKeyNode>(std::string(name), this, std::move(acl));
-    size_t i = LowerBound(name);
+    const size_t i = LowerBound(node->folded_);
     return subKeys_.insert(subKeys_.begin() + static_cast<std::ptrdiff_t>(i), std::move(node))
         ->get();
 }
 
 bool RegistryKeyNode::RemoveSubKey(std::string_view name) {
-    size_t i = LowerBound(name);
-    if (i >= subKeys_.size() || CompareFolded(subKeys_[i]->folded_, name) != 0) {
+    const size_t i = FindSubKeyIndex(name);
+    if (i == subKeys_.size()) {
         return false;
     }
     subKeys_.erase(subKeys_.begin() + static_cast<std::ptrdiff_t>(i));

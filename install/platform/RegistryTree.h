@@ -74,8 +74,11 @@ class RegistryKeyNode {
     bool RemoveValue(std::string_view name);
 
   private:
-    // The index of the first sub-key whose name does not sort before the name.
-    size_t LowerBound(std::string_view name) const;
+    // The index of the first sub-key whose folded name does not sort before `folded` (a name
+    // folded as FoldRegistryName folds it).
+    size_t LowerBound(std::string_view folded) const;
+    // The index of the sub-key with the name; SubKeys().size() when there is none.
+    size_t FindSubKeyIndex(std::string_view name) const;
     int FindValueIndex(std::string_view name) const;
 
     std::string name_;
