@@ -275,48 +275,6 @@ bool ReadData(std::string_view s, uint32_t* type, std::string* data, bool* delet
     return false;
 }
 
-// The key of the previous key line. A key file lists each key after its parent and its elder
-// siblings, so most key lines name a sub-key of the previous key or of its parent: the walk then
-// starts there instead of at the root.
-struct PreviousKey {
-    std::string path;  // as on its line; never empty, never ending in a backslash
-    RegistryKeyNode* node = nullptr;
-};
-
-// Walks to the key at the path, creating missing keys (inheriting their parent's list).
-RegistryKeyNode* MakePath(RegistryTree* tree, std::string_view path, PreviousKey* previous) {
-    RegistryKeyNode* node = &tree->Root();
-    std::string_view rest = path;
-    if (previous->node != nullptr) {
-        const std::string_view known = previous->path;
-        const size_t slash = known.rfind('\\');
-        if (path.size() > known.size() && path[known.size()] == '\\' && path.starts_with(known)) {
-            node = previous->node;
-            rest = path.substr(known.size() + 1);
-        } else if (slash != std::string_view::npos && path.size() > slash &&
-                   path.substr(0, slash + 1) == known.substr(0, slash + 1)) {
-            node = previous->node->Parent();
-            rest = path.substr(slash + 1);
-        }
-    }
-    previous->node = nullptr;
-    while (!rest.empty()) {
-        size_t slash = rest.find('\\');
-        std::string_view name = rest.substr(0, slash);
-        if (name.empty()) {
-            return nullptr;
-        }
-        RegistryKeyNode* sub = node->FindSubKey(name);
-        node = sub != nullptr ? sub : node->AddSubKey(name, node->ChildAcl());
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    }
-    if (!path.empty() && path.back() != '\\') {
-        previous->path.assign(path);
-        previous->node = node;
-    }
-    return node;
-}
-
 bool Fail(std::string* error, size_t line, const char* what) {
     if (error != nullptr) {
         *error = "line " + std::to_string(line + 1) + ": " + what;
@@ -394,7 +352,8 @@ bool RegistryFile::ReadKeys(std::string_view text, std::string_view rootName, Re
         return false;
     }
     RegistryKeyNode* key = nullptr;
-    PreviousKey previous;
+    // A key file lists each key after its parent and its elder siblings.
+    RegistryKeyFinder finder(*tree);
     std::string joined;
     std::string name;
     std::string data;
@@ -418,12 +377,11 @@ bool RegistryFile::ReadKeys(std::string_view text, std::string_view rootName, Re
                 RegistryRecord record;
                 record.op = RegistryRecord::kDeleteKey;
                 record.path = std::string(path);
-                tree->Apply(record);
+                tree->Apply(record, finder);
                 key = nullptr;
-                previous.node = nullptr;
                 continue;
             }
-            key = MakePath(tree, path, &previous);
+            key = finder.Make(path);
             if (key == nullptr) {
                 return Fail(error, first, "empty key name");
             }

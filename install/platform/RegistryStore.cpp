@@ -388,6 +388,8 @@ void RegistryStore::ReadTail(off_t size) {
     }
     std::string_view rest = bytes;
     RegistryRecord record;
+    // Successive records mostly change the same key or keys near it.
+    RegistryKeyFinder finder(tree_);
     while (true) {
         std::string_view header = rest;
         uint32_t length = 0, checksum = 0;
@@ -399,7 +401,7 @@ void RegistryStore::ReadTail(off_t size) {
         if (Checksum(payload) != checksum || !DecodePayload(payload, &record)) {
             break;
         }
-        if (tree_.Apply(record)) {
+        if (tree_.Apply(record, finder)) {
             ++generation_;
         }
         rest.remove_prefix(8 + length);

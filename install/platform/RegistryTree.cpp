@@ -63,6 +63,22 @@ std::shared_ptr<const Acl> Shared(const RegistryKeyNode& parent, std::shared_ptr
     return *acl == *parent.ChildAcl() ? parent.ChildAcl() : acl;
 }
 
+// The key at `path` below `node`; null when any name along it is missing. With make, missing keys
+// are made with the list they inherit from their parent (null then only for an empty name).
+RegistryKeyNode* Descend(RegistryKeyNode* node, std::string_view path, bool make) {
+    while (node != nullptr && !path.empty()) {
+        const size_t slash = path.find('\\');
+        const std::string_view name = path.substr(0, slash);
+        RegistryKeyNode* sub = node->FindSubKey(name);
+        if (sub == nullptr && make && !name.empty()) {
+            sub = node->AddSubKey(name, node->ChildAcl());
+        }
+        node = sub;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return node;
+}
+
 }  // namespace
 
 bool HasLineBreak(std::string_view name) {
@@ -261,22 +277,21 @@ RegistryTree::RegistryTree(Acl rootAcl)
                                               std::make_shared<const Acl>(std::move(rootAcl)))) {}
 
 RegistryKeyNode* RegistryTree::Find(std::string_view path) const {
-    RegistryKeyNode* node = root_.get();
-    while (node != nullptr && !path.empty()) {
-        size_t slash = path.find('\\');
-        node = node->FindSubKey(path.substr(0, slash));
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    }
-    return node;
+    return Descend(root_.get(), path, false);
 }
 
 bool RegistryTree::Apply(const RegistryRecord& record) {
+    RegistryKeyFinder finder(*this);
+    return Apply(record, finder);
+}
+
+bool RegistryTree::Apply(const RegistryRecord& record, RegistryKeyFinder& finder) {
     switch (record.op) {
         case RegistryRecord::kCreateKey: {
             std::string_view path = record.path;
             size_t slash = path.rfind('\\');
-            RegistryKeyNode* parent =
-                Find(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
+            RegistryKeyNode* parent = finder.Find(
+                slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
             std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
             if (parent != nullptr && !name.empty() && !HasLineBreak(name) &&
                 parent->FindSubKey(name) == nullptr) {
@@ -287,22 +302,27 @@ bool RegistryTree::Apply(const RegistryRecord& record) {
             return false;
         }
         case RegistryRecord::kDeleteKey: {
-            RegistryKeyNode* node = Find(record.path);
-            return node != nullptr && node->Parent() != nullptr &&
-                   node->Parent()->RemoveSubKey(node->Name());
+            RegistryKeyNode* node = finder.Find(record.path);
+            if (node == nullptr || node->Parent() == nullptr ||
+                !node->Parent()->RemoveSubKey(node->Name())) {
+                return false;
+            }
+            finder.Forget();
+            return true;
         }
         case RegistryRecord::kSetValue:
-            if (RegistryKeyNode* node = HasLineBreak(record.name) ? nullptr : Find(record.path)) {
+            if (RegistryKeyNode* node =
+                    HasLineBreak(record.name) ? nullptr : finder.Find(record.path)) {
                 node->SetValue(record.name, record.type, record.data);
             }
             return false;
         case RegistryRecord::kDeleteValue:
-            if (RegistryKeyNode* node = Find(record.path)) {
+            if (RegistryKeyNode* node = finder.Find(record.path)) {
                 node->RemoveValue(record.name);
             }
             return false;
         case RegistryRecord::kSetAcl: {
-            RegistryKeyNode* node = Find(record.path);
+            RegistryKeyNode* node = finder.Find(record.path);
             std::shared_ptr<const Acl> acl = node != nullptr ? ParseAcl(record.data) : nullptr;
             if (acl) {
                 node->SetAcl(node->Parent() != nullptr ? Shared(*node->Parent(), acl) : acl);
@@ -311,6 +331,33 @@ bool RegistryTree::Apply(const RegistryRecord& record) {
         }
     }
     return false;
+}
+
+RegistryKeyNode* RegistryKeyFinder::Walk(std::string_view path, bool make) {
+    RegistryKeyNode* node = &tree_.Root();
+    std::string_view rest = path;
+    if (node_ != nullptr) {
+        const std::string_view known = path_;
+        const size_t slash = known.rfind('\\');
+        if (path == known) {
+            return node_;
+        }
+        if (path.size() > known.size() && path[known.size()] == '\\' && path.starts_with(known)) {
+            node = node_;
+            rest = path.substr(known.size() + 1);
+        } else if (slash != std::string_view::npos && path.size() > slash &&
+                   path.substr(0, slash + 1) == known.substr(0, slash + 1)) {
+            node = node_->Parent();
+            rest = path.substr(slash + 1);
+        }
+    }
+    node_ = nullptr;
+    node = Descend(node, rest, make);
+    if (node != nullptr && !path.empty() && path.back() != '\\') {
+        path_.assign(path);
+        node_ = node;
+    }
+    return node;
 }
 
 }  // namespace platform

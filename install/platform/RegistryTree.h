@@ -118,6 +118,8 @@ struct RegistryRecord {
     std::string data;
 };
 
+class RegistryKeyFinder;
+
 class RegistryTree {
   public:
     explicit RegistryTree(Acl rootAcl);
@@ -134,9 +136,34 @@ class RegistryTree {
     // which the registry refuses and the key file cannot hold (a damaged journal could otherwise
     // make the next snapshot unreadable). Returns true when keys were removed.
     bool Apply(const RegistryRecord& record);
+    // The same for one of a series of records, whose keys the finder of this tree looks up.
+    bool Apply(const RegistryRecord& record, RegistryKeyFinder& finder);
 
   private:
     std::unique_ptr<RegistryKeyNode> root_;
+};
+
+// Looks up the keys of a tree for a series of paths that mostly name the key found last, a key
+// below it or a sibling of it, as the key lines of a key file and the records of a journal do:
+// the walk then starts there instead of at the root. The paths are those RegistryTree::Find
+// takes. Valid while no key of the tree is removed: Forget() after a removal.
+class RegistryKeyFinder {
+  public:
+    explicit RegistryKeyFinder(RegistryTree& tree) : tree_(tree) {}
+
+    // The key at the path; null when any name along it is missing.
+    RegistryKeyNode* Find(std::string_view path) { return Walk(path, false); }
+    // The key at the path, the missing keys along it made with the list they inherit from their
+    // parent; null when a name along it is empty.
+    RegistryKeyNode* Make(std::string_view path) { return Walk(path, true); }
+    void Forget() { node_ = nullptr; }
+
+  private:
+    RegistryKeyNode* Walk(std::string_view path, bool make);
+
+    RegistryTree& tree_;
+    std::string path_;  // the path of node_: never empty, never ending in a backslash
+    RegistryKeyNode* node_ = nullptr;
 };
 
 }  // namespace platform

@@ -145,5 +145,37 @@ TEST(RegistryTreeTest, ValuesRemovedInTheOrderTheyWereSetLeaveTheRestInPlace) {
     }
 }
 
+// A finder answers every path as a walk from the root does, whatever path it found before: the
+// key itself, a key below it, a sibling, a parent, other cases, a trailing backslash, empty and
+// missing names. A key it made or found last and that a record then removed is not given again.
+TEST(RegistryTreeTest, AFinderFindsWhatAWalkFromTheRootFinds) {
+    RegistryTree tree(RootAcl());
+    RegistryKeyFinder finder(tree);
+    for (const char* path : {"A\\B\\C", "A\\B\\D", "A\\E", "F"}) {
+        ASSERT_NE(finder.Make(path), nullptr) << path;
+    }
+    EXPECT_EQ(finder.Make("A\\\\G"), nullptr);
+    EXPECT_EQ(tree.Find("A\\G"), nullptr);
+    const char* const paths[] = {
+        "A\\B\\C", "A\\B\\C", "A\\B\\D", "a\\b\\d", "A\\B\\D\\X", "A\\B",
+        "A\\B\\",  "A\\E",    "A\\B\\C", "A",       "A\\B\\C",    "F",
+        "A\\B\\C", "A\\\\B",  "\\A",     "A\\X",    "",           "A\\B\\C\\",
+    };
+    for (const char* path : paths) {
+        EXPECT_EQ(finder.Find(path), tree.Find(path)) << path;
+    }
+    ASSERT_NE(finder.Find("A\\B\\C"), nullptr);
+    RegistryRecord removal;
+    removal.op = RegistryRecord::kDeleteKey;
+    removal.path = "A\\B";
+    EXPECT_TRUE(tree.Apply(removal, finder));
+    for (const char* path : {"A\\B\\C", "A\\B\\D", "A\\B", "A\\E"}) {
+        EXPECT_EQ(finder.Find(path), tree.Find(path)) << path;
+    }
+    EXPECT_EQ(finder.Find("A\\B\\C"), nullptr);
+    ASSERT_NE(finder.Make("A\\B\\C"), nullptr);
+    EXPECT_EQ(finder.Find("a\\b\\c"), tree.Find("A\\B\\C"));
+}
+
 }  // namespace
 }  // namespace platform
