@@ -119,27 +119,36 @@ void Walk(Node& node, std::string& path, Visit& visit) {
     }
 }
 
-// The lines of a text: CR LF or LF ends, a UTF-8 byte-order mark dropped.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
-    }
-    std::vector<std::string_view> lines;
-    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+// The lines of a text in turn: CR LF or LF ends, a UTF-8 byte-order mark dropped.
+class LineReader {
+  public:
+    explicit LineReader(std::string_view text) : rest_(text) {
+        if (rest_.substr(0, 3) == "\xEF\xBB\xBF") {
+            rest_.remove_prefix(3);
         }
-        lines.push_back(line);
-        if (end == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(end + 1);
     }
-    return lines;
-}
+
+    // The next line; false after the last.
+    bool Next(std::string_view* line) {
+        if (rest_.empty()) {
+            return false;
+        }
+        const size_t end = rest_.find('\n');
+        *line = rest_.substr(0, end);
+        if (!line->empty() && line->back() == '\r') {
+            line->remove_suffix(1);
+        }
+        rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
+        ++count_;
+        return true;
+    }
+    // How many lines Next gave: the index of the next line.
+    size_t Count() const { return count_; }
+
+  private:
+    std::string_view rest_;
+    size_t count_ = 0;
+};
 
 std::string_view TrimSpaces(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
@@ -153,8 +162,11 @@ std::string_view TrimSpaces(std::string_view s) {
 
 // The path of a bracketed key line below the root; false when it names another root.
 bool KeyLinePath(std::string_view name, std::string_view rootName, std::string_view* path) {
-    if (name.size() < rootName.size() ||
-        !EqualIgnoringCase(name.substr(0, rootName.size()), rootName)) {
+    // Key files write the root's name as it is given: the comparison ignoring case is seldom
+    // needed.
+    if (!name.starts_with(rootName) &&
+        (name.size() < rootName.size() ||
+         !EqualIgnoringCase(name.substr(0, rootName.size()), rootName))) {
         return false;
     }
     name.remove_prefix(rootName.size());
@@ -275,48 +287,6 @@ bool ReadData(std::string_view s, uint32_t* type, std::string* data, bool* delet
     return false;
 }
 
-// The key of the previous key line. A key file lists each key after its parent and its elder
-// siblings, so most key lines name a sub-key of the previous key or of its parent: the walk then
-// starts there instead of at the root.
-struct PreviousKey {
-    std::string path;  // as on its line; never empty, never ending in a backslash
-    RegistryKeyNode* node = nullptr;
-};
-
-// Walks to the key at the path, creating missing keys (inheriting their parent's list).
-RegistryKeyNode* MakePath(RegistryTree* tree, std::string_view path, PreviousKey* previous) {
-    RegistryKeyNode* node = &tree->Root();
-    std::string_view rest = path;
-    if (previous->node != nullptr) {
-        const std::string_view known = previous->path;
-        const size_t slash = known.rfind('\\');
-        if (path.size() > known.size() && path[known.size()] == '\\' && path.starts_with(known)) {
-            node = previous->node;
-            rest = path.substr(known.size() + 1);
-        } else if (slash != std::string_view::npos && path.size() > slash &&
-                   path.substr(0, slash + 1) == known.substr(0, slash + 1)) {
-            node = previous->node->Parent();
-            rest = path.substr(slash + 1);
-        }
-    }
-    previous->node = nullptr;
-    while (!rest.empty()) {
-        size_t slash = rest.find('\\');
-        std::string_view name = rest.substr(0, slash);
-        if (name.empty()) {
-            return nullptr;
-        }
-        RegistryKeyNode* sub = node->FindSubKey(name);
-        node = sub != nullptr ? sub : node->AddSubKey(name, node->ChildAcl());
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    }
-    if (!path.empty() && path.back() != '\\') {
-        previous->path.assign(path);
-        previous->node = node;
-    }
-    return node;
-}
-
 bool Fail(std::string* error, size_t line, const char* what) {
     if (error != nullptr) {
         *error = "line " + std::to_string(line + 1) + ": " + what;
@@ -324,18 +294,16 @@ bool Fail(std::string* error, size_t line, const char* what) {
     return false;
 }
 
-// The first line that is not empty must be the header; returns the index after it.
-bool SkipHeader(const std::vector<std::string_view>& lines, std::string_view header, size_t* next,
-                std::string* error) {
-    size_t i = 0;
-    while (i < lines.size() && TrimSpaces(lines[i]).empty()) {
-        ++i;
+// The first line that is not empty must be the header; the lines then go on after it.
+bool SkipHeader(LineReader& lines, std::string_view header, std::string* error) {
+    std::string_view line;
+    while (lines.Next(&line)) {
+        line = TrimSpaces(line);
+        if (!line.empty()) {
+            return line == header || Fail(error, lines.Count() - 1, "missing header");
+        }
     }
-    if (i == lines.size() || TrimSpaces(lines[i]) != header) {
-        return Fail(error, i, "missing header");
-    }
-    *next = i + 1;
-    return true;
+    return Fail(error, lines.Count(), "missing header");
 }
 
 }  // namespace
@@ -388,19 +356,20 @@ std::string RegistryFile::ValueData(const RegistryValueData& value) {
 
 bool RegistryFile::ReadKeys(std::string_view text, std::string_view rootName, RegistryTree* tree,
                             std::string* error) {
-    std::vector<std::string_view> lines = SplitLines(text);
-    size_t i = 0;
-    if (!SkipHeader(lines, kKeyHeader, &i, error)) {
+    LineReader lines(text);
+    if (!SkipHeader(lines, kKeyHeader, error)) {
         return false;
     }
     RegistryKeyNode* key = nullptr;
-    PreviousKey previous;
+    // A key file lists each key after its parent and its elder siblings.
+    RegistryKeyFinder finder(*tree);
     std::string joined;
     std::string name;
     std::string data;
-    for (; i < lines.size(); ++i) {
-        size_t first = i;
-        std::string_view line = TrimSpaces(lines[i]);
+    std::string_view line;
+    while (lines.Next(&line)) {
+        const size_t first = lines.Count() - 1;
+        line = TrimSpaces(line);
         if (line.empty() || line.front() == ';') {
             continue;
         }
@@ -418,12 +387,11 @@ bool RegistryFile::ReadKeys(std::string_view text, std::string_view rootName, Re
                 RegistryRecord record;
                 record.op = RegistryRecord::kDeleteKey;
                 record.path = std::string(path);
-                tree->Apply(record);
+                tree->Apply(record, finder);
                 key = nullptr;
-                previous.node = nullptr;
                 continue;
             }
-            key = MakePath(tree, path, &previous);
+            key = finder.Make(path);
             if (key == nullptr) {
                 return Fail(error, first, "empty key name");
             }
@@ -431,9 +399,10 @@ bool RegistryFile::ReadKeys(std::string_view text, std::string_view rootName, Re
         }
         // A value line, with its continuation lines.
         joined.assign(line);
-        while (!joined.empty() && joined.back() == '\\' && i + 1 < lines.size()) {
+        std::string_view next;
+        while (!joined.empty() && joined.back() == '\\' && lines.Next(&next)) {
             joined.pop_back();
-            joined += TrimSpaces(lines[++i]);
+            joined += TrimSpaces(next);
         }
         if (key == nullptr) {
             return Fail(error, first, "value outside a key");
@@ -483,16 +452,17 @@ std::string RegistryFile::WriteAccessLists(const RegistryTree& tree, std::string
 
 bool RegistryFile::ReadAccessLists(std::string_view text, std::string_view rootName,
                                    RegistryTree* tree, std::string* error) {
-    std::vector<std::string_view> lines = SplitLines(text);
-    size_t i = 0;
-    if (!SkipHeader(lines, kAclHeader, &i, error)) {
+    LineReader lines(text);
+    if (!SkipHeader(lines, kAclHeader, error)) {
         return false;
     }
     std::unordered_map<std::string, Acl> lists;
     std::string current;
     bool inKey = false;
-    for (; i < lines.size(); ++i) {
-        std::string_view line = TrimSpaces(lines[i]);
+    std::string_view line;
+    while (lines.Next(&line)) {
+        const size_t i = lines.Count() - 1;
+        line = TrimSpaces(line);
         if (line.empty() || line.front() == ';') {
             continue;
         }

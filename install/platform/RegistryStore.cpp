@@ -102,23 +102,66 @@ bool DecodePayload(std::string_view payload, RegistryRecord* record) {
            payload.empty();
 }
 
+// Appends the bytes of the file from `from` up to `to` to out, fewer when the file ends before;
+// false when the file cannot be read.
 bool ReadAll(int fd, off_t from, off_t to, std::string* out) {
-    out->resize(static_cast<size_t>(to - from));
+    const size_t start = out->size();
+    const size_t wanted = static_cast<size_t>(to - from);
+    out->resize(start + wanted);
     size_t done = 0;
-    while (done < out->size()) {
+    while (done < wanted) {
         ssize_t n =
-            ::pread(fd, out->data() + done, out->size() - done, from + static_cast<off_t>(done));
+            ::pread(fd, out->data() + start + done, wanted - done, from + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            out->resize(done);
+            out->resize(start + done);
             return n == 0;
         }
         done += static_cast<size_t>(n);
     }
     return true;
 }
+
+// The bytes of a file from an offset up to a size, taken in turn and read a chunk at a time, so
+// that a long journal is never in memory as a whole.
+class ChunkedReader {
+  public:
+    ChunkedReader(int fd, off_t from, off_t to) : fd_(fd), next_(from), to_(to) {}
+
+    // The next `count` bytes, valid until the next call; false when the file ends before them
+    // or cannot be read.
+    bool Peek(size_t count, std::string_view* bytes) {
+        if (buffer_.size() - used_ < count) {
+            buffer_.erase(0, used_);
+            used_ = 0;
+            const size_t wanted = std::max(count, kChunkBytes) - buffer_.size();
+            const off_t end = std::min(to_, next_ + static_cast<off_t>(wanted));
+            const size_t before = buffer_.size();
+            if (end > next_ && !ReadAll(fd_, next_, end, &buffer_)) {
+                return false;
+            }
+            next_ += static_cast<off_t>(buffer_.size() - before);
+            if (buffer_.size() < count) {
+                return false;
+            }
+        }
+        *bytes = std::string_view(buffer_).substr(used_, count);
+        return true;
+    }
+    // Goes past `count` bytes that Peek gave.
+    void Skip(size_t count) { used_ += count; }
+
+  private:
+    static constexpr size_t kChunkBytes = 256 << 10;
+
+    int fd_;
+    off_t next_;  // where the file's next read starts
+    off_t to_;
+    std::string buffer_;
+    size_t used_ = 0;  // the bytes at the front of buffer_ that were skipped
+};
 
 // Cuts the file to size; false when it cannot be cut.
 bool CutFile(int fd, off_t size) {
@@ -382,28 +425,26 @@ void RegistryStore::ReadTail(off_t size) {
         }
         offset_ = kJournalHeaderSize;
     }
-    std::string bytes;
-    if (size <= offset_ || !ReadAll(journalFd_, offset_, size, &bytes)) {
-        return;
-    }
-    std::string_view rest = bytes;
+    ChunkedReader journal(journalFd_, offset_, size);
     RegistryRecord record;
-    while (true) {
-        std::string_view header = rest;
+    // Successive records mostly change the same key or keys near it.
+    RegistryKeyFinder finder(tree_);
+    std::string_view header, bytes;
+    while (journal.Peek(8, &header)) {
         uint32_t length = 0, checksum = 0;
         if (!GetU32(header, &length) || !GetU32(header, &checksum) || length > kMaxRecordSize ||
-            header.size() < length) {
+            !journal.Peek(8 + static_cast<size_t>(length), &bytes)) {
             break;
         }
-        std::string_view payload = header.substr(0, length);
+        std::string_view payload = bytes.substr(8);
         if (Checksum(payload) != checksum || !DecodePayload(payload, &record)) {
             break;
         }
-        if (tree_.Apply(record)) {
+        if (tree_.Apply(record, finder)) {
             ++generation_;
         }
-        rest.remove_prefix(8 + length);
-        offset_ += 8 + static_cast<off_t>(length);
+        journal.Skip(bytes.size());
+        offset_ += static_cast<off_t>(bytes.size());
     }
 }
 

@@ -165,6 +165,28 @@ TEST_F(RegistryStoreTest, CompactionWritesTheSnapshotAndEmptiesTheJournal) {
     EXPECT_EQ(Export(*Open()), Export(*writer));
 }
 
+// A journal of many times the bytes a store reads of it at once (256 KiB), with a record longer
+// than that, is replayed whole: by a store that reads it afresh and by one that reads the records
+// added since its last call.
+TEST_F(RegistryStoreTest, AJournalLongerThanOneReadIsReplayedWhole) {
+    auto writer = Open();
+    auto reader = Open();
+    ASSERT_EQ(CreateKey(*writer, "Software"), 0u);
+    EXPECT_EQ(reader->Refresh(), 0u);
+    for (int i = 0; i < 6000; ++i) {
+        ASSERT_EQ(SetText(*writer, "Software", "v" + std::to_string(i % 1000),
+                          std::string(60 + i % 7, static_cast<char>('a' + i % 26))),
+                  0u);
+    }
+    ASSERT_EQ(SetText(*writer, "Software", "long", std::string(300 << 10, 'y')), 0u);
+    ASSERT_EQ(SetText(*writer, "Software", "last", "z"), 0u);
+    ASSERT_FALSE(fs::exists(writer->KeyFile()));  // every change is in the journal
+    ASSERT_GT(fs::file_size(writer->JournalFile()), 3u * (256 << 10));
+    EXPECT_EQ(Text(*reader, "Software", "last"), "z");
+    EXPECT_EQ(Export(*reader), Export(*writer));
+    EXPECT_EQ(Export(*Open()), Export(*writer));
+}
+
 TEST_F(RegistryStoreTest, ReplayingAJournalOverASnapshotThatHoldsItChangesNothing) {
     // A crash after the snapshot was replaced but before the journal was: the old journal is
     // replayed over a snapshot that already holds its records.

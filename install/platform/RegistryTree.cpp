@@ -15,18 +15,32 @@ char FoldChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Compares a folded name with a name folded on the fly, bytes taken as unsigned.
-int CompareFolded(std::string_view folded, std::string_view name) {
-    size_t n = std::min(folded.size(), name.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char a = static_cast<unsigned char>(folded[i]);
-        unsigned char b = static_cast<unsigned char>(FoldChar(name[i]));
-        if (a != b) {
-            return a < b ? -1 : 1;
+// A name folded once for the comparisons of a search among the folded names of sub-keys, each
+// then a plain comparison of bytes (taken as unsigned). Names of the length the registry allows
+// are folded without an allocation.
+class FoldedName {
+  public:
+    explicit FoldedName(std::string_view name) {
+        char* out = inline_;
+        if (name.size() > sizeof inline_) {
+            long_.resize(name.size());
+            out = long_.data();
         }
+        for (size_t i = 0; i < name.size(); ++i) {
+            out[i] = FoldChar(name[i]);
+        }
+        view_ = std::string_view(out, name.size());
     }
-    return folded.size() == name.size() ? 0 : (folded.size() < name.size() ? -1 : 1);
-}
+    FoldedName(const FoldedName&) = delete;
+    FoldedName& operator=(const FoldedName&) = delete;
+
+    std::string_view View() const { return view_; }
+
+  private:
+    char inline_[256];
+    std::string long_;
+    std::string_view view_;
+};
 
 // The list of a record's text. Most records of a journal carry the same few lists, so the last
 // one parsed is kept.
@@ -47,6 +61,22 @@ std::shared_ptr<const Acl> ParseAcl(const std::string& text) {
 // The shared list of the key's parent when the list is the inherited one.
 std::shared_ptr<const Acl> Shared(const RegistryKeyNode& parent, std::shared_ptr<const Acl> acl) {
     return *acl == *parent.ChildAcl() ? parent.ChildAcl() : acl;
+}
+
+// The key at `path` below `node`; null when any name along it is missing. With make, missing keys
+// are made with the list they inherit from their parent (null then only for an empty name).
+RegistryKeyNode* Descend(RegistryKeyNode* node, std::string_view path, bool make) {
+    while (node != nullptr && !path.empty()) {
+        const size_t slash = path.find('\\');
+        const std::string_view name = path.substr(0, slash);
+        RegistryKeyNode* sub = node->FindSubKey(name);
+        if (sub == nullptr && make && !name.empty()) {
+            sub = node->AddSubKey(name, node->ChildAcl());
+        }
+        node = sub;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return node;
 }
 
 }  // namespace
@@ -117,28 +147,32 @@ bool RegistryKeyNode::HasInheritedAcl() const {
     return parent_ != nullptr && (acl_ == parent_->ChildAcl() || *acl_ == *parent_->ChildAcl());
 }
 
-size_t RegistryKeyNode::LowerBound(std::string_view name) const {
+size_t RegistryKeyNode::LowerBound(std::string_view folded) const {
     // Key files list sub-keys in sorted order and new keys are often made in it, so a name at
     // or past the end is answered without a search.
     if (!subKeys_.empty()) {
-        const int last = CompareFolded(subKeys_.back()->folded_, name);
+        const int last = std::string_view(subKeys_.back()->folded_).compare(folded);
         if (last <= 0) {
             return last < 0 ? subKeys_.size() : subKeys_.size() - 1;
         }
     }
     auto it =
-        std::lower_bound(subKeys_.begin(), subKeys_.end(), name,
+        std::lower_bound(subKeys_.begin(), subKeys_.end(), folded,
                          [](const std::unique_ptr<RegistryKeyNode>& node, std::string_view key) {
-                             return CompareFolded(node->folded_, key) < 0;
+                             return std::string_view(node->folded_) < key;
                          });
     return static_cast<size_t>(it - subKeys_.begin());
 }
 
+size_t RegistryKeyNode::FindSubKeyIndex(std::string_view name) const {
+    const FoldedName folded(name);
+    const size_t i = LowerBound(folded.View());
+    return i < subKeys_.size() && subKeys_[i]->folded_ == folded.View() ? i : subKeys_.size();
+}
+
 RegistryKeyNode* RegistryKeyNode::FindSubKey(std::string_view name) const {
-    size_t i = LowerBound(name);
-    return (i < subKeys_.size() && CompareFolded(subKeys_[i]->folded_, name) == 0)
-               ? subKeys_[i].get()
-               : nullptr;
+    const size_t i = FindSubKeyIndex(name);
+    return i < subKeys_.size() ? subKeys_[i].get() : nullptr;
 }
 
 RegistryKeyNode* RegistryKeyNode::AddSubKey(std::string_view name, Acl acl) {
@@ -149,14 +183,14 @@ RegistryKeyNode* RegistryKeyNode::AddSubKey(std::string_view name, Acl acl) {
 
 RegistryKeyNode* RegistryKeyNode::AddSubKey(std::string_view name, std::shared_ptr<const Acl> acl) {
     auto node = std::make_unique<RegistryKeyNode>(std::string(name), this, std::move(acl));
-    size_t i = LowerBound(name);
+    const size_t i = LowerBound(node->folded_);
     return subKeys_.insert(subKeys_.begin() + static_cast<std::ptrdiff_t>(i), std::move(node))
         ->get();
 }
 
 bool RegistryKeyNode::RemoveSubKey(std::string_view name) {
-    size_t i = LowerBound(name);
-    if (i >= subKeys_.size() || CompareFolded(subKeys_[i]->folded_, name) != 0) {
+    const size_t i = FindSubKeyIndex(name);
+    if (i == subKeys_.size()) {
         return false;
     }
     subKeys_.erase(subKeys_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -164,9 +198,10 @@ bool RegistryKeyNode::RemoveSubKey(std::string_view name) {
 }
 
 int RegistryKeyNode::FindValueIndex(std::string_view name) const {
-    if (values_.size() <= kValueIndexThreshold) {
-        for (size_t i = 0; i < values_.size(); ++i) {
-            if (EqualIgnoringCase(values_[i].name, name)) {
+    const std::span<const RegistryValueData> values = Values();
+    if (values.size() <= kValueIndexThreshold) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (EqualIgnoringCase(values[i].name, name)) {
                 return static_cast<int>(i);
             }
         }
@@ -175,8 +210,8 @@ int RegistryKeyNode::FindValueIndex(std::string_view name) const {
     if (!valueIndex_) {
         valueIndex_ = std::make_unique<std::unordered_map<std::string, size_t>>();
         indexBase_ = 0;
-        for (size_t i = 0; i < values_.size(); ++i) {
-            valueIndex_->emplace(FoldRegistryName(values_[i].name), i);
+        for (size_t i = 0; i < values.size(); ++i) {
+            valueIndex_->emplace(FoldRegistryName(values[i].name), i);
         }
     }
     auto it = valueIndex_->find(FoldRegistryName(name));
@@ -185,19 +220,20 @@ int RegistryKeyNode::FindValueIndex(std::string_view name) const {
 
 const RegistryValueData* RegistryKeyNode::FindValue(std::string_view name) const {
     int i = FindValueIndex(name);
-    return i < 0 ? nullptr : &values_[static_cast<size_t>(i)];
+    return i < 0 ? nullptr : &Values()[static_cast<size_t>(i)];
 }
 
 void RegistryKeyNode::SetValue(std::string_view name, uint32_t type, std::string data) {
     int i = FindValueIndex(name);
     if (i >= 0) {
-        values_[static_cast<size_t>(i)].type = type;
-        values_[static_cast<size_t>(i)].data = std::move(data);
+        RegistryValueData& value = values_[firstValue_ + static_cast<size_t>(i)];
+        value.type = type;
+        value.data = std::move(data);
         return;
     }
     values_.push_back(RegistryValueData{std::string(name), type, std::move(data)});
     if (valueIndex_) {
-        valueIndex_->emplace(FoldRegistryName(name), values_.size() - 1 + indexBase_);
+        valueIndex_->emplace(FoldRegistryName(name), values_.size() - firstValue_ - 1 + indexBase_);
     }
 }
 
@@ -206,12 +242,22 @@ bool RegistryKeyNode::RemoveValue(std::string_view name) {
     if (i < 0) {
         return false;
     }
-    values_.erase(values_.begin() + i);
+    if (i == 0) {
+        values_[firstValue_] = RegistryValueData();
+        ++firstValue_;
+        if (2 * firstValue_ >= values_.size()) {
+            values_.erase(values_.begin(),
+                          values_.begin() + static_cast<std::ptrdiff_t>(firstValue_));
+            firstValue_ = 0;
+        }
+    } else {
+        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(firstValue_ + i));
+    }
     if (!valueIndex_) {
         return true;
     }
     // The index follows the removal: the value's entry goes and the values after it move down one
-    // place, as they did in values_; after the first value, all of them, by a higher base.
+    // place, as they did in Values(); after the first value, all of them, by a higher base.
     valueIndex_->erase(FoldRegistryName(name));
     if (i == 0) {
         ++indexBase_;
@@ -231,22 +277,21 @@ RegistryTree::RegistryTree(Acl rootAcl)
                                               std::make_shared<const Acl>(std::move(rootAcl)))) {}
 
 RegistryKeyNode* RegistryTree::Find(std::string_view path) const {
-    RegistryKeyNode* node = root_.get();
-    while (node != nullptr && !path.empty()) {
-        size_t slash = path.find('\\');
-        node = node->FindSubKey(path.substr(0, slash));
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    }
-    return node;
+    return Descend(root_.get(), path, false);
 }
 
 bool RegistryTree::Apply(const RegistryRecord& record) {
+    RegistryKeyFinder finder(*this);
+    return Apply(record, finder);
+}
+
+bool RegistryTree::Apply(const RegistryRecord& record, RegistryKeyFinder& finder) {
     switch (record.op) {
         case RegistryRecord::kCreateKey: {
             std::string_view path = record.path;
             size_t slash = path.rfind('\\');
-            RegistryKeyNode* parent =
-                Find(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
+            RegistryKeyNode* parent = finder.Find(
+                slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
             std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
             if (parent != nullptr && !name.empty() && !HasLineBreak(name) &&
                 parent->FindSubKey(name) == nullptr) {
@@ -257,22 +302,27 @@ bool RegistryTree::Apply(const RegistryRecord& record) {
             return false;
         }
         case RegistryRecord::kDeleteKey: {
-            RegistryKeyNode* node = Find(record.path);
-            return node != nullptr && node->Parent() != nullptr &&
-                   node->Parent()->RemoveSubKey(node->Name());
+            RegistryKeyNode* node = finder.Find(record.path);
+            if (node == nullptr || node->Parent() == nullptr ||
+                !node->Parent()->RemoveSubKey(node->Name())) {
+                return false;
+            }
+            finder.Forget();
+            return true;
         }
         case RegistryRecord::kSetValue:
-            if (RegistryKeyNode* node = HasLineBreak(record.name) ? nullptr : Find(record.path)) {
+            if (RegistryKeyNode* node =
+                    HasLineBreak(record.name) ? nullptr : finder.Find(record.path)) {
                 node->SetValue(record.name, record.type, record.data);
             }
             return false;
         case RegistryRecord::kDeleteValue:
-            if (RegistryKeyNode* node = Find(record.path)) {
+            if (RegistryKeyNode* node = finder.Find(record.path)) {
                 node->RemoveValue(record.name);
             }
             return false;
         case RegistryRecord::kSetAcl: {
-            RegistryKeyNode* node = Find(record.path);
+            RegistryKeyNode* node = finder.Find(record.path);
             std::shared_ptr<const Acl> acl = node != nullptr ? ParseAcl(record.data) : nullptr;
             if (acl) {
                 node->SetAcl(node->Parent() != nullptr ? Shared(*node->Parent(), acl) : acl);
@@ -281,6 +331,33 @@ bool RegistryTree::Apply(const RegistryRecord& record) {
         }
     }
     return false;
+}
+
+RegistryKeyNode* RegistryKeyFinder::Walk(std::string_view path, bool make) {
+    RegistryKeyNode* node = &tree_.Root();
+    std::string_view rest = path;
+    if (node_ != nullptr) {
+        const std::string_view known = path_;
+        const size_t slash = known.rfind('\\');
+        if (path == known) {
+            return node_;
+        }
+        if (path.size() > known.size() && path[known.size()] == '\\' && path.starts_with(known)) {
+            node = node_;
+            rest = path.substr(known.size() + 1);
+        } else if (slash != std::string_view::npos && path.size() > slash &&
+                   path.substr(0, slash + 1) == known.substr(0, slash + 1)) {
+            node = node_->Parent();
+            rest = path.substr(slash + 1);
+        }
+    }
+    node_ = nullptr;
+    node = Descend(node, rest, make);
+    if (node != nullptr && !path.empty() && path.back() != '\\') {
+        path_.assign(path);
+        node_ = node;
+    }
+    return node;
 }
 
 }  // namespace platform

@@ -11,8 +11,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,7 +62,11 @@ class RegistryKeyNode {
     // Removes the sub-key with everything below it; false when there is none.
     bool RemoveSubKey(std::string_view name);
 
-    const std::deque<RegistryValueData>& Values() const { return values_; }
+    // The values in their stored order. The span, like FindValue's pointer, holds until the
+    // key's values change.
+    std::span<const RegistryValueData> Values() const {
+        return std::span<const RegistryValueData>(values_).subspan(firstValue_);
+    }
     const RegistryValueData* FindValue(std::string_view name) const;
     // Replaces the value's type and data (keeping its place and the case of its name), or
     // appends it.
@@ -70,8 +74,11 @@ class RegistryKeyNode {
     bool RemoveValue(std::string_view name);
 
   private:
-    // The index of the first sub-key whose name does not sort before the name.
-    size_t LowerBound(std::string_view name) const;
+    // The index of the first sub-key whose folded name does not sort before `folded` (a name
+    // folded as FoldRegistryName folds it).
+    size_t LowerBound(std::string_view folded) const;
+    // The index of the sub-key with the name; SubKeys().size() when there is none.
+    size_t FindSubKeyIndex(std::string_view name) const;
     int FindValueIndex(std::string_view name) const;
 
     std::string name_;
@@ -80,9 +87,12 @@ class RegistryKeyNode {
     std::shared_ptr<const Acl> acl_;
     mutable std::shared_ptr<const Acl> childAcl_;
     std::vector<std::unique_ptr<RegistryKeyNode>> subKeys_;
-    // A deque, so that values removed in the order they were set (an uninstall's) leave from the
-    // front without moving the others.
-    std::deque<RegistryValueData> values_;
+    // The values from firstValue_ on; the entries before it are removed ones. Values removed in
+    // the order they were set (an uninstall's) leave from the front by a higher firstValue_
+    // instead of moving the others, and the removed entries go once they are as many as the rest.
+    // A key without values holds no memory for them (most keys have none).
+    std::vector<RegistryValueData> values_;
+    size_t firstValue_ = 0;
     // Folded value name to index plus indexBase_, built on demand for keys with many values; kept
     // up to date by SetValue and RemoveValue. Removing the first value raises indexBase_ instead
     // of lowering every entry.
@@ -108,6 +118,8 @@ struct RegistryRecord {
     std::string data;
 };
 
+class RegistryKeyFinder;
+
 class RegistryTree {
   public:
     explicit RegistryTree(Acl rootAcl);
@@ -124,9 +136,34 @@ class RegistryTree {
     // which the registry refuses and the key file cannot hold (a damaged journal could otherwise
     // make the next snapshot unreadable). Returns true when keys were removed.
     bool Apply(const RegistryRecord& record);
+    // The same for one of a series of records, whose keys the finder of this tree looks up.
+    bool Apply(const RegistryRecord& record, RegistryKeyFinder& finder);
 
   private:
     std::unique_ptr<RegistryKeyNode> root_;
+};
+
+// Looks up the keys of a tree for a series of paths that mostly name the key found last, a key
+// below it or a sibling of it, as the key lines of a key file and the records of a journal do:
+// the walk then starts there instead of at the root. The paths are those RegistryTree::Find
+// takes. Valid while no key of the tree is removed: Forget() after a removal.
+class RegistryKeyFinder {
+  public:
+    explicit RegistryKeyFinder(RegistryTree& tree) : tree_(tree) {}
+
+    // The key at the path; null when any name along it is missing.
+    RegistryKeyNode* Find(std::string_view path) { return Walk(path, false); }
+    // The key at the path, the missing keys along it made with the list they inherit from their
+    // parent; null when a name along it is empty.
+    RegistryKeyNode* Make(std::string_view path) { return Walk(path, true); }
+    void Forget() { node_ = nullptr; }
+
+  private:
+    RegistryKeyNode* Walk(std::string_view path, bool make);
+
+    RegistryTree& tree_;
+    std::string path_;  // the path of node_: never empty, never ending in a backslash
+    RegistryKeyNode* node_ = nullptr;
 };
 
 }  // namespace platform

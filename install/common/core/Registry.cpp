@@ -15,6 +15,9 @@ using platform::RegKey;
 
 constexpr char kClassesKey[] = "Software\\Classes";
 
+// The data length that ReadValue reads with its first query.
+constexpr size_t kUsualValueBytes = 256;
+
 // Everyone may read the key and write its values, but not change its access list or owner.
 constexpr uint32_t kSpecialPermission = platform::kKeyRead | platform::kKeyWrite;
 
@@ -130,17 +133,21 @@ bool Registry::ReadValue(const CStdStr& root, const CStdStr& key, const CStdStr&
     if (rootKey == platform::kNullRegKey || !openKey(rootKey, key, platform::kKeyRead, opened)) {
         return false;
     }
-    uint32_t size = 0;
-    platform::QueryRegValue(opened.Get(), valueName, nullptr, nullptr, &size);
-    if (size == 0) {
-        return false;
-    }
-    std::vector<uint8_t> data(size, 0);
+    // One query reads a value of the usual length; a longer one is read again with the size
+    // that query gave.
+    std::vector<uint8_t> data(kUsualValueBytes, 0);
+    uint32_t size = static_cast<uint32_t>(data.size());
     uint32_t type = 0;
     uint32_t error = platform::QueryRegValue(opened.Get(), valueName, &type, data.data(), &size);
-    if (error != 0) {
-        GetDebugLog() << "Registry::ReadValue: could not query value " << valueName
-                      << " (return code " << error << ")" << std::endl;
+    if (error == platform::kErrorMoreData) {
+        data.assign(size, 0);
+        error = platform::QueryRegValue(opened.Get(), valueName, &type, data.data(), &size);
+        if (error != 0) {
+            GetDebugLog() << "Registry::ReadValue: could not query value " << valueName
+                          << " (return code " << error << ")" << std::endl;
+            return false;
+        }
+    } else if (error != 0 || size == 0) {
         return false;
     }
     data.resize(size);

@@ -185,6 +185,25 @@ TEST_F(RegistryTest, OtherStoredTypesAreUnsupported) {
     EXPECT_TRUE(TakeLog().empty());
 }
 
+// Data of any length is read whole: shorter than ReadValue's first query takes, just as long,
+// and longer (read again with the length the first query gave).
+TEST_F(RegistryTest, ValuesOfAnyLengthReadWhole) {
+    Registry registry;
+    for (const size_t length : {1u, 254u, 255u, 256u, 257u, 5000u}) {
+        const std::string text(length, static_cast<char>('a' + length % 26));
+        SetValue("SOFTWARE\\Long", "s", platform::kRegSz, text + '\0');
+        RegistryValue value;
+        ASSERT_TRUE(registry.ReadValue("HKLM", "SOFTWARE\\Long", "s", value)) << length;
+        EXPECT_EQ(value.type, RegistryValue::kString) << length;
+        EXPECT_EQ(value.text, text) << length;
+
+        SetValue("SOFTWARE\\Long", "m", platform::kRegMultiSz, text + '\0' + "z" + '\0' + '\0');
+        ASSERT_TRUE(registry.ReadValue("HKLM", "SOFTWARE\\Long", "m", value)) << length;
+        EXPECT_EQ(value.list, (std::vector<CStdStr>{text.c_str(), "z"})) << length;
+    }
+    EXPECT_TRUE(TakeLog().empty());
+}
+
 TEST_F(RegistryTest, ADwordShorterThanFourBytesIsReadWithoutOverrun) {
     SetValue("SOFTWARE\\Short", "d", platform::kRegDword, std::string("\x34\x12", 2));
     Registry registry;
