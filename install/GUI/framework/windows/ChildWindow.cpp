@@ -22,12 +22,10 @@
 #include "framework/controls/FocusHandler.h"
 #include "framework/controls/IPAddressBox.h"
 #include "framework/controls/RadioButton.h"
-#include "framework/controls/Tree.h"
-#include "framework/controls/TreeControl.h"
 #include "framework/controls/WindowRegistry.h"
 #include "framework/windows/BaseApp.h"
 #include "framework/windows/ControlTemplate.h"
-#include "platform/AsciiText.h"
+#include "framework/windows/TreeEvents.h"
 #include "platform/TestReset.h"
 
 namespace {
@@ -71,15 +69,6 @@ CStdStr NormalisedAddress(const CStdStr& text) {
     CStdStr value;
     value.Format("%d.%d.%d.%d", numbers[0], numbers[1], numbers[2], numbers[3]);
     return value;
-}
-
-// The window as the tree of the script's form: a Tree for a line-based script (version 0 or
-// less), a TreeControl for a CGF script; null for any other window.
-CheckTree* ScriptTree(wxWindow* window) {
-    if (WindowScripts::Get().GetScriptVersion() <= 0) {
-        return dynamic_cast<Tree*>(window);
-    }
-    return dynamic_cast<TreeControl*>(window);
 }
 
 }  // namespace
@@ -277,27 +266,11 @@ void ChildWindow::onIpChange(wxCommandEvent& event) {
 
 void ChildWindow::onTreeChange(wxTreeEvent& event) {
     const int id = event.GetId();
-    CheckTree* tree = ScriptTree(WindowRegistry::GetWindow(id));
-    const TreeData* data = tree != nullptr ? tree->GetTreeData(tree->GetSelection()) : nullptr;
-    if (data == nullptr) {
-        return;
-    }
-    const CStdStr key = data->GetKey();
-    if (platform::EqualIgnoringCase(WindowRegistry::GetText(id), key)) {
-        return;
-    }
-    // The first selection ever stores its key before TreeChanging, which otherwise still sees
-    // the previous selection's.
-    if (WindowRegistry::GetText(id).empty()) {
-        WindowRegistry::SetText(id, key);
-    }
     const wxWeakRef<ChildWindow> alive(this);
-    RunEventSection(id, "TreeChanging");
-    if (!alive) {
-        return;
-    }
-    WindowRegistry::SetText(id, key);
-    RunEventSection(id, "TreeChange");
+    TreeEvents::OnSelectionChanged(id, [&](const CStdStr& section) {
+        RunEventSection(id, section);
+        return alive.get() != nullptr;
+    });
 }
 
 void ChildWindow::onMenuClick(wxCommandEvent& event) {
@@ -307,9 +280,11 @@ void ChildWindow::onMenuClick(wxCommandEvent& event) {
 }
 
 void ChildWindow::onTreeChecked(wxCommandEvent& event) {
-    if (ScriptTree(WindowRegistry::GetWindow(event.GetId())) != nullptr) {
-        RunEventSection(event.GetId(), "TreeChecked");
-    }
+    const int id = event.GetId();
+    TreeEvents::OnChecked(id, [&](const CStdStr& section) {
+        RunEventSection(id, section);
+        return true;
+    });
 }
 
 void ChildWindow::onImageListChange(wxCommandEvent& event) {

@@ -33,7 +33,9 @@ void OnSelectionChanged(int id, const SectionRunner& runSection) {
     if (stored.empty()) {
         WindowRegistry::SetText(id, key);
     }
-    runSection("TreeChanging");
+    if (!runSection("TreeChanging")) {
+        return;
+    }
     WindowRegistry::SetText(id, key);
     runSection("TreeChange");
 }

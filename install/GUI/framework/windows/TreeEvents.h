@@ -17,8 +17,9 @@ class wxWindow;
 
 namespace TreeEvents {
 
-// Runs the event section of the name ("TreeChanging", ...) for the control of the event's id.
-using SectionRunner = std::function<void(const CStdStr& event)>;
+// Runs the event section of the name ("TreeChanging", ...) for the control of the event's id;
+// false when the window that runs the sections is gone with it (a section may destroy it).
+using SectionRunner = std::function<bool(const CStdStr& event)>;
 
 // Whether the window is the tree of the script generation in use (see above).
 bool IsScriptTree(const wxWindow* window);
@@ -26,8 +27,8 @@ bool IsScriptTree(const wxWindow* window);
 // The selection of the tree registered under the id changed: when the key of its selected node
 // differs (ignoring case) from the tree's text in the window registry, "TreeChanging" runs while
 // the text still holds the key of the node selected before (the new key when the text was
-// empty), then the text becomes the new key and "TreeChange" runs. Nothing for another window, a
-// node without data, and a node whose key the text holds already.
+// empty), then, while the window is there, the text becomes the new key and "TreeChange" runs.
+// Nothing for another window, a node without data, and a node whose key the text holds already.
 void OnSelectionChanged(int id, const SectionRunner& runSection);
 
 // A check box of the tree registered under the id changed: "TreeChecked" runs.

@@ -40,6 +40,7 @@ class TreeEventsTest : public guitest::GuiTest {
     TreeEvents::SectionRunner Recorder() {
         return [this](const CStdStr& event) {
             runs_.push_back(event + ":" + WindowRegistry::GetText(id_));
+            return true;
         };
     }
 
