@@ -43,7 +43,10 @@
 
 class XmlDocument {
   public:
-    static constexpr size_t kBlockSize = 1024;
+    // NOTE: expat scans an unfinished token again from its start at every block, so a block of
+    // a few bytes would make a long tag cost the square of its length (a 16 MB tag of 1 KB
+    // blocks: over a minute). A power of two, so that the blocks end where kMaxFileBytes does.
+    static constexpr size_t kBlockSize = 64 * 1024;
     static constexpr uint64_t kMaxFileBytes = 16u << 20;
     static constexpr int kMaxDepth = 1000;
     static constexpr uint64_t kMaxKeptBytes = 64u << 20;
