@@ -66,6 +66,7 @@ class UninstallTest : public guitest::GuiTest {
                        std::vector<ScriptRegistrar> registrars = ScriptFunctionRegistrars()) {
         EXPECT_FALSE(app_) << "one application per test";
         harness_ = wxApp::GetInstance();
+        guitest::FinishIdleWork();
         app_ = std::make_unique<UninstallApp>(std::move(registrars));
         std::vector<std::string> all = {kProgram};
         all.insert(all.end(), arguments.begin(), arguments.end());

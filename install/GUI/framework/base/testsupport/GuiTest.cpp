@@ -1,5 +1,6 @@
 #include "framework/base/testsupport/GuiTest.h"
 
+#include <glib.h>
 #include <gmock/gmock.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
@@ -70,10 +71,22 @@ void GiveUp() {
     }
 }
 
+// A warning or critical message of GLib, GTK or GDK (a check that failed inside the toolkit) is
+// a failure of the test that caused it; every message is printed as before.
+void FailOnToolkitWarning(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                          gpointer) {
+    if ((level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) != 0) {
+        ADD_FAILURE() << "the toolkit's " << (domain != nullptr ? domain : "") << " warned: "
+                      << message;
+    }
+    g_log_default_handler(domain, level, message, nullptr);
+}
+
 }  // namespace
 
 void StartHarness() {
     wxInitAllImageHandlers();
+    g_log_set_default_handler(&FailOnToolkitWarning, nullptr);
     TheDesk().patience.Bind(wxEVT_TIMER, [](wxTimerEvent&) { GiveUp(); });
 }
 
@@ -221,6 +234,13 @@ void GuiTest::TearDown() {
     DestroyWindows(wxTheApp);
     desk.windows.clear();
     LogTest::TearDown();
+}
+
+void FinishIdleWork() {
+    // Bounded: a handler that asks for idle time again and again must not hold the test.
+    constexpr int kMostTurns = 1000;
+    for (int turn = 0; turn < kMostTurns && g_main_context_iteration(nullptr, FALSE); ++turn) {
+    }
 }
 
 void DestroyWindows(wxAppConsole* harness) {

@@ -51,7 +51,8 @@ namespace guitest {
 inline constexpr int kPatience = 20000;
 
 // What the harness does in the application of a GUI test program.
-// Starts the harness (the application's OnInit).
+// Starts the harness (the application's OnInit). From then on a warning or critical message of
+// GLib, GTK or GDK fails the test that caused it, as a failed check of the toolkit does.
 void StartHarness();
 // Tells the harness of an event before the application filters it: top-level windows activated
 // and painted, keys released.
@@ -136,6 +137,14 @@ bool PressKeyAndWait(int key, int modifiers = wxMOD_NONE);
 
 // Destroys every top-level window, and deletes them at once when the harness is a HarnessApp.
 void DestroyWindows(wxAppConsole* harness);
+
+// Runs what the toolkit has pending, its idle handling included, until nothing is left; call it
+// before a test makes an application of its own. NOTE: the toolkit's idle source belongs to the
+// application that asked for it, but runs the idle handling of whichever application is the
+// toolkit's then: a source still pending when a test's application takes over would be ended
+// under it, leaving the harness's application a source it no longer has (its later wake-ups then
+// wake nothing, and the toolkit's clean-up removes the source a second time).
+void FinishIdleWork();
 
 class GuiTest : public logtest::LogTest {
   protected:
