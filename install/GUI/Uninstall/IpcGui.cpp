@@ -1,14 +1,26 @@
 #include "Uninstall/IpcGui.h"
 
+#include <utility>
+
+namespace {
+
+std::vector<CStdStr> Take(std::mutex& mutex, std::vector<CStdStr>& kept) {
+    std::lock_guard lock(mutex);
+    return std::exchange(kept, {});
+}
+
+}  // namespace
+
 IpcGui::~IpcGui() {
     Stop();
 }
 
 std::vector<CStdStr> IpcGui::TakeCommands() {
-    std::lock_guard lock(commandsMutex_);
-    std::vector<CStdStr> commands;
-    commands.swap(commands_);
-    return commands;
+    return Take(keptMutex_, commands_);
+}
+
+std::vector<CStdStr> IpcGui::TakeBoxes() {
+    return Take(keptMutex_, boxes_);
 }
 
 bool IpcGui::WritePacket(int kind, const CStdStr& text, int value) {
@@ -23,12 +35,16 @@ bool IpcGui::OnMessage() {
         !IpcPacket::Read(Packet(), sizeof(IpcPacket), &kind, &text, &value)) {
         return true;
     }
+    const Records records = records_.load();
     if (kind == ProgressView::kRunLater) {
-        std::lock_guard lock(commandsMutex_);
+        std::lock_guard lock(keptMutex_);
         commands_.push_back(text);
     } else if (kind >= ProgressView::kRange && kind <= ProgressView::kMessage &&
-               showRecords_.load()) {
+               records == Records::kShown) {
         view_.CallAfter([this, kind, text, value] { view_.Apply(kind, text, value); });
+    } else if (kind == ProgressView::kMessage && records == Records::kBoxesKept) {
+        std::lock_guard lock(keptMutex_);
+        boxes_.push_back(text);
     }
     return true;
 }

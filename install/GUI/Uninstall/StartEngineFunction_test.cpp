@@ -169,4 +169,31 @@ TEST_F(StartEngineTest, DuringARunASecondCallGivesOne) {
         1);
 }
 
+TEST_F(StartEngineTest, AFailedRunGivesOneAndTheScriptsLearnIt) {
+    fake_->SetResult(false);
+    EXPECT_EQ(StartEngine({"", "", ""}), 1);
+    EXPECT_EQ(App().GetVariables()[UninstallApp::kRunFailedVariable], "1");
+    fake_->SetResult(true);
+    EXPECT_EQ(StartEngine({"", "", ""}), 0);
+    EXPECT_EQ(App().GetVariables()[UninstallApp::kRunFailedVariable], "0");
+}
+
+TEST_F(StartEngineTest, EnginesBoxesShowInOrderOnceARunWithoutWindowsReturns) {
+    // The run holds the GUI thread: the boxes wait for its end, then show before the result.
+    fake_->AddRecord({4, "First\nThe printer is in use.", -1});
+    fake_->AddRecord({4, "Second", -1});
+    std::vector<platform::MessageBoxCall> duringRun;
+    fake_->SetDuringRun([&] { duringRun = platform::GetMessageBoxCalls(); });
+    platform::QueueMessageBoxAnswer(platform::kIdOk);
+    platform::QueueMessageBoxAnswer(platform::kIdOk);
+    EXPECT_EQ(StartEngine({"", "", ""}), 0);
+    EXPECT_THAT(duringRun, IsEmpty());
+    const std::vector<platform::MessageBoxCall> boxes = platform::GetMessageBoxCalls();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "First");
+    EXPECT_EQ(boxes[0].text, "\nThe printer is in use.");
+    EXPECT_EQ(boxes[1].caption, "");
+    EXPECT_EQ(boxes[1].text, "Second");
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 #include "Uninstall/UninstallApp.h"
 
+#include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 
 #include "Uninstall/EngineThread.h"
 #include "Uninstall/InstallEngine.h"
 #include "Uninstall/IpcGui.h"
+#include "Uninstall/ProgramIcon.xpm"
 #include "actions/Launcher.h"
 #include "core/ConfigFolder.h"
 #include "core/DebugLog.h"
@@ -193,11 +195,7 @@ bool UninstallApp::OnInit() {
         endWindowlessRun(RunEngine("", "", "", "", false, true));
         return false;
     }
-    const bool started = startGui();
-    if (started) {
-        exitStatus_ = kExitDone;
-    }
-    return started;
+    return startGui();
 }
 
 void UninstallApp::UseScriptFile(const CStdStr& path) {
@@ -263,6 +261,7 @@ bool UninstallApp::startGui() {
         showBuildTemplateError();
         return false;
     }
+    guiStarted_ = true;
     if (!finished_) {
         CreateMainWindow();
     }
@@ -272,7 +271,6 @@ bool UninstallApp::startGui() {
         if (mainWindow_) {
             mainWindow_->Destroy();
         }
-        exitStatus_ = kExitDone;
         return false;
     }
     return true;
@@ -310,6 +308,13 @@ void UninstallApp::CreateMainWindow() {
         }
         event.Skip();
     });
+    // NOTE: its transparency as an alpha channel, not a mask: the toolkit never frees the copy
+    // it makes of a masked icon for the window's title bar.
+    wxImage icon(program_icon_xpm);
+    icon.InitAlpha();
+    wxIcon frameIcon;
+    frameIcon.CopyFromBitmap(wxBitmap(icon));
+    frame->SetIcon(frameIcon);
     frame->Centre(wxBOTH);
     if (!finished_) {
         frame->Show();
@@ -327,12 +332,14 @@ bool UninstallApp::RunEngine(const CStdStr& window, const CStdStr& mainGauge,
     }
     if (useChannel && !openChannel()) {
         log << "UninstallApp::RunEngine: progress channel in use; run refused." << std::endl;
+        keepRunResult(false);
         return false;
     }
     PathObject library = SystemPath(SystemPath::kWorkingFolder, true);
     library.SetName(kEngineLibraryName);
     PathObject script;
     if (!prepareScript(&script)) {
+        keepRunResult(false);
         return false;
     }
     runActive_ = true;
@@ -348,7 +355,10 @@ bool UninstallApp::RunEngine(const CStdStr& window, const CStdStr& mainGauge,
         useChannel && (!window.empty() || !mainGauge.empty() || !statusText.empty());
     if (progressChannel_) {
         progressChannel_->GetView().SetNames(mainGauge, statusText, secondGauge);
-        progressChannel_->ShowRecords(threaded);
+        using Records = IpcGui::Records;
+        progressChannel_->SetRecords(threaded ? Records::kShown
+                                     : gui_   ? Records::kBoxesKept
+                                              : Records::kDropped);
     }
     if (!threaded) {
         return endRun(call->Run());
@@ -474,6 +484,7 @@ bool UninstallApp::endRun(const EngineCall::Result& result) {
     if (!result.done) {
         GetDebugLog() << "UninstallApp::RunEngine: engine run failed." << std::endl;
     }
+    keepRunResult(result.done);
     rebootAlert_ = result.rebootAlert;
     if (progressChannel_) {
         for (CStdStr& command : progressChannel_->TakeCommands()) {
@@ -489,7 +500,25 @@ bool UninstallApp::endRun(const EngineCall::Result& result) {
         temporaryScript_.clear();
     }
     runActive_ = false;
+    if (progressChannel_) {
+        // Engine's boxes of a run that held the GUI thread show now, in order, one at a time.
+        for (const CStdStr& box : progressChannel_->TakeBoxes()) {
+            progressChannel_->GetView().Apply(ProgressView::kMessage, box, 0);
+        }
+    }
     return result.done;
+}
+
+void UninstallApp::keepRunResult(bool done) {
+    lastRunFailed_ = !done;
+    (*variables_)[kRunFailedVariable] = done ? "0" : "1";
+}
+
+int UninstallApp::GetExitStatus() const {
+    if (guiStarted_) {
+        return lastRunFailed_ ? kExitFailed : kExitDone;
+    }
+    return exitStatus_;
 }
 
 void UninstallApp::endWindowlessRun(bool done) {

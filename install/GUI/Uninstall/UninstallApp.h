@@ -32,9 +32,17 @@
 // application while its main window is made (ExitApp in Main.Init) ends the program, the window
 // never shown.
 //
-// Exit status of the program: kExitDone for a GUI run, or a windowless run that Engine reported
-// done; kExitFailed for a refusal at the start (another copy running included) and a failed run;
-// kExitRestartNeeded for a windowless run that is done and needs Windows restarted.
+// Exit status of the program: kExitFailed for a refusal at the start (another copy running
+// included); for a GUI that got past its start, kExitFailed when its last engine run failed, else
+// kExitDone (also when it ended without a run); for a windowless run, kExitDone when Engine
+// reported it done, kExitRestartNeeded when it is done and needs Windows restarted, else
+// kExitFailed.
+//
+// The result of the last engine run that ended is kept (WasLastRunFailed) and given to the scripts
+// as the variable EngineRunFailed, "1" or "0", set after each run; a run refused because another
+// one is active changes neither, any other refusal counts as a failed run. A run that keeps items
+// on purpose (a printer the user could not choose, a driver another printer uses) is one that
+// Engine reports done.
 //
 // Engine runs (RunEngine): one at a time. The uninstall script that Engine gets is either a file
 // the user chose (/I:, UseScriptFile), run as it is and never written, or the model, written just
@@ -99,6 +107,9 @@ class UninstallApp : public BaseApp, public ScriptHost {
     // The code that ends the progress window when Engine returns.
     static constexpr int kProgressWindowDone = wxID_OK;
 
+    // The scripts' variable that tells whether the last engine run failed ("1") or not ("0").
+    static constexpr const char* kRunFailedVariable = "EngineRunFailed";
+
     static constexpr int kExitDone = 0;
     static constexpr int kExitFailed = 1;
     static constexpr int kExitRestartNeeded = 2;
@@ -138,7 +149,8 @@ class UninstallApp : public BaseApp, public ScriptHost {
     // configuration folder.
     bool buildTemplates();
     // Makes the main window from the template of control "MAIN" in "ROOT": a FrameWindow titled
-    // with that template's caption, of its position, style and client size, centred, shown unless
+    // with that template's caption, of its position, style and client size, with the program's
+    // icon (compiled in: ProgramIcon.xpm), centred, shown unless
     // the application is finished already, and the application's top window. Nothing without
     // that template.
     void CreateMainWindow();
@@ -196,7 +208,9 @@ class UninstallApp : public BaseApp, public ScriptHost {
     }
 
     // The program's exit status (see the top of this file).
-    int GetExitStatus() const { return exitStatus_; }
+    int GetExitStatus() const;
+    // Whether the last engine run that ended failed or was refused; false before any run.
+    bool WasLastRunFailed() const { return lastRunFailed_; }
 
     // The members the scripts and the engine runs share.
     IniFile& GetUninstallScript() override { return uninstallScript_; }
@@ -231,7 +245,7 @@ class UninstallApp : public BaseApp, public ScriptHost {
     // window. False ends the program: when neither the script nor the templates could be read,
     // or the templates hold no main window (the box that the windows cannot be built, status
     // kExitFailed), and when the application was finished before or while its main window was
-    // made (no window, status kExitDone).
+    // made (no window; the GUI got past its start, so its last run decides the status).
     bool startGui();
     // The box that tells the user the windows cannot be built.
     static void showBuildTemplateError();
@@ -250,8 +264,11 @@ class UninstallApp : public BaseApp, public ScriptHost {
     void onWorkerDone(unsigned run);
     // Joins the run's worker; its call's result.
     EngineCall::Result joinWorker();
-    // The end of every run: the reboot alert, the run-later commands, the temporary script.
+    // The end of every run: the result, the reboot alert, the run-later commands, the temporary
+    // script, Engine's boxes that a run without windows kept.
     bool endRun(const EngineCall::Result& result);
+    // Keeps the result of a run that ended or was refused (see the top of this file).
+    void keepRunResult(bool done);
     // The end of a run without a window: the run-later commands, the footer, the exit status.
     void endWindowlessRun(bool done);
     // Registers the run-later commands to run once at the next start of Windows.
@@ -278,7 +295,11 @@ class UninstallApp : public BaseApp, public ScriptHost {
     CGFControl cgfDriver_;
     wxWeakRef<FrameWindow> mainWindow_;
     bool multipleInstances_ = false;
+    // The status of a refusal at the start or of a windowless run.
     int exitStatus_ = kExitFailed;
+    // Set once the GUI got past its start: from then on the last run decides the status.
+    bool guiStarted_ = false;
+    bool lastRunFailed_ = false;
     // The file the user chose to run; empty while the model runs.
     CStdStr chosenScript_;
     // The temporary script of the active run; empty when there is none.

@@ -159,11 +159,11 @@ class UninstallRunTest : public UninstallTest {
     }
 
     // Ready, in German, with the fixture's templates read.
-    UninstallApp& ReadyWithTemplates() {
+    UninstallApp& ReadyWithTemplates(const std::vector<std::string>& arguments = {}) {
         EXPECT_TRUE(WriteFile(std::string(kConfig) + "\\NLS\\de.nls", kGermanTexts));
         InstallGuiApp::SelectLanguage("de", nullptr);
         EXPECT_TRUE(WriteFile(std::string(kConfig) + "\\uninstall.xml", kTemplates));
-        UninstallApp& app = Ready();
+        UninstallApp& app = Ready(arguments);
         EXPECT_TRUE(app.buildTemplates());
         return app;
     }
@@ -600,6 +600,70 @@ TEST_F(UninstallRunTest, AChosenScriptIsCheckedBeforeItReplacesTheModel) {
     EXPECT_EQ(app.UseChosenScript(""), ScriptHost::ChosenScript::kNone);
     EXPECT_THAT(fake_->Calls(), ElementsAre("ValidateScriptA(C:\\Work\\own.isf)",
                                             "ValidateScriptA(C:\\Work\\own.isf)"));
+}
+
+// --- The result of a run ---
+
+// A form of run: its window and gauge, and whether the caller waits.
+struct RunForm {
+    const char* name;
+    const char* window;
+    const char* mainGauge;
+    bool wait;
+};
+
+const RunForm kRunForms[] = {
+    {"waited", "", kMainGauge, true},
+    {"with the progress window", kProgressWindow, kMainGauge, false},
+    {"without windows, on the GUI thread", "", "", false},
+    {"going on while the GUI does", "", kMainGauge, false},
+};
+
+TEST_F(UninstallRunTest, EveryFormOfRunKeepsItsResultForTheScripts) {
+    // A value from the command line is the run's once a run ended.
+    UninstallApp& app = ReadyWithTemplates({"EngineRunFailed=7"});
+    ASSERT_EQ(app.GetVariables()[UninstallApp::kRunFailedVariable], "7");
+    for (const RunForm& form : kRunForms) {
+        for (const bool done : {false, true}) {
+            fake_->SetResult(done);
+            app.RunEngine(form.window, form.mainGauge, "", "", form.wait, true);
+            ASSERT_TRUE(RunEnds()) << form.name;
+            EXPECT_EQ(app.WasLastRunFailed(), !done) << form.name;
+            EXPECT_EQ(app.GetVariables()[UninstallApp::kRunFailedVariable], done ? "0" : "1")
+                << form.name;
+        }
+    }
+}
+
+TEST_F(UninstallRunTest, ARefusedRunCountsAsFailedUnlessAnotherRunIsActive) {
+    // Another run active: its result stands.
+    Gate gate;
+    fake_->SetDuringRun([&] { gate.Pass(); });
+    UninstallApp& app = Ready();
+    ASSERT_TRUE(app.RunEngine("", kMainGauge, "", "", false, true));
+    EXPECT_FALSE(app.RunEngine("", "", "", "", false, true));
+    EXPECT_FALSE(app.WasLastRunFailed());
+    EXPECT_EQ(app.GetVariables().count(UninstallApp::kRunFailedVariable), 0u);
+    gate.Open();
+    ASSERT_TRUE(RunEnds());
+    EXPECT_FALSE(app.WasLastRunFailed());
+    fake_->SetDuringRun(nullptr);
+
+    // The private script cannot be written: a folder stands in its place.
+    std::filesystem::create_directories(HostPath(TempFile("uninstall.isf")));
+    EXPECT_FALSE(app.RunEngine("", kMainGauge, "", "", true, true));
+    EXPECT_TRUE(app.WasLastRunFailed());
+    EXPECT_EQ(app.GetVariables()[UninstallApp::kRunFailedVariable], "1");
+    EXPECT_THAT(fake_->Calls(), SizeIs(5));
+}
+
+TEST_F(UninstallRunTest, AChannelHeldByAnotherProcessCountsAsAFailedRun) {
+    OtherFrontEnd other;
+    ASSERT_TRUE(other.Initialize(IpcHandler::kCreator));
+    UninstallApp& app = Ready();
+    EXPECT_FALSE(app.RunEngine("", kMainGauge, "", "", true, true));
+    EXPECT_TRUE(app.WasLastRunFailed());
+    EXPECT_EQ(app.GetVariables()[UninstallApp::kRunFailedVariable], "1");
 }
 
 // --- Bad input ---

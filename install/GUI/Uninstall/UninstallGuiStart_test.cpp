@@ -165,6 +165,16 @@ TEST_F(UninstallGuiStartTest, TheMainWindowShowsCentredWithItsTemplatedCaptionAn
     EXPECT_THAT(platform::GetMessageBoxCalls(), IsEmpty());
 }
 
+TEST_F(UninstallGuiStartTest, TheMainWindowCarriesTheProgramsIcon) {
+    WriteFixture("uninstall", FixtureTemplates("Remove Example Printer"), kFixtureScript);
+    ASSERT_TRUE(StartWithFunctions({}));
+    FrameWindow* frame = App().GetMainWindow();
+    ASSERT_NE(frame, nullptr);
+    const wxIcon icon = frame->GetIcon();
+    ASSERT_TRUE(icon.IsOk());
+    EXPECT_EQ(icon.GetSize(), wxSize(32, 32));
+}
+
 TEST_F(UninstallGuiStartTest, AnotherBaseNameReadsItsOwnScriptAndTemplates) {
     WriteFixture("uninstall", FixtureTemplates("Default"), kFixtureScript);
     WriteFixture("other", FixtureTemplates("Other"), kFixtureScript);

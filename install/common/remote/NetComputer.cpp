@@ -87,7 +87,14 @@ bool NetComputer::OpenConnections() {
 }
 
 bool NetComputer::TestConnection() {
-    const bool connected = OpenConnections();
+    bool connected = OpenConnections();
+    if (connected) {
+        const bool hadTempDir = FileOp::DirExists(remoteTempDir_, false);
+        connected = PrepareRemoteTempDir();
+        if (connected && !hadTempDir) {
+            WipeOutDirectory(remoteTempDir_);
+        }
+    }
     Disconnect();
     return connected;
 }

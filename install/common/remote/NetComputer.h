@@ -29,10 +29,9 @@ class NetComputer {
     // fails with another error than "no such connection". The admin-share name and the remote
     // temp folder stay set.
     bool Disconnect();
-    // Whether the computer can be reached with the account: OpenConnections, then always
-    // Disconnect, so that no connection stays behind; the result is that of OpenConnections.
-    // NOTE: unlike Connect it makes no remote temp folder, so a mere test leaves nothing on the
-    // computer.
+    // Whether an install could reach the computer with the account: the answer of Connect. The
+    // remote temp folder that the test made for it is removed again, and Disconnect always
+    // follows, so that a mere test leaves nothing on the computer and no connection behind.
     bool TestConnection();
     // The address of the computer of that name: the dotted text of the first address that the
     // name resolution (gethostbyname) gives. False (logged), address untouched, when the sockets

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,24 @@ TEST_F(NetComputerTest, ATestOfTheConnectionLeavesNothingBehind) {
     EXPECT_FALSE(NetComputer("PC2", "admin", "Secret#1").TestConnection());
     EXPECT_TRUE(platform::NetworkConnections().empty());
     EXPECT_FALSE(LogMentions("Wrong#pw"));
+}
+
+TEST_F(NetComputerTest, ATestOfTheConnectionAnswersAsConnectAndKeepsAFolderThatWasThere) {
+    const fs::path temp = Root() / "network/PC1/drive_c/instdir.tmp";
+    // A file where the remote temp folder belongs: an install could not use the computer.
+    {
+        std::ofstream(temp) << "x";
+    }
+    EXPECT_FALSE(NetComputer("PC1", "admin", "Secret#1").TestConnection());
+    EXPECT_TRUE(platform::NetworkConnections().empty());
+    EXPECT_TRUE(LogMentions("NetComputer::Connect: temp path could not be created."));
+
+    // A folder that was there before the test stays, with what it holds.
+    fs::remove(temp);
+    fs::create_directories(temp / "kept");
+    EXPECT_TRUE(NetComputer("PC1", "admin", "Secret#1").TestConnection());
+    EXPECT_TRUE(fs::is_directory(temp / "kept"));
+    EXPECT_TRUE(platform::NetworkConnections().empty());
 }
 
 TEST_F(NetComputerTest, WrongPasswordIsLoggedWithoutThePassword) {

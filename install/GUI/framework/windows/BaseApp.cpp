@@ -9,6 +9,7 @@
 #include "framework/base/PictureHook.h"
 #include "framework/base/SystemFileDialog.h"
 #include "framework/base/SystemMessageBox.h"
+#include "framework/base/WxBridge.h"
 #include "framework/controls/FocusHandler.h"
 #include "framework/templates/XmlDocument.h"
 #include "framework/windows/GuiElement.h"
@@ -55,6 +56,16 @@ bool BaseApp::ConfirmCancel() {
     const CStdStr message = NlsFile::Resolve("%CancelRusure%");
     MessageDialog dialog(nullptr, message, caption, wxYES_NO | wxNO_DEFAULT);
     return dialog.ShowModal() != wxID_NO;
+}
+
+void BaseApp::OnAssertFailure(const wxChar* file, int line, const wxChar* function,
+                              const wxChar* condition, const wxChar* message) {
+    const auto text = [](const wxChar* from) {
+        return from != nullptr ? FromWxString(from) : CStdStr();
+    };
+    GetDebugLog() << "BaseApp::OnAssertFailure: the toolkit's check " << text(condition)
+                  << " failed in " << text(function) << " (" << text(file) << ", line " << line
+                  << "): " << text(message) << std::endl;
 }
 
 bool BaseApp::BuildTemplates(const PathObject& file) {

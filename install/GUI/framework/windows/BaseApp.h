@@ -14,7 +14,9 @@
 // Making the object installs the presenters of message boxes (SystemMessageBox.h), file and folder
 // dialogs (SystemFileDialog.h) and the network browser (NetworkBrowser.h), and the host of the
 // windows' extended styles (ExtendedStyle.h); destroying it deletes the focus handlers of the
-// controls (FocusHandler.h). GUI thread only.
+// controls (FocusHandler.h). A failed check of the toolkit is written to the debug log and the
+// program goes on: a program that nobody watches never waits behind the toolkit's dialog.
+// GUI thread only.
 #pragma once
 
 #include <wx/app.h>
@@ -48,6 +50,11 @@ class BaseApp : public wxApp {
     // "%CancelRusureTitle%") unless the prompt flag is off. False when the user answers No; true
     // otherwise.
     virtual bool ConfirmCancel();
+
+    // Writes the line "BaseApp::OnAssertFailure: the toolkit's check <condition> failed in
+    // <function> (<file>, line <line>): <message>" to the debug log; shows nothing.
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* function,
+                         const wxChar* condition, const wxChar* message) override;
 
     // Reads the template file (a Windows path) into the store: its root element must be "GUI" (any
     // case); the windows, controls and included files below it become window templates

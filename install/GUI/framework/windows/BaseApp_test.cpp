@@ -112,6 +112,19 @@ TEST_F(BaseAppTest, ConfirmCancelAsksYesOrNoWithNoAsTheDefault) {
     EXPECT_EQ(platform::GetMessageBoxCalls(), (std::vector<platform::MessageBoxCall>{call, call}));
 }
 
+TEST_F(BaseAppTest, AFailedCheckOfTheToolkitIsLoggedAndShowsNothing) {
+    App().OnAssertFailure(wxT("list.cpp"), 12, wxT("SetItem"), wxT("row >= 0"),
+                          wxT("invalid row"));
+    App().OnAssertFailure(wxT("tree.cpp"), 3, wxT("Expand"), wxT("item.IsOk()"), nullptr);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "BaseApp::OnAssertFailure: the toolkit's check row >= 0 failed in "
+                              "SetItem (list.cpp, line 12): invalid row",
+                              "BaseApp::OnAssertFailure: the toolkit's check item.IsOk() failed in "
+                              "Expand (tree.cpp, line 3): "}));
+    EXPECT_TRUE(platform::GetMessageBoxCalls().empty());
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+}
+
 TEST_F(BaseAppTest, AdoptedDataLivesUntilTheReset) {
     // A data object that tells when it is destroyed.
     struct Watched : ControlData {

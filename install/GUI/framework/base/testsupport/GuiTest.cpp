@@ -82,10 +82,19 @@ void FailOnToolkitWarning(const gchar* domain, GLogLevelFlags level, const gchar
     g_log_default_handler(domain, level, message, nullptr);
 }
 
+// A failed check of the toolkit fails the test, whatever the application in use (a test's own
+// application would write it to the debug log and go on).
+void FailOnToolkitAssert(const wxString& file, int line, const wxString& function,
+                         const wxString& condition, const wxString& message) {
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "the toolkit's assertion " << condition << " failed in " << function << ": " << message;
+}
+
 }  // namespace
 
 void StartHarness() {
     wxInitAllImageHandlers();
+    wxSetAssertHandler(&FailOnToolkitAssert);
     g_log_set_default_handler(&FailOnToolkitWarning, nullptr);
     TheDesk().patience.Bind(wxEVT_TIMER, [](wxTimerEvent&) { GiveUp(); });
 }
@@ -121,13 +130,6 @@ void WatchEvent(wxEvent& event) {
             Serve(*window);
         }
     }
-}
-
-void FailOnAssert(const wxChar* file, int line, const wxChar* function, const wxChar* condition,
-                  const wxChar* message) {
-    ADD_FAILURE_AT(wxString(file).utf8_str(), line)
-        << "the toolkit's assertion " << wxString(condition) << " failed in " << wxString(function)
-        << ": " << wxString(message);
 }
 
 bool RunFor(const std::function<bool()>& condition, int milliseconds) {

@@ -51,16 +51,13 @@ namespace guitest {
 inline constexpr int kPatience = 20000;
 
 // What the harness does in the application of a GUI test program.
-// Starts the harness (the application's OnInit). From then on a warning or critical message of
-// GLib, GTK or GDK fails the test that caused it, as a failed check of the toolkit does.
+// Starts the harness (the application's OnInit). From then on a failed check of the toolkit, and a
+// warning or critical message of GLib, GTK or GDK, fail the test that caused it, whatever the
+// application in use, instead of a dialog that would wait for a user.
 void StartHarness();
 // Tells the harness of an event before the application filters it: top-level windows activated
 // and painted, keys released.
 void WatchEvent(wxEvent& event);
-// Makes a failed assertion of the toolkit a test failure, instead of a dialog that would wait for
-// a user.
-void FailOnAssert(const wxChar* file, int line, const wxChar* function, const wxChar* condition,
-                  const wxChar* message);
 
 // The harness's side of the application, whatever its class.
 class HarnessApp {
@@ -84,10 +81,6 @@ class TestAppOf final : public Application, public HarnessApp {
     int FilterEvent(wxEvent& event) override {
         WatchEvent(event);
         return Application::FilterEvent(event);
-    }
-    void OnAssertFailure(const wxChar* file, int line, const wxChar* function,
-                         const wxChar* condition, const wxChar* message) override {
-        FailOnAssert(file, line, function, condition, message);
     }
     void DeletePending() override { this->DeletePendingObjects(); }
 };
