@@ -9,7 +9,8 @@
 #  2. The GUI again, with a print job waiting on the printer: the printer's item is greyed and
 #     cannot be chosen, so the printer (and the driver it uses) stays.
 #  3. Without windows: `vantrel-uninstall /S:`, after the install again.
-#  4. Bad input: a second copy while one runs; no product.ini; no templates and no script.
+#  4. Bad input: a second copy while one runs; no product.ini while the package is installed (the
+#     run fails, the finish page says so, status 1); no templates and no script.
 # After each removal the machine restarts when the run asked for it, and the snapshot difference
 # from the machine's start is shown with the reason of each change left.
 #
@@ -112,6 +113,24 @@ gui_uninstall() {
   ((status == expected)) || fail "vantrel-uninstall ended with $status, not $expected"
 }
 
+# vantrel-uninstall /S: without a display; fails unless it ends with 0 (done) or 2 (done, Windows
+# to restart), and restarts the machine when the run asks for it.
+silent_uninstall() {
+  local since status=0
+  since=$(log_size)
+  printf '\n$ vantrel-uninstall /S:   (no display)\n'
+  env -u DISPLAY timeout "$run_limit" "$program" /S: || status=$?
+  echo "exit status $status"
+  ((status == 0 || status == 2)) || fail "the silent run ended with $status"
+  show_log_since "$since"
+  if ((status == 2)); then
+    echo "the run asks for a restart"
+    run reboot
+  else
+    restart_when_requested
+  fi
+}
+
 # The picture of the folder whose name (after its number) begins with the text; fails without.
 picture() {
   local found
@@ -177,19 +196,7 @@ check_difference start busy busy "${always_kept[@]}" \
 section "3. Without windows: vantrel-uninstall /S:"
 run queue "$printer" purge
 install_package
-since=$(log_size)
-printf '\n$ vantrel-uninstall /S:   (no display)\n'
-status=0
-env -u DISPLAY timeout "$run_limit" "$program" /S: || status=$?
-echo "exit status $status"
-((status == 0 || status == 2)) || fail "the silent run ended with $status"
-show_log_since "$since"
-if ((status == 2)); then
-  echo "the run asks for a restart"
-  run reboot
-else
-  restart_when_requested
-fi
+silent_uninstall
 run snapshot "$snapshots/silent"
 check_difference start silent silent "${always_kept[@]}"
 
@@ -221,13 +228,22 @@ end_first_copy
 trap - EXIT
 echo "the first copy is ended"
 
-printf '\n-- No product.ini: two lines in the log, the windows still shown\n'
+printf '\n-- No product.ini, the package installed: the uninstall fails and the finish page says so,\n'
+printf '   status 1, nothing removed\n'
+install_package
+run snapshot "$snapshots/failed-installed"
 mv "$config/product.ini" "$snapshots/product.ini"
 since=$(log_size)
-gui_uninstall "$screens/no-product-ini" 0 demo=1
+gui_uninstall "$screens/no-product-ini" 1 demo=1
 mv "$snapshots/product.ini" "$config/product.ini"
 show_log_since "$since"
 picture "$screens/no-product-ini" "Components" >/dev/null
+picture "$screens/no-product-ini" "Finish" >/dev/null
+run snapshot "$snapshots/failed"
+check_difference failed-installed failed failed \
+  "~ files: $debug_log:" "the debug log: it keeps the lines of every run"
+printf '\nThe package goes, without windows, with its product.ini back\n'
+silent_uninstall
 
 printf '\n-- No templates and no script: the box that the windows cannot be shown, status 1\n'
 mv "$config/uninstall.xml" "$config/uninstall.cgf" "$snapshots/"

@@ -173,6 +173,9 @@ TEST_F(StartEngineTest, AFailedRunGivesOneAndTheScriptsLearnIt) {
     fake_->SetResult(false);
     EXPECT_EQ(StartEngine({"", "", ""}), 1);
     EXPECT_EQ(App().GetVariables()[UninstallApp::kRunFailedVariable], "1");
+    CStdStr resolved;
+    EXPECT_TRUE(App().GetScriptExtension().ResolveScriptString("!EngineRunFailed", resolved));
+    EXPECT_EQ(resolved, "1");
     fake_->SetResult(true);
     EXPECT_EQ(StartEngine({"", "", ""}), 0);
     EXPECT_EQ(App().GetVariables()[UninstallApp::kRunFailedVariable], "0");
