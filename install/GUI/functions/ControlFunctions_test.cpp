@@ -282,13 +282,12 @@ TEST_F(ControlFunctionsTest, ValuesAndCaptionsAreSetByTheControlsKind) {
 
 struct ControlFnMaxSizeCase {
     const char* size;
-    const char* longest;  // the longest text the box takes afterwards
+    unsigned long limit;  // of what the user types afterwards
 };
 
 // A size of 0 or less changes nothing: the box keeps its limit of 255.
 const ControlFnMaxSizeCase kControlFnMaxSizes[] = {
-    {"3", "abc"},          {"\" 4 digits\"", "abcd"}, {"0", "abcdef"},
-    {"\"abc\"", "abcdef"}, {"\"-5\"", "abcdef"},
+    {"3", 3}, {"\" 4 digits\"", 4}, {"0", 255}, {"\"abc\"", 255}, {"\"-5\"", 255},
 };
 
 TEST_F(ControlFunctionsTest, CtrlSetMaxSizeLimitsAnEditBoxToAPositiveSize) {
@@ -297,13 +296,10 @@ TEST_F(ControlFunctionsTest, CtrlSetMaxSizeLimitsAnEditBoxToAPositiveSize) {
         EditBox* edit = AddEdit("Edit1");
         Run(std::string("r = -5; r = CtrlSetMaxSize(\"Edit1\", ") + c.size + ");");
         EXPECT_EQ(Number("r"), 0) << c.size;
-        edit->ChangeValue(c.longest);
-        EXPECT_EQ(edit->GetValue(), c.longest) << c.size;
-        if (std::string(c.longest) != "abcdef") {
-            // A longer text is refused whole.
-            edit->ChangeValue(std::string(c.longest) + "x");
-            EXPECT_EQ(edit->GetValue(), "") << c.size;
-        }
+        EXPECT_EQ(edit->GetMaxLength(), c.limit) << c.size;
+        // The limit stops typing only: a text the program sets is kept whole.
+        edit->ChangeValue("abcdef");
+        EXPECT_EQ(edit->GetValue(), "abcdef") << c.size;
         edit->Destroy();
     }
 }
