@@ -11,6 +11,7 @@
 #include "framework/controls/CheckBox.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/EditBox.h"
+#include "framework/controls/GridControl.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/testsupport/ControlTestSupport.h"
 #include "functions/testsupport/FunctionTest.h"
@@ -158,6 +159,37 @@ TEST_F(ControlFunctionsTest, ListItemsAreRemovedUpdatedAndClearedByIndex) {
             << c.call;
         EXPECT_TRUE(Messages().empty()) << c.call;
         list->Hide();
+    }
+}
+
+// Every index that the control functions hand to a list, a combo box or a grid, on controls
+// without rows (a word reads as 0): nothing changes, and no check of the toolkit fails.
+const char* const kControlFnEmptyControlCalls[] = {
+    "CtrlRemoveItem(\"List1\", 0)",        "CtrlRemoveItem(\"List1\", \"first\")",
+    "CtrlUpdateItem(\"List1\", 0, \"z\")", "CtrlUpdateItem(\"Combo1\", 1, \"z\")",
+    "CtrlUpdateItem(\"Grid1\", 0, \"z\")", "CtrlSetValue(\"List1\", 0)",
+    "CtrlSetValue(\"Combo1\", \"first\")", "CtrlGetItemImageState(\"List1\", 0, ref image)",
+};
+
+TEST_F(ControlFunctionsTest, IndicesIntoControlsWithoutRowsChangeNothing) {
+    TestBoxData listData;
+    TestBoxData comboData;
+    controltest::SourceGridData gridData;
+    gridData.AddColumn({"Name", 80});
+    ListBox* list = AddList("List1", &listData);
+    ComboBox* combo = AddCombo("Combo1", &comboData);
+    auto* grid = Add(new GridControl(page_, Register("Grid1"), &gridData, wxPoint(0, 200),
+                                     wxSize(200, 80), GridControl::kStyle));
+    ASSERT_TRUE(grid->BuildGrid());
+    for (const char* call : kControlFnEmptyControlCalls) {
+        Run(std::string("r = -5; r = ") + call + ";");
+        EXPECT_EQ(Number("r"), 0) << call;
+        EXPECT_EQ(list->wxListCtrl::GetItemCount(), 0) << call;
+        EXPECT_TRUE(listData.GetItems().empty()) << call;
+        EXPECT_EQ(combo->GetCount(), 0u) << call;
+        EXPECT_TRUE(comboData.GetItems().empty()) << call;
+        EXPECT_EQ(grid->GetNumberRows(), 0) << call;
+        EXPECT_TRUE(Messages().empty()) << call;
     }
 }
 
