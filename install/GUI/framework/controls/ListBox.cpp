@@ -38,6 +38,14 @@ CStdStr CellText(const std::vector<CStdStr>& fields, size_t column, bool fromTem
     return fields[column];
 }
 
+// The cell of the row that shows the first field of its item (see FirstFieldText).
+wxString FirstFieldCell(const wxListCtrl& list, long row) {
+    const auto* ours = dynamic_cast<const ListBox*>(&list);
+    const int column =
+        ours != nullptr && ours->IsMirrored() ? list.wxListCtrl::GetColumnCount() - 1 : 0;
+    return list.GetItemText(row, std::max(column, 0));
+}
+
 }  // namespace
 
 ListBox::ListBox(wxWindow* parent, wxWindowID id, ControlData* data, const wxPoint& position,
@@ -289,4 +297,21 @@ void ListBox::onDataFinished(wxCommandEvent& event) {
         FillRows();
         PostToParent(*this, kEvtDataFinished);
     }
+}
+
+CStdStr FirstFieldText(const wxListCtrl& list, long row) {
+    return FromWxString(FirstFieldCell(list, row));
+}
+
+long FindListRow(const wxListCtrl& list, const CStdStr& text) {
+    if (text.empty()) {
+        return -1;
+    }
+    const wxString wanted = ToWxString(text);
+    for (long row = 0; row < list.GetItemCount(); ++row) {
+        if (FirstFieldCell(list, row).IsSameAs(wanted, false)) {
+            return row;
+        }
+    }
+    return -1;
 }

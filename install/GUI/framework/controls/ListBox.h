@@ -129,3 +129,11 @@ class ListBox : public wxListCtrl {
     std::unique_ptr<wxImageList> rowImages_;
     BackgroundFill fill_{*this};
 };
+
+// The text that the row of the list shows of its item's first field: the cell of its first
+// column, of its last one in a mirrored ListBox.
+CStdStr FirstFieldText(const wxListCtrl& list, long row);
+// The first row whose first field shows the text (FirstFieldText), ignoring case as the toolkit's
+// own search does; -1 when none does, for the empty text, and while a ListBox has no rows for the
+// scripts (GetItemCount).
+long FindListRow(const wxListCtrl& list, const CStdStr& text);

@@ -91,22 +91,6 @@ BoxData* DataToChange(ListBox& list) {
 
 }  // namespace
 
-long FindListRow(wxListCtrl& list, const CStdStr& text) {
-    const wxString wanted = ToWxString(text);
-    const auto* ours = dynamic_cast<const ListBox*>(&list);
-    if (ours == nullptr || !ours->IsMirrored() || list.GetColumnCount() < 2) {
-        return list.FindItem(-1, wanted);
-    }
-    // A mirrored list shows its first field in its last column.
-    const int column = list.GetColumnCount() - 1;
-    for (long row = 0; row < list.GetItemCount(); ++row) {
-        if (list.GetItemText(row, column) == wanted) {
-            return row;
-        }
-    }
-    return -1;
-}
-
 int GetControlItemCount(const CStdStr& name) {
     wxWindow* window = WindowRegistry::FindWindow(name);
     if (auto* combo = dynamic_cast<wxComboBox*>(window); combo != nullptr) {
