@@ -11,6 +11,7 @@
 #include "framework/controls/CheckBox.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/EditBox.h"
+#include "framework/controls/GridControl.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/testsupport/ControlTestSupport.h"
 #include "functions/testsupport/FunctionTest.h"
@@ -161,6 +162,37 @@ TEST_F(ControlFunctionsTest, ListItemsAreRemovedUpdatedAndClearedByIndex) {
     }
 }
 
+// Every index that the control functions hand to a list, a combo box or a grid, on controls
+// without rows (a word reads as 0): nothing changes, and no check of the toolkit fails.
+const char* const kControlFnEmptyControlCalls[] = {
+    "CtrlRemoveItem(\"List1\", 0)",        "CtrlRemoveItem(\"List1\", \"first\")",
+    "CtrlUpdateItem(\"List1\", 0, \"z\")", "CtrlUpdateItem(\"Combo1\", 1, \"z\")",
+    "CtrlUpdateItem(\"Grid1\", 0, \"z\")", "CtrlSetValue(\"List1\", 0)",
+    "CtrlSetValue(\"Combo1\", \"first\")", "CtrlGetItemImageState(\"List1\", 0, ref image)",
+};
+
+TEST_F(ControlFunctionsTest, IndicesIntoControlsWithoutRowsChangeNothing) {
+    TestBoxData listData;
+    TestBoxData comboData;
+    controltest::SourceGridData gridData;
+    gridData.AddColumn({"Name", 80});
+    ListBox* list = AddList("List1", &listData);
+    ComboBox* combo = AddCombo("Combo1", &comboData);
+    auto* grid = Add(new GridControl(page_, Register("Grid1"), &gridData, wxPoint(0, 200),
+                                     wxSize(200, 80), GridControl::kStyle));
+    ASSERT_TRUE(grid->BuildGrid());
+    for (const char* call : kControlFnEmptyControlCalls) {
+        Run(std::string("r = -5; r = ") + call + ";");
+        EXPECT_EQ(Number("r"), 0) << call;
+        EXPECT_EQ(list->wxListCtrl::GetItemCount(), 0) << call;
+        EXPECT_TRUE(listData.GetItems().empty()) << call;
+        EXPECT_EQ(combo->GetCount(), 0u) << call;
+        EXPECT_TRUE(comboData.GetItems().empty()) << call;
+        EXPECT_EQ(grid->GetNumberRows(), 0) << call;
+        EXPECT_TRUE(Messages().empty()) << call;
+    }
+}
+
 TEST_F(ControlFunctionsTest, ComboBoxesTakeItemsAndAreUpdatedClearedAndRefilled) {
     TestBoxData comboData;
     comboData.SetItems({"x", "y"});
@@ -282,13 +314,12 @@ TEST_F(ControlFunctionsTest, ValuesAndCaptionsAreSetByTheControlsKind) {
 
 struct ControlFnMaxSizeCase {
     const char* size;
-    const char* longest;  // the longest text the box takes afterwards
+    unsigned long limit;  // of what the user types afterwards
 };
 
 // A size of 0 or less changes nothing: the box keeps its limit of 255.
 const ControlFnMaxSizeCase kControlFnMaxSizes[] = {
-    {"3", "abc"},          {"\" 4 digits\"", "abcd"}, {"0", "abcdef"},
-    {"\"abc\"", "abcdef"}, {"\"-5\"", "abcdef"},
+    {"3", 3}, {"\" 4 digits\"", 4}, {"0", 255}, {"\"abc\"", 255}, {"\"-5\"", 255},
 };
 
 TEST_F(ControlFunctionsTest, CtrlSetMaxSizeLimitsAnEditBoxToAPositiveSize) {
@@ -297,13 +328,10 @@ TEST_F(ControlFunctionsTest, CtrlSetMaxSizeLimitsAnEditBoxToAPositiveSize) {
         EditBox* edit = AddEdit("Edit1");
         Run(std::string("r = -5; r = CtrlSetMaxSize(\"Edit1\", ") + c.size + ");");
         EXPECT_EQ(Number("r"), 0) << c.size;
-        edit->ChangeValue(c.longest);
-        EXPECT_EQ(edit->GetValue(), c.longest) << c.size;
-        if (std::string(c.longest) != "abcdef") {
-            // A longer text is refused whole.
-            edit->ChangeValue(std::string(c.longest) + "x");
-            EXPECT_EQ(edit->GetValue(), "") << c.size;
-        }
+        EXPECT_EQ(edit->GetMaxLength(), c.limit) << c.size;
+        // The limit stops typing only: a text the program sets is kept whole.
+        edit->ChangeValue("abcdef");
+        EXPECT_EQ(edit->GetValue(), "abcdef") << c.size;
         edit->Destroy();
     }
 }

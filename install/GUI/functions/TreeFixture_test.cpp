@@ -24,7 +24,7 @@ r = TreeAddItem("T", "Ports", "Ports", ref ports);
 r = TreeAddItem("T", "Ports.LPT1", "LPT1", ref lpt1);
 r = TreeAddItem("T", "Ports.USB001", "USB001", ref usb);
 r = TreeAddItem("T", "Ports.Nope.X", "X", ref bad);
-r = TreeSetItemText("T", laser, "LPT1");
+r = TreeSetItemText("T", laser, "Laser on LPT1");
 r = TreeSetItemDep("T", fax, "FaxDriver");
 r = TreeEnableItem("T", usb, "false");
 r = TreeSetItemAttrib("T", ports, "Independent");
@@ -67,7 +67,7 @@ TEST_F(TreeFixtureTest, AScriptBuildsAndChecksAShownTree) {
     EXPECT_EQ(Text("usbState"), "0");
     EXPECT_EQ(Text("anyState"), "1");
     EXPECT_EQ(Text("selected"), Text("found"));
-    EXPECT_EQ(Text("laserText"), "Laser on %s");
+    EXPECT_EQ(Text("laserText"), "Laser on LPT1");
     EXPECT_TRUE(tree->IsItemDisabled(tree->FindItemByPath("Drivers.FaxDriver")));
     EXPECT_EQ(TakeLines(), (ScriptLines{{"ScriptFncts.cpp", "TreeAddItem",
                                          "Cannot create the node in the given path."}}));

@@ -144,7 +144,8 @@ int TreeDeleteItem(FunctionCall& call) {
 }
 
 int TreeSetItemText(FunctionCall& call) {
-    return WithItemData(call, [&](TreeControl& tree, const wxTreeItemId& item, TreeData&) {
+    return WithItemData(call, [&](TreeControl& tree, const wxTreeItemId& item, TreeData& data) {
+        data.SetTextTemplate(call.Arg(2));
         tree.SetNodeText(item, call.Arg(2));
     });
 }

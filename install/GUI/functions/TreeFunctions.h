@@ -26,9 +26,11 @@ inline constexpr int kTreeNotFound = 5037;
 int TreeAddItem(FunctionCall& call);
 // (tree, item): deletes the item with everything below it; 0 the root.
 int TreeDeleteItem(FunctionCall& call);
-// (tree, item, text): shows the text through the item's label template.
+// (tree, item, text): the text becomes the item's label template and is shown through it: each
+// "%s" in it shows the whole text ("a %s" shows "a a %s").
 int TreeSetItemText(FunctionCall& call);
-// (tree, item, ref text): the item's label template ("" for an item without one).
+// (tree, item, ref text): the item's label template: the text last set by TreeSetItemText, else
+// the text it was added with when that held "%s", else "".
 int TreeGetItemText(FunctionCall& call);
 // (tree, item, window) and (tree, item, ref window): the window the tree shows for the item.
 int TreeSetItemWindow(FunctionCall& call);

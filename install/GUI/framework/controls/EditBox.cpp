@@ -108,6 +108,7 @@ EditBox::EditBox(wxWindow* parent, wxWindowID id, const CStdStr& text, const wxP
     }
     SetMaxLength(maxLength > 0 ? maxLength : kDefaultMaxLength);
     Bind(wxEVT_CHAR, &EditBox::onChar, this);
+    Bind(wxEVT_TEXT, &EditBox::onText, this);
 }
 
 EditBox::~EditBox() {
@@ -147,6 +148,28 @@ CStdStr EditBox::GetText() const {
     std::snprintf(address, sizeof address, "%d.%d.%d.%d", numbers[0], numbers[1], numbers[2],
                   numbers[3]);
     return address;
+}
+
+void EditBox::SetMaxLength(unsigned long length) {
+    maxLength_ = length;
+    fitNativeLimit();
+}
+
+void EditBox::DoSetValue(const wxString& value, int flags) {
+    wxTextCtrl::SetMaxLength(0);
+    wxTextCtrl::DoSetValue(value, flags);
+    fitNativeLimit();
+}
+
+void EditBox::fitNativeLimit() {
+    const unsigned long length = GetValue().length();
+    wxTextCtrl::SetMaxLength(maxLength_ == 0 ? 0 : std::max(maxLength_, length));
+}
+
+void EditBox::onText(wxCommandEvent& event) {
+    // What the user deleted from a text longer than the limit cannot be typed back.
+    fitNativeLimit();
+    event.Skip();
 }
 
 bool EditBox::Enable(bool enable) {

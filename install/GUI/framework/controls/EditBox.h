@@ -14,6 +14,10 @@
 // typing its last digit) is fixed: its digits move to the right ("3  " becomes "  3") and a number
 // above 255 becomes 255.
 //
+// The maximum length limits what the user types (and pastes): at the limit a typed character is
+// dropped. A text that the program sets (SetText, SetValue, ChangeValue) is kept whole, however
+// long; the user may then delete from it but not type into it until it is shorter than the limit.
+//
 // Enable(false) does not disable the native control (its text can still be selected and copied):
 // it shows grey text on the button face of the classic scheme (212, 208, 200), makes the box
 // read-only and drops every character typed. Tab always passes, so that the keyboard focus can
@@ -54,11 +58,25 @@ class EditBox : public wxTextCtrl {
     // Whether the box is enabled as Enable set it; the native control always is.
     bool IsBoxEnabled() const { return enabled_; }
 
+    // The greatest number of characters the user may type (see above); 0: no limit. The text
+    // there is stays, also when it is longer.
+    void SetMaxLength(unsigned long length) override;
+    unsigned long GetMaxLength() const { return maxLength_; }
+
     bool IsIpMode() const { return ipMode_; }
     bool IsDigitsOnly() const { return digitsOnly_; }
 
+  protected:
+    // Sets the text with the native limit lifted, so that the text is kept whole.
+    void DoSetValue(const wxString& value, int flags) override;
+
   private:
+    // Gives the native control the limit, or the text's length when that is longer: the native
+    // limit cuts what goes in beyond it, and one below the length would cut the text.
+    void fitNativeLimit();
+
     void onChar(wxKeyEvent& event);
+    void onText(wxCommandEvent& event);
     // Whether the typed key goes on to the native control; what it does to a masked text.
     bool passesOnMasked(int key, wxChar character);
     // Writes the character at the position of the text.
@@ -70,6 +88,7 @@ class EditBox : public wxTextCtrl {
     bool ipMode_ = false;
     bool enabled_ = true;
     long style_ = 0;
+    unsigned long maxLength_ = 0;
     wxString mask_;
     wxString template_;
 };

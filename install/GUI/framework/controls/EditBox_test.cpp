@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/WxBridge.h"
 #include "framework/base/testsupport/GuiTest.h"
 #include "platform/MessageBox.h"
 
@@ -208,6 +209,42 @@ TEST_F(EditBoxTest, TheTextIsLimitedToTheMaximumLength) {
     FocusAt(*box, 0);
     Press(*box, {'1', '2', '3', '4'});
     EXPECT_EQ(box->GetValue(), "123");
+}
+
+struct KeptTextCase {
+    int maxLength;  // 0: none given, which limits typing to 255 characters
+    std::string text;
+};
+
+const KeptTextCase kKeptTexts[] = {
+    {0, std::string(300, 'x')},
+    {3, "abcdef"},
+};
+
+// The limit stops typing only: a text that the program sets is kept whole however long, and a box
+// that holds more than its limit takes no typed character, also after the user deleted some.
+TEST_F(EditBoxTest, ATextThatTheProgramSetsIsKeptWholePastTheLimit) {
+    for (const KeptTextCase& c : kKeptTexts) {
+        EditBox* box = Add("", 0, 10, c.maxLength);
+        box->SetText(c.text);
+        EXPECT_EQ(box->GetText(), c.text) << c.maxLength;
+        box->SetValue(c.text + "1");
+        EXPECT_EQ(FromWxString(box->GetValue()), c.text + "1") << c.maxLength;
+        box->ChangeValue(c.text);
+        EXPECT_EQ(FromWxString(box->GetValue()), c.text) << c.maxLength;
+
+        FocusAt(*box, static_cast<long>(c.text.size()));
+        Press(*box, {'z', WXK_BACK, 'z'});
+        EXPECT_EQ(FromWxString(box->GetValue()), c.text.substr(0, c.text.size() - 1))
+            << c.maxLength;
+        box->Destroy();
+    }
+    // A smaller limit keeps the text there is.
+    EditBox* box = Add("", 0, 10, 0);
+    box->SetText("abcdef");
+    box->SetMaxLength(2);
+    EXPECT_EQ(box->GetText(), "abcdef");
+    EXPECT_EQ(box->GetMaxLength(), 2u);
 }
 
 // Tab moves the keyboard focus on also from a masked box and from a disabled one, which take every

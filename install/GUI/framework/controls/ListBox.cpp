@@ -38,6 +38,14 @@ CStdStr CellText(const std::vector<CStdStr>& fields, size_t column, bool fromTem
     return fields[column];
 }
 
+// The cell of the row that shows the first field of its item (see FirstFieldText).
+wxString FirstFieldCell(const wxListCtrl& list, long row) {
+    const auto* ours = dynamic_cast<const ListBox*>(&list);
+    const int column =
+        ours != nullptr && ours->IsMirrored() ? list.wxListCtrl::GetColumnCount() - 1 : 0;
+    return list.GetItemText(row, std::max(column, 0));
+}
+
 }  // namespace
 
 ListBox::ListBox(wxWindow* parent, wxWindowID id, ControlData* data, const wxPoint& position,
@@ -52,6 +60,7 @@ ListBox::ListBox(wxWindow* parent, wxWindowID id, ControlData* data, const wxPoi
     rows->Bind(wxEVT_RIGHT_DOWN, &ListBox::onMouse, this);
     rows->Bind(wxEVT_RIGHT_DCLICK, &ListBox::onMouse, this);
     rows->Bind(wxEVT_CHAR, &ListBox::onChar, this);
+    Bind(wxEVT_LIST_ITEM_SELECTED, &ListBox::onSelected, this);
     Bind(kEvtDataFinished, &ListBox::onDataFinished, this);
     SetData(data);
     rowImages_ = std::make_unique<wxImageList>(kImageWidth, kImageHeight, true, 1);
@@ -97,13 +106,31 @@ void ListBox::FillItems(bool now) {
     }
     if (data_->NeedsThread()) {
         filled_ = false;
-        InsertColumn(0, ToWxString(data_->GetWaitText()), wxLIST_FORMAT_LEFT, GetClientSize().x);
+        showWaitText();
         if (fill_.Start(*data_)) {
             return;
         }
+        // No thread: the list fills at once, and the wait text goes.
+        DeleteAllItems();
     }
     data_->Fill();
     FillRows();
+}
+
+void ListBox::showWaitText() {
+    const wxString text = ToWxString(data_->GetWaitText());
+    if (HasFlag(wxLC_NO_HEADER)) {
+        InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, GetClientSize().x);
+        InsertItem(0, text);
+    } else {
+        InsertColumn(0, text, wxLIST_FORMAT_LEFT, GetClientSize().x);
+    }
+}
+
+void ListBox::showFilledRows() {
+    DeleteAllItems();
+    FillRows();
+    PostToParent(*this, kEvtDataFinished);
 }
 
 void ListBox::FillRows() {
@@ -167,8 +194,7 @@ bool ListBox::FinishFill() {
     if (!fill_.Finish()) {
         return false;
     }
-    FillRows();
-    PostToParent(*this, kEvtDataFinished);
+    showFilledRows();
     return true;
 }
 
@@ -286,7 +312,32 @@ void ListBox::onDataFinished(wxCommandEvent& event) {
     }
     // An event of a fill that FinishFill ended is dropped: the rows are shown already.
     if (fill_.Complete(event)) {
-        FillRows();
-        PostToParent(*this, kEvtDataFinished);
+        showFilledRows();
     }
+}
+
+void ListBox::onSelected(wxListEvent& event) {
+    if (!fill_.IsActive()) {
+        event.Skip();
+        return;
+    }
+    // The wait text is no row: it is not selected, and the window hears of nothing.
+    SetItemState(event.GetIndex(), 0, wxLIST_STATE_SELECTED);
+}
+
+CStdStr FirstFieldText(const wxListCtrl& list, long row) {
+    return FromWxString(FirstFieldCell(list, row));
+}
+
+long FindListRow(const wxListCtrl& list, const CStdStr& text) {
+    if (text.empty()) {
+        return -1;
+    }
+    const wxString wanted = ToWxString(text);
+    for (long row = 0; row < list.GetItemCount(); ++row) {
+        if (FirstFieldCell(list, row).IsSameAs(wanted, false)) {
+            return row;
+        }
+    }
+    return -1;
 }

@@ -15,11 +15,13 @@
 //
 // Filling (FillItems): at once, or, when the data asks for it, in a background thread
 // (BoxDataWaitThread): the list then shows the data's wait text as the heading of its only column
-// and the wait cursor, and returns; when the thread's DataFinished event (7000, id 0) arrives the
-// list shows the rows and queues DataFinished with its own id to its parent, whose script
-// section "<window>.<list>.DataFinished" runs. While a fill runs, further refills do nothing;
-// whatever changes the data calls FinishFill first, which ends the fill at once (see there). A
-// list being destroyed waits for its thread.
+// (as its only row in a list without a header row, LC_NO_HEADER, where no heading shows) and the
+// wait cursor, and returns; when the thread's DataFinished event (7000, id 0) arrives the list
+// shows the rows and queues DataFinished with its own id to its parent, whose script section
+// "<window>.<list>.DataFinished" runs. While a fill runs, further refills do nothing, and the
+// list has no rows for the scripts (GetItemCount) and none the user can select; whatever changes
+// the data calls FinishFill first, which ends the fill at once (see there). A list being
+// destroyed waits for its thread.
 //
 // After a fill, when there are rows and none is selected, the first row is selected and the cell
 // of its first field stored as the control's value in the window registry, unless the data skips
@@ -114,6 +116,11 @@ class ListBox : public wxListCtrl {
     void LoadRowImages();
 
   private:
+    // Shows the data's wait text while a fill runs (see the top of this file).
+    void showWaitText();
+    // The end of a background fill: the wait text goes, the rows show, and DataFinished is queued
+    // to the parent.
+    void showFilledRows();
     // Switches an enabled row between on and off.
     void toggle(long row);
     // The first selected row; -1 when none is.
@@ -121,6 +128,7 @@ class ListBox : public wxListCtrl {
 
     void onMouse(wxMouseEvent& event);
     void onChar(wxKeyEvent& event);
+    void onSelected(wxListEvent& event);
     void onDataFinished(wxCommandEvent& event);
 
     BoxData* data_ = nullptr;
@@ -129,3 +137,11 @@ class ListBox : public wxListCtrl {
     std::unique_ptr<wxImageList> rowImages_;
     BackgroundFill fill_{*this};
 };
+
+// The text that the row of the list shows of its item's first field: the cell of its first
+// column, of its last one in a mirrored ListBox.
+CStdStr FirstFieldText(const wxListCtrl& list, long row);
+// The first row whose first field shows the text (FirstFieldText), ignoring case as the toolkit's
+// own search does; -1 when none does, for the empty text, and while a ListBox has no rows for the
+// scripts (GetItemCount).
+long FindListRow(const wxListCtrl& list, const CStdStr& text);

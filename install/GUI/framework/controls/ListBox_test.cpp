@@ -43,9 +43,9 @@ class ListBoxTest : public guitest::ScriptedControlTest {
     }
 
     // A list as the control factory makes it.
-    ListBox* Add(ControlData* data, bool mirrored = false) {
-        auto* list = new ListBox(page_, Register("List1"), data, wxPoint(10, 10), wxSize(300, 150),
-                                 ListBox::kDefaultStyle);
+    ListBox* Add(ControlData* data, bool mirrored = false, long style = ListBox::kDefaultStyle) {
+        auto* list =
+            new ListBox(page_, Register("List1"), data, wxPoint(10, 10), wxSize(300, 150), style);
         if (mirrored) {
             list->SetLayoutDirection(wxLayout_RightToLeft);
             list->SetMirrored(true);
@@ -425,6 +425,42 @@ TEST_F(ListBoxFillTest, TheWaitTextShowsUntilTheDataArriveThenDataFinishedRuns) 
               (std::vector<guitest::ScriptedPage::Seen>{{kEvtDataFinished, list->GetId()}}));
     EXPECT_EQ(data_.GetFillCount(), 1);
     EXPECT_TRUE(Messages().empty());
+}
+
+// A list without a header row shows the wait text as its only row; that row is no row of the
+// list's: the scripts see none, and a click does not select it.
+TEST_F(ListBoxFillTest, WithoutAHeaderTheWaitTextIsTheOnlyRowUntilTheDataArrive) {
+    ListBox* list = Add(&data_, false, ListBox::kDefaultStyle | wxLC_NO_HEADER);
+    int selections = 0;
+    page_->Bind(wxEVT_LIST_ITEM_SELECTED, [&selections](wxListEvent&) { ++selections; });
+    data_.WaitUntilAtGate();
+    EXPECT_EQ(Rows(*list), std::vector<std::string>{"Searching the network..."});
+    EXPECT_EQ(list->GetItemCount(), 0);
+    ShowFrame();
+    EXPECT_TRUE(guitest::MatchesScreen(*frame_, "listbox-waiting-noheader"));
+
+    bool clicked = false;
+    RowsOf(*list).Bind(wxEVT_LEFT_UP, [&clicked](wxMouseEvent& e) {
+        clicked = true;
+        e.Skip();
+    });
+    // NOTE: no ASSERT before the gate opens: the list, destroyed at the end, waits for its fill.
+    wxRect rect;
+    EXPECT_TRUE(list->GetItemRect(0, rect, wxLIST_RECT_LABEL));
+    wxUIActionSimulator input;
+    input.MouseMove(list->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2)));
+    input.MouseClick();
+    guitest::RunUntil([&clicked] { return clicked; }, "the click");
+    EXPECT_EQ(Selected(*list), -1);
+    EXPECT_EQ(selections, 0);
+    EXPECT_EQ(WindowRegistry::GetText(list->GetId()), "");
+
+    data_.OpenGate();
+    ASSERT_TRUE(guitest::RunUntil([this] { return Finished(); }, "DataFinished"));
+    EXPECT_EQ(Rows(*list), (std::vector<std::string>{"Laser/LPT1:", "Inkjet/USB001"}));
+    EXPECT_EQ(Images(*list), (std::vector<int>{ListBox::kOff, ListBox::kOff}));
+    EXPECT_EQ(Selected(*list), 0);
+    EXPECT_EQ(WindowRegistry::GetText(list->GetId()), "Laser");
 }
 
 TEST_F(ListBoxFillTest, FinishFillGivesTheRowsAtOnceAndDataFinishedRunsOnce) {

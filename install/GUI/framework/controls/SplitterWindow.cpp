@@ -50,3 +50,10 @@ wxWindow* SplitterWindow::GetFirstPane(bool fallBack) const {
 wxWindow* SplitterWindow::GetSecondPane() const {
     return IsMirrored() ? GetWindow1() : GetWindow2();
 }
+
+wxWindow* SplitterWindow::GetPane(bool first) const {
+    if (first) {
+        return GetFirstPane(true);
+    }
+    return IsSplit() ? GetSecondPane() : nullptr;
+}

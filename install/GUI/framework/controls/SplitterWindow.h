@@ -32,6 +32,9 @@ class SplitterWindow : public wxSplitterWindow {
     wxWindow* GetFirstPane(bool fallBack = false) const;
     // The second pane: the toolkit's first window of a mirrored splitter, else its second.
     wxWindow* GetSecondPane() const;
+    // The pane that a script's place names: first, the first pane, which is also the only window
+    // of a splitter that is not split; else the second pane, none while the splitter is not split.
+    wxWindow* GetPane(bool first) const;
 
     // Whether the splitter is mirrored now (see above).
     bool IsMirrored() const;

@@ -69,11 +69,16 @@ TEST_F(SplitterWindowTest, AMirroredSplitterWithOnlyOneWindowGivesItAsFirstPaneO
     EXPECT_EQ(splitter_->GetFirstPane(true), a_);
     EXPECT_EQ(splitter_->GetFirstPane(false), nullptr);
     EXPECT_EQ(splitter_->GetSecondPane(), a_);
+    // The place a script names: the only window is the first pane.
+    EXPECT_EQ(splitter_->GetPane(true), a_);
+    EXPECT_EQ(splitter_->GetPane(false), nullptr);
 
     // Not mirrored, the only window is the first pane either way.
     UseLanguage("en");
     EXPECT_EQ(splitter_->GetFirstPane(false), a_);
     EXPECT_EQ(splitter_->GetSecondPane(), nullptr);
+    EXPECT_EQ(splitter_->GetPane(true), a_);
+    EXPECT_EQ(splitter_->GetPane(false), nullptr);
 }
 
 TEST_F(SplitterWindowTest, ItTakesTheFocusWhenShownEnabledAndAChildTakesIt) {

@@ -200,20 +200,9 @@ void ClearCtrl(const CStdStr& name) {
 void RemoveCtrlItem(const CStdStr& name, const CStdStr& index, bool fillAtOnce) {
     const Kind kind = KindOf(name);
     const long row = IndexOf(index);
-    if (kind.list == nullptr || row == -1) {
-        return;
+    if (kind.list != nullptr && row != -1) {
+        RemoveListItem(*kind.list, row, fillAtOnce);
     }
-    BoxData* data = ListData(*kind.list);
-    if (data == nullptr) {
-        return;
-    }
-    std::vector<CStdStr> items = data->GetItems();
-    if (row >= 0 && row < static_cast<long>(items.size())) {
-        items.erase(items.begin() + row);
-    }
-    data->SetItems(items);
-    kind.list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    kind.list->FillItems(fillAtOnce);
 }
 
 void RefreshCtrl(const CStdStr& name) {

@@ -20,7 +20,7 @@ namespace Control {
 // changes or reads a list's data.
 void ClearCtrl(const CStdStr& name);
 // A list: the item at the index removed from its data (-1, and an index outside the items, remove
-// nothing), row 0 selected, the list refilled (fillAtOnce: ListBox::FillItems' flag).
+// nothing), row 0 selected when the list has one, the list refilled (RemoveListItem).
 void RemoveCtrlItem(const CStdStr& name, const CStdStr& index, bool fillAtOnce);
 // A grid: its rows again from its data; a list: refilled at once; a combo box: refilled. Any other
 // window: repainted, its background erased.

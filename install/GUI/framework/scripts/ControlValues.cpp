@@ -91,22 +91,6 @@ BoxData* DataToChange(ListBox& list) {
 
 }  // namespace
 
-long FindListRow(wxListCtrl& list, const CStdStr& text) {
-    const wxString wanted = ToWxString(text);
-    const auto* ours = dynamic_cast<const ListBox*>(&list);
-    if (ours == nullptr || !ours->IsMirrored() || list.GetColumnCount() < 2) {
-        return list.FindItem(-1, wanted);
-    }
-    // A mirrored list shows its first field in its last column.
-    const int column = list.GetColumnCount() - 1;
-    for (long row = 0; row < list.GetItemCount(); ++row) {
-        if (list.GetItemText(row, column) == wanted) {
-            return row;
-        }
-    }
-    return -1;
-}
-
 int GetControlItemCount(const CStdStr& name) {
     wxWindow* window = WindowRegistry::FindWindow(name);
     if (auto* combo = dynamic_cast<wxComboBox*>(window); combo != nullptr) {
@@ -172,18 +156,27 @@ void RemoveControlData(const CStdStr& name, const CStdStr& value, bool fillAtOnc
     if (list == nullptr) {
         return;
     }
-    BoxData* data = DataToChange(*list);
-    const long row = FindListRow(*list, value);
-    if (data == nullptr || row < 0) {
+    // The rows are searched once a fill in progress has shown them.
+    list->FinishFill();
+    if (const long row = FindListRow(*list, value); row >= 0) {
+        RemoveListItem(*list, row, fillAtOnce);
+    }
+}
+
+void RemoveListItem(ListBox& list, long index, bool fillAtOnce) {
+    BoxData* data = DataToChange(list);
+    if (data == nullptr) {
         return;
     }
     std::vector<CStdStr> items = data->GetItems();
-    if (row < static_cast<long>(items.size())) {
-        items.erase(items.begin() + row);
+    if (index >= 0 && index < static_cast<long>(items.size())) {
+        items.erase(items.begin() + index);
         data->SetItems(items);
     }
-    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    list->FillItems(fillAtOnce);
+    if (list.GetItemCount() > 0) {
+        list.SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    list.FillItems(fillAtOnce);
 }
 
 void SetControlMaxSize(const CStdStr& name, const CStdStr& size) {

@@ -12,7 +12,7 @@
 
 #include "core/CStdStr.h"
 
-class wxListCtrl;
+class ListBox;
 
 // The number of items of the control: a combo box's items, a list control's rows, all nodes of a
 // tree control, the characters of a text control's first line, a grid's rows; 0 for any other
@@ -26,16 +26,16 @@ void ClearControl(const CStdStr& name);
 // Adds the item to a combo box's data and refills it, to a list's data and refills it (fillAtOnce:
 // ListBox::FillItems' flag), or adds it as a grid's row.
 void AddControlValue(const CStdStr& name, const CStdStr& value, bool fillAtOnce);
-// Removes the row whose text equals the value from a list's data, selects row 0 and refills the
-// list (fillAtOnce as above); nothing when no row has that text.
+// Removes the row whose first field shows the value (FindListRow) from a list's data, selects
+// row 0 and refills the list (fillAtOnce as above); nothing when no row has that text.
 void RemoveControlData(const CStdStr& name, const CStdStr& value, bool fillAtOnce);
+// Removes the item at the index from the list's data (an index outside the items removes nothing),
+// selects the list's row 0 when it has one, and refills the list (fillAtOnce as above). Nothing
+// for a list without data.
+void RemoveListItem(ListBox& list, long index, bool fillAtOnce);
 // An edit box takes at most n characters, n being the text read as atoi does; nothing for n of
 // 0 or less, and for other controls.
 void SetControlMaxSize(const CStdStr& name, const CStdStr& size);
-
-// The row of the list whose first field shows the text exactly (the toolkit's exact search; a
-// mirrored ListBox shows that field in its last column); -1 when none does.
-long FindListRow(wxListCtrl& list, const CStdStr& text);
 
 // How a value chooses an item, and whether the texts it gives are resolved.
 enum class ValueStyle {
@@ -50,7 +50,8 @@ enum class ValueStyle {
 // Sets the control's value by its kind, and its registry text (WindowRegistry::SetText) where
 // the value is one (the style decides how, see ValueStyle):
 // - combo box: the item is selected (none when no item fits); the value is stored;
-// - list control: the row is selected, focused and scrolled into view; the value is stored;
+// - list control: the row (kByText: FindListRow) is selected, focused and scrolled into view;
+//   the value is stored;
 // - CheckBox: "1" counts as "true" and "0" as "false"; "true" (any case) checks it and "false"
 //   clears it, the value so normalised stored; any other value becomes its caption when it is
 //   not empty (kByText: resolved first, and not empty after it), state and text unchanged;

@@ -232,23 +232,21 @@ TEST_F(ControlValuesTest, ABitmapListChoosesTheRowOfTheValueElseEnglishElseTheFi
 }
 
 TEST_F(ControlValuesTest, TheMaximumSizeOfAnEditBoxIsAPositiveNumber) {
-    // The longest text each size lets in; a longer one is refused whole.
+    // The limit of what the user types; 0 or less, or no number, leaves the box's 255.
     const struct {
         const char* size;
-        const char* longest;
-    } cases[] = {
-        {"0", "abcdef"}, {"-5", "abcdef"}, {"abc", "abcdef"}, {"3", "abc"}, {"4 digits", "abcd"}};
+        unsigned long limit;
+    } cases[] = {{"0", 255}, {"-5", 255}, {"abc", 255}, {"3", 3}, {"4 digits", 4}};
     for (const auto& c : cases) {
         WindowRegistry::ResetForTests();
         EditBox* edit = AddNew("Edit", [this](int id) {
             return new EditBox(Panel(), id, "", wxDefaultPosition, wxDefaultSize, 0, "", 0);
         });
         SetControlMaxSize("Edit", c.size);
-        edit->ChangeValue(c.longest);
-        EXPECT_EQ(edit->GetValue(), c.longest) << c.size;
-        edit->ChangeValue("");
-        edit->ChangeValue(std::string(c.longest) + "x");
-        EXPECT_EQ(edit->GetValue() == "", std::string(c.longest) != "abcdef") << c.size;
+        EXPECT_EQ(edit->GetMaxLength(), c.limit) << c.size;
+        // A text the program sets is kept whole.
+        edit->ChangeValue("abcdef");
+        EXPECT_EQ(edit->GetValue(), "abcdef") << c.size;
         edit->Destroy();
     }
 }

@@ -16,6 +16,7 @@
 #include "core/SystemPath.h"
 #include "framework/base/WxBridge.h"
 #include "framework/base/testsupport/GuiTest.h"
+#include "framework/controldata/TreeControlData.h"
 #include "framework/controldata/WindowData.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/GridControl.h"
@@ -28,6 +29,7 @@
 #include "framework/scripts/testsupport/ScriptTest.h"
 #include "framework/windows/BaseApp.h"
 #include "framework/windows/ChildWindow.h"
+#include "framework/windows/ControlType.h"
 #include "framework/windows/PopupWindow.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
@@ -353,11 +355,12 @@ class WindowActionsTest : public guitest::ScriptedTest {
         ASSERT_NE(splitter_, nullptr);
     }
 
-    bool RunLines(const std::string& lines) {
+    // Runs the lines with the runner, the frame when none is given.
+    bool RunLines(const std::string& lines, wxWindow* runner = nullptr) {
         EXPECT_TRUE(WriteFile("C:\\A\\config\\main.cgf", "[Test]\n" + lines));
         EXPECT_TRUE(ScriptControl::Initialize(&App(), &extension_, "", nullptr, {}));
         EXPECT_TRUE(ScriptControl::parseSection("Test", false));
-        return ScriptControl::RunScript(frame_);
+        return ScriptControl::RunScript(runner != nullptr ? runner : frame_);
     }
 
     static wxWindow* Find(const char* name) { return WindowRegistry::FindWindow(name); }
@@ -400,6 +403,42 @@ TEST_F(WindowActionsTest, ChangeTreeWindowShowsTheSelectedNodesWindowWithoutReme
     EXPECT_TRUE(RunLines("ChangeTreeWindow(T)\n"));
     EXPECT_EQ(splitter_->GetSecondPane(), Find("Page2"));
     EXPECT_TRUE(App().GetWindowHistory().empty());
+}
+
+struct ReselectCase {
+    const char* line;
+    const char* selected;  // the node the user selected before
+};
+
+const ReselectCase kReselects[] = {
+    {"SaveTree(T)", "Printers.Laser"},
+    {"SelectTreeItem(T, Printers.Laser)", "Printers.Laser"},
+    {"SelectTreeItem(T)", "Printers"},
+};
+
+// A script that selects the node that is selected already, run by the page of the tree: the
+// tree's text, emptied by the action, is the node's key again.
+TEST_F(WindowActionsTest, SelectingTheSelectedNodeAgainStoresItsKey) {
+    EXPECT_TRUE(RunLines(""));
+    SetTemplates("Components", {Template(control_type::kTree, "T", wxRect(0, 0, 200, 150),
+                                         NewData<TreeControlData>())});
+    auto* page = dynamic_cast<ChildWindow*>(
+        PageTemplate("Components", wxRect(0, 0, 300, 200)).CreateControl(frame_, &App()));
+    ASSERT_NE(page, nullptr);
+    auto* tree = dynamic_cast<Tree*>(Find("T"));
+    ASSERT_NE(tree, nullptr);
+    for (const char* path : {"Printers", "Printers.Laser"}) {
+        tree->AddItem(path, path, "", true, false, false);
+    }
+    const int id = tree->GetId();
+    for (const ReselectCase& c : kReselects) {
+        tree->UnselectAll();
+        tree->SelectItem(tree->FindItemByPath(c.selected));
+        ASSERT_EQ(WindowRegistry::GetText(id), c.selected) << c.line;
+        EXPECT_TRUE(RunLines(std::string(c.line) + "\n", page)) << c.line;
+        EXPECT_EQ(tree->GetSelection(), tree->FindItemByPath(c.selected)) << c.line;
+        EXPECT_EQ(WindowRegistry::GetText(id), c.selected) << c.line;
+    }
 }
 
 TEST_F(WindowActionsTest, AStoredWindowWithoutNameOrPlaceIsReported) {

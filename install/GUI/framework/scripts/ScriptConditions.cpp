@@ -8,7 +8,6 @@
 // needs the component map is false without one.
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
-#include <wx/splitter.h>
 
 #include <cstdlib>
 #include <string>
@@ -32,7 +31,8 @@
 #include "core/WindowOP.h"
 #include "core/WindowsUtilities.h"
 #include "framework/base/MessageDialog.h"
-#include "framework/base/WxBridge.h"
+#include "framework/controls/ListBox.h"
+#include "framework/controls/SplitterWindow.h"
 #include "framework/controls/WindowRegistry.h"
 #include "framework/scripts/ControlValues.h"
 #include "framework/scripts/LineTreeHooks.h"
@@ -164,7 +164,7 @@ bool CheckValue(const Context&, const Arguments& args) {
         if (list == nullptr) {
             return false;
         }
-        const bool found = list->FindItem(-1, ToWxString(value)) != wxNOT_FOUND;
+        const bool found = FindListRow(*list, value) >= 0;
         return EqualIgnoreCase(args[1], "in") == found;
     }
     return ScriptBlock::compareStrings(value, args[1], Resolved(args[2]));
@@ -182,17 +182,17 @@ bool IsWindowActive(const Context&, const Arguments& args) {
         return holder != nullptr && window->IsShown() && holder->IsShown() &&
                window->GetParent() == holder;
     }
-    auto* splitter =
-        dynamic_cast<wxSplitterWindow*>(WindowRegistry::FindWindow(place.substr(0, dot)));
+    const auto* splitter =
+        dynamic_cast<const SplitterWindow*>(WindowRegistry::FindWindow(place.substr(0, dot)));
     if (splitter == nullptr || !splitter->IsShown()) {
         return false;
     }
     const CStdStr pane = place.substr(dot + 1);
     wxWindow* shown = nullptr;
     if (EqualIgnoreCase(pane, "left") || EqualIgnoreCase(pane, "top")) {
-        shown = splitter->GetWindow1();
+        shown = splitter->GetPane(true);
     } else if (EqualIgnoreCase(pane, "right") || EqualIgnoreCase(pane, "bottom")) {
-        shown = splitter->GetWindow2();
+        shown = splitter->GetPane(false);
     }
     return shown == window && shown->IsShown();
 }

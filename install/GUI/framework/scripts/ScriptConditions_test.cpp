@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
-#include <wx/listctrl.h>
 #include <wx/panel.h>
-#include <wx/splitter.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -13,11 +11,15 @@
 #include <vector>
 
 #include "actions/Uncompress.h"
+#include "core/LanguageTable.h"
 #include "core/NlsFile.h"
 #include "core/Registry.h"
 #include "core/SystemPath.h"
 #include "core/testsupport/MutexTestSupport.h"
 #include "framework/base/testsupport/GuiTest.h"
+#include "framework/controldata/BoxData.h"
+#include "framework/controls/ListBox.h"
+#include "framework/controls/SplitterWindow.h"
 #include "framework/controls/WindowRegistry.h"
 #include "framework/scripts/LineTreeHooks.h"
 #include "framework/scripts/ScriptBlock.h"
@@ -324,19 +326,6 @@ TEST_F(ScriptConditionsTest, ConditionsOverWindowsListsAndTrees) {
     auto* page = new wxPanel(holder);
     Register("Holder", "", holder);
     Register("Page", "", page);
-    auto* splitter = new wxSplitterWindow(frame_);
-    auto* left = new wxPanel(splitter);
-    auto* right = new wxPanel(splitter);
-    splitter->SplitVertically(left, right);
-    Register("Split", "", splitter);
-    Register("Left", "", left);
-    Register("Right", "", right);
-    auto* list = new wxListCtrl(frame_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
-    list->InsertColumn(0, "Printer");
-    list->InsertItem(0, "Laser");
-    list->InsertItem(1, "Ink");
-    Register("List", "", list);
-    Register("Pick", "Ink");
     using State = LineTreeHooks::ItemState;
     // T has a.item12 selected.
     hooks_->states = {
@@ -346,16 +335,8 @@ TEST_F(ScriptConditionsTest, ConditionsOverWindowsListsAndTrees) {
         {"IsWindowActive(Page, Holder)", true, {}, nullptr, nullptr, {}},
         {"IsWindowActive(Holder, Page)", false, {}, nullptr, nullptr, {}},
         {"IsWindowActive(Page, Missing)", false, {}, nullptr, nullptr, {}},
-        {"IsWindowActive(Left, Split.left)", true, {}, nullptr, nullptr, {}},
-        {"IsWindowActive(Right, split.BOTTOM)", true, {}, nullptr, nullptr, {}},
-        {"IsWindowActive(Left, Split.right)", false, {}, nullptr, nullptr, {}},
-        {"IsWindowActive(Left, Split.middle)", false, {}, nullptr, nullptr, {}},
-        {"IsWindowActive(Left, Holder.left)", false, {}, nullptr, nullptr, {}},
+        {"IsWindowActive(Page, Holder.left)", false, {}, nullptr, nullptr, {}},
         {"IsWindowActive(Page, Holder)", false, [page] { page->Hide(); }, nullptr, nullptr, {}},
-        {"CheckValue(Pick, in, List)", true, {}, nullptr, nullptr, {}},
-        {"CheckValue(Pick, notin, List)", false, {}, nullptr, nullptr, {}},
-        {"CheckValue(Value, NOTIN, List)", true, {}, nullptr, nullptr, {}},
-        {"CheckValue(Pick, in, Value)", false, {}, nullptr, nullptr, {}},
         // One argument: the selected item.
         {"IsTreeItemChecked(T)", true, {}, nullptr, nullptr, {}},
         {"IsTreeItemFullChecked(T)", true, {}, nullptr, nullptr, {}},
@@ -596,5 +577,60 @@ TEST_F(ScriptConditionsTest, TestsThatSetAVariableAreFalseWithoutAVariablesMap) 
     EXPECT_TRUE(
         ScriptBlock(nullptr, -1, &reboot_, nullptr, nullptr).evalCondition("IsRebootSet()"));
 }
+
+// A vertical splitter and a list in the language of the parameter: "en", or "he", in which the
+// splitter shows its first pane on the right and the list the first field of its items in its
+// last column. The conditions answer alike in both.
+class ScriptConditionsLanguageTest : public ScriptConditionsTest,
+                                     public testing::WithParamInterface<const char*> {};
+
+TEST_P(ScriptConditionsLanguageTest, PanesAndTheFirstFieldsOfAListAnswerAlikeInBothDirections) {
+    NlsFile::LoadFile("C:\\A\\config\\nls\\en.nls", GetParam());
+    auto* splitter = new SplitterWindow(frame_, wxID_ANY, wxDefaultPosition, wxSize(300, 200), 0);
+    auto* first = new wxPanel(splitter);
+    auto* second = new wxPanel(splitter);
+    ASSERT_TRUE(splitter->SplitVertically(first, second));
+    Register("Split", "", splitter);
+    Register("First", "", first);
+    Register("Second", "", second);
+    BoxData data;
+    data.AddColumn({"Printer", 100});
+    data.AddColumn({"Port", 80});
+    data.AddItem("Laser|LPT1:");
+    data.AddItem("Ink|USB001");
+    const int listId = WindowRegistry::Register("List");
+    auto* list = new ListBox(frame_, listId, &data, wxDefaultPosition, wxSize(200, 100),
+                             ListBox::kDefaultStyle);
+    WindowRegistry::SetWindow(listId, list);
+    list->SetMirrored(IsRtlLanguage(GetParam()));
+    Register("Pick", "Ink");
+    Register("Shout", "LASER");
+    Register("Port", "LPT1:");
+
+    const std::vector<ConditionCase> cases = {
+        {"IsWindowActive(First, Split.left)", true, {}, nullptr, nullptr, {}},
+        {"IsWindowActive(Second, split.BOTTOM)", true, {}, nullptr, nullptr, {}},
+        {"IsWindowActive(First, Split.right)", false, {}, nullptr, nullptr, {}},
+        {"IsWindowActive(Second, Split.top)", false, {}, nullptr, nullptr, {}},
+        {"IsWindowActive(First, Split.middle)", false, {}, nullptr, nullptr, {}},
+        {"CheckValue(Pick, in, List)", true, {}, nullptr, nullptr, {}},
+        {"CheckValue(Pick, notin, List)", false, {}, nullptr, nullptr, {}},
+        {"CheckValue(Shout, in, List)", true, {}, nullptr, nullptr, {}},
+        {"CheckValue(Value, NOTIN, List)", true, {}, nullptr, nullptr, {}},
+        // Only the first field is the row's value.
+        {"CheckValue(Port, in, List)", false, {}, nullptr, nullptr, {}},
+        {"CheckValue(Pick, in, Value)", false, {}, nullptr, nullptr, {}},
+        {"IsWindowActive(Second, Split.right)",
+         false,
+         [second] { second->Hide(); },
+         nullptr,
+         nullptr,
+         {}},
+    };
+    ScriptBlock block(nullptr, -1, nullptr, &variables_, nullptr);
+    ExpectConditions(block, cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScriptConditionsLanguageTest, testing::Values("en", "he"));
 
 }  // namespace

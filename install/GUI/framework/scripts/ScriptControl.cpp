@@ -307,10 +307,8 @@ void ScriptControl::ChangeWindow(wxWindow* runner, const CStdStr& name, const CS
     if (!first && !second) {
         return;
     }
-    // The pane the window goes to. A splitter that is not split holds its only window as first
-    // pane, in either language.
-    wxWindow* before = first ? splitter->GetFirstPane(true)
-                             : (splitter->IsSplit() ? splitter->GetSecondPane() : nullptr);
+    // The pane the window goes to.
+    wxWindow* before = splitter->GetPane(first);
     window->Reparent(splitter);
     if (first && splitter->GetWindow1() == nullptr) {
         // The toolkit's Initialize forgets the sash position; it stays for a later split.

@@ -51,11 +51,23 @@ wxTreeItemId Selected(const CheckTree& tree) {
     return IsHiddenRoot(tree, selected) ? wxTreeItemId() : selected;
 }
 
+// Has the handler process the tree's selection-changed event for the node, as after a user's
+// click.
+void RaiseSelectionChanged(wxEvtHandler& handler, Tree& tree, const wxTreeItemId& item) {
+    wxTreeEvent changed(wxEVT_TREE_SEL_CHANGED, &tree, item);
+    handler.ProcessEvent(changed);
+}
+
 // Selects the node for a script: the tree's text is emptied first, so that the window's
-// selection handling stores the node's key afresh.
+// selection handling stores the node's key afresh. NOTE: the toolkit raises no event when the
+// node is selected already; the tree then raises its selection-changed event itself.
 void SelectForScript(Tree& tree, const wxTreeItemId& item) {
     WindowRegistry::SetText(tree.GetId(), "");
-    tree.SelectItem(item);
+    if (tree.IsSelected(item)) {
+        RaiseSelectionChanged(*tree.GetEventHandler(), tree, item);
+    } else {
+        tree.SelectItem(item);
+    }
 }
 
 void AddTreeItem(const Call& call) {
@@ -187,8 +199,7 @@ void SelectTreeItem(const Call& call) {
     }
     SelectForScript(tree, node);
     if (call.context.runner != nullptr) {
-        wxTreeEvent changed(wxEVT_TREE_SEL_CHANGED, &tree, node);
-        call.context.runner->GetEventHandler()->ProcessEvent(changed);
+        RaiseSelectionChanged(*call.context.runner->GetEventHandler(), tree, node);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "framework/controls/ExtButton.h"
 #include "framework/controls/FocusHandler.h"
 #include "framework/controls/IPAddressBox.h"
+#include "framework/controls/ListBox.h"
 #include "framework/controls/RadioButton.h"
 #include "framework/controls/WindowRegistry.h"
 #include "framework/windows/BaseApp.h"
@@ -231,7 +232,7 @@ void ChildWindow::onListboxChange(wxListEvent& event) {
             if (!value.empty()) {
                 value += "\n";
             }
-            value += FromWxString(list->GetItemText(row, 0));
+            value += FirstFieldText(*list, row);
         }
         WindowRegistry::SetText(id, value);
     }

@@ -22,8 +22,8 @@
 //   focus set (any id)        -                                           OnFocus, when another
 //                                                                         window than before
 //   button clicked            -                                           ButtonClick
-//   list item selected        the first cells of the selected rows,       ListboxChange
-//                             ascending, joined by "\n"
+//   list item selected        the first fields of the selected rows       ListboxChange
+//                             (FirstFieldText), ascending, joined by "\n"
 //   combo box selection       the selected item's text                    ComboboxChange
 //   text updated              an EditBox's text; an IP-masked box's as    EditChange
 //                             "%d.%d.%d.%d"

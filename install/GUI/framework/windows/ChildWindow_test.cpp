@@ -10,19 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "core/NlsFile.h"
 #include "framework/base/CustomEvents.h"
 #include "framework/base/SystemColour.h"
+#include "framework/controldata/BoxData.h"
 #include "framework/controldata/ButtonData.h"
 #include "framework/controldata/WindowData.h"
 #include "framework/controls/CheckBox.h"
 #include "framework/controls/EditBox.h"
 #include "framework/controls/ExtButton.h"
 #include "framework/controls/IPAddressBox.h"
+#include "framework/controls/ListBox.h"
 #include "framework/controls/RadioButton.h"
 #include "framework/controls/TreeControl.h"
 #include "framework/controls/WindowRegistry.h"
 #include "framework/scripts/testsupport/ScriptTest.h"
 #include "framework/windows/ControlTemplate.h"
+#include "framework/windows/ControlType.h"
 
 namespace {
 
@@ -213,19 +217,35 @@ TEST_F(ChildWindowTest, AnEditBoxStoresItsTextAndAnAddressBoxItsFourNumbers) {
     EXPECT_EQ(WindowRegistry::GetText(plain->GetId()), "300.x");
 }
 
-TEST_F(ChildWindowTest, AListStoresTheFirstCellsOfItsSelectedRowsJoinedByLineFeeds) {
-    ASSERT_TRUE(UseSections({"Page.Printers.ListboxChange"}));
-    ChildWindow* page = MakePage("Page");
-    ASSERT_NE(page, nullptr);
-    const int id = WindowRegistry::Register("Printers");
-    auto* list = new wxListCtrl(page, id, wxPoint(0, 0), wxSize(300, 200), wxLC_REPORT);
-    WindowRegistry::SetWindow(id, list);
-    list->AppendColumn("Name");
-    list->AppendColumn("Port");
-    for (int row = 0; row < 7; ++row) {
-        list->InsertItem(row, "Printer " + std::to_string(row));
-        list->SetItem(row, 1, "LPT" + std::to_string(row));
+// The pages of ChildWindowTest in the language of the parameter: "en", or "he", which reads from
+// right to left.
+class ChildWindowLanguageTest : public ChildWindowTest,
+                                public testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        ChildWindowTest::SetUp();
+        NlsFile::LoadFile(CStdStr("C:\\Config\\nls\\") + GetParam() + ".nls", GetParam());
     }
+};
+
+TEST_P(ChildWindowLanguageTest, AListStoresTheFirstFieldsOfItsSelectedRowsJoinedByLineFeeds) {
+    ASSERT_TRUE(UseSections({"Page.Printers.ListboxChange"}));
+    auto* data = NewData<BoxData>();
+    data->AddColumn({"Name", 100});
+    data->AddColumn({"Port", 80});
+    data->SetSkipHighlight(true);
+    for (int row = 0; row < 7; ++row) {
+        data->AddItem("Printer " + std::to_string(row) + "|LPT" + std::to_string(row));
+    }
+    // A report list that takes several rows.
+    ControlTemplate printers =
+        Template(control_type::kListBox, "Printers", wxRect(0, 0, 300, 200), data);
+    printers.style = wxLC_REPORT;
+    ChildWindow* page = MakePage("Page", {printers});
+    ASSERT_NE(page, nullptr);
+    const int id = WindowRegistry::GetId("Printers");
+    auto* list = dynamic_cast<ListBox*>(WindowRegistry::GetWindow(id));
+    ASSERT_NE(list, nullptr);
     const auto select = [&](long row) {
         list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     };
@@ -242,6 +262,8 @@ TEST_F(ChildWindowTest, AListStoresTheFirstCellsOfItsSelectedRowsJoinedByLineFee
     EXPECT_EQ(WindowRegistry::GetText(id), "Printer 2\nPrinter 5");
     EXPECT_EQ(TakeRan(), (Sections{"Page.Printers.ListboxChange", "Page.Printers.ListboxChange"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ChildWindowLanguageTest, testing::Values("en", "he"));
 
 TEST_F(ChildWindowTest, ALinkOrFinishedDataRunsItsSectionOnlyForAControlAndStoresNothing) {
     ASSERT_TRUE(UseSections({"Page.Text.LinkClicked", "Page.Text.DataFinished", "Page..LinkClicked",
