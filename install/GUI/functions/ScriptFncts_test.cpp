@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cgf/ScriptDriver.h"
 #include "core/NlsFile.h"
+#include "framework/scripts/ScriptControl.h"
 #include "framework/windows/ChildWindow.h"
 #include "functions/testsupport/FunctionTest.h"
 #include "platform/MessageBox.h"
@@ -147,6 +149,23 @@ TEST_F(ScriptFnctsTest, RunSectionRunsTheSectionAndTheCallerGoesOn) {
     EXPECT_TRUE(Messages().empty());
     Run("r = RunSection(\"Main.Other\", \"b\");");
     EXPECT_EQ(Number("r"), 1);
+}
+
+// A section run as an event runs it, which runs itself twice: 200 runs, the refusal's line, and
+// no statement after the refusal; each RunSection ended so gives 0.
+TEST_F(ScriptFnctsTest, ASectionThatRunsItselfEndsAfter200Runs) {
+    UseScript(
+        "[Main.Self]\nn = n + 1;\nr = RunSection(\"Main.Self\");\n"
+        "r = RunSection(\"Main.Self\");\nafter = 1;\n",
+        {});
+    Run("n = 0; r = -1; after = 0;");
+    ScriptControl::parseSection("Main.Self", false);
+    EXPECT_EQ(Number("n"), ScriptDriver::kMaxSectionRuns);
+    EXPECT_EQ(Number("r"), 0);
+    EXPECT_EQ(Number("after"), 0);
+    EXPECT_EQ(
+        TakeLines(),
+        (ScriptLines{{"CGFControl.cpp", "CGFControl::Parse", ScriptDriver::kSectionRunsTooDeep}}));
 }
 
 // ---- Outputs ----

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/DebugLog.h"
+#include "core/DebugLogger.h"
 #include "core/FileOp.h"
 #include "core/PathObject.h"
 #include "core/SystemPath.h"
@@ -36,6 +37,10 @@ struct ControlState {
     ScriptFile file;
     std::vector<CStdStr> currentLines;
     std::vector<CStdStr> controlNames;
+    // Line-based: the RunScript calls running, each inside the one before; and whether a run
+    // refused for their number ends them all.
+    int runDepth = 0;
+    bool endingRuns = false;
 };
 
 ControlState& State() {
@@ -115,6 +120,42 @@ class ControlScripts final : public WindowScripts {
     bool RunScript(wxWindow* window) override { return ScriptControl::RunScript(window); }
 };
 
+// Runs the lines of a line-based script for the window (see RunScript); false when Break, a run
+// that Break stopped, or the end of the running sections ended them.
+bool RunLines(wxWindow* window, const std::vector<CStdStr>& lines) {
+    ControlState& state = State();
+    std::vector<CStdStr> tokens;
+    for (const CStdStr& line : lines) {
+        if (state.endingRuns) {
+            return false;
+        }
+        Tokenizer(line.c_str(), ',', 0).GetAllTokens(tokens);
+        if (tokens.empty()) {
+            continue;
+        }
+        const CStdStr name = tokens.front();
+        const std::vector<CStdStr> arguments(tokens.begin() + 1, tokens.end());
+        WriteActionLog(name, arguments);
+        if (state.extension != nullptr) {
+            const int handled = state.extension->RunScript(name, arguments);
+            if (handled == kExtensionEndsRun) {
+                return true;
+            }
+            if (handled == kExtensionGoesOn) {
+                continue;
+            }
+        }
+        ScriptActions::Outcome outcome = ScriptActions::Outcome::kNext;
+        if (!ScriptActions::Run({window, name, arguments}, outcome)) {
+            GetDebugLog() << "ScriptControl::RunScript: Action name is invalid: " << name
+                          << std::endl;
+        } else if (outcome == ScriptActions::Outcome::kStop) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
@@ -158,7 +199,11 @@ bool ScriptControl::parseSection(const CStdStr& name, bool keep) {
     }
     if (state.version <= 0) {
         const std::unique_ptr<ScriptBlock> block = CreateBlock(*section);
-        if (block->Parse() == -1) {
+        const int end = block->Parse();
+        if (end == ScriptBlock::kNestedTooDeep) {
+            return false;
+        }
+        if (end == -1) {
             GetDebugLog() << "ScriptControl::parseSection: Block parsing failed." << std::endl;
             return false;
         }
@@ -187,33 +232,25 @@ bool ScriptControl::RunScript(wxWindow* window) {
     // Sections that the actions run collect into an empty list, run by their own RunScript.
     std::vector<CStdStr> lines;
     lines.swap(state.currentLines);
-    std::vector<CStdStr> tokens;
-    for (const CStdStr& line : lines) {
-        Tokenizer(line.c_str(), ',', 0).GetAllTokens(tokens);
-        if (tokens.empty()) {
-            continue;
-        }
-        const CStdStr name = tokens.front();
-        const std::vector<CStdStr> arguments(tokens.begin() + 1, tokens.end());
-        WriteActionLog(name, arguments);
-        if (state.extension != nullptr) {
-            const int handled = state.extension->RunScript(name, arguments);
-            if (handled == kExtensionEndsRun) {
-                return true;
-            }
-            if (handled == kExtensionGoesOn) {
-                continue;
-            }
-        }
-        ScriptActions::Outcome outcome = ScriptActions::Outcome::kNext;
-        if (!ScriptActions::Run({window, name, arguments}, outcome)) {
-            GetDebugLog() << "ScriptControl::RunScript: Action name is invalid: " << name
-                          << std::endl;
-        } else if (outcome == ScriptActions::Outcome::kStop) {
-            return false;
-        }
+    if (state.endingRuns) {
+        return false;
     }
-    return true;
+    if (lines.empty()) {
+        return true;
+    }
+    if (state.runDepth >= ScriptDriver::kMaxSectionRuns) {
+        DebugLogger& log = GetDebugLogger();
+        log.SetSource(__LINE__, __FILE__, "ScriptControl::RunScript");
+        log.LogMessage(0, "%s", ScriptDriver::kSectionRunsTooDeep);
+        state.endingRuns = true;
+        return false;
+    }
+    ++state.runDepth;
+    const bool ran = RunLines(window, lines) && !state.endingRuns;
+    if (--state.runDepth == 0) {
+        state.endingRuns = false;
+    }
+    return ran;
 }
 
 bool ScriptControl::ResolveScriptString(const CStdStr& input, CStdStr& output) {
@@ -370,4 +407,6 @@ void ScriptControl::ResetForTests() {
     state.file.Clear();
     state.currentLines.clear();
     state.controlNames.clear();
+    state.runDepth = 0;
+    state.endingRuns = false;
 }

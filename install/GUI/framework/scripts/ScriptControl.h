@@ -67,11 +67,17 @@ class ScriptControl {
     // Runs the section of the name (see the top of this file). False when the script has no
     // such section, and for every CGF section. keep: the driver keeps what it needs of the
     // sections still running (see ScriptDriver::Parse). A line-based section whose block fails
-    // to parse logs "ScriptControl::parseSection: Block parsing failed." and gives false.
+    // to parse logs "ScriptControl::parseSection: Block parsing failed." and gives false; one
+    // nested too deep gives false with the block's own line.
     static bool parseSection(const CStdStr& name, bool keep);
     // Runs and consumes the collected lines of a line-based script for the window (may be null):
     // true when every line ran or the extension ended the run, false when Break did. Lines that
     // the actions collect meanwhile wait for the next run. True at once for CGF.
+    // A run started while ScriptDriver::kMaxSectionRuns runs run, each inside the one before (a
+    // section that runs itself through RunSection, or through the window events its actions
+    // raise), is refused with one category-0 line of the script log, and every run of the chain
+    // then ends before its next line with false, back to the first; until that one has ended, a
+    // run runs nothing. So a section that runs itself twice runs 200 times in all, not 2^200.
     static bool RunScript(wxWindow* window);
 
     // The extension's resolution of a script argument; false, the output untouched, without an

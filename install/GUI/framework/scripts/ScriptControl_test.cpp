@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -12,8 +13,11 @@
 #include <vector>
 
 #include "cgf/CGFControl.h"
+#include "cgf/testsupport/CGFScriptTestSupport.h"
+#include "core/DebugLogger.h"
 #include "core/NlsFile.h"
 #include "core/SystemPath.h"
+#include "core/testsupport/RegistryTestSupport.h"
 #include "framework/base/testsupport/GuiTest.h"
 #include "framework/controldata/WindowData.h"
 #include "framework/controls/SplitterWindow.h"
@@ -22,6 +26,7 @@
 #include "framework/scripts/testsupport/ScriptTest.h"
 #include "framework/windows/BaseApp.h"
 #include "platform/Clock.h"
+#include "platform/Registry.h"
 #include "platform/SystemFolders.h"
 
 namespace {
@@ -290,6 +295,46 @@ TEST_F(LineScriptTest, ABreakInASectionRunByRunSectionEndsTheOuterRun) {
     EXPECT_TRUE(Run("Quiet"));
     EXPECT_EQ(extension_.offered,
               (std::vector<CStdStr>{"RunSection|Missing", "RUNSECTION|Inner|extra", "Y"}));
+}
+
+// A section that runs itself twice: 200 runs, one category-0 line, and every run of the chain
+// ends there, the first with false.
+TEST_F(LineScriptTest, ASectionRunNestedDeeperThan200RunsEndsTheWholeChain) {
+    const char logOn[4] = {1, 0, 0, 0};
+    registrytest::SetValue("SOFTWARE\\Quill", "Log", platform::kRegDword,
+                           std::string_view(logOn, 4));
+    DebugLogger::ResetForTests();
+    ASSERT_TRUE(
+        UseLineScript("[Self]\nX()\nRunSection(Self)\nRunSection(Self)\nY()\n"
+                      "[Other]\nX()\n"));
+    extension_.answers = {{"X", 1}, {"Y", 1}};
+    EXPECT_FALSE(Run("Self"));
+    EXPECT_EQ(std::count(extension_.offered.begin(), extension_.offered.end(), "X"),
+              ScriptDriver::kMaxSectionRuns);
+    EXPECT_EQ(std::count(extension_.offered.begin(), extension_.offered.end(), "Y"), 0);
+    EXPECT_EQ(cgftest::ScriptMessages(TakeLog()),
+              std::vector<std::string>{ScriptDriver::kSectionRunsTooDeep});
+    EXPECT_TRUE(ScriptControl::GetCurrentLines().empty());
+    // The next run runs as usual.
+    extension_.offered.clear();
+    EXPECT_TRUE(Run("Other"));
+    EXPECT_EQ(extension_.offered, std::vector<CStdStr>{"X"});
+}
+
+TEST_F(LineScriptTest, ASectionNestedTooDeepIsRefusedWithOneLine) {
+    std::string opening;
+    std::string closing;
+    for (int i = 0; i < 100000; ++i) {
+        opening += "if true()\n{\n";
+        closing += "}\n";
+    }
+    const std::string deep = opening + "X()\n" + closing;
+    ASSERT_TRUE(UseLineScript("[Deep]\n" + deep));
+    EXPECT_FALSE(ScriptControl::parseSection("Deep", false));
+    EXPECT_TRUE(ScriptControl::GetCurrentLines().empty());
+    EXPECT_EQ(TakeLog(),
+              std::vector<std::string>{
+                  "ScriptBlock::Parse: Section nested deeper than 1000 levels; it is not run."});
 }
 
 // 2009-03-07 14:05:09 in the local time zone.

@@ -70,6 +70,9 @@ CGFControl::CGFControl(std::vector<ScriptRegistrar> registrars)
 CGFControl::~CGFControl() = default;
 
 bool CGFControl::TakeLoopTurn() {
+    if (endingSections_) {
+        return false;
+    }
     if (loopTurnLimit_ <= 0) {
         return true;
     }
@@ -120,6 +123,15 @@ bool CGFControl::Initialize(const std::map<CStdStr, CStdStr>& variables) {
 }
 
 void CGFControl::Parse(const std::vector<CStdStr>& lines, bool keep) {
+    if (endingSections_) {
+        return;
+    }
+    if (parseDepth_ >= kMaxSectionRuns) {
+        Log().SetSource(__LINE__, __FILE__, "CGFControl::Parse");
+        Log().LogMessage(0, "%s", kSectionRunsTooDeep);
+        endingSections_ = true;
+        return;
+    }
     // A section parsed from inside a running one must leave that one's nodes and input intact.
     const size_t expressionMark = expressions_.size();
     const size_t statementMark = statements_.size();
@@ -144,7 +156,9 @@ void CGFControl::Parse(const std::vector<CStdStr>& lines, bool keep) {
         }
     }
 
-    --parseDepth_;
+    if (--parseDepth_ == 0) {
+        endingSections_ = false;
+    }
     expressions_.resize(expressionMark);
     statements_.resize(statementMark);
     scanText_ = std::move(outerText);
@@ -485,7 +499,7 @@ void CGFControl::scan_end() {
 // ---- Diagnostics ----
 
 void CGFControl::ReportNestingTooDeep() {
-    Error("Section nested deeper than 1000 levels; it is not run.");
+    Error(kNestingTooDeep);
 }
 
 void CGFControl::Error(const CStdStr& message) {

@@ -35,6 +35,10 @@
 // that parse returns, whatever keep says, so a section parsed from inside a running one (a script
 // function that runs a section) frees only its own nodes; the running section's scan text and
 // position are restored afterwards. A tree nested deeper than kMaxNesting levels is not run.
+// A parse started while kMaxSectionRuns parses run (a section that runs itself, directly or
+// through others) is refused with one category-0 line, and every running section then ends at
+// its next statement or loop turn, back to the outermost; until that one has ended, a parse
+// starts nothing. So a section that runs itself twice runs 200 times in all, not 2^200.
 //
 // References: a text beginning with "#" (a control's value, a cell of a list) is resolved by the
 // reference resolver that the window layer sets; without one it resolves to the empty text.
@@ -83,9 +87,6 @@ class CGFControl : public ScriptDriver {
 
   public:
     using SymbolTable = std::map<CStdStr, std::unique_ptr<TokenValue>>;
-
-    // The deepest tree a section may hold; a deeper one is not run.
-    static constexpr int kMaxNesting = 1000;
 
     // An empty driver. Initialize calls the registrars, in the given order, to learn the script
     // functions; a name that several give keeps the handler of the first.
@@ -188,7 +189,7 @@ class CGFControl : public ScriptDriver {
 
     // ---- Diagnostics ----
 
-    // Logs "Section nested deeper than 1000 levels; it is not run." as Error does.
+    // Logs kNestingTooDeep as Error does.
     void ReportNestingTooDeep();
 
     // Logs a scanner or parser message unchanged in category 0, from "CGFControl::Error".
@@ -210,8 +211,12 @@ class CGFControl : public ScriptDriver {
     // number (0, the default: no limit); a loop whose turn exceeds it ends. For tests and fuzzing,
     // where a loop that never ends must not stop the run.
     void SetLoopTurnLimit(int turns) { loopTurnLimit_ = turns; }
-    // Counts one turn of a loop; false when the limit is reached and the loop must end.
+    // Counts one turn of a loop; false when the limit is reached, or the running sections end,
+    // and the loop must end.
     bool TakeLoopTurn();
+    // Whether a refused section run ends the running sections (see the top of this file): their
+    // statement lists stop.
+    bool IsEndingSections() const { return endingSections_; }
     // Where the parser's trace goes: standard error unless set. The stream must outlive its use.
     void SetDebugStream(std::ostream* stream);
 
@@ -252,6 +257,7 @@ class CGFControl : public ScriptDriver {
     int loopTurnLimit_ = 0;
     int loopTurns_ = 0;  // turns taken in the running section, since the outermost parse began
     int parseDepth_ = 0;
+    bool endingSections_ = false;
     std::vector<ScriptRegistrar> registrars_;
     bool functionsEntered_ = false;
 };

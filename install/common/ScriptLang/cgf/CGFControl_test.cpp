@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cgf/testsupport/CGFScriptTestSupport.h"
 #include "core/DebugLog.h"
 #include "core/DebugLogger.h"
 #include "core/testsupport/SystemTestSupport.h"
@@ -564,6 +565,37 @@ TEST_F(CGFControlTest, ErrorLogsTheMessageUnchangedInCategoryZero) {
     std::smatch match;
     ASSERT_TRUE(std::regex_match(lines[0], match, line)) << lines[0];
     EXPECT_EQ(match[1], Time());
+}
+
+// ---- Section runs ----
+
+class CGFSectionRunTest : public cgftest::CGFScriptTest {};
+
+// Sections that run themselves (RunSection runs the test's section): the first 200 runs run, the
+// 201st is refused with one line, and every run of the chain ends there, loops too.
+TEST_F(CGFSectionRunTest, ASectionRunNestedDeeperThan200RunsEndsTheWholeChain) {
+    const char* const selfRunning[] = {
+        "n = n + 1; RunSection(); RunSection(); after = 1;",
+        "n = n + 1; while (1) { RunSection(); } after = 1;",
+        "n = n + 1; r = RunSection() + RunSection(); if (1) { RunSection(); after = 1; }",
+    };
+    for (const char* section : selfRunning) {
+        SCOPED_TRACE(section);
+        driver_.AddConstant("n", 0);
+        driver_.AddVariable("after");
+        cgftest::TheCalls().section = {section};
+        Run(section);
+        EXPECT_EQ(Number("n"), ScriptDriver::kMaxSectionRuns);
+        EXPECT_EQ(Kind("after"), kTokenVar);
+        EXPECT_EQ(Messages(), std::vector<std::string>{ScriptDriver::kSectionRunsTooDeep});
+        EXPECT_EQ(driver_.GetNodeCount(), 0u);
+    }
+    // The next section runs as usual.
+    cgftest::TheCalls().section = {"inner = 1;"};
+    Run("RunSection(); later = 1;");
+    EXPECT_EQ(Number("inner"), 1);
+    EXPECT_EQ(Number("later"), 1);
+    EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

@@ -13,6 +13,21 @@
 
 class ScriptDriver {
   public:
+    // The deepest block structure a section may hold, in either script generation; a deeper
+    // section is not run.
+    static constexpr int kMaxNesting = 1000;
+    // The log line of a section refused for its nesting.
+    static constexpr char kNestingTooDeep[] =
+        "Section nested deeper than 1000 levels; it is not run.";
+    // The most section runs that may be nested in one another: a section run from inside as many
+    // running ones (a section that runs itself, directly or through others) is refused, and the
+    // runs that led to it end, back to the first one.
+    static constexpr int kMaxSectionRuns = 200;
+    // The script-log line of that refusal (category 0).
+    static constexpr char kSectionRunsTooDeep[] =
+        "Section runs nested deeper than 200; the section is not run and the runs that led to "
+        "it end.";
+
     // Resolves a reference text (beginning with "#") to the value it names; logs its own
     // problems and gives the empty text for them.
     using ReferenceResolver = std::function<CStdStr(const CStdStr& reference)>;
