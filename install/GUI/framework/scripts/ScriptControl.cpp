@@ -156,6 +156,38 @@ bool RunLines(wxWindow* window, const std::vector<CStdStr>& lines) {
     return true;
 }
 
+// Whether the other window is the window or lies below it.
+bool Holds(const wxWindow& window, const wxWindow* other) {
+    for (; other != nullptr; other = other->GetParent()) {
+        if (other == &window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the move of the window (of the name) into the place must be refused, logged: the
+// place is the window itself or lies below it, where the window cannot be its own parent.
+bool RefusedMove(const wxWindow& window, const wxWindow& place, const CStdStr& name,
+                 const CStdStr& placeName) {
+    if (!Holds(window, &place)) {
+        return false;
+    }
+    GetDebugLog() << "ScriptControl::ChangeWindow: Window cannot move into itself or a window "
+                     "inside it: "
+                  << name << " into " << placeName << std::endl;
+    return true;
+}
+
+// Takes the window out of the pane of the splitter that holds it, unless that splitter is the one
+// it stays in, so that no splitter keeps a pane that lives elsewhere.
+void LeavePane(wxWindow& window, const wxWindow* staysIn) {
+    auto* holder = dynamic_cast<SplitterWindow*>(window.GetParent());
+    if (holder != nullptr && holder != staysIn) {
+        holder->RemovePane(&window);
+    }
+}
+
 }  // namespace
 
 bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
@@ -323,12 +355,14 @@ void ScriptControl::ChangeWindow(wxWindow* runner, const CStdStr& name, const CS
     const size_t dot = place.find('.');
     if (dot == CStdStr::npos) {
         wxWindow* other = WindowRegistry::FindWindow(place);
-        if (window != nullptr && other != nullptr) {
-            other->Hide();
-            window->SetClientSize(other->GetSize());
-            window->Reparent(other->GetParent());
-            window->Show();
+        if (window == nullptr || other == nullptr || RefusedMove(*window, *other, name, place)) {
+            return;
         }
+        LeavePane(*window, other->GetParent());
+        other->Hide();
+        window->SetClientSize(other->GetSize());
+        window->Reparent(other->GetParent());
+        window->Show();
         return;
     }
     auto* splitter =
@@ -344,17 +378,28 @@ void ScriptControl::ChangeWindow(wxWindow* runner, const CStdStr& name, const CS
     if (!first && !second) {
         return;
     }
+    if (RefusedMove(*window, *splitter, name, place)) {
+        return;
+    }
     // The pane the window goes to. A splitter that is not split holds its only window as first
     // pane, in either language.
     wxWindow* before = first ? splitter->GetFirstPane(true)
                              : (splitter->IsSplit() ? splitter->GetSecondPane() : nullptr);
+    // Decided before the window leaves a pane: a window that moves from one pane to the other
+    // takes the place of the other pane's window, and the splitter holds it alone.
+    const bool initialise = first && splitter->GetWindow1() == nullptr;
+    const bool split = second && !splitter->IsSplit();
+    const bool fromOtherPane =
+        splitter->IsSplit() && before != window &&
+        (splitter->GetWindow1() == window || splitter->GetWindow2() == window);
+    LeavePane(*window, fromOtherPane ? nullptr : splitter);
     window->Reparent(splitter);
-    if (first && splitter->GetWindow1() == nullptr) {
+    if (initialise) {
         // The toolkit's Initialize forgets the sash position; it stays for a later split.
         const int sash = splitter->GetSashPosition();
         splitter->Initialize(window);
         splitter->SetSashPosition(sash, true);
-    } else if (second && !splitter->IsSplit()) {
+    } else if (split) {
         wxWindow* only = splitter->GetWindow1();
         if (only == nullptr) {
             // Nothing to split with: the window becomes the splitter's only one.

@@ -119,9 +119,15 @@ class ScriptControl {
     //   not split splits with it as second pane (vertically when its mode is vertical) at its sash
     //   position, an empty one takes it as its only window; else it takes the place of the second
     //   pane (GetSecondPane), which hides.
-    // Nothing happens when a window or the splitter is missing, or for another pane word. With
-    // capture, the pane window that was in the place before (even the window itself) is
-    // remembered in the application's window history as "<its registered name>,<place>".
+    // A window that moves from one pane of the splitter to the other takes the place of the
+    // other pane's window, which hides, and the splitter holds it alone; a window that leaves a
+    // pane of another splitter is taken out of that one (SplitterWindow::RemovePane).
+    // Nothing happens when a window or the splitter is missing, or for another pane word; a move
+    // into the window itself or a window inside it (its own splitter, the window whose place it
+    // would take) is refused with the log line "ScriptControl::ChangeWindow: Window cannot move
+    // into itself or a window inside it: <window> into <place>". With capture, the pane window
+    // that was in the place before (even the window itself) is remembered in the application's
+    // window history as "<its registered name>,<place>".
     static void ChangeWindow(wxWindow* runner, const CStdStr& window, const CStdStr& place,
                              bool capture);
 

@@ -540,11 +540,11 @@ class ChangeWindowTest : public guitest::ScriptedTest {
         NlsFile::LoadFile(CStdStr("C:\\Config\\nls\\") + code + ".nls", code);
     }
 
-    SplitterWindow* MakeSplitter() {
+    SplitterWindow* MakeSplitter(const char* name = "mainSplitter") {
         auto* data = NewData<SplitterData>();
         data->SetSplitMode(SplitterData::kVertical);
         data->SetSashPosition(150);
-        const ControlTemplate control = Template(18, "mainSplitter", wxRect(0, 0, 600, 400), data);
+        const ControlTemplate control = Template(18, name, wxRect(0, 0, 600, 400), data);
         return dynamic_cast<SplitterWindow*>(control.CreateControl(frame_, &App()));
     }
 
@@ -645,6 +645,96 @@ TEST_F(ChangeWindowTest, AWindowTakesAnotherWindowsSizeParentAndPlace) {
     EXPECT_EQ(page1->GetParent(), holder);
     EXPECT_EQ(page1->GetClientSize(), wxSize(320, 240));
     EXPECT_TRUE(History().empty());
+}
+
+// The frame registered as Main holds the splitter, whose left pane Home holds the panel Inner.
+TEST_F(ChangeWindowTest, AWindowIsNotMovedIntoItselfOrAWindowInsideIt) {
+    SplitterWindow* splitter = MakeSplitWindow();
+    ASSERT_NE(splitter, nullptr);
+    WindowRegistry::SetWindow(WindowRegistry::Register("Main"), frame_);
+    wxWindow* home = Find("Home");
+    const int innerId = WindowRegistry::Register("Inner");
+    WindowRegistry::SetWindow(innerId, new wxPanel(home, innerId));
+    const struct {
+        const char* window;
+        const char* place;
+    } moves[] = {
+        {"mainSplitter", "mainSplitter.left"},
+        {"Main", "mainSplitter.right"},
+        {"Main", "Home"},
+        {"Home", "Home"},
+        {"Home", "Inner"},
+        {"mainSplitter", "Inner"},
+    };
+    for (const auto& move : moves) {
+        Change(move.window, move.place);
+        ASSERT_EQ(TakeLog(),
+                  std::vector<std::string>{
+                      std::string("ScriptControl::ChangeWindow: Window cannot move into "
+                                  "itself or a window inside it: ") +
+                      move.window + " into " + move.place})
+            << move.window << " into " << move.place;
+        EXPECT_EQ(splitter->GetParent(), frame_);
+        EXPECT_EQ(home->GetParent(), splitter);
+        EXPECT_EQ(splitter->GetFirstPane(), home);
+        EXPECT_EQ(splitter->GetSecondPane(), Find("Page1"));
+        EXPECT_TRUE(home->IsShown());
+        EXPECT_TRUE(History().empty());
+    }
+}
+
+// Home on the left, Page1 on the right: each move to the other pane leaves one window in the
+// splitter, and the splitter goes with both.
+TEST_F(ChangeWindowTest, AWindowMovedToTheOtherPaneTakesItsPlaceAndTheSplitterStaysSound) {
+    const struct {
+        const char* window;
+        const char* place;
+        const char* hidden;
+    } moves[] = {{"Page1", "mainSplitter.left", "Home"}, {"Home", "mainSplitter.right", "Page1"}};
+    for (const auto& move : moves) {
+        SplitterWindow* splitter = MakeSplitWindow();
+        ASSERT_NE(splitter, nullptr);
+        wxWindow* window = Find(move.window);
+        wxWindow* hidden = Find(move.hidden);
+        Change(move.window, move.place);
+        EXPECT_FALSE(splitter->IsSplit()) << move.place;
+        EXPECT_EQ(splitter->GetWindow1(), window) << move.place;
+        EXPECT_TRUE(window->IsShown()) << move.place;
+        EXPECT_FALSE(hidden->IsShown()) << move.place;
+        EXPECT_EQ(History(), std::vector<CStdStr>{CStdStr(move.hidden) + "," + move.place});
+        History().clear();
+        // The splitter destroys its one window, and the other window as its child.
+        splitter->Destroy();
+        EXPECT_EQ(Find("Home"), nullptr);
+        EXPECT_EQ(Find("Page1"), nullptr);
+        EXPECT_TRUE(TakeLog().empty());
+    }
+}
+
+// A window that goes from a pane of one splitter elsewhere leaves that splitter without it.
+TEST_F(ChangeWindowTest, AWindowThatLeavesASplitterIsNoLongerItsPane) {
+    SplitterWindow* splitter = MakeSplitWindow();
+    ASSERT_NE(splitter, nullptr);
+    SplitterWindow* other = MakeSplitter("otherSplitter");
+    ASSERT_NE(other, nullptr);
+    wxWindow* home = Find("Home");
+    wxWindow* page1 = Find("Page1");
+    Change("Page1", "otherSplitter.left");
+    EXPECT_FALSE(splitter->IsSplit());
+    EXPECT_EQ(splitter->GetWindow1(), home);
+    EXPECT_EQ(other->GetWindow1(), page1);
+    EXPECT_TRUE(page1->IsShown());
+    // Home takes Page1's place beside it, outside any pane.
+    Change("Home", "Page1");
+    EXPECT_EQ(splitter->GetWindow1(), nullptr);
+    EXPECT_EQ(home->GetParent(), other);
+    EXPECT_EQ(other->GetWindow1(), page1);
+    EXPECT_TRUE(home->IsShown());
+    // Each splitter destroys what it holds.
+    splitter->Destroy();
+    EXPECT_EQ(Find("Page1"), page1);
+    other->Destroy();
+    EXPECT_EQ(Find("Page1"), nullptr);
 }
 
 TEST_F(ChangeWindowTest, AMissingWindowSplitterOrPaneChangesNothing) {
