@@ -154,7 +154,31 @@ TEST_F(GuiElementTest, IncludesThatAreMissingOrNotSecondaryAddNothing) {
               "<Include>missing.xml</Include><Include>main2.xml</Include></GUI>",
               &log));
     EXPECT_EQ(StoreDump(), "ROOT: W/20 | W: B/2");
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(log, std::vector<std::string>{"GuiElement::BuildTemplateTree: Include not found: "
+                                            "C:\\Pkg\\Install\\Config\\missing.xml"});
+}
+
+// A missing file was never read: every Include of it says that it is not there.
+TEST_F(GuiElementTest, AMissingIncludeIsLoggedAsNotFoundEachTime) {
+    WriteConfig("sub.xml", "<Secondary><Include>Missing.xml</Include></Secondary>");
+    std::vector<std::string> log;
+    EXPECT_TRUE(Build("<GUI><Include>missing.xml</Include><Include>sub.xml</Include></GUI>", &log));
+    const std::string line =
+        "GuiElement::BuildTemplateTree: Include not found: C:\\Pkg\\Install\\Config\\";
+    EXPECT_EQ(log, (std::vector<std::string>{line + "missing.xml", line + "Missing.xml"}));
+}
+
+// At 72 dots per inch a picture of one pixel would have none.
+TEST_F(GuiElementTest, ABackgroundPictureMadeSmallerKeepsOnePixel) {
+    WritePicture("C:\\Pkg\\Install\\Config\\Image\\dot.bmp", 1, 1);
+    ChangeProfile([](platform::MachineProfile& profile) { profile.dpi = 72; });
+    const ControlTemplate* page =
+        OnlyControl("<Window ID=\"Page\"><PROPERTIES><IMAGE>dot.bmp</IMAGE></PROPERTIES></Window>");
+    ASSERT_NE(page, nullptr);
+    const auto* data = dynamic_cast<const WindowData*>(page->data);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->GetBitmap(), nullptr);
+    EXPECT_EQ(data->GetBitmap()->GetSize(), wxSize(1, 1));
 }
 
 // A file is read once in a build: includes that would read it again end with a line.
