@@ -336,7 +336,7 @@ void GuiElement::walkWindows(BaseApp::TemplateStore& store, ReadFiles& readFiles
             }
             auto document = std::make_unique<XmlDocument>(path);
             const XmlElement* root = document->Parse();
-            if (root == nullptr || !Named(*root, kSecondaryRoot)) {
+            if (root == nullptr || !document->ParsedWhole() || !Named(*root, kSecondaryRoot)) {
                 continue;
             }
             for (const XmlElement* part : ChildrenOf(*root)) {

@@ -667,12 +667,43 @@ TEST_F(GuiElementTest, BuildTemplatesNeedsAFileWhoseRootIsGui) {
         EXPECT_TRUE(App().GetTemplateStore().empty()) << content;
     }
 
-    // Any letter case; a file cut short keeps what was read before the fault.
+    // Any letter case.
     EXPECT_TRUE(Build("<gui><Window ID=\"W\"><Button ID=\"B\"/></Window></gui>", &log));
     EXPECT_EQ(StoreDump(), "ROOT: W/20 | W: B/2");
+}
+
+// A file whose XML stops early builds nothing; an included one is passed over. The one line is
+// the document's, with the place where the reading stopped.
+TEST_F(GuiElementTest, AFileThatDoesNotReadToItsEndBuildsNothing) {
+    const struct {
+        const char* content;
+        const char* line;
+    } cutShort[] = {
+        {"<GUI><Window ID=\"W\"><Button ID=\"B\"/></Window><Window",
+         "uninstall.xml: line 1, column 46: unclosed token"},
+        {"<GUI><Window ID=\"W\"><Button ID=\"B\"/></Window>\n",
+         "uninstall.xml: line 2, column 1: no element found"},
+    };
+    std::vector<std::string> log;
+    for (const auto& c : cutShort) {
+        BaseApp::ResetForTests();
+        EXPECT_FALSE(Build(c.content, &log)) << c.content;
+        EXPECT_TRUE(App().GetTemplateStore().empty()) << c.content;
+        EXPECT_EQ(log, std::vector<std::string>{std::string("XmlDocument::Load: ") +
+                                                kTemplateConfigDir + "\\" + c.line})
+            << c.content;
+    }
+
     BaseApp::ResetForTests();
-    EXPECT_TRUE(Build("<GUI><Window ID=\"W\"><Button ID=\"B\"/></Window><Window", &log));
+    WriteConfig("part.xml", "<Secondary><Window ID=\"P\"><Button ID=\"X\"/></Window>");
+    EXPECT_TRUE(
+        Build("<GUI><Window ID=\"W\"><Button ID=\"B\"/></Window>"
+              "<Include>part.xml</Include></GUI>",
+              &log));
     EXPECT_EQ(StoreDump(), "ROOT: W/20 | W: B/2");
+    EXPECT_EQ(log,
+              std::vector<std::string>{std::string("XmlDocument::Load: ") + kTemplateConfigDir +
+                                       "\\part.xml: line 1, column 52: no element found"});
 }
 
 }  // namespace
