@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 #include "core/DebugLog.h"
 #include "core/DebugLogger.h"
@@ -34,6 +35,8 @@ struct ControlState {
     ScriptExtension* extension = nullptr;
     ScriptDriver* driver = nullptr;
     int version = 0;
+    // The script file's full path, and its sections.
+    CStdStr path;
     ScriptFile file;
     std::vector<CStdStr> currentLines;
     std::vector<CStdStr> controlNames;
@@ -207,6 +210,7 @@ bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
         return false;
     }
     state.file.Clear();
+    state.path = path;
     if (!state.file.Load(path)) {
         return false;
     }
@@ -251,7 +255,13 @@ bool ScriptControl::parseSection(const CStdStr& name, bool keep) {
         LoadControlNames();
         // The driver gets a copy: a section run from inside this one refills the current lines.
         const std::vector<CStdStr> lines = state.currentLines;
-        state.driver->Parse(lines, keep);
+        // NOTE: the script log may be off; a script that does not parse is named all the same.
+        if (const std::optional<ScriptDriver::ParseFault> fault =
+                state.driver->Parse(lines, keep)) {
+            GetDebugLog() << "ScriptControl::parseSection: The script does not parse: "
+                          << state.path << ", line " << section->lineNumbers[fault->line]
+                          << ", section " << section->name << ": " << fault->message << std::endl;
+        }
     }
     return false;
 }
@@ -449,6 +459,7 @@ void ScriptControl::ResetForTests() {
     state.extension = nullptr;
     state.driver = nullptr;
     state.version = 0;
+    state.path.clear();
     state.file.Clear();
     state.currentLines.clear();
     state.controlNames.clear();

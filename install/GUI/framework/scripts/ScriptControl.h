@@ -9,7 +9,11 @@
 // any section (parseSection); section names are matched ignoring case.
 //
 // CGF: the section's lines go to the driver, which scans, parses and runs them; the first section
-// with lines hands the driver the control names of the templates once (LoadControlNames).
+// with lines hands the driver the control names of the templates once (LoadControlNames). The
+// driver's messages go to the script log, which may be switched off; a section that does not
+// parse is named in the debug log all the same, at the file's line where its first fault is:
+//   ScriptControl::parseSection: The script does not parse: <path>, line <n>, section <name>:
+//   <the driver's message>   (one line)
 // parseSection reports false for a CGF section also after it ran, so RunClose runs both the
 // window's Close section and Main.Close, and a frame always goes on to the application's cancel
 // confirmation.

@@ -521,6 +521,26 @@ TEST_F(ScriptControlTest, ASectionRunFromInsideAFunctionLeavesTheOuterOneIntact)
     EXPECT_EQ(driver.GetNodeCount(), 0u);
 }
 
+// With the script log off the driver's messages are not written: the debug log still names the
+// file and the line where a section does not parse.
+TEST_F(ScriptControlTest, ASectionThatDoesNotParseIsNamedWhateverTheScriptLog) {
+    CGFControl driver;
+    ASSERT_TRUE(WriteFile("C:\\A\\config\\main.cgf",
+                          std::string(kCgf) +
+                              "; the pages\n\n[Main.Init]\nx = 1;\ny = \"open;\n[Main.Load]\n"
+                              "if (x == 1) {\nx = 2;\n"));
+    ASSERT_TRUE(ScriptControl::Initialize(App(), nullptr, "", &driver, {}));
+    const std::string prefix =
+        "ScriptControl::parseSection: The script does not parse: C:\\A\\config\\main.cgf, line ";
+    EXPECT_FALSE(ScriptControl::RunInit("Main"));
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{
+                             prefix + "7, section Main.Init: Double quotes not found to match an "
+                                      "open double quotes"});
+    EXPECT_FALSE(ScriptControl::RunLoad("Main"));
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{
+                             prefix + "10, section Main.Load: syntax error, unexpected $end"});
+}
+
 // A frame holding the splitter "mainSplitter" (vertical, sash 150, 600 wide), made by the
 // factory; the pages Home, Page1, Page2 and Page3 are templates of "ROOT".
 class ChangeWindowTest : public guitest::ScriptedTest {

@@ -52,6 +52,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -107,8 +108,10 @@ class CGFControl : public ScriptDriver {
     // a function is not entered. Fills the keyword table when it is empty. True.
     bool Initialize(const std::map<CStdStr, CStdStr>& variables) override;
     // Parses and runs the section (see the top of this file). keep changes nothing: every parse
-    // frees exactly the nodes it made.
-    void Parse(const std::vector<CStdStr>& lines, bool keep) override;
+    // frees exactly the nodes it made. The fault is the first message of the scanner (at the
+    // unclosed literal or comment) or of the parser (at the token read last); nothing for a run
+    // refused for its nesting.
+    std::optional<ParseFault> Parse(const std::vector<CStdStr>& lines, bool keep) override;
     void SetReferenceResolver(ReferenceResolver resolver) override {
         resolver_ = std::move(resolver);
     }
@@ -192,7 +195,8 @@ class CGFControl : public ScriptDriver {
     // Logs kNestingTooDeep as Error does.
     void ReportNestingTooDeep();
 
-    // Logs a scanner or parser message unchanged in category 0, from "CGFControl::Error".
+    // Logs a scanner or parser message unchanged in category 0, from "CGFControl::Error"; the
+    // first one of a parse is its fault, at the token read last.
     void Error(const CStdStr& message);
     // Writes the variables dump in category 128: every symbol but the functions, in the order of
     // the upper-cased names (selector: 0, the only dump there is).
@@ -236,6 +240,8 @@ class CGFControl : public ScriptDriver {
     int scanWord(ScanValue& value);
     // Ends the input after a scanner error: logs it from "CGFControl::Scan", returns 0.
     int endInput(int line, const char* message);
+    // Keeps the first fault of the running parse: where in the scan text, and its message.
+    void recordFault(size_t position, const CStdStr& message);
 
     bool initialized_ = false;
     SymbolTable symbols_;
@@ -258,6 +264,12 @@ class CGFControl : public ScriptDriver {
     int loopTurns_ = 0;  // turns taken in the running section, since the outermost parse began
     int parseDepth_ = 0;
     bool endingSections_ = false;
+    // The first fault of the running parse: its position in the scan text, and its message.
+    struct Fault {
+        size_t position;
+        CStdStr message;
+    };
+    std::optional<Fault> fault_;
     std::vector<ScriptRegistrar> registrars_;
     bool functionsEntered_ = false;
 };

@@ -567,13 +567,46 @@ TEST_F(CGFControlTest, ErrorLogsTheMessageUnchangedInCategoryZero) {
     EXPECT_EQ(match[1], Time());
 }
 
-// ---- Section runs ----
+class CGFSectionTest : public cgftest::CGFScriptTest {};
 
-class CGFSectionRunTest : public cgftest::CGFScriptTest {};
+// ---- Faults ----
+
+struct FaultCase {
+    std::vector<CStdStr> lines;
+    size_t line;
+    const char* message;
+};
+
+// The first fault of a section, at the line of the token read last or of the unclosed literal
+// or comment.
+TEST_F(CGFSectionTest, ASectionThatDoesNotParseGivesTheLineOfItsFirstFault) {
+    const FaultCase faults[] = {
+        {{"x = 1;", "y = 2", ""}, 1, "syntax error, unexpected $end, expecting ';'"},
+        {{"a = 1;", "b = \"open", "c = 3;"},
+         1,
+         "Double quotes not found to match an open double quotes"},
+        {{"/* note", "x = 1;"}, 0, "C-like comment was not closed."},
+        {{"x = 1;", "", "y = \xc2\xa0;"}, 2, "syntax error, unexpected $undefined"},
+        {{"if (1) {", "x = 1;", "y = 2; }", "}"},
+         3,
+         "syntax error, unexpected '}', expecting $end"},
+        {{"x = " + std::string(1001, '-') + "1;"}, 0, ScriptDriver::kNestingTooDeep},
+    };
+    for (const FaultCase& c : faults) {
+        SCOPED_TRACE(c.lines.front());
+        const std::optional<ScriptDriver::ParseFault> fault = driver_.Parse(c.lines, false);
+        ASSERT_TRUE(fault.has_value());
+        EXPECT_EQ(*fault, (ScriptDriver::ParseFault{c.line, c.message}));
+        TakeLog();
+    }
+    EXPECT_EQ(driver_.Parse({"x = 1;", "", "y = 2;"}, false), std::nullopt);
+}
+
+// ---- Section runs ----
 
 // Sections that run themselves (RunSection runs the test's section): the first 200 runs run, the
 // 201st is refused with one line, and every run of the chain ends there, loops too.
-TEST_F(CGFSectionRunTest, ASectionRunNestedDeeperThan200RunsEndsTheWholeChain) {
+TEST_F(CGFSectionTest, ASectionRunNestedDeeperThan200RunsEndsTheWholeChain) {
     const char* const selfRunning[] = {
         "n = n + 1; RunSection(); RunSection(); after = 1;",
         "n = n + 1; while (1) { RunSection(); } after = 1;",

@@ -5,8 +5,10 @@
 // controls that scripts write ("#Name" and the like). Used by the GUI thread only.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core/CStdStr.h"
@@ -32,6 +34,14 @@ class ScriptDriver {
     // problems and gives the empty text for them.
     using ReferenceResolver = std::function<CStdStr(const CStdStr& reference)>;
 
+    // Why a section does not parse: the index, among the lines given, of the line where the
+    // first fault was found, and the message the script log got for it.
+    struct ParseFault {
+        size_t line = 0;
+        CStdStr message;
+        bool operator==(const ParseFault&) const = default;
+    };
+
     // Sets the names of the GUI template elements, which scripts write as identifiers. Only the
     // first non-empty list counts; later calls change nothing. True.
     virtual bool SetControlNames(const std::vector<CStdStr>& names) = 0;
@@ -39,8 +49,11 @@ class ScriptDriver {
     // functions. True.
     virtual bool Initialize(const std::map<CStdStr, CStdStr>& variables) = 0;
     // Parses and runs one section. keep: the nodes of sections still running are kept.
-    // Problems are logged in the script log; none reaches the caller.
-    virtual void Parse(const std::vector<CStdStr>& lines, bool keep) = 0;
+    // Problems are logged in the script log, whose switches may keep them out of the debug log;
+    // a section that does not parse (a scanner or parser error, a nesting too deep) also gives
+    // its first fault, so that the caller can say where the script is wrong. Nothing for a
+    // section that parsed, also when it failed as it ran.
+    virtual std::optional<ParseFault> Parse(const std::vector<CStdStr>& lines, bool keep) = 0;
     // Sets the resolver of references; without one a reference resolves to the empty text.
     virtual void SetReferenceResolver(ReferenceResolver resolver) = 0;
     // Marks the driver as initialised by the script control (after Initialize).

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ class RecordingDriver : public ScriptDriver {
 
     bool SetControlNames(const std::vector<CStdStr>& names) override;
     bool Initialize(const std::map<CStdStr, CStdStr>& variables) override;
-    void Parse(const std::vector<CStdStr>& lines, bool keep) override;
+    std::optional<ParseFault> Parse(const std::vector<CStdStr>& lines, bool keep) override;
     void SetReferenceResolver(ReferenceResolver) override {}
     void SetInitialized(bool value) override { initializedFlag = value; }
 
