@@ -139,12 +139,12 @@ class CheckTree : public wxTreeCtrl {
     // into its parent's hidden list. Nothing without the node's and its parent's data; a child
     // without data is deleted with the node.
     void HideItem(const wxTreeItemId& item, bool mark);
-    // Moves the node and its subtree under the new parent: a new node of the new parent's path
-    // and the node's name (the name alone under the root), showing the node's text and
-    // kUnchecked, takes the node's data with the new key and level (with keepKey the old key,
-    // and the old parent's name as virtual parent); each child follows, then the old node is
-    // deleted. Nothing without both nodes' data, for a new parent inside the node's subtree, and
-    // when the new node cannot be added.
+    // Moves the node and its subtree under the new parent: a new last child of the new parent,
+    // keyed by the new parent's path and the node's name (the name alone under the root),
+    // showing the node's text and kUnchecked, takes the node's data with the new key and level
+    // (with keepKey the old key, and the old parent's name as virtual parent); each child follows
+    // under the new node, then the old node is deleted. Nothing without both nodes' data and for
+    // a new parent inside the node's subtree.
     void ReparentItem(const wxTreeItemId& item, const wxTreeItemId& newParent, bool keepKey);
 
     // The user's click on the node's check box: unchecked or partly checked nodes get checked,

@@ -461,4 +461,28 @@ TEST_F(CheckTreeTest, APhysicalMoveRebuildsTheBranchUnderTheNewParent) {
     EXPECT_EQ(Find("New.Disk"), moved);
 }
 
+// A node of the same name under the new parent (the node itself, moved under its own parent)
+// does not take the moved node's branch.
+TEST_F(CheckTreeTest, AMovedBranchStaysWithItsNodeBesideANodeOfTheSameName) {
+    Add("P");
+    Add("P.A");
+    Add("P.A.X");
+    Add("P.B");
+    tree_->ReparentItem(Find("P.A"), Find("P"), false);
+    const wxTreeItemId moved = tree_->GetLastChild(Find("P"));
+    EXPECT_EQ(tree_->GetTreeData(moved)->GetKey(), "P.A");
+    EXPECT_EQ(tree_->GetChildrenCount(Find("P"), true), 3u);
+    EXPECT_EQ(tree_->GetChildrenCount(moved, false), 1u);
+    EXPECT_EQ(Find("P.A.X"), tree_->GetLastChild(moved));
+
+    Add("Q");
+    const wxTreeItemId other = Add("Q.A");
+    tree_->ReparentItem(moved, Find("Q"), false);
+    EXPECT_EQ(tree_->GetChildrenCount(other, false), 0u);
+    const wxTreeItemId again = tree_->GetLastChild(Find("Q"));
+    EXPECT_NE(again, other);
+    ASSERT_EQ(tree_->GetChildrenCount(again, false), 1u);
+    EXPECT_EQ(tree_->GetTreeData(tree_->GetLastChild(again))->GetKey(), "Q.A.X");
+}
+
 }  // namespace
