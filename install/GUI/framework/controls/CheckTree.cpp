@@ -381,8 +381,13 @@ wxTreeItemId CheckTree::FindItemByPath(CStdStr& path, bool forAdd) {
         path = walked;
         return current;
     }
-    if (!forAdd && stopped == parts.size()) {
-        return current;
+    if (stopped == parts.size()) {
+        if (!forAdd) {
+            return current;
+        }
+        // A path that exists is added to under the node of that key.
+        path = walked;
+        return findByKey(walked);
     }
     // The rest of the path as written.
     CStdStr full = walked;

@@ -123,9 +123,11 @@ class CheckTree : public wxTreeCtrl {
     wxTreeItemId FindItemByPath(const CStdStr& path);
     // For adding: the parent that a new node of the path goes under, with the path rewritten (a
     // "#" in the last component becomes the number of the parent's children, the new node's
-    // number). When the walk does not end at the last component, the node whose key is the
-    // rewritten path without its last component (the root for none), ignoring case, so that a
-    // path that exists already gives its node's parent.
+    // number). When the walk finds the whole path, the first node whose key is that path (the
+    // node found, unless a node moved with its key comes first), so that an add of a path that
+    // exists puts the new node under it. When the walk stops before the last component, the node
+    // whose key is the rewritten path without its last component (the root for none); keys
+    // compare ignoring case.
     wxTreeItemId FindItemByPath(CStdStr& path, bool forAdd);
     // Depth-first from start: the first node whose name is the name (case-sensitive), with out
     // the node; else, on the way, a hidden copy (of a node's own hidden list) of that name, with

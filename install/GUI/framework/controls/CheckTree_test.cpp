@@ -216,14 +216,16 @@ TEST_F(CheckTreeTest, PathsAreFoundByNamesThenByKeys) {
     EXPECT_EQ(tree_->GetTreeData(page)->GetKey(), "Drivers.Fax.Page");
 }
 
-TEST_F(CheckTreeTest, AddingAPathThatExistsAddsASibling) {
+TEST_F(CheckTreeTest, AddingAPathThatExistsAddsUnderTheNodeOfThatKey) {
     Add("P");
     const wxTreeItemId first = Add("P.A");
     const wxTreeItemId second = Add("P.A");
     ASSERT_TRUE(second.IsOk());
     EXPECT_NE(second, first);
-    EXPECT_EQ(tree_->GetItemParent(second), Find("P"));
+    EXPECT_EQ(tree_->GetItemParent(second), first);
     EXPECT_EQ(tree_->GetTreeData(second)->GetKey(), "P.A");
+    EXPECT_EQ(tree_->GetItemPath(second), "P.A.A");
+    EXPECT_EQ(Find("P.A"), first);
 }
 
 TEST_F(CheckTreeTest, FindItemDataFindsVisibleNodesAndHiddenCopies) {
