@@ -40,10 +40,8 @@ struct ControlState {
     ScriptFile file;
     std::vector<CStdStr> currentLines;
     std::vector<CStdStr> controlNames;
-    // Line-based: the RunScript calls running, each inside the one before; and whether a run
-    // refused for their number ends them all.
+    // Line-based: the RunScript calls running, each inside the one before.
     int runDepth = 0;
-    bool endingRuns = false;
 };
 
 ControlState& State() {
@@ -123,15 +121,12 @@ class ControlScripts final : public WindowScripts {
     bool RunScript(wxWindow* window) override { return ScriptControl::RunScript(window); }
 };
 
-// Runs the lines of a line-based script for the window (see RunScript); false when Break, a run
-// that Break stopped, or the end of the running sections ended them.
+// Runs the lines of a line-based script for the window (see RunScript); false when Break, or a
+// run that Break or the nesting ended, ended them.
 bool RunLines(wxWindow* window, const std::vector<CStdStr>& lines) {
     ControlState& state = State();
     std::vector<CStdStr> tokens;
     for (const CStdStr& line : lines) {
-        if (state.endingRuns) {
-            return false;
-        }
         Tokenizer(line.c_str(), ',', 0).GetAllTokens(tokens);
         if (tokens.empty()) {
             continue;
@@ -191,6 +186,50 @@ void LeavePane(wxWindow& window, const wxWindow* staysIn) {
     }
 }
 
+// parseSection, for a run that starts a chain of section runs (an event's, a Load section's) or
+// one that RunSection starts.
+bool ParseSection(const CStdStr& name, bool keep, bool startsChain) {
+    ControlState& state = State();
+    const ScriptSection* section = state.file.FindSection(name);
+    if (section == nullptr) {
+        return false;
+    }
+    if (state.version <= 0) {
+        const std::unique_ptr<ScriptBlock> block = ScriptControl::CreateBlock(*section);
+        const int end = block->Parse();
+        if (end == ScriptBlock::kNestedTooDeep) {
+            return false;
+        }
+        if (end == -1) {
+            GetDebugLog() << "ScriptControl::parseSection: Block parsing failed." << std::endl;
+            return false;
+        }
+        // NOTE: a condition may run a section of its own (a question's window events) while the
+        // block chooses its lines; those lines go in front of this section's.
+        std::vector<CStdStr> chosen;
+        block->GetLines(chosen);
+        state.currentLines.insert(state.currentLines.end(), chosen.begin(), chosen.end());
+        return true;
+    }
+    state.currentLines = section->lines;
+    if (!state.currentLines.empty() && state.driver != nullptr) {
+        ScriptControl::LoadControlNames();
+        // The driver gets a copy: a section run from inside this one refills the current lines.
+        const std::vector<CStdStr> lines = state.currentLines;
+        if (startsChain) {
+            state.driver->StartChain();
+        }
+        // NOTE: the script log may be off; a script that does not parse is named all the same.
+        if (const std::optional<ScriptDriver::ParseFault> fault =
+                state.driver->Parse(lines, keep)) {
+            GetDebugLog() << "ScriptControl::parseSection: The script does not parse: "
+                          << state.path << ", line " << section->lineNumbers[fault->line]
+                          << ", section " << section->name << ": " << fault->message << std::endl;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
@@ -228,42 +267,7 @@ bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
 }
 
 bool ScriptControl::parseSection(const CStdStr& name, bool keep) {
-    ControlState& state = State();
-    const ScriptSection* section = state.file.FindSection(name);
-    if (section == nullptr) {
-        return false;
-    }
-    if (state.version <= 0) {
-        const std::unique_ptr<ScriptBlock> block = CreateBlock(*section);
-        const int end = block->Parse();
-        if (end == ScriptBlock::kNestedTooDeep) {
-            return false;
-        }
-        if (end == -1) {
-            GetDebugLog() << "ScriptControl::parseSection: Block parsing failed." << std::endl;
-            return false;
-        }
-        // NOTE: a condition may run a section of its own (a question's window events) while the
-        // block chooses its lines; those lines go in front of this section's.
-        std::vector<CStdStr> chosen;
-        block->GetLines(chosen);
-        state.currentLines.insert(state.currentLines.end(), chosen.begin(), chosen.end());
-        return true;
-    }
-    state.currentLines = section->lines;
-    if (!state.currentLines.empty() && state.driver != nullptr) {
-        LoadControlNames();
-        // The driver gets a copy: a section run from inside this one refills the current lines.
-        const std::vector<CStdStr> lines = state.currentLines;
-        // NOTE: the script log may be off; a script that does not parse is named all the same.
-        if (const std::optional<ScriptDriver::ParseFault> fault =
-                state.driver->Parse(lines, keep)) {
-            GetDebugLog() << "ScriptControl::parseSection: The script does not parse: "
-                          << state.path << ", line " << section->lineNumbers[fault->line]
-                          << ", section " << section->name << ": " << fault->message << std::endl;
-        }
-    }
-    return false;
+    return ParseSection(name, keep, false);
 }
 
 bool ScriptControl::RunScript(wxWindow* window) {
@@ -274,24 +278,20 @@ bool ScriptControl::RunScript(wxWindow* window) {
     // Sections that the actions run collect into an empty list, run by their own RunScript.
     std::vector<CStdStr> lines;
     lines.swap(state.currentLines);
-    if (state.endingRuns) {
-        return false;
-    }
     if (lines.empty()) {
         return true;
     }
+    // NOTE: a refused run gives false, which ends the RunSection that asked for it, and so on
+    // back to the run that an event or a Load section started: the rest of the chain.
     if (state.runDepth >= ScriptDriver::kMaxSectionRuns) {
         DebugLogger& log = GetDebugLogger();
         log.SetSource(__LINE__, __FILE__, "ScriptControl::RunScript");
         log.LogMessage(0, "%s", ScriptDriver::kSectionRunsTooDeep);
-        state.endingRuns = true;
         return false;
     }
     ++state.runDepth;
-    const bool ran = RunLines(window, lines) && !state.endingRuns;
-    if (--state.runDepth == 0) {
-        state.endingRuns = false;
-    }
+    const bool ran = RunLines(window, lines);
+    --state.runDepth;
     return ran;
 }
 
@@ -323,7 +323,7 @@ int ScriptControl::LoadControlNames() {
 
 bool ScriptControl::RunControlEvent(const CStdStr& window, const CStdStr& control,
                                     const CStdStr& event) {
-    return parseSection(window + "." + control + "." + event, false);
+    return ParseSection(window + "." + control + "." + event, false, true);
 }
 
 bool ScriptControl::RunInit(const CStdStr& window) {
@@ -332,22 +332,22 @@ bool ScriptControl::RunInit(const CStdStr& window) {
     }
     const bool application =
         platform::EqualIgnoringCase(window, "App") || platform::EqualIgnoringCase(window, "Main");
-    return parseSection(window + ".Init", !application);
+    return ParseSection(window + ".Init", !application, true);
 }
 
 bool ScriptControl::RunLoad(const CStdStr& window) {
-    return !window.empty() && parseSection(window + ".Load", true);
+    return !window.empty() && ParseSection(window + ".Load", true, true);
 }
 
 bool ScriptControl::RunClose(const CStdStr& window) {
     if (window.empty()) {
         return false;
     }
-    return parseSection(window + ".Close", false) || parseSection("Main.Close", false);
+    return ParseSection(window + ".Close", false, true) || ParseSection("Main.Close", false, true);
 }
 
 bool ScriptControl::RunEnableControls(const CStdStr& window) {
-    return !window.empty() && parseSection(window + ".EnableControls", true);
+    return !window.empty() && ParseSection(window + ".EnableControls", true, true);
 }
 
 void ScriptControl::ChangeWindow(wxWindow* runner, const CStdStr& name, const CStdStr& place,
@@ -464,5 +464,4 @@ void ScriptControl::ResetForTests() {
     state.currentLines.clear();
     state.controlNames.clear();
     state.runDepth = 0;
-    state.endingRuns = false;
 }

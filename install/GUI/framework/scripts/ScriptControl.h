@@ -79,9 +79,10 @@ class ScriptControl {
     // the actions collect meanwhile wait for the next run. True at once for CGF.
     // A run started while ScriptDriver::kMaxSectionRuns runs run, each inside the one before (a
     // section that runs itself through RunSection, or through the window events its actions
-    // raise), is refused with one category-0 line of the script log, and every run of the chain
-    // then ends before its next line with false, back to the first; until that one has ended, a
-    // run runs nothing. So a section that runs itself twice runs 200 times in all, not 2^200.
+    // raise), is refused with one category-0 line of the script log and gives false, which ends
+    // the run of the RunSection that asked for it, and so on back to the run of the chain's first
+    // section, the one that an event or a Load section started, which gives false too. So a
+    // section that runs itself twice runs 200 times in all, not 2^200.
     static bool RunScript(wxWindow* window);
 
     // The extension's resolution of a script argument; false, the output untouched, without an
@@ -97,8 +98,9 @@ class ScriptControl {
     // every later call, which hands nothing.
     static int LoadControlNames();
 
-    // The event runners; each returns the result of the last parseSection it makes. All but
-    // RunControlEvent return false at once for an empty window name.
+    // The event runners; each returns the result of the last parseSection it makes, and each
+    // section run so starts a chain of section runs for the driver (ScriptDriver::StartChain).
+    // All but RunControlEvent return false at once for an empty window name.
     // "<window>.<control>.<event>", keep off.
     static bool RunControlEvent(const CStdStr& window, const CStdStr& control,
                                 const CStdStr& event);

@@ -25,6 +25,7 @@
 #include "framework/scripts/LineTreeHooks.h"
 #include "framework/scripts/testsupport/ScriptTest.h"
 #include "framework/windows/BaseApp.h"
+#include "framework/windows/ChildWindow.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
@@ -161,6 +162,19 @@ TEST_F(ScriptControlTest, WindowRunnersRunTheirSectionWithTheirKeepFlag) {
             << c.section;
         EXPECT_EQ(driver_.parsed[0].keep, c.keep) << c.section;
     }
+}
+
+// The sections that events and pages run start chains of section runs; RunSection's do not.
+TEST_F(ScriptControlTest, WindowRunnersStartChainsAndParseSectionDoesNot) {
+    ASSERT_TRUE(UseScript(std::string(kCgf) + "[Main.Load]\nx = 1;\n[Other]\ny = 1;\n"));
+    EXPECT_FALSE(ScriptControl::parseSection("Other", true));
+    EXPECT_EQ(driver_.chainStarts, 0);
+    EXPECT_FALSE(ScriptControl::RunLoad("Main"));
+    EXPECT_EQ(driver_.chainStarts, 1);
+    // No section, no parse: nothing is marked.
+    EXPECT_FALSE(ScriptControl::RunControlEvent("Main", "Next", "ButtonClick"));
+    EXPECT_EQ(driver_.chainStarts, 1);
+    EXPECT_EQ(driver_.parsed.size(), 2u);
 }
 
 TEST_F(ScriptControlTest, WindowRunnersGivenNoWindowLookNothingUp) {
@@ -335,6 +349,29 @@ TEST_F(LineScriptTest, ASectionNestedTooDeepIsRefusedWithOneLine) {
     EXPECT_EQ(TakeLog(),
               std::vector<std::string>{
                   "ScriptBlock::Parse: Section nested deeper than 1000 levels; it is not run."});
+}
+
+// The Load section of a page shown by a run starts a chain of its own: when it runs itself, its
+// chain ends, and the run that showed the page goes on.
+TEST_F(LineScriptTest, AChainThatALoadSectionStartsEndsThereAndTheRunAroundItGoesOn) {
+    ASSERT_TRUE(
+        UseLineScript("[Outer]\nX()\nShowWindow(Page1,true)\nY()\n"
+                      "[Page1.Load]\nZ()\nRunSection(Page1.Load)\nRunSection(Page1.Load)\n"));
+    extension_.answers = {{"X", 1}, {"Y", 1}, {"Z", 1}};
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Pages");
+    std::vector<std::unique_ptr<ControlData>> owned;
+    owned.push_back(std::make_unique<WindowData>());
+    auto* data = static_cast<WindowData*>(owned.back().get());
+    data->SetWindowName("Page1");
+    App()->AdoptControlData(std::move(owned));
+    auto* page = new ChildWindow(frame, data, App(), wxPoint(0, 0), wxSize(100, 100));
+    page->Hide();
+    WindowRegistry::SetWindow(WindowRegistry::Register("Page1"), page);
+    EXPECT_TRUE(Run("Outer"));
+    EXPECT_TRUE(page->IsShown());
+    EXPECT_EQ(std::count(extension_.offered.begin(), extension_.offered.end(), "Z"),
+              ScriptDriver::kMaxSectionRuns - 1);
+    EXPECT_EQ(extension_.offered.back(), "Y");
 }
 
 // 2009-03-07 14:05:09 in the local time zone.

@@ -124,6 +124,7 @@ bool CGFControl::Initialize(const std::map<CStdStr, CStdStr>& variables) {
 
 std::optional<ScriptDriver::ParseFault> CGFControl::Parse(const std::vector<CStdStr>& lines,
                                                           bool keep) {
+    const bool startsChain = std::exchange(startsChain_, false);
     if (endingSections_) {
         return std::nullopt;
     }
@@ -141,6 +142,10 @@ std::optional<ScriptDriver::ParseFault> CGFControl::Parse(const std::vector<CStd
     const size_t outerPosition = scanPos_;
     std::optional<Fault> outerFault = std::move(fault_);
     fault_.reset();
+    const int outerChainStart = chainStart_;
+    if (startsChain) {
+        chainStart_ = parseDepth_;
+    }
 
     if (parseDepth_++ == 0) {
         loopTurns_ = 0;
@@ -160,9 +165,10 @@ std::optional<ScriptDriver::ParseFault> CGFControl::Parse(const std::vector<CStd
         }
     }
 
-    if (--parseDepth_ == 0) {
+    if (--parseDepth_ == chainStart_) {
         endingSections_ = false;
     }
+    chainStart_ = outerChainStart;
     expressions_.resize(expressionMark);
     statements_.resize(statementMark);
     std::optional<ParseFault> result;

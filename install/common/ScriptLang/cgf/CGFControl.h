@@ -36,9 +36,10 @@
 // function that runs a section) frees only its own nodes; the running section's scan text and
 // position are restored afterwards. A tree nested deeper than kMaxNesting levels is not run.
 // A parse started while kMaxSectionRuns parses run (a section that runs itself, directly or
-// through others) is refused with one category-0 line, and every running section then ends at
-// its next statement or loop turn, back to the outermost; until that one has ended, a parse
-// starts nothing. So a section that runs itself twice runs 200 times in all, not 2^200.
+// through others) is refused with one category-0 line, and every running section of its chain
+// (StartChain) then ends at its next statement or loop turn, the chain's first one too; until
+// that one has ended, a parse starts nothing. So a section that runs itself twice runs 200 times
+// in all, not 2^200, and the sections around the chain go on.
 //
 // References: a text beginning with "#" (a control's value, a cell of a list) is resolved by the
 // reference resolver that the window layer sets; without one it resolves to the empty text.
@@ -112,6 +113,7 @@ class CGFControl : public ScriptDriver {
     // unclosed literal or comment) or of the parser (at the token read last); nothing for a run
     // refused for its nesting.
     std::optional<ParseFault> Parse(const std::vector<CStdStr>& lines, bool keep) override;
+    void StartChain() override { startsChain_ = true; }
     void SetReferenceResolver(ReferenceResolver resolver) override {
         resolver_ = std::move(resolver);
     }
@@ -218,8 +220,8 @@ class CGFControl : public ScriptDriver {
     // Counts one turn of a loop; false when the limit is reached, or the running sections end,
     // and the loop must end.
     bool TakeLoopTurn();
-    // Whether a refused section run ends the running sections (see the top of this file): their
-    // statement lists stop.
+    // Whether a refused section run ends the running sections of its chain (see the top of this
+    // file): their statement lists stop.
     bool IsEndingSections() const { return endingSections_; }
     // Where the parser's trace goes: standard error unless set. The stream must outlive its use.
     void SetDebugStream(std::ostream* stream);
@@ -264,6 +266,10 @@ class CGFControl : public ScriptDriver {
     int loopTurns_ = 0;  // turns taken in the running section, since the outermost parse began
     int parseDepth_ = 0;
     bool endingSections_ = false;
+    // Whether the next parse starts a chain, and the parse depth that the running chain's first
+    // parse started at (0: the outermost parse's chain).
+    bool startsChain_ = false;
+    int chainStart_ = 0;
     // The first fault of the running parse: its position in the scan text, and its message.
     struct Fault {
         size_t position;

@@ -605,7 +605,8 @@ TEST_F(CGFSectionTest, ASectionThatDoesNotParseGivesTheLineOfItsFirstFault) {
 // ---- Section runs ----
 
 // Sections that run themselves (RunSection runs the test's section): the first 200 runs run, the
-// 201st is refused with one line, and every run of the chain ends there, loops too.
+// 201st is refused with one line, and every run of the chain ends there, loops too, back to the
+// outermost section or to the first run of the chain.
 TEST_F(CGFSectionTest, ASectionRunNestedDeeperThan200RunsEndsTheWholeChain) {
     const char* const selfRunning[] = {
         "n = n + 1; RunSection(); RunSection(); after = 1;",
@@ -623,6 +624,16 @@ TEST_F(CGFSectionTest, ASectionRunNestedDeeperThan200RunsEndsTheWholeChain) {
         EXPECT_EQ(Messages(), std::vector<std::string>{ScriptDriver::kSectionRunsTooDeep});
         EXPECT_EQ(driver_.GetNodeCount(), 0u);
     }
+    // A chain that starts inside a section, as an event's run does, ends there: the section
+    // goes on. It is one of the 200 runs.
+    driver_.AddConstant("n", 0);
+    cgftest::TheCalls().section = {selfRunning[0]};
+    Run("RunChain(); outer = 1;");
+    EXPECT_EQ(Number("n"), ScriptDriver::kMaxSectionRuns - 1);
+    EXPECT_EQ(Kind("after"), kTokenVar);
+    EXPECT_EQ(Number("outer"), 1);
+    EXPECT_EQ(Messages(), std::vector<std::string>{ScriptDriver::kSectionRunsTooDeep});
+
     // The next section runs as usual.
     cgftest::TheCalls().section = {"inner = 1;"};
     Run("RunSection(); later = 1;");

@@ -23,7 +23,7 @@ class ScriptDriver {
         "Section nested deeper than 1000 levels; it is not run.";
     // The most section runs that may be nested in one another: a section run from inside as many
     // running ones (a section that runs itself, directly or through others) is refused, and the
-    // runs that led to it end, back to the first one.
+    // runs of its chain end (see StartChain).
     static constexpr int kMaxSectionRuns = 200;
     // The script-log line of that refusal (category 0).
     static constexpr char kSectionRunsTooDeep[] =
@@ -54,6 +54,12 @@ class ScriptDriver {
     // its first fault, so that the caller can say where the script is wrong. Nothing for a
     // section that parsed, also when it failed as it ran.
     virtual std::optional<ParseFault> Parse(const std::vector<CStdStr>& lines, bool keep) = 0;
+    // Makes the next Parse the first run of a chain of section runs: the run that an event, a
+    // timer or a Load section starts, where the runs that RunSection starts from it, each inside
+    // the one before, are the rest of the chain. A run refused for the nesting ends the runs of
+    // its chain, the first one too, and the runs around that one go on; the outermost run starts
+    // a chain without being marked.
+    virtual void StartChain() = 0;
     // Sets the resolver of references; without one a reference resolves to the empty text.
     virtual void SetReferenceResolver(ReferenceResolver resolver) = 0;
     // Marks the driver as initialised by the script control (after Initialize).

@@ -39,6 +39,7 @@ class RecordingDriver : public ScriptDriver {
     bool SetControlNames(const std::vector<CStdStr>& names) override;
     bool Initialize(const std::map<CStdStr, CStdStr>& variables) override;
     std::optional<ParseFault> Parse(const std::vector<CStdStr>& lines, bool keep) override;
+    void StartChain() override { ++chainStarts; }
     void SetReferenceResolver(ReferenceResolver) override {}
     void SetInitialized(bool value) override { initializedFlag = value; }
 
@@ -46,6 +47,7 @@ class RecordingDriver : public ScriptDriver {
     std::vector<std::map<CStdStr, CStdStr>> initialized;
     std::vector<Parsed> parsed;
     bool initializedFlag = false;
+    int chainStarts = 0;
     // Called with the lines of each section after they are recorded.
     std::function<void(const std::vector<CStdStr>& lines)> onParse;
 };
