@@ -2,8 +2,9 @@
 // lines of a section), each line split into tokens and rewritten as an action, then the section
 // parsed as a block and its lines chosen, with conditions that hold by the parity of their length
 // (no test of the machine runs). Tokens are never empty and never begin with a blank; an action
-// starts with the text before the line's first "("; the parse ends inside the section; the lines
-// chosen are the lines counted, each an action of the section in its comma form.
+// starts with the text before the line's first "("; the parse ends inside the section, or refuses
+// one nested too deep; the lines chosen are the lines counted, each an action of the section in
+// its comma form.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -61,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ParityBlock block(&section);
     const int end = block.Parse();
-    fuzz::Require(end >= 0 && end <= static_cast<int>(section.lines.size()),
-                  "the parse ends inside the section", std::to_string(end));
+    fuzz::Require(end == ScriptBlock::kNestedTooDeep ||
+                      (end >= 0 && end <= static_cast<int>(section.lines.size())),
+                  "the parse ends inside the section, or refuses it", std::to_string(end));
     std::vector<CStdStr> chosen;
     const int count = block.GetLines(chosen);
     fuzz::Require(count == static_cast<int>(chosen.size()), "every chosen line is counted");

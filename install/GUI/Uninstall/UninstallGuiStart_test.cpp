@@ -23,6 +23,7 @@ namespace {
 using namespace uninstalltest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 constexpr uint32_t kGuiStartNoticeFlags =
     platform::kMbOk | platform::kMbIconAsterisk | platform::kMbTaskModal;
@@ -204,6 +205,24 @@ TEST_F(UninstallGuiStartTest, TemplatesWithoutAMainWindowEndTheStartWithTheBox) 
     EXPECT_FALSE(StartWithFunctions({}));
     EXPECT_EQ(App().GetExitStatus(), UninstallApp::kExitFailed);
     EXPECT_EQ(App().GetMainWindow(), nullptr);
+    EXPECT_EQ(LinesStartingWith("UninstallApp::"),
+              std::vector<std::string>{"UninstallApp::OnInit: the templates hold no main window."});
+    EXPECT_EQ(platform::GetMessageBoxCalls(),
+              std::vector<platform::MessageBoxCall>{kBuildTemplateBox});
+}
+
+// Half a template file holds the main window, but builds nothing: the start ends as without
+// templates, with the line of the place where the file stops.
+TEST_F(UninstallGuiStartTest, TemplatesCutShortEndTheStartWithTheBox) {
+    const std::string templates = FixtureTemplates();
+    WriteFixture("uninstall", templates.substr(0, templates.size() / 2), kFixtureScript);
+    platform::QueueMessageBoxAnswer(platform::kIdOk);
+    EXPECT_FALSE(StartWithFunctions({}));
+    EXPECT_EQ(App().GetExitStatus(), UninstallApp::kExitFailed);
+    EXPECT_EQ(App().GetMainWindow(), nullptr);
+    EXPECT_THAT(LinesStartingWith("XmlDocument::"),
+                ElementsAre(StartsWith("XmlDocument::Load: " + std::string(kConfig) +
+                                       "\\uninstall.xml: line 1, column ")));
     EXPECT_EQ(LinesStartingWith("UninstallApp::"),
               std::vector<std::string>{"UninstallApp::OnInit: the templates hold no main window."});
     EXPECT_EQ(platform::GetMessageBoxCalls(),

@@ -4,10 +4,14 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cgf/ScriptDriver.h"
 #include "core/NlsFile.h"
+#include "framework/controldata/WindowData.h"
+#include "framework/scripts/ScriptControl.h"
 #include "framework/windows/ChildWindow.h"
 #include "functions/testsupport/FunctionTest.h"
 #include "platform/MessageBox.h"
@@ -147,6 +151,50 @@ TEST_F(ScriptFnctsTest, RunSectionRunsTheSectionAndTheCallerGoesOn) {
     EXPECT_TRUE(Messages().empty());
     Run("r = RunSection(\"Main.Other\", \"b\");");
     EXPECT_EQ(Number("r"), 1);
+}
+
+// A section run as an event runs it, which runs itself twice: 200 runs, the refusal's line, and
+// no statement after the refusal; each RunSection ended so gives 0.
+TEST_F(ScriptFnctsTest, ASectionThatRunsItselfEndsAfter200Runs) {
+    UseScript(
+        "[Main.Self]\nn = n + 1;\nr = RunSection(\"Main.Self\");\n"
+        "r = RunSection(\"Main.Self\");\nafter = 1;\n",
+        {});
+    Run("n = 0; r = -1; after = 0;");
+    ScriptControl::parseSection("Main.Self", false);
+    EXPECT_EQ(Number("n"), ScriptDriver::kMaxSectionRuns);
+    EXPECT_EQ(Number("r"), 0);
+    EXPECT_EQ(Number("after"), 0);
+    EXPECT_EQ(
+        TakeLines(),
+        (ScriptLines{{"CGFControl.cpp", "CGFControl::Parse", ScriptDriver::kSectionRunsTooDeep}}));
+}
+
+// A page shown by a section runs its Load section, which starts a chain of its own: when that
+// section runs itself, its chain ends, and the section that showed the page goes on.
+TEST_F(ScriptFnctsTest, AChainThatALoadSectionStartsEndsThereAndTheSectionAroundItGoesOn) {
+    UseScript(
+        "[Page1.Load]\nn = n + 1;\nr = RunSection(\"Page1.Load\");\n"
+        "r = RunSection(\"Page1.Load\");\nafter = 1;\n",
+        {});
+    std::vector<std::unique_ptr<ControlData>> owned;
+    owned.push_back(std::make_unique<WindowData>());
+    auto* data = static_cast<WindowData*>(owned.back().get());
+    data->SetWindowName("Page1");
+    App().AdoptControlData(std::move(owned));
+    auto* page = new ChildWindow(page_, data, &App(), wxPoint(0, 0), wxSize(200, 150));
+    page->Hide();
+    page->SetId(Register("Page1"));
+    Add(page);
+    Run("n = 0; after = 0; s = WindowShow(\"Page1\", \"true\"); outer = 1;");
+    EXPECT_TRUE(page->IsShown());
+    EXPECT_EQ(Number("n"), ScriptDriver::kMaxSectionRuns - 1);
+    EXPECT_EQ(Number("after"), 0);
+    EXPECT_EQ(Number("s"), 0);
+    EXPECT_EQ(Number("outer"), 1);
+    EXPECT_EQ(
+        TakeLines(),
+        (ScriptLines{{"CGFControl.cpp", "CGFControl::Parse", ScriptDriver::kSectionRunsTooDeep}}));
 }
 
 // ---- Outputs ----

@@ -221,12 +221,7 @@ int TreeCheckItem(FunctionCall& call) {
         const bool check = Is(call.Arg(2), "true");
         const bool recursive = call.Count() >= 4 && Is(call.Arg(3), "recursive");
         const bool ignoreDisabled = call.Count() == 5 && Is(call.Arg(4), "ignoreDisabled");
-        if (recursive) {
-            TreeActions::CheckTreeBranch(tree, item, check, true, ignoreDisabled);
-        } else if (item != tree.GetRootItem()) {
-            // One item, its children and parents following.
-            tree.CheckItem(item, check, true, ignoreDisabled);
-        }
+        TreeActions::CheckTreeBranch(tree, item, check, recursive, ignoreDisabled);
     });
 }
 

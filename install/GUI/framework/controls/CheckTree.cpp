@@ -381,8 +381,13 @@ wxTreeItemId CheckTree::FindItemByPath(CStdStr& path, bool forAdd) {
         path = walked;
         return current;
     }
-    if (!forAdd && stopped == parts.size()) {
-        return current;
+    if (stopped == parts.size()) {
+        if (!forAdd) {
+            return current;
+        }
+        // A path that exists is added to under the node of that key.
+        path = walked;
+        return findByKey(walked);
     }
     // The rest of the path as written.
     CStdStr full = walked;
@@ -697,11 +702,11 @@ void CheckTree::ReparentItem(const wxTreeItemId& item, const wxTreeItemId& newPa
     const CStdStr newPath = parentPath.empty() || parentPath == rootName_
                                 ? data->GetName()
                                 : parentPath + "." + data->GetName();
-    const wxTreeItemId node = AddItem(newPath, FromWxString(GetItemText(item)),
-                                      data->GetWindowName(), true, false, false);
-    if (!node.IsOk()) {
-        return;
-    }
+    // NOTE: added under the new parent itself, not where the new path leads: with a node of that
+    // path there already (the node itself, moved under its own parent), the path leads to it, and
+    // the moved branch would go with it.
+    const wxTreeItemId node =
+        addUnder(newParent, newPath, FromWxString(GetItemText(item)), data->GetWindowName());
     // The moved node keeps its template and text value: the new node's were made from the shown
     // text and would lose them.
     auto moved = std::make_unique<TreeData>(*data);

@@ -123,9 +123,11 @@ class CheckTree : public wxTreeCtrl {
     wxTreeItemId FindItemByPath(const CStdStr& path);
     // For adding: the parent that a new node of the path goes under, with the path rewritten (a
     // "#" in the last component becomes the number of the parent's children, the new node's
-    // number). When the walk does not end at the last component, the node whose key is the
-    // rewritten path without its last component (the root for none), ignoring case, so that a
-    // path that exists already gives its node's parent.
+    // number). When the walk finds the whole path, the first node whose key is that path (the
+    // node found, unless a node moved with its key comes first), so that an add of a path that
+    // exists puts the new node under it. When the walk stops before the last component, the node
+    // whose key is the rewritten path without its last component (the root for none); keys
+    // compare ignoring case.
     wxTreeItemId FindItemByPath(CStdStr& path, bool forAdd);
     // Depth-first from start: the first node whose name is the name (case-sensitive), with out
     // the node; else, on the way, a hidden copy (of a node's own hidden list) of that name, with
@@ -139,12 +141,12 @@ class CheckTree : public wxTreeCtrl {
     // into its parent's hidden list. Nothing without the node's and its parent's data; a child
     // without data is deleted with the node.
     void HideItem(const wxTreeItemId& item, bool mark);
-    // Moves the node and its subtree under the new parent: a new node of the new parent's path
-    // and the node's name (the name alone under the root), showing the node's text and
-    // kUnchecked, takes the node's data with the new key and level (with keepKey the old key,
-    // and the old parent's name as virtual parent); each child follows, then the old node is
-    // deleted. Nothing without both nodes' data, for a new parent inside the node's subtree, and
-    // when the new node cannot be added.
+    // Moves the node and its subtree under the new parent: a new last child of the new parent,
+    // keyed by the new parent's path and the node's name (the name alone under the root),
+    // showing the node's text and kUnchecked, takes the node's data with the new key and level
+    // (with keepKey the old key, and the old parent's name as virtual parent); each child follows
+    // under the new node, then the old node is deleted. Nothing without both nodes' data and for
+    // a new parent inside the node's subtree.
     void ReparentItem(const wxTreeItemId& item, const wxTreeItemId& newParent, bool keepKey);
 
     // The user's click on the node's check box: unchecked or partly checked nodes get checked,

@@ -216,14 +216,16 @@ TEST_F(CheckTreeTest, PathsAreFoundByNamesThenByKeys) {
     EXPECT_EQ(tree_->GetTreeData(page)->GetKey(), "Drivers.Fax.Page");
 }
 
-TEST_F(CheckTreeTest, AddingAPathThatExistsAddsASibling) {
+TEST_F(CheckTreeTest, AddingAPathThatExistsAddsUnderTheNodeOfThatKey) {
     Add("P");
     const wxTreeItemId first = Add("P.A");
     const wxTreeItemId second = Add("P.A");
     ASSERT_TRUE(second.IsOk());
     EXPECT_NE(second, first);
-    EXPECT_EQ(tree_->GetItemParent(second), Find("P"));
+    EXPECT_EQ(tree_->GetItemParent(second), first);
     EXPECT_EQ(tree_->GetTreeData(second)->GetKey(), "P.A");
+    EXPECT_EQ(tree_->GetItemPath(second), "P.A.A");
+    EXPECT_EQ(Find("P.A"), first);
 }
 
 TEST_F(CheckTreeTest, FindItemDataFindsVisibleNodesAndHiddenCopies) {
@@ -459,6 +461,30 @@ TEST_F(CheckTreeTest, APhysicalMoveRebuildsTheBranchUnderTheNewParent) {
     // Never into its own subtree.
     tree_->ReparentItem(Find("New"), moved, false);
     EXPECT_EQ(Find("New.Disk"), moved);
+}
+
+// A node of the same name under the new parent (the node itself, moved under its own parent)
+// does not take the moved node's branch.
+TEST_F(CheckTreeTest, AMovedBranchStaysWithItsNodeBesideANodeOfTheSameName) {
+    Add("P");
+    Add("P.A");
+    Add("P.A.X");
+    Add("P.B");
+    tree_->ReparentItem(Find("P.A"), Find("P"), false);
+    const wxTreeItemId moved = tree_->GetLastChild(Find("P"));
+    EXPECT_EQ(tree_->GetTreeData(moved)->GetKey(), "P.A");
+    EXPECT_EQ(tree_->GetChildrenCount(Find("P"), true), 3u);
+    EXPECT_EQ(tree_->GetChildrenCount(moved, false), 1u);
+    EXPECT_EQ(Find("P.A.X"), tree_->GetLastChild(moved));
+
+    Add("Q");
+    const wxTreeItemId other = Add("Q.A");
+    tree_->ReparentItem(moved, Find("Q"), false);
+    EXPECT_EQ(tree_->GetChildrenCount(other, false), 0u);
+    const wxTreeItemId again = tree_->GetLastChild(Find("Q"));
+    EXPECT_NE(again, other);
+    ASSERT_EQ(tree_->GetChildrenCount(again, false), 1u);
+    EXPECT_EQ(tree_->GetTreeData(tree_->GetLastChild(again))->GetKey(), "Q.A.X");
 }
 
 }  // namespace

@@ -39,6 +39,19 @@ bool SplitterWindow::SplitVertically(wxWindow* window1, wxWindow* window2, int s
                     : wxSplitterWindow::SplitVertically(window1, window2, sashPosition);
 }
 
+void SplitterWindow::RemovePane(wxWindow* window) {
+    if (window == nullptr || (window != m_windowOne && window != m_windowTwo)) {
+        return;
+    }
+    if (IsSplit()) {
+        Unsplit(window);
+        return;
+    }
+    // The toolkit has no call that empties a splitter holding one window.
+    m_windowOne = nullptr;
+    window->Hide();
+}
+
 wxWindow* SplitterWindow::GetFirstPane(bool fallBack) const {
     if (!IsMirrored()) {
         return GetWindow1();

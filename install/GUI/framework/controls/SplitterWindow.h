@@ -38,4 +38,9 @@ class SplitterWindow : public wxSplitterWindow {
 
     // Whether the splitter is mirrored now (see above).
     bool IsMirrored() const;
+
+    // Takes the window out of its pane, hidden: a split splitter keeps its other pane as its
+    // only window, one that is not split is left without a window. Nothing for a window that is
+    // no pane of the splitter.
+    void RemovePane(wxWindow* window);
 };

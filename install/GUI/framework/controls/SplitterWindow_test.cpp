@@ -95,6 +95,28 @@ TEST_F(SplitterWindowTest, ItTakesTheFocusWhenShownEnabledAndAChildTakesIt) {
     EXPECT_FALSE(splitter->AcceptsFocus());
 }
 
+TEST_F(SplitterWindowTest, ARemovedPaneHidesAndLeavesTheOtherAlone) {
+    UseLanguage("he");
+    ASSERT_TRUE(splitter_->SplitVertically(a_, b_, 200));
+    // A child that is no pane changes nothing.
+    auto* other = new wxPanel(splitter_);
+    splitter_->RemovePane(other);
+    EXPECT_TRUE(splitter_->IsSplit());
+    EXPECT_TRUE(other->IsShown());
+
+    splitter_->RemovePane(a_);
+    EXPECT_FALSE(splitter_->IsSplit());
+    EXPECT_EQ(splitter_->GetWindow1(), b_);
+    EXPECT_FALSE(a_->IsShown());
+    splitter_->RemovePane(b_);
+    EXPECT_EQ(splitter_->GetWindow1(), nullptr);
+    EXPECT_FALSE(b_->IsShown());
+    // The panels stay the splitter's children, and go with it.
+    const wxWeakRef<wxPanel> a(a_);
+    splitter_->Destroy();
+    EXPECT_FALSE(a);
+}
+
 TEST_F(SplitterWindowTest, DestroyingItUnregistersItselfAndDestroysAndUnregistersItsPanes) {
     UseLanguage("he");
     const int splitterId = WindowRegistry::Register("mainSplitter");

@@ -1,5 +1,6 @@
 #include "framework/scripts/ScriptBlock.h"
 
+#include "cgf/ScriptDriver.h"
 #include "core/DebugLog.h"
 #include "platform/AsciiText.h"
 
@@ -31,6 +32,7 @@ ScriptBlock::ScriptBlock(const ScriptSection* section, int startIndex, bool* reb
                          ScriptVariables* variables, const ComponentMap* components)
     : section_(section),
       startIndex_(startIndex),
+      depth_(0),
       rebootFlag_(rebootFlag),
       variables_(variables),
       components_(components),
@@ -39,6 +41,7 @@ ScriptBlock::ScriptBlock(const ScriptSection* section, int startIndex, bool* reb
 ScriptBlock::ScriptBlock(ScriptBlock& outer, int startIndex)
     : section_(outer.section_),
       startIndex_(startIndex),
+      depth_(outer.depth_ + 1),
       rebootFlag_(outer.rebootFlag_),
       variables_(outer.variables_),
       components_(outer.components_),
@@ -135,8 +138,16 @@ int ScriptBlock::Parse() {
         }
         std::vector<Statement>& statements = alternatives_.back().statements;
         if (!tokens.empty() && IsKeyword(tokens[0], "if")) {
+            if (depth_ == ScriptDriver::kMaxNesting) {
+                GetDebugLog() << "ScriptBlock::Parse: " << ScriptDriver::kNestingTooDeep
+                              << std::endl;
+                return kNestedTooDeep;
+            }
             std::unique_ptr<ScriptBlock> nested(new ScriptBlock(*this, index));
             index = nested->Parse();
+            if (index == kNestedTooDeep) {
+                return kNestedTooDeep;
+            }
             statements.push_back({CStdStr(), std::move(nested)});
             continue;
         }

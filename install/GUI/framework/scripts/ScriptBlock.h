@@ -23,8 +23,10 @@
 // Messages go to the debug log, one line each: "ScriptBlock::Parse: Failure parsing statement: "
 // and the line for an action that cannot be rewritten and for an "if" or "} else if" without a
 // condition (which counts as false); "ScriptBlock::Parse: Invalid main section. Parsing failed
-// miserably." for a block without a section. A "}" at the top level of a section ends the
-// section's parse; a chain without its closing "}" ends with the section.
+// miserably." for a block without a section; "ScriptBlock::Parse: Section nested deeper than 1000
+// levels; it is not run." for a section whose chains nest deeper than ScriptDriver::kMaxNesting,
+// which then gives no lines. A "}" at the top level of a section ends the section's parse; a
+// chain without its closing "}" ends with the section.
 //
 // The conditions (evalCondition) are the named tests of ScriptConditions.cpp. A block shares the
 // application's reboot flag, variables and component map, none of them owned; an application
@@ -67,6 +69,9 @@ class ScriptBlock {
     // The component-map entry of the product.
     static constexpr const char* kProductEntry = "PRODUCT";
 
+    // What Parse gives for a section whose chains nest too deep.
+    static constexpr int kNestedTooDeep = -2;
+
     // A block of the section (not owned) starting at the line of the index, -1 for the whole
     // section. rebootFlag, variables and components may be null; the block only uses them.
     ScriptBlock(const ScriptSection* section, int startIndex, bool* rebootFlag,
@@ -76,7 +81,9 @@ class ScriptBlock {
     ScriptBlock& operator=(const ScriptBlock&) = delete;
 
     // Reads the block's branches. The index of the line where the block ended (its closing "}",
-    // or the number of lines when the section ended first); -1, logged, without a section.
+    // or the number of lines when the section ended first); -1, logged, without a section;
+    // kNestedTooDeep, logged, when a chain nests deeper than ScriptDriver::kMaxNesting levels
+    // (the section's own block counts none).
     int Parse();
     // Appends the lines of the first branch without a condition or whose condition holds, each
     // in the comma form, nested chains resolved the same way; the number of lines appended (0
@@ -142,6 +149,8 @@ class ScriptBlock {
 
     const ScriptSection* section_;
     int startIndex_;
+    // The chains this block is nested in; 0 for the section's block.
+    int depth_;
     bool* rebootFlag_;
     ScriptVariables* variables_;
     const ComponentMap* components_;

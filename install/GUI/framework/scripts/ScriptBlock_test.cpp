@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cgf/ScriptDriver.h"
 #include "framework/base/testsupport/GuiTest.h"
 
 namespace {
@@ -195,6 +196,41 @@ TEST_F(ScriptBlockTest, ABlockWithoutASectionFails) {
     EXPECT_EQ(TakeLog(),
               std::vector<std::string>{
                   "ScriptBlock::Parse: Invalid main section. Parsing failed miserably."});
+}
+
+// The lines of a section whose only action stands inside that many chains, each in the one
+// before.
+Lines NestedChains(int chains) {
+    Lines lines;
+    for (int i = 0; i < chains; ++i) {
+        lines.push_back("if true()");
+        lines.push_back("{");
+    }
+    lines.push_back("X()");
+    lines.insert(lines.end(), chains, "}");
+    return lines;
+}
+
+TEST_F(ScriptBlockTest, ChainsNestedDeeperThan1000LevelsAreNotRead) {
+    ScriptSection section;
+    section.lines = NestedChains(ScriptDriver::kMaxNesting);
+    ScriptBlock deepest(&section, -1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(deepest.Parse(), static_cast<int>(section.lines.size()));
+    Lines lines;
+    EXPECT_EQ(deepest.GetLines(lines), 1);
+    EXPECT_TRUE(TakeLog().empty());
+
+    for (const int chains : {ScriptDriver::kMaxNesting + 1, 100000}) {
+        section.lines = NestedChains(chains);
+        ScriptBlock block(&section, -1, nullptr, nullptr, nullptr);
+        EXPECT_EQ(block.Parse(), ScriptBlock::kNestedTooDeep) << chains;
+        lines.clear();
+        EXPECT_EQ(block.GetLines(lines), 0) << chains;
+        EXPECT_EQ(TakeLog(),
+                  std::vector<std::string>{
+                      "ScriptBlock::Parse: Section nested deeper than 1000 levels; it is not run."})
+            << chains;
+    }
 }
 
 }  // namespace

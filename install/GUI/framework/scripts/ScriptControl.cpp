@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 #include "core/DebugLog.h"
+#include "core/DebugLogger.h"
 #include "core/FileOp.h"
 #include "core/PathObject.h"
 #include "core/SystemPath.h"
@@ -33,9 +35,13 @@ struct ControlState {
     ScriptExtension* extension = nullptr;
     ScriptDriver* driver = nullptr;
     int version = 0;
+    // The script file's full path, and its sections.
+    CStdStr path;
     ScriptFile file;
     std::vector<CStdStr> currentLines;
     std::vector<CStdStr> controlNames;
+    // Line-based: the RunScript calls running, each inside the one before.
+    int runDepth = 0;
 };
 
 ControlState& State() {
@@ -115,78 +121,10 @@ class ControlScripts final : public WindowScripts {
     bool RunScript(wxWindow* window) override { return ScriptControl::RunScript(window); }
 };
 
-}  // namespace
-
-bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
-                               const CStdStr& fileName, ScriptDriver* driver,
-                               const std::map<CStdStr, CStdStr>& variables) {
+// Runs the lines of a line-based script for the window (see RunScript); false when Break, or a
+// run that Break or the nesting ended, ended them.
+bool RunLines(wxWindow* window, const std::vector<CStdStr>& lines) {
     ControlState& state = State();
-    state.application = application;
-    state.extension = extension;
-    state.driver = driver;
-    static ControlScripts scripts;
-    WindowScripts::Set(&scripts);
-
-    const CStdStr path = ScriptPath(fileName);
-    if (!FileOp::FileExists(PathObject(path))) {
-        GetDebugLog() << "ScriptControl::Initialize: Script file does not exist:" << path
-                      << std::endl;
-        return false;
-    }
-    state.file.Clear();
-    if (!state.file.Load(path)) {
-        return false;
-    }
-    state.version = 0;
-    CStdStr value;
-    if (state.file.GetValue("Version", "ScriptVersion", value)) {
-        state.version = VersionOf(value);
-    }
-    if (state.version > 0 && driver != nullptr) {
-        driver->Initialize(variables);
-        driver->SetReferenceResolver(&CellReference::Resolve);
-        driver->SetInitialized(true);
-    }
-    return true;
-}
-
-bool ScriptControl::parseSection(const CStdStr& name, bool keep) {
-    ControlState& state = State();
-    const ScriptSection* section = state.file.FindSection(name);
-    if (section == nullptr) {
-        return false;
-    }
-    if (state.version <= 0) {
-        const std::unique_ptr<ScriptBlock> block = CreateBlock(*section);
-        if (block->Parse() == -1) {
-            GetDebugLog() << "ScriptControl::parseSection: Block parsing failed." << std::endl;
-            return false;
-        }
-        // NOTE: a condition may run a section of its own (a question's window events) while the
-        // block chooses its lines; those lines go in front of this section's.
-        std::vector<CStdStr> chosen;
-        block->GetLines(chosen);
-        state.currentLines.insert(state.currentLines.end(), chosen.begin(), chosen.end());
-        return true;
-    }
-    state.currentLines = section->lines;
-    if (!state.currentLines.empty() && state.driver != nullptr) {
-        LoadControlNames();
-        // The driver gets a copy: a section run from inside this one refills the current lines.
-        const std::vector<CStdStr> lines = state.currentLines;
-        state.driver->Parse(lines, keep);
-    }
-    return false;
-}
-
-bool ScriptControl::RunScript(wxWindow* window) {
-    ControlState& state = State();
-    if (state.version > 0) {
-        return true;
-    }
-    // Sections that the actions run collect into an empty list, run by their own RunScript.
-    std::vector<CStdStr> lines;
-    lines.swap(state.currentLines);
     std::vector<CStdStr> tokens;
     for (const CStdStr& line : lines) {
         Tokenizer(line.c_str(), ',', 0).GetAllTokens(tokens);
@@ -214,6 +152,147 @@ bool ScriptControl::RunScript(wxWindow* window) {
         }
     }
     return true;
+}
+
+// Whether the other window is the window or lies below it.
+bool Holds(const wxWindow& window, const wxWindow* other) {
+    for (; other != nullptr; other = other->GetParent()) {
+        if (other == &window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the move of the window (of the name) into the place must be refused, logged: the
+// place is the window itself or lies below it, where the window cannot be its own parent.
+bool RefusedMove(const wxWindow& window, const wxWindow& place, const CStdStr& name,
+                 const CStdStr& placeName) {
+    if (!Holds(window, &place)) {
+        return false;
+    }
+    GetDebugLog() << "ScriptControl::ChangeWindow: Window cannot move into itself or a window "
+                     "inside it: "
+                  << name << " into " << placeName << std::endl;
+    return true;
+}
+
+// Takes the window out of the pane of the splitter that holds it, unless that splitter is the one
+// it stays in, so that no splitter keeps a pane that lives elsewhere.
+void LeavePane(wxWindow& window, const wxWindow* staysIn) {
+    auto* holder = dynamic_cast<SplitterWindow*>(window.GetParent());
+    if (holder != nullptr && holder != staysIn) {
+        holder->RemovePane(&window);
+    }
+}
+
+// parseSection, for a run that starts a chain of section runs (an event's, a Load section's) or
+// one that RunSection starts.
+bool ParseSection(const CStdStr& name, bool keep, bool startsChain) {
+    ControlState& state = State();
+    const ScriptSection* section = state.file.FindSection(name);
+    if (section == nullptr) {
+        return false;
+    }
+    if (state.version <= 0) {
+        const std::unique_ptr<ScriptBlock> block = ScriptControl::CreateBlock(*section);
+        const int end = block->Parse();
+        if (end == ScriptBlock::kNestedTooDeep) {
+            return false;
+        }
+        if (end == -1) {
+            GetDebugLog() << "ScriptControl::parseSection: Block parsing failed." << std::endl;
+            return false;
+        }
+        // NOTE: a condition may run a section of its own (a question's window events) while the
+        // block chooses its lines; those lines go in front of this section's.
+        std::vector<CStdStr> chosen;
+        block->GetLines(chosen);
+        state.currentLines.insert(state.currentLines.end(), chosen.begin(), chosen.end());
+        return true;
+    }
+    state.currentLines = section->lines;
+    if (!state.currentLines.empty() && state.driver != nullptr) {
+        ScriptControl::LoadControlNames();
+        // The driver gets a copy: a section run from inside this one refills the current lines.
+        const std::vector<CStdStr> lines = state.currentLines;
+        if (startsChain) {
+            state.driver->StartChain();
+        }
+        // NOTE: the script log may be off; a script that does not parse is named all the same.
+        if (const std::optional<ScriptDriver::ParseFault> fault =
+                state.driver->Parse(lines, keep)) {
+            GetDebugLog() << "ScriptControl::parseSection: The script does not parse: "
+                          << state.path << ", line " << section->lineNumbers[fault->line]
+                          << ", section " << section->name << ": " << fault->message << std::endl;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
+                               const CStdStr& fileName, ScriptDriver* driver,
+                               const std::map<CStdStr, CStdStr>& variables) {
+    ControlState& state = State();
+    state.application = application;
+    state.extension = extension;
+    state.driver = driver;
+    static ControlScripts scripts;
+    WindowScripts::Set(&scripts);
+
+    const CStdStr path = ScriptPath(fileName);
+    if (!FileOp::FileExists(PathObject(path))) {
+        GetDebugLog() << "ScriptControl::Initialize: Script file does not exist:" << path
+                      << std::endl;
+        return false;
+    }
+    state.file.Clear();
+    state.path = path;
+    if (!state.file.Load(path)) {
+        return false;
+    }
+    state.version = 0;
+    CStdStr value;
+    if (state.file.GetValue("Version", "ScriptVersion", value)) {
+        state.version = VersionOf(value);
+    }
+    if (state.version > 0 && driver != nullptr) {
+        driver->Initialize(variables);
+        driver->SetReferenceResolver(&CellReference::Resolve);
+        driver->SetInitialized(true);
+    }
+    return true;
+}
+
+bool ScriptControl::parseSection(const CStdStr& name, bool keep) {
+    return ParseSection(name, keep, false);
+}
+
+bool ScriptControl::RunScript(wxWindow* window) {
+    ControlState& state = State();
+    if (state.version > 0) {
+        return true;
+    }
+    // Sections that the actions run collect into an empty list, run by their own RunScript.
+    std::vector<CStdStr> lines;
+    lines.swap(state.currentLines);
+    if (lines.empty()) {
+        return true;
+    }
+    // NOTE: a refused run gives false, which ends the RunSection that asked for it, and so on
+    // back to the run that an event or a Load section started: the rest of the chain.
+    if (state.runDepth >= ScriptDriver::kMaxSectionRuns) {
+        DebugLogger& log = GetDebugLogger();
+        log.SetSource(__LINE__, __FILE__, "ScriptControl::RunScript");
+        log.LogMessage(0, "%s", ScriptDriver::kSectionRunsTooDeep);
+        return false;
+    }
+    ++state.runDepth;
+    const bool ran = RunLines(window, lines);
+    --state.runDepth;
+    return ran;
 }
 
 bool ScriptControl::ResolveScriptString(const CStdStr& input, CStdStr& output) {
@@ -244,7 +323,7 @@ int ScriptControl::LoadControlNames() {
 
 bool ScriptControl::RunControlEvent(const CStdStr& window, const CStdStr& control,
                                     const CStdStr& event) {
-    return parseSection(window + "." + control + "." + event, false);
+    return ParseSection(window + "." + control + "." + event, false, true);
 }
 
 bool ScriptControl::RunInit(const CStdStr& window) {
@@ -253,22 +332,22 @@ bool ScriptControl::RunInit(const CStdStr& window) {
     }
     const bool application =
         platform::EqualIgnoringCase(window, "App") || platform::EqualIgnoringCase(window, "Main");
-    return parseSection(window + ".Init", !application);
+    return ParseSection(window + ".Init", !application, true);
 }
 
 bool ScriptControl::RunLoad(const CStdStr& window) {
-    return !window.empty() && parseSection(window + ".Load", true);
+    return !window.empty() && ParseSection(window + ".Load", true, true);
 }
 
 bool ScriptControl::RunClose(const CStdStr& window) {
     if (window.empty()) {
         return false;
     }
-    return parseSection(window + ".Close", false) || parseSection("Main.Close", false);
+    return ParseSection(window + ".Close", false, true) || ParseSection("Main.Close", false, true);
 }
 
 bool ScriptControl::RunEnableControls(const CStdStr& window) {
-    return !window.empty() && parseSection(window + ".EnableControls", true);
+    return !window.empty() && ParseSection(window + ".EnableControls", true, true);
 }
 
 void ScriptControl::ChangeWindow(wxWindow* runner, const CStdStr& name, const CStdStr& place,
@@ -286,12 +365,14 @@ void ScriptControl::ChangeWindow(wxWindow* runner, const CStdStr& name, const CS
     const size_t dot = place.find('.');
     if (dot == CStdStr::npos) {
         wxWindow* other = WindowRegistry::FindWindow(place);
-        if (window != nullptr && other != nullptr) {
-            other->Hide();
-            window->SetClientSize(other->GetSize());
-            window->Reparent(other->GetParent());
-            window->Show();
+        if (window == nullptr || other == nullptr || RefusedMove(*window, *other, name, place)) {
+            return;
         }
+        LeavePane(*window, other->GetParent());
+        other->Hide();
+        window->SetClientSize(other->GetSize());
+        window->Reparent(other->GetParent());
+        window->Show();
         return;
     }
     auto* splitter =
@@ -307,15 +388,26 @@ void ScriptControl::ChangeWindow(wxWindow* runner, const CStdStr& name, const CS
     if (!first && !second) {
         return;
     }
+    if (RefusedMove(*window, *splitter, name, place)) {
+        return;
+    }
     // The pane the window goes to.
     wxWindow* before = splitter->GetPane(first);
+    // Decided before the window leaves a pane: a window that moves from one pane to the other
+    // takes the place of the other pane's window, and the splitter holds it alone.
+    const bool initialise = first && splitter->GetWindow1() == nullptr;
+    const bool split = second && !splitter->IsSplit();
+    const bool fromOtherPane =
+        splitter->IsSplit() && before != window &&
+        (splitter->GetWindow1() == window || splitter->GetWindow2() == window);
+    LeavePane(*window, fromOtherPane ? nullptr : splitter);
     window->Reparent(splitter);
-    if (first && splitter->GetWindow1() == nullptr) {
+    if (initialise) {
         // The toolkit's Initialize forgets the sash position; it stays for a later split.
         const int sash = splitter->GetSashPosition();
         splitter->Initialize(window);
         splitter->SetSashPosition(sash, true);
-    } else if (second && !splitter->IsSplit()) {
+    } else if (split) {
         wxWindow* only = splitter->GetWindow1();
         if (only == nullptr) {
             // Nothing to split with: the window becomes the splitter's only one.
@@ -365,7 +457,9 @@ void ScriptControl::ResetForTests() {
     state.extension = nullptr;
     state.driver = nullptr;
     state.version = 0;
+    state.path.clear();
     state.file.Clear();
     state.currentLines.clear();
     state.controlNames.clear();
+    state.runDepth = 0;
 }

@@ -9,7 +9,11 @@
 // any section (parseSection); section names are matched ignoring case.
 //
 // CGF: the section's lines go to the driver, which scans, parses and runs them; the first section
-// with lines hands the driver the control names of the templates once (LoadControlNames).
+// with lines hands the driver the control names of the templates once (LoadControlNames). The
+// driver's messages go to the script log, which may be switched off; a section that does not
+// parse is named in the debug log all the same, at the file's line where its first fault is:
+//   ScriptControl::parseSection: The script does not parse: <path>, line <n>, section <name>:
+//   <the driver's message>   (one line)
 // parseSection reports false for a CGF section also after it ran, so RunClose runs both the
 // window's Close section and Main.Close, and a frame always goes on to the application's cancel
 // confirmation.
@@ -67,11 +71,18 @@ class ScriptControl {
     // Runs the section of the name (see the top of this file). False when the script has no
     // such section, and for every CGF section. keep: the driver keeps what it needs of the
     // sections still running (see ScriptDriver::Parse). A line-based section whose block fails
-    // to parse logs "ScriptControl::parseSection: Block parsing failed." and gives false.
+    // to parse logs "ScriptControl::parseSection: Block parsing failed." and gives false; one
+    // nested too deep gives false with the block's own line.
     static bool parseSection(const CStdStr& name, bool keep);
     // Runs and consumes the collected lines of a line-based script for the window (may be null):
     // true when every line ran or the extension ended the run, false when Break did. Lines that
     // the actions collect meanwhile wait for the next run. True at once for CGF.
+    // A run started while ScriptDriver::kMaxSectionRuns runs run, each inside the one before (a
+    // section that runs itself through RunSection, or through the window events its actions
+    // raise), is refused with one category-0 line of the script log and gives false, which ends
+    // the run of the RunSection that asked for it, and so on back to the run of the chain's first
+    // section, the one that an event or a Load section started, which gives false too. So a
+    // section that runs itself twice runs 200 times in all, not 2^200.
     static bool RunScript(wxWindow* window);
 
     // The extension's resolution of a script argument; false, the output untouched, without an
@@ -87,8 +98,9 @@ class ScriptControl {
     // every later call, which hands nothing.
     static int LoadControlNames();
 
-    // The event runners; each returns the result of the last parseSection it makes. All but
-    // RunControlEvent return false at once for an empty window name.
+    // The event runners; each returns the result of the last parseSection it makes, and each
+    // section run so starts a chain of section runs for the driver (ScriptDriver::StartChain).
+    // All but RunControlEvent return false at once for an empty window name.
     // "<window>.<control>.<event>", keep off.
     static bool RunControlEvent(const CStdStr& window, const CStdStr& control,
                                 const CStdStr& event);
@@ -113,9 +125,15 @@ class ScriptControl {
     //   not split splits with it as second pane (vertically when its mode is vertical) at its sash
     //   position, an empty one takes it as its only window; else it takes the place of the second
     //   pane (GetSecondPane), which hides.
-    // Nothing happens when a window or the splitter is missing, or for another pane word. With
-    // capture, the pane window that was in the place before (even the window itself) is
-    // remembered in the application's window history as "<its registered name>,<place>".
+    // A window that moves from one pane of the splitter to the other takes the place of the
+    // other pane's window, which hides, and the splitter holds it alone; a window that leaves a
+    // pane of another splitter is taken out of that one (SplitterWindow::RemovePane).
+    // Nothing happens when a window or the splitter is missing, or for another pane word; a move
+    // into the window itself or a window inside it (its own splitter, the window whose place it
+    // would take) is refused with the log line "ScriptControl::ChangeWindow: Window cannot move
+    // into itself or a window inside it: <window> into <place>". With capture, the pane window
+    // that was in the place before (even the window itself) is remembered in the application's
+    // window history as "<its registered name>,<place>".
     static void ChangeWindow(wxWindow* runner, const CStdStr& window, const CStdStr& place,
                              bool capture);
 

@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -12,8 +13,11 @@
 #include <vector>
 
 #include "cgf/CGFControl.h"
+#include "cgf/testsupport/CGFScriptTestSupport.h"
+#include "core/DebugLogger.h"
 #include "core/NlsFile.h"
 #include "core/SystemPath.h"
+#include "core/testsupport/RegistryTestSupport.h"
 #include "framework/base/testsupport/GuiTest.h"
 #include "framework/controldata/WindowData.h"
 #include "framework/controls/SplitterWindow.h"
@@ -21,7 +25,9 @@
 #include "framework/scripts/LineTreeHooks.h"
 #include "framework/scripts/testsupport/ScriptTest.h"
 #include "framework/windows/BaseApp.h"
+#include "framework/windows/ChildWindow.h"
 #include "platform/Clock.h"
+#include "platform/Registry.h"
 #include "platform/SystemFolders.h"
 
 namespace {
@@ -158,6 +164,19 @@ TEST_F(ScriptControlTest, WindowRunnersRunTheirSectionWithTheirKeepFlag) {
     }
 }
 
+// The sections that events and pages run start chains of section runs; RunSection's do not.
+TEST_F(ScriptControlTest, WindowRunnersStartChainsAndParseSectionDoesNot) {
+    ASSERT_TRUE(UseScript(std::string(kCgf) + "[Main.Load]\nx = 1;\n[Other]\ny = 1;\n"));
+    EXPECT_FALSE(ScriptControl::parseSection("Other", true));
+    EXPECT_EQ(driver_.chainStarts, 0);
+    EXPECT_FALSE(ScriptControl::RunLoad("Main"));
+    EXPECT_EQ(driver_.chainStarts, 1);
+    // No section, no parse: nothing is marked.
+    EXPECT_FALSE(ScriptControl::RunControlEvent("Main", "Next", "ButtonClick"));
+    EXPECT_EQ(driver_.chainStarts, 1);
+    EXPECT_EQ(driver_.parsed.size(), 2u);
+}
+
 TEST_F(ScriptControlTest, WindowRunnersGivenNoWindowLookNothingUp) {
     ASSERT_TRUE(UseScript(std::string(kCgf) +
                           "[.Init]\na;\n[.Load]\nb;\n[.Close]\nc;\n[.EnableControls]\nd;\n"
@@ -290,6 +309,69 @@ TEST_F(LineScriptTest, ABreakInASectionRunByRunSectionEndsTheOuterRun) {
     EXPECT_TRUE(Run("Quiet"));
     EXPECT_EQ(extension_.offered,
               (std::vector<CStdStr>{"RunSection|Missing", "RUNSECTION|Inner|extra", "Y"}));
+}
+
+// A section that runs itself twice: 200 runs, one category-0 line, and every run of the chain
+// ends there, the first with false.
+TEST_F(LineScriptTest, ASectionRunNestedDeeperThan200RunsEndsTheWholeChain) {
+    const char logOn[4] = {1, 0, 0, 0};
+    registrytest::SetValue("SOFTWARE\\Quill", "Log", platform::kRegDword,
+                           std::string_view(logOn, 4));
+    DebugLogger::ResetForTests();
+    ASSERT_TRUE(
+        UseLineScript("[Self]\nX()\nRunSection(Self)\nRunSection(Self)\nY()\n"
+                      "[Other]\nX()\n"));
+    extension_.answers = {{"X", 1}, {"Y", 1}};
+    EXPECT_FALSE(Run("Self"));
+    EXPECT_EQ(std::count(extension_.offered.begin(), extension_.offered.end(), "X"),
+              ScriptDriver::kMaxSectionRuns);
+    EXPECT_EQ(std::count(extension_.offered.begin(), extension_.offered.end(), "Y"), 0);
+    EXPECT_EQ(cgftest::ScriptMessages(TakeLog()),
+              std::vector<std::string>{ScriptDriver::kSectionRunsTooDeep});
+    EXPECT_TRUE(ScriptControl::GetCurrentLines().empty());
+    // The next run runs as usual.
+    extension_.offered.clear();
+    EXPECT_TRUE(Run("Other"));
+    EXPECT_EQ(extension_.offered, std::vector<CStdStr>{"X"});
+}
+
+TEST_F(LineScriptTest, ASectionNestedTooDeepIsRefusedWithOneLine) {
+    std::string opening;
+    std::string closing;
+    for (int i = 0; i < 100000; ++i) {
+        opening += "if true()\n{\n";
+        closing += "}\n";
+    }
+    const std::string deep = opening + "X()\n" + closing;
+    ASSERT_TRUE(UseLineScript("[Deep]\n" + deep));
+    EXPECT_FALSE(ScriptControl::parseSection("Deep", false));
+    EXPECT_TRUE(ScriptControl::GetCurrentLines().empty());
+    EXPECT_EQ(TakeLog(),
+              std::vector<std::string>{
+                  "ScriptBlock::Parse: Section nested deeper than 1000 levels; it is not run."});
+}
+
+// The Load section of a page shown by a run starts a chain of its own: when it runs itself, its
+// chain ends, and the run that showed the page goes on.
+TEST_F(LineScriptTest, AChainThatALoadSectionStartsEndsThereAndTheRunAroundItGoesOn) {
+    ASSERT_TRUE(
+        UseLineScript("[Outer]\nX()\nShowWindow(Page1,true)\nY()\n"
+                      "[Page1.Load]\nZ()\nRunSection(Page1.Load)\nRunSection(Page1.Load)\n"));
+    extension_.answers = {{"X", 1}, {"Y", 1}, {"Z", 1}};
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Pages");
+    std::vector<std::unique_ptr<ControlData>> owned;
+    owned.push_back(std::make_unique<WindowData>());
+    auto* data = static_cast<WindowData*>(owned.back().get());
+    data->SetWindowName("Page1");
+    App()->AdoptControlData(std::move(owned));
+    auto* page = new ChildWindow(frame, data, App(), wxPoint(0, 0), wxSize(100, 100));
+    page->Hide();
+    WindowRegistry::SetWindow(WindowRegistry::Register("Page1"), page);
+    EXPECT_TRUE(Run("Outer"));
+    EXPECT_TRUE(page->IsShown());
+    EXPECT_EQ(std::count(extension_.offered.begin(), extension_.offered.end(), "Z"),
+              ScriptDriver::kMaxSectionRuns - 1);
+    EXPECT_EQ(extension_.offered.back(), "Y");
 }
 
 // 2009-03-07 14:05:09 in the local time zone.
@@ -476,6 +558,26 @@ TEST_F(ScriptControlTest, ASectionRunFromInsideAFunctionLeavesTheOuterOneIntact)
     EXPECT_EQ(driver.GetNodeCount(), 0u);
 }
 
+// With the script log off the driver's messages are not written: the debug log still names the
+// file and the line where a section does not parse.
+TEST_F(ScriptControlTest, ASectionThatDoesNotParseIsNamedWhateverTheScriptLog) {
+    CGFControl driver;
+    ASSERT_TRUE(WriteFile("C:\\A\\config\\main.cgf",
+                          std::string(kCgf) +
+                              "; the pages\n\n[Main.Init]\nx = 1;\ny = \"open;\n[Main.Load]\n"
+                              "if (x == 1) {\nx = 2;\n"));
+    ASSERT_TRUE(ScriptControl::Initialize(App(), nullptr, "", &driver, {}));
+    const std::string prefix =
+        "ScriptControl::parseSection: The script does not parse: C:\\A\\config\\main.cgf, line ";
+    EXPECT_FALSE(ScriptControl::RunInit("Main"));
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{
+                             prefix + "7, section Main.Init: Double quotes not found to match an "
+                                      "open double quotes"});
+    EXPECT_FALSE(ScriptControl::RunLoad("Main"));
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{
+                             prefix + "10, section Main.Load: syntax error, unexpected $end"});
+}
+
 // A frame holding the splitter "mainSplitter" (vertical, sash 150, 600 wide), made by the
 // factory; the pages Home, Page1, Page2 and Page3 are templates of "ROOT".
 class ChangeWindowTest : public guitest::ScriptedTest {
@@ -495,11 +597,11 @@ class ChangeWindowTest : public guitest::ScriptedTest {
         NlsFile::LoadFile(CStdStr("C:\\Config\\nls\\") + code + ".nls", code);
     }
 
-    SplitterWindow* MakeSplitter() {
+    SplitterWindow* MakeSplitter(const char* name = "mainSplitter") {
         auto* data = NewData<SplitterData>();
         data->SetSplitMode(SplitterData::kVertical);
         data->SetSashPosition(150);
-        const ControlTemplate control = Template(18, "mainSplitter", wxRect(0, 0, 600, 400), data);
+        const ControlTemplate control = Template(18, name, wxRect(0, 0, 600, 400), data);
         return dynamic_cast<SplitterWindow*>(control.CreateControl(frame_, &App()));
     }
 
@@ -600,6 +702,96 @@ TEST_F(ChangeWindowTest, AWindowTakesAnotherWindowsSizeParentAndPlace) {
     EXPECT_EQ(page1->GetParent(), holder);
     EXPECT_EQ(page1->GetClientSize(), wxSize(320, 240));
     EXPECT_TRUE(History().empty());
+}
+
+// The frame registered as Main holds the splitter, whose left pane Home holds the panel Inner.
+TEST_F(ChangeWindowTest, AWindowIsNotMovedIntoItselfOrAWindowInsideIt) {
+    SplitterWindow* splitter = MakeSplitWindow();
+    ASSERT_NE(splitter, nullptr);
+    WindowRegistry::SetWindow(WindowRegistry::Register("Main"), frame_);
+    wxWindow* home = Find("Home");
+    const int innerId = WindowRegistry::Register("Inner");
+    WindowRegistry::SetWindow(innerId, new wxPanel(home, innerId));
+    const struct {
+        const char* window;
+        const char* place;
+    } moves[] = {
+        {"mainSplitter", "mainSplitter.left"},
+        {"Main", "mainSplitter.right"},
+        {"Main", "Home"},
+        {"Home", "Home"},
+        {"Home", "Inner"},
+        {"mainSplitter", "Inner"},
+    };
+    for (const auto& move : moves) {
+        Change(move.window, move.place);
+        ASSERT_EQ(TakeLog(),
+                  std::vector<std::string>{
+                      std::string("ScriptControl::ChangeWindow: Window cannot move into "
+                                  "itself or a window inside it: ") +
+                      move.window + " into " + move.place})
+            << move.window << " into " << move.place;
+        EXPECT_EQ(splitter->GetParent(), frame_);
+        EXPECT_EQ(home->GetParent(), splitter);
+        EXPECT_EQ(splitter->GetFirstPane(), home);
+        EXPECT_EQ(splitter->GetSecondPane(), Find("Page1"));
+        EXPECT_TRUE(home->IsShown());
+        EXPECT_TRUE(History().empty());
+    }
+}
+
+// Home on the left, Page1 on the right: each move to the other pane leaves one window in the
+// splitter, and the splitter goes with both.
+TEST_F(ChangeWindowTest, AWindowMovedToTheOtherPaneTakesItsPlaceAndTheSplitterStaysSound) {
+    const struct {
+        const char* window;
+        const char* place;
+        const char* hidden;
+    } moves[] = {{"Page1", "mainSplitter.left", "Home"}, {"Home", "mainSplitter.right", "Page1"}};
+    for (const auto& move : moves) {
+        SplitterWindow* splitter = MakeSplitWindow();
+        ASSERT_NE(splitter, nullptr);
+        wxWindow* window = Find(move.window);
+        wxWindow* hidden = Find(move.hidden);
+        Change(move.window, move.place);
+        EXPECT_FALSE(splitter->IsSplit()) << move.place;
+        EXPECT_EQ(splitter->GetWindow1(), window) << move.place;
+        EXPECT_TRUE(window->IsShown()) << move.place;
+        EXPECT_FALSE(hidden->IsShown()) << move.place;
+        EXPECT_EQ(History(), std::vector<CStdStr>{CStdStr(move.hidden) + "," + move.place});
+        History().clear();
+        // The splitter destroys its one window, and the other window as its child.
+        splitter->Destroy();
+        EXPECT_EQ(Find("Home"), nullptr);
+        EXPECT_EQ(Find("Page1"), nullptr);
+        EXPECT_TRUE(TakeLog().empty());
+    }
+}
+
+// A window that goes from a pane of one splitter elsewhere leaves that splitter without it.
+TEST_F(ChangeWindowTest, AWindowThatLeavesASplitterIsNoLongerItsPane) {
+    SplitterWindow* splitter = MakeSplitWindow();
+    ASSERT_NE(splitter, nullptr);
+    SplitterWindow* other = MakeSplitter("otherSplitter");
+    ASSERT_NE(other, nullptr);
+    wxWindow* home = Find("Home");
+    wxWindow* page1 = Find("Page1");
+    Change("Page1", "otherSplitter.left");
+    EXPECT_FALSE(splitter->IsSplit());
+    EXPECT_EQ(splitter->GetWindow1(), home);
+    EXPECT_EQ(other->GetWindow1(), page1);
+    EXPECT_TRUE(page1->IsShown());
+    // Home takes Page1's place beside it, outside any pane.
+    Change("Home", "Page1");
+    EXPECT_EQ(splitter->GetWindow1(), nullptr);
+    EXPECT_EQ(home->GetParent(), other);
+    EXPECT_EQ(other->GetWindow1(), page1);
+    EXPECT_TRUE(home->IsShown());
+    // Each splitter destroys what it holds.
+    splitter->Destroy();
+    EXPECT_EQ(Find("Page1"), page1);
+    other->Destroy();
+    EXPECT_EQ(Find("Page1"), nullptr);
 }
 
 TEST_F(ChangeWindowTest, AMissingWindowSplitterOrPaneChangesNothing) {

@@ -11,7 +11,9 @@ bool ScriptFile::Load(const CStdStr& path) {
     }
     ScriptSection* current = nullptr;
     CStdStr line;
+    int number = 0;
     while (file.ReadString(line)) {
+        ++number;
         line.TrimLeft();
         line.TrimRight();
         if (line.empty() || line.front() == ';' || line.front() == '#') {
@@ -23,6 +25,7 @@ bool ScriptFile::Load(const CStdStr& path) {
             current = sections_.emplace_back(std::move(section)).get();
         } else if (current != nullptr) {
             current->lines.push_back(line);
+            current->lineNumbers.push_back(number);
         }
     }
     file.Close();

@@ -18,6 +18,8 @@
 struct ScriptSection {
     std::vector<CStdStr> lines;
     CStdStr name;
+    // The line of the file, counted from 1, that each of the lines was read from.
+    std::vector<int> lineNumbers;
 };
 
 class ScriptFile {

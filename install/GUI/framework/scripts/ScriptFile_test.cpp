@@ -55,6 +55,16 @@ TEST_F(ScriptFileTest, LoadKeepsSectionsOfTrimmedLines) {
     }
 }
 
+TEST_F(ScriptFileTest, EachLineKnowsTheLineOfTheFileItCameFrom) {
+    ASSERT_TRUE(WriteFile("C:\\Config\\main.cgf",
+                          "lost\r\n[One]\r\n; note\r\n\r\n  a\r\nb\r\n[Two]\r\n# more\r\nc"));
+    ScriptFile file;
+    ASSERT_TRUE(file.Load("C:\\Config\\main.cgf"));
+    ASSERT_EQ(file.GetSections().size(), 2u);
+    EXPECT_EQ(file.GetSections()[0]->lineNumbers, (std::vector<int>{5, 6}));
+    EXPECT_EQ(file.GetSections()[1]->lineNumbers, std::vector<int>{9});
+}
+
 TEST_F(ScriptFileTest, AUtf16FileLoadsLikeItsEightBitTwin) {
     const std::string text = "[Main]\r\n  Titel = \"Grüße\"\r\n";
     ASSERT_TRUE(WriteFile("C:\\Config\\wide.cgf", "\xFF\xFE" + platform::AnsiToUtf16Le(text)));

@@ -305,7 +305,7 @@ void CheckTreeBranch(CheckTree& tree, const wxTreeItemId& item, bool check, bool
         return;
     }
     if (item != tree.GetRootItem()) {
-        tree.CheckItem(item, check, recursive, force);
+        tree.CheckItem(item, check, true, force);
     }
     if (!recursive) {
         return;

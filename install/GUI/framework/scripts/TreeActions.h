@@ -43,8 +43,9 @@ struct Context {
 // False, doing nothing, for any other name.
 bool Run(const CStdStr& action, const std::vector<CStdStr>& arguments, const Context& context);
 
-// Checks or unchecks the node (unless it is the root) with CheckItem (recursive, force), then,
-// with recursive, each node below it the same way.
+// Checks or unchecks the node (unless it is the root) with CheckItem, its children and parents
+// following (CheckItem's recursive flag) and forced when asked; then, with recursive, each node
+// below it the same way, depth first.
 void CheckTreeBranch(CheckTree& tree, const wxTreeItemId& item, bool check, bool recursive,
                      bool force);
 

@@ -273,9 +273,12 @@ TEST_F(TreeActionsTest, NodeActionsChangeTheNamedNode) {
     Run("ExpandTreeItem", {"T", "Printers", "no"});
     EXPECT_FALSE(tree_->IsExpanded(Find("Printers")));
 
+    // The node's children and parents follow it.
     Run("CheckTreeItem", {"T", "Ports0", "true"});
     EXPECT_EQ(State("Ports0"), CheckTree::kChecked);
-    EXPECT_EQ(State("Ports0.Fax"), CheckTree::kUnchecked);
+    EXPECT_EQ(State("Ports0.Fax"), CheckTree::kChecked);
+    Run("CheckTreeItem", {"T", "Ports1.Fax", "true"});
+    EXPECT_EQ(State("Ports1"), CheckTree::kChecked);
 
     Run("DeleteTreeItem", {"T", "Ports0"});
     EXPECT_FALSE(Find("Ports0").IsOk());

@@ -81,6 +81,11 @@ bool BaseApp::BuildTemplates(const PathObject& file) {
         GetDebugLog() << "BaseApp::BuildTemplates: Invalid XmlElement." << std::endl;
         return false;
     }
+    // NOTE: windows built from a file cut short would lack what the rest held (a page, the
+    // progress window) and run on without it; the document has logged where the reading stopped.
+    if (!document.ParsedWhole()) {
+        return false;
+    }
     GuiElement::ReadFiles readFiles;
     GuiElement::MarkRead(readFiles, path);
     GuiElement element(*root);

@@ -62,8 +62,10 @@ class BaseApp : public wxApp {
     //   BaseApp::BuildTemplates: XML file does not exist: <full path>
     // for a missing file, or
     //   BaseApp::BuildTemplates: Invalid XmlElement.
-    // for a file without such a root, the store unchanged; false too when an element below
-    // failed, the store keeping what was built before it.
+    // for a file without such a root, the store unchanged. A file whose XML does not read to its
+    // end (cut short, say) builds nothing either: false, with XmlDocument's line that says where
+    // the reading stopped. False too when an element below failed, the store keeping what was
+    // built before it.
     bool BuildTemplates(const PathObject& file);
 
     // Stores the window's list under its name in upper case, replacing and freeing a list

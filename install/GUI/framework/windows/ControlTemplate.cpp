@@ -433,13 +433,13 @@ void ControlTemplate::SetGeometry(const wxPoint& position, const wxSize& size) {
 }
 
 wxWindow* ControlTemplate::CreateControl(wxWindow* parent, BaseApp* application) const {
-    if (type == kNone || name.empty()) {
+    if (type == kNone || name.empty() || parent == nullptr) {
         return nullptr;
     }
     const bool rtl = IsRtlLanguage(NlsFile::GetLanguage());
     const int id = WindowRegistry::Register(name);
     const TypeRow* row = FindType(type);
-    if (row == nullptr || parent == nullptr) {
+    if (row == nullptr) {
         return nullptr;
     }
     const int parentWidth = parent->GetClientSize().x;

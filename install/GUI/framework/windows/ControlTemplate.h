@@ -92,8 +92,9 @@ struct ControlTemplate {
     // Makes the control of the template under the parent (see above): registers the name, makes
     // the control of the type with the registered id, applies the extended style, the
     // right-to-left layout and position, the font, pushes a FocusHandler onto it and stores it as
-    // the registry entry's window. Null for type 0 and for an empty name, which register nothing,
-    // and for a type it does not make, whose name stays registered without a window.
+    // the registry entry's window. Null for type 0, for an empty name and without a parent, which
+    // register nothing, and for a type it does not make, whose name stays registered without a
+    // window.
     wxWindow* CreateControl(wxWindow* parent, BaseApp* application) const;
 
     // The global fonts; null while unset.

@@ -257,6 +257,14 @@ TEST_F(FactoryTest, NoTypeOrNoNameMakesNothingAndRegistersNothing) {
     EXPECT_EQ(WindowRegistry::Register("Next"), WindowRegistry::kFirstId);
 }
 
+// Without a parent window (a script run without a runner) nothing can be made.
+TEST_F(FactoryTest, WithoutAParentNothingIsMadeOrRegistered) {
+    const ControlTemplate page = Template(20, NewData<WindowData>());
+    EXPECT_EQ(page.CreateControl(nullptr, &App()), nullptr);
+    EXPECT_EQ(WindowRegistry::GetId(page.name), -1);
+    EXPECT_EQ(WindowRegistry::Register("Next"), WindowRegistry::kFirstId);
+}
+
 TEST_F(FactoryTest, ATypeWithoutAControlRegistersItsNameWithoutAWindow) {
     for (const uint32_t type : {14u, 23u, 99u}) {
         ControlTemplate control = Template(type, NewData<ControlData>());

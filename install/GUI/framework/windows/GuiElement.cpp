@@ -13,6 +13,7 @@
 #include "core/ConfigFolder.h"
 #include "core/DebugLog.h"
 #include "core/FileFinder.h"
+#include "core/FileOp.h"
 #include "core/NlsFile.h"
 #include "core/PathObject.h"
 #include "core/SystemPath.h"
@@ -230,8 +231,9 @@ std::unique_ptr<wxBitmap> BackgroundBitmap(const wxString& path) {
     }
     const float scale = GetDpiScale();
     if (IsDpiScaled(scale)) {
-        image.Rescale(ScaleToDpi(image.GetWidth(), scale), ScaleToDpi(image.GetHeight(), scale),
-                      wxIMAGE_QUALITY_HIGH);
+        // A picture made smaller keeps at least one pixel each way: the toolkit has no empty one.
+        image.Rescale(std::max(1, ScaleToDpi(image.GetWidth(), scale)),
+                      std::max(1, ScaleToDpi(image.GetHeight(), scale)), wxIMAGE_QUALITY_HIGH);
     }
     return std::make_unique<wxBitmap>(image, wxBITMAP_SCREEN_DEPTH);
 }
@@ -322,6 +324,11 @@ void GuiElement::walkWindows(BaseApp::TemplateStore& store, ReadFiles& readFiles
             PathObject file = GetConfigFolder();
             file.SetName(child.GetText());
             const CStdStr path = file.GetFullPath();
+            if (!FileOp::FileExists(file)) {
+                GetDebugLog() << "GuiElement::BuildTemplateTree: Include not found: " << path
+                              << std::endl;
+                continue;
+            }
             if (!MarkRead(readFiles, path)) {
                 GetDebugLog() << "GuiElement::BuildTemplateTree: Include skipped, already read: "
                               << path << std::endl;
@@ -329,7 +336,7 @@ void GuiElement::walkWindows(BaseApp::TemplateStore& store, ReadFiles& readFiles
             }
             auto document = std::make_unique<XmlDocument>(path);
             const XmlElement* root = document->Parse();
-            if (root == nullptr || !Named(*root, kSecondaryRoot)) {
+            if (root == nullptr || !document->ParsedWhole() || !Named(*root, kSecondaryRoot)) {
                 continue;
             }
             for (const XmlElement* part : ChildrenOf(*root)) {

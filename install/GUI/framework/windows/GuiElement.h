@@ -19,8 +19,10 @@
 // its ID, and every Include names a file (relative to the configuration folder, sub-folders
 // allowed, found ignoring case) whose root "Secondary" holds further Window and Include elements.
 // A window without controls gets no entry. The main file's root is "GUI"; an Include of a file
-// with another root, or of a missing file, is passed over. A file already read during the build
-// is not read again: its Include logs
+// with another root, or of one whose XML does not read to its end (XmlDocument logs where), is
+// passed over, and so is one of a missing file, with the line
+//   GuiElement::BuildTemplateTree: Include not found: <path>
+// A file already read during the build is not read again: its Include logs
 //   GuiElement::BuildTemplateTree: Include skipped, already read: <path>
 // so a file that includes itself, or files that include each other, end.
 //

@@ -154,7 +154,31 @@ TEST_F(GuiElementTest, IncludesThatAreMissingOrNotSecondaryAddNothing) {
               "<Include>missing.xml</Include><Include>main2.xml</Include></GUI>",
               &log));
     EXPECT_EQ(StoreDump(), "ROOT: W/20 | W: B/2");
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(log, std::vector<std::string>{"GuiElement::BuildTemplateTree: Include not found: "
+                                            "C:\\Pkg\\Install\\Config\\missing.xml"});
+}
+
+// A missing file was never read: every Include of it says that it is not there.
+TEST_F(GuiElementTest, AMissingIncludeIsLoggedAsNotFoundEachTime) {
+    WriteConfig("sub.xml", "<Secondary><Include>Missing.xml</Include></Secondary>");
+    std::vector<std::string> log;
+    EXPECT_TRUE(Build("<GUI><Include>missing.xml</Include><Include>sub.xml</Include></GUI>", &log));
+    const std::string line =
+        "GuiElement::BuildTemplateTree: Include not found: C:\\Pkg\\Install\\Config\\";
+    EXPECT_EQ(log, (std::vector<std::string>{line + "missing.xml", line + "Missing.xml"}));
+}
+
+// At 72 dots per inch a picture of one pixel would have none.
+TEST_F(GuiElementTest, ABackgroundPictureMadeSmallerKeepsOnePixel) {
+    WritePicture("C:\\Pkg\\Install\\Config\\Image\\dot.bmp", 1, 1);
+    ChangeProfile([](platform::MachineProfile& profile) { profile.dpi = 72; });
+    const ControlTemplate* page =
+        OnlyControl("<Window ID=\"Page\"><PROPERTIES><IMAGE>dot.bmp</IMAGE></PROPERTIES></Window>");
+    ASSERT_NE(page, nullptr);
+    const auto* data = dynamic_cast<const WindowData*>(page->data);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->GetBitmap(), nullptr);
+    EXPECT_EQ(data->GetBitmap()->GetSize(), wxSize(1, 1));
 }
 
 // A file is read once in a build: includes that would read it again end with a line.
@@ -643,12 +667,43 @@ TEST_F(GuiElementTest, BuildTemplatesNeedsAFileWhoseRootIsGui) {
         EXPECT_TRUE(App().GetTemplateStore().empty()) << content;
     }
 
-    // Any letter case; a file cut short keeps what was read before the fault.
+    // Any letter case.
     EXPECT_TRUE(Build("<gui><Window ID=\"W\"><Button ID=\"B\"/></Window></gui>", &log));
     EXPECT_EQ(StoreDump(), "ROOT: W/20 | W: B/2");
+}
+
+// A file whose XML stops early builds nothing; an included one is passed over. The one line is
+// the document's, with the place where the reading stopped.
+TEST_F(GuiElementTest, AFileThatDoesNotReadToItsEndBuildsNothing) {
+    const struct {
+        const char* content;
+        const char* line;
+    } cutShort[] = {
+        {"<GUI><Window ID=\"W\"><Button ID=\"B\"/></Window><Window",
+         "uninstall.xml: line 1, column 46: unclosed token"},
+        {"<GUI><Window ID=\"W\"><Button ID=\"B\"/></Window>\n",
+         "uninstall.xml: line 2, column 1: no element found"},
+    };
+    std::vector<std::string> log;
+    for (const auto& c : cutShort) {
+        BaseApp::ResetForTests();
+        EXPECT_FALSE(Build(c.content, &log)) << c.content;
+        EXPECT_TRUE(App().GetTemplateStore().empty()) << c.content;
+        EXPECT_EQ(log, std::vector<std::string>{std::string("XmlDocument::Load: ") +
+                                                kTemplateConfigDir + "\\" + c.line})
+            << c.content;
+    }
+
     BaseApp::ResetForTests();
-    EXPECT_TRUE(Build("<GUI><Window ID=\"W\"><Button ID=\"B\"/></Window><Window", &log));
+    WriteConfig("part.xml", "<Secondary><Window ID=\"P\"><Button ID=\"X\"/></Window>");
+    EXPECT_TRUE(
+        Build("<GUI><Window ID=\"W\"><Button ID=\"B\"/></Window>"
+              "<Include>part.xml</Include></GUI>",
+              &log));
     EXPECT_EQ(StoreDump(), "ROOT: W/20 | W: B/2");
+    EXPECT_EQ(log,
+              std::vector<std::string>{std::string("XmlDocument::Load: ") + kTemplateConfigDir +
+                                       "\\part.xml: line 1, column 52: no element found"});
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ CGFControl::CGFControl(std::vector<ScriptRegistrar> registrars)
 CGFControl::~CGFControl() = default;
 
 bool CGFControl::TakeLoopTurn() {
+    if (endingSections_) {
+        return false;
+    }
     if (loopTurnLimit_ <= 0) {
         return true;
     }
@@ -119,12 +122,30 @@ bool CGFControl::Initialize(const std::map<CStdStr, CStdStr>& variables) {
     return true;
 }
 
-void CGFControl::Parse(const std::vector<CStdStr>& lines, bool keep) {
-    // A section parsed from inside a running one must leave that one's nodes and input intact.
+std::optional<ScriptDriver::ParseFault> CGFControl::Parse(const std::vector<CStdStr>& lines,
+                                                          bool keep) {
+    const bool startsChain = std::exchange(startsChain_, false);
+    if (endingSections_) {
+        return std::nullopt;
+    }
+    if (parseDepth_ >= kMaxSectionRuns) {
+        Log().SetSource(__LINE__, __FILE__, "CGFControl::Parse");
+        Log().LogMessage(0, "%s", kSectionRunsTooDeep);
+        endingSections_ = true;
+        return std::nullopt;
+    }
+    // A section parsed from inside a running one must leave that one's nodes, input and fault
+    // intact.
     const size_t expressionMark = expressions_.size();
     const size_t statementMark = statements_.size();
     CStdStr outerText = std::move(scanText_);
     const size_t outerPosition = scanPos_;
+    std::optional<Fault> outerFault = std::move(fault_);
+    fault_.reset();
+    const int outerChainStart = chainStart_;
+    if (startsChain) {
+        chainStart_ = parseDepth_;
+    }
 
     if (parseDepth_++ == 0) {
         loopTurns_ = 0;
@@ -144,11 +165,27 @@ void CGFControl::Parse(const std::vector<CStdStr>& lines, bool keep) {
         }
     }
 
-    --parseDepth_;
+    if (--parseDepth_ == chainStart_) {
+        endingSections_ = false;
+    }
+    chainStart_ = outerChainStart;
     expressions_.resize(expressionMark);
     statements_.resize(statementMark);
+    std::optional<ParseFault> result;
+    if (fault_) {
+        // The line whose text holds the position; a fault at the end belongs to the last line.
+        result = ParseFault{0, fault_->message};
+        size_t start = 0;
+        while (result->line + 1 < lines.size() &&
+               fault_->position >= start + lines[result->line].size()) {
+            start += lines[result->line].size();
+            ++result->line;
+        }
+    }
     scanText_ = std::move(outerText);
     scanPos_ = outerPosition;
+    fault_ = std::move(outerFault);
+    return result;
 }
 
 void CGFControl::enterConstants() {
@@ -284,7 +321,14 @@ int CGFControl::NextToken(ScanValue& value) {
     return Scan(value);
 }
 
+void CGFControl::recordFault(size_t position, const CStdStr& message) {
+    if (!fault_) {
+        fault_ = Fault{position, message};
+    }
+}
+
 int CGFControl::endInput(int line, const char* message) {
+    recordFault(scanPos_, message);
     scanPos_ = scanText_.size();
     Log().SetSource(line, __FILE__, "CGFControl::Scan");
     Log().LogMessage(0, "%s", message);
@@ -485,10 +529,12 @@ void CGFControl::scan_end() {
 // ---- Diagnostics ----
 
 void CGFControl::ReportNestingTooDeep() {
-    Error("Section nested deeper than 1000 levels; it is not run.");
+    Error(kNestingTooDeep);
 }
 
 void CGFControl::Error(const CStdStr& message) {
+    // The scan position is behind the token read last, which the fault is found at.
+    recordFault(scanPos_ > 0 ? scanPos_ - 1 : 0, message);
     Log().SetSource(__LINE__, __FILE__, "CGFControl::Error");
     Log().LogMessage(0, "%s", message.c_str());
 }

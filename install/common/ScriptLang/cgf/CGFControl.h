@@ -35,6 +35,11 @@
 // that parse returns, whatever keep says, so a section parsed from inside a running one (a script
 // function that runs a section) frees only its own nodes; the running section's scan text and
 // position are restored afterwards. A tree nested deeper than kMaxNesting levels is not run.
+// A parse started while kMaxSectionRuns parses run (a section that runs itself, directly or
+// through others) is refused with one category-0 line, and every running section of its chain
+// (StartChain) then ends at its next statement or loop turn, the chain's first one too; until
+// that one has ended, a parse starts nothing. So a section that runs itself twice runs 200 times
+// in all, not 2^200, and the sections around the chain go on.
 //
 // References: a text beginning with "#" (a control's value, a cell of a list) is resolved by the
 // reference resolver that the window layer sets; without one it resolves to the empty text.
@@ -48,6 +53,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -84,9 +90,6 @@ class CGFControl : public ScriptDriver {
   public:
     using SymbolTable = std::map<CStdStr, std::unique_ptr<TokenValue>>;
 
-    // The deepest tree a section may hold; a deeper one is not run.
-    static constexpr int kMaxNesting = 1000;
-
     // An empty driver. Initialize calls the registrars, in the given order, to learn the script
     // functions; a name that several give keeps the handler of the first.
     explicit CGFControl(std::vector<ScriptRegistrar> registrars = {});
@@ -106,8 +109,11 @@ class CGFControl : public ScriptDriver {
     // a function is not entered. Fills the keyword table when it is empty. True.
     bool Initialize(const std::map<CStdStr, CStdStr>& variables) override;
     // Parses and runs the section (see the top of this file). keep changes nothing: every parse
-    // frees exactly the nodes it made.
-    void Parse(const std::vector<CStdStr>& lines, bool keep) override;
+    // frees exactly the nodes it made. The fault is the first message of the scanner (at the
+    // unclosed literal or comment) or of the parser (at the token read last); nothing for a run
+    // refused for its nesting.
+    std::optional<ParseFault> Parse(const std::vector<CStdStr>& lines, bool keep) override;
+    void StartChain() override { startsChain_ = true; }
     void SetReferenceResolver(ReferenceResolver resolver) override {
         resolver_ = std::move(resolver);
     }
@@ -188,10 +194,11 @@ class CGFControl : public ScriptDriver {
 
     // ---- Diagnostics ----
 
-    // Logs "Section nested deeper than 1000 levels; it is not run." as Error does.
+    // Logs kNestingTooDeep as Error does.
     void ReportNestingTooDeep();
 
-    // Logs a scanner or parser message unchanged in category 0, from "CGFControl::Error".
+    // Logs a scanner or parser message unchanged in category 0, from "CGFControl::Error"; the
+    // first one of a parse is its fault, at the token read last.
     void Error(const CStdStr& message);
     // Writes the variables dump in category 128: every symbol but the functions, in the order of
     // the upper-cased names (selector: 0, the only dump there is).
@@ -210,8 +217,12 @@ class CGFControl : public ScriptDriver {
     // number (0, the default: no limit); a loop whose turn exceeds it ends. For tests and fuzzing,
     // where a loop that never ends must not stop the run.
     void SetLoopTurnLimit(int turns) { loopTurnLimit_ = turns; }
-    // Counts one turn of a loop; false when the limit is reached and the loop must end.
+    // Counts one turn of a loop; false when the limit is reached, or the running sections end,
+    // and the loop must end.
     bool TakeLoopTurn();
+    // Whether a refused section run ends the running sections of its chain (see the top of this
+    // file): their statement lists stop.
+    bool IsEndingSections() const { return endingSections_; }
     // Where the parser's trace goes: standard error unless set. The stream must outlive its use.
     void SetDebugStream(std::ostream* stream);
 
@@ -231,6 +242,8 @@ class CGFControl : public ScriptDriver {
     int scanWord(ScanValue& value);
     // Ends the input after a scanner error: logs it from "CGFControl::Scan", returns 0.
     int endInput(int line, const char* message);
+    // Keeps the first fault of the running parse: where in the scan text, and its message.
+    void recordFault(size_t position, const CStdStr& message);
 
     bool initialized_ = false;
     SymbolTable symbols_;
@@ -252,6 +265,17 @@ class CGFControl : public ScriptDriver {
     int loopTurnLimit_ = 0;
     int loopTurns_ = 0;  // turns taken in the running section, since the outermost parse began
     int parseDepth_ = 0;
+    bool endingSections_ = false;
+    // Whether the next parse starts a chain, and the parse depth that the running chain's first
+    // parse started at (0: the outermost parse's chain).
+    bool startsChain_ = false;
+    int chainStart_ = 0;
+    // The first fault of the running parse: its position in the scan text, and its message.
+    struct Fault {
+        size_t position;
+        CStdStr message;
+    };
+    std::optional<Fault> fault_;
     std::vector<ScriptRegistrar> registrars_;
     bool functionsEntered_ = false;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cgf/testsupport/CGFScriptTestSupport.h"
 #include "core/DebugLog.h"
 #include "core/DebugLogger.h"
 #include "core/testsupport/SystemTestSupport.h"
@@ -564,6 +565,81 @@ TEST_F(CGFControlTest, ErrorLogsTheMessageUnchangedInCategoryZero) {
     std::smatch match;
     ASSERT_TRUE(std::regex_match(lines[0], match, line)) << lines[0];
     EXPECT_EQ(match[1], Time());
+}
+
+class CGFSectionTest : public cgftest::CGFScriptTest {};
+
+// ---- Faults ----
+
+struct FaultCase {
+    std::vector<CStdStr> lines;
+    size_t line;
+    const char* message;
+};
+
+// The first fault of a section, at the line of the token read last or of the unclosed literal
+// or comment.
+TEST_F(CGFSectionTest, ASectionThatDoesNotParseGivesTheLineOfItsFirstFault) {
+    const FaultCase faults[] = {
+        {{"x = 1;", "y = 2", ""}, 1, "syntax error, unexpected $end, expecting ';'"},
+        {{"a = 1;", "b = \"open", "c = 3;"},
+         1,
+         "Double quotes not found to match an open double quotes"},
+        {{"/* note", "x = 1;"}, 0, "C-like comment was not closed."},
+        {{"x = 1;", "", "y = \xc2\xa0;"}, 2, "syntax error, unexpected $undefined"},
+        {{"if (1) {", "x = 1;", "y = 2; }", "}"},
+         3,
+         "syntax error, unexpected '}', expecting $end"},
+        {{"x = " + std::string(1001, '-') + "1;"}, 0, ScriptDriver::kNestingTooDeep},
+    };
+    for (const FaultCase& c : faults) {
+        SCOPED_TRACE(c.lines.front());
+        const std::optional<ScriptDriver::ParseFault> fault = driver_.Parse(c.lines, false);
+        ASSERT_TRUE(fault.has_value());
+        EXPECT_EQ(*fault, (ScriptDriver::ParseFault{c.line, c.message}));
+        TakeLog();
+    }
+    EXPECT_EQ(driver_.Parse({"x = 1;", "", "y = 2;"}, false), std::nullopt);
+}
+
+// ---- Section runs ----
+
+// Sections that run themselves (RunSection runs the test's section): the first 200 runs run, the
+// 201st is refused with one line, and every run of the chain ends there, loops too, back to the
+// outermost section or to the first run of the chain.
+TEST_F(CGFSectionTest, ASectionRunNestedDeeperThan200RunsEndsTheWholeChain) {
+    const char* const selfRunning[] = {
+        "n = n + 1; RunSection(); RunSection(); after = 1;",
+        "n = n + 1; while (1) { RunSection(); } after = 1;",
+        "n = n + 1; r = RunSection() + RunSection(); if (1) { RunSection(); after = 1; }",
+    };
+    for (const char* section : selfRunning) {
+        SCOPED_TRACE(section);
+        driver_.AddConstant("n", 0);
+        driver_.AddVariable("after");
+        cgftest::TheCalls().section = {section};
+        Run(section);
+        EXPECT_EQ(Number("n"), ScriptDriver::kMaxSectionRuns);
+        EXPECT_EQ(Kind("after"), kTokenVar);
+        EXPECT_EQ(Messages(), std::vector<std::string>{ScriptDriver::kSectionRunsTooDeep});
+        EXPECT_EQ(driver_.GetNodeCount(), 0u);
+    }
+    // A chain that starts inside a section, as an event's run does, ends there: the section
+    // goes on. It is one of the 200 runs.
+    driver_.AddConstant("n", 0);
+    cgftest::TheCalls().section = {selfRunning[0]};
+    Run("RunChain(); outer = 1;");
+    EXPECT_EQ(Number("n"), ScriptDriver::kMaxSectionRuns - 1);
+    EXPECT_EQ(Kind("after"), kTokenVar);
+    EXPECT_EQ(Number("outer"), 1);
+    EXPECT_EQ(Messages(), std::vector<std::string>{ScriptDriver::kSectionRunsTooDeep});
+
+    // The next section runs as usual.
+    cgftest::TheCalls().section = {"inner = 1;"};
+    Run("RunSection(); later = 1;");
+    EXPECT_EQ(Number("inner"), 1);
+    EXPECT_EQ(Number("later"), 1);
+    EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

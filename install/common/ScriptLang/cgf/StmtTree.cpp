@@ -127,6 +127,9 @@ int StmtTree::Execute(CGFControl& driver) {
                     statement->next = nullptr;
                     break;
                 }
+                if (driver.IsEndingSections()) {
+                    break;
+                }
             }
             break;
         default:

@@ -7,8 +7,10 @@
 // statement links the next by `next`). A part that is a single statement is that statement.
 //
 // A `return` ends the whole section: `returned` passes up through every enclosing if, while and
-// list, and the statement that returned loses its `next` link. Conditions are true only as
-// numbers other than 0.
+// list, and the statement that returned loses its `next` link. A section run that the driver
+// refuses for its nesting ends every running section the same way: lists stop after the
+// statement running, loops at their next turn (CGFControl::IsEndingSections). Conditions are
+// true only as numbers other than 0.
 //
 // A node belongs to the driver's node lists (CGFControl::AddStatement), never to its parent.
 // `depth` is the height of the tree below and including the node, expressions included.

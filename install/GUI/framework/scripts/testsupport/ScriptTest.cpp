@@ -16,11 +16,13 @@ bool RecordingDriver::Initialize(const std::map<CStdStr, CStdStr>& variables) {
     return true;
 }
 
-void RecordingDriver::Parse(const std::vector<CStdStr>& lines, bool keep) {
+std::optional<ScriptDriver::ParseFault> RecordingDriver::Parse(const std::vector<CStdStr>& lines,
+                                                               bool keep) {
     parsed.push_back({lines, keep});
     if (onParse) {
         onParse(lines);
     }
+    return std::nullopt;
 }
 
 void ScriptedTest::SetUp() {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ class RecordingDriver : public ScriptDriver {
 
     bool SetControlNames(const std::vector<CStdStr>& names) override;
     bool Initialize(const std::map<CStdStr, CStdStr>& variables) override;
-    void Parse(const std::vector<CStdStr>& lines, bool keep) override;
+    std::optional<ParseFault> Parse(const std::vector<CStdStr>& lines, bool keep) override;
+    void StartChain() override { ++chainStarts; }
     void SetReferenceResolver(ReferenceResolver) override {}
     void SetInitialized(bool value) override { initializedFlag = value; }
 
@@ -45,6 +47,7 @@ class RecordingDriver : public ScriptDriver {
     std::vector<std::map<CStdStr, CStdStr>> initialized;
     std::vector<Parsed> parsed;
     bool initializedFlag = false;
+    int chainStarts = 0;
     // Called with the lines of each section after they are recorded.
     std::function<void(const std::vector<CStdStr>& lines)> onParse;
 };

@@ -53,12 +53,20 @@ inline int RunSection(std::vector<CStdStr>&, std::map<CStdStr, CStdStr>&) {
     return 0;
 }
 
+// The same as the first run of a chain, as an event's section run is.
+inline int RunChain(std::vector<CStdStr>&, std::map<CStdStr, CStdStr>&) {
+    TheCalls().driver->StartChain();
+    TheCalls().driver->Parse(TheCalls().section, false);
+    return 0;
+}
+
 inline bool RegisterTestFunctions(ScriptFunctionMap& functions) {
     functions.insert({"f", F});
     functions.insert({"g", G});
     functions.insert({"Zero", Zero});
     functions.insert({"Count", Count});
     functions.insert({"RunSection", RunSection});
+    functions.insert({"RunChain", RunChain});
     return true;
 }
 
