@@ -8,6 +8,7 @@
 
 #include "framework/base/WxBridge.h"
 #include "framework/controls/FocusHandler.h"
+#include "framework/controls/PasswordText.h"
 #include "platform/AsciiText.h"
 #include "platform/MessageBox.h"
 
@@ -108,6 +109,9 @@ EditBox::EditBox(wxWindow* parent, wxWindowID id, const CStdStr& text, const wxP
     }
     SetMaxLength(maxLength > 0 ? maxLength : kDefaultMaxLength);
     Bind(wxEVT_CHAR, &EditBox::onChar, this);
+    // The text given at construction comes with no text event.
+    rememberPassword();
+    Bind(wxEVT_TEXT, &EditBox::onText, this);
 }
 
 EditBox::~EditBox() {
@@ -161,6 +165,17 @@ bool EditBox::Enable(bool enable) {
     enabled_ = enable;
     Refresh();
     return true;
+}
+
+void EditBox::onText(wxCommandEvent& event) {
+    rememberPassword();
+    event.Skip();
+}
+
+void EditBox::rememberPassword() const {
+    if (HasFlag(wxTE_PASSWORD)) {
+        RememberPasswordBoxText(FromWxString(GetValue()));
+    }
 }
 
 void EditBox::onChar(wxKeyEvent& event) {
