@@ -1,15 +1,17 @@
 # Two entry points: `make demo` runs the main job on the example package (`make demo-uninstall`
 # only the Uninstall program's runs on it),
 # `make check` builds everything with sanitizers and runs every test (each fuzz target over its
-# corpus included). `make screens` writes the GUI tests' reference screenshots anew from what
-# the tests show. `make fuzz` runs each fuzz target for FUZZ_SECONDS with clang's libFuzzer.
+# corpus included); `make tsan` runs the test programs that start threads under ThreadSanitizer.
+# `make screens` writes the GUI tests' reference screenshots anew from what the tests show.
+# `make fuzz` runs each fuzz target for FUZZ_SECONDS with clang's libFuzzer.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CHECK_BUILD ?= build-check
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps demo demo-uninstall check screens bench fuzz build clean format
+.PHONY: deps demo demo-uninstall check tsan screens bench fuzz build clean format
 
 deps:
 	@scripts/install-deps.sh
@@ -48,6 +50,23 @@ check: deps
 	cmake --build $(CHECK_BUILD) -j $(JOBS)
 	cd $(CHECK_BUILD) && ctest --output-on-failure -j $$(($(JOBS) * 2))
 
+# The test programs whose code runs threads: the platform's threads and kernel objects, the readers
+# of the language messages, both ends of the progress channel, the lists' background fills, the
+# uninstall's engine worker, and the script timers beside them (Uninstall_timer_tests runs a part
+# of Uninstall_tests in a process of its own).
+TSAN_PROGRAMS = platform_tests core_tests channel_tests engine_tests framework_controldata_tests \
+  framework_controls_tests functions_tests Uninstall_tests
+TSAN_TESTS = $(TSAN_PROGRAMS) Uninstall_timer_tests
+
+# ThreadSanitizer in a build of its own, outside `make check`. Any race it reports fails the test
+# program; scripts/tsan.supp holds only the system libraries that are built without it.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TSAN=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_PROGRAMS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS) -R "^($$(echo $(TSAN_TESTS) | tr ' ' '|'))$$"
+
 screens: deps
 	$(CONFIGURE_CHECK)
 	cmake --build $(CHECK_BUILD) -j $(JOBS)
@@ -67,4 +86,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(CHECK_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(CHECK_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
-#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -17,6 +16,7 @@
 #include "core/RegistryValue.h"
 #include "core/testsupport/LogTestSupport.h"
 #include "core/testsupport/MutexTestSupport.h"
+#include "framework/controls/EditBox.h"
 #include "framework/controls/TreeControl.h"
 #include "framework/controls/WindowRegistry.h"
 #include "functions/ScriptHost.h"
@@ -80,7 +80,7 @@ TEST_F(UninstallAppTest, TheProgramsDriverCarriesTheScriptFunctionsAndTheAppIsTh
     }
     // The call trace hides the text of a password box.
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Logon");
-    new wxTextCtrl(frame, wxID_ANY, "hunter2", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
+    new EditBox(frame, wxID_ANY, "hunter2", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD, "", 0);
     EXPECT_TRUE(driver.IsSecretArgument("hunter2"));
     EXPECT_FALSE(driver.IsSecretArgument("hunter"));
     End();

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "framework/controls/PasswordText.h"
+
 namespace scriptfunctions {
 
 namespace {

@@ -12,9 +12,9 @@
 //   ... {&kIsWindowShown, Handler<kIsWindowShown, IsWindowShown>} in the group's table
 //
 // Log lines go to the script log (DebugLogger), category 0 for errors and 1 for information,
-// with the line of the handler that writes them. A text argument of a log line that equals the
-// text of a password box is written as "****" (IsPasswordBoxText), so no log line copies a
-// password. A script's text is always a value of the format, never the format itself.
+// with the line of the handler that writes them. A text argument of a log line that equals a
+// text that was the value of a password box is written as "****" (IsPasswordBoxText), so no log
+// line copies a password. A script's text is always a value of the format, never the format itself.
 //
 // GUI thread only, like the handlers.
 #pragma once
@@ -26,7 +26,6 @@
 
 #include "core/CStdStr.h"
 #include "core/DebugLogger.h"
-#include "functions/PasswordText.h"
 
 namespace scriptfunctions {
 

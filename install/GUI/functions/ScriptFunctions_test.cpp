@@ -1,13 +1,14 @@
 #include "functions/ScriptFunctions.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <wx/textctrl.h>
 
 #include <cctype>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "framework/controls/EditBox.h"
 #include "functions/ScriptAppFncts.h"
 #include "functions/ScriptEngineFncts.h"
 #include "functions/ScriptFncts.h"
@@ -249,9 +250,9 @@ TEST_F(ScriptFunctionsTest, AWrongCountLogsItsTextAndChangesNothingElse) {
 
 TEST_F(ScriptFunctionsTest, ThePasswordOfAPasswordBoxIsMaskedInEveryLogLine) {
     UseLog(kLogInfo | kLogTrace);
-    auto* password =
-        new wxTextCtrl(page_, wxID_ANY, "hunter2", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
-    new wxTextCtrl(page_, wxID_ANY, "visible");
+    auto* password = new EditBox(page_, wxID_ANY, "hunter2", wxDefaultPosition, wxDefaultSize,
+                                 wxTE_PASSWORD, "", 0);
+    new EditBox(page_, wxID_ANY, "visible", wxDefaultPosition, wxDefaultSize, 0, "", 0);
     Run("r = ShowMessage(\"hunter2\", \"visible\", \"Log\");");
     const std::string time = GetTimeString("%x %X");
     ScriptLines lines = TakeLines();
@@ -259,13 +260,53 @@ TEST_F(ScriptFunctionsTest, ThePasswordOfAPasswordBoxIsMaskedInEveryLogLine) {
     EXPECT_EQ(lines[0], (ScriptLine{kFncts, "ShowMessage", "****"}));
     EXPECT_EQ(lines[1].message, "<cgf>" + time + ": ShowMessage(****, visible, Log) = 0");
 
-    // Another text, and the same text once the box holds another, are shown.
-    password->ChangeValue("other");
-    Run("r = ShowMessage(\"hunter2\", \"\", \"Log\");");
+    // Another text is shown; the password stays hidden once the box holds another.
+    password->SetText("other");
+    Run("r = ShowMessage(\"hunter2\", \"another\", \"Log\");");
     lines = TakeLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].message, "hunter2");
-    EXPECT_EQ(lines[1].message, "<cgf>" + time + ": ShowMessage(hunter2, , Log) = 0");
+    EXPECT_EQ(lines[0].message, "****");
+    EXPECT_EQ(lines[1].message, "<cgf>" + time + ": ShowMessage(****, another, Log) = 0");
+}
+
+// A password read from a file, a literal put into the box and the box's value read back by a
+// reference: none of them shows in the call trace, the functions' lines or the variables dump,
+// also after the box is emptied. The token listing and the section text are the script's own:
+// the literal stays there.
+TEST_F(ScriptFunctionsTest, NoLogLineShowsATextThatWasAPasswordBoxsValue) {
+    using ::testing::Contains;
+    using ::testing::EndsWith;
+    using ::testing::HasSubstr;
+    using ::testing::Not;
+
+    ASSERT_TRUE(WriteFile("C:\\Pkg\\logon.ini", "[Logon]\nPassword=hunter2\n"));
+    Add(new EditBox(page_, Register("Pwd"), "", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD, "",
+                    0));
+    UseScript("", {"Pwd"});
+    UseLog(kLogInfo | kLogTrace | kLogListing);
+    const std::string section =
+        R"(ReadIni("C:\\Pkg\\logon.ini", "Logon", "Password", ref pw);CtrlSetValue("Pwd", pw);)"
+        R"(CtrlSetValue("Pwd", "Lit3ral");got = "#Pwd";CtrlSetValue("Pwd", "");)"
+        R"(StrToUpper(pw, ref up);ShowMessage(got, "", "Log");)";
+    Run(section);
+    Run("ShowMessage(pw, \"\", \"Log\");");
+    EXPECT_EQ(Text("pw"), "hunter2");
+    EXPECT_EQ(Text("got"), "Lit3ral");
+
+    const std::vector<std::string> log = TakeLog();
+    for (const std::string& line : log) {
+        EXPECT_THAT(line, Not(HasSubstr("hunter2")));
+        if (line.find("Lit3ral") != std::string::npos) {
+            EXPECT_TRUE(line == "        " + section || line.starts_with("    StringLiteral Token"))
+                << line;
+        }
+    }
+    EXPECT_THAT(log, Contains(EndsWith(": CtrlSetValue(Pwd, ****) = 0")).Times(2));
+    EXPECT_THAT(log, Contains(EndsWith(": CtrlSetValue(Pwd, ) = 0")));
+    EXPECT_THAT(log, Contains(HasSubstr(": StrToUpper(****, up) = ")));
+    EXPECT_THAT(log, Contains(EndsWith(": ShowMessage(****, , Log) = 0")).Times(2));
+    EXPECT_THAT(log, Contains("Variable Name=<PW> and Value=<****>"));
+    EXPECT_THAT(log, Contains("Variable Name=<GOT> and Value=<****>"));
 }
 
 }  // namespace

@@ -70,19 +70,16 @@ void IniSection::setValue(CStdStr&& name, CStdStr&& value) {
     lines_.emplace_back(std::move(name), std::move(value));
 }
 
-IniSection::ValueMap::const_iterator IniSection::lookup(std::string_view name) const {
+IniSection::ValueMap::const_iterator IniSection::lookupFrom(ValueMap::const_iterator near,
+                                                            std::string_view name) const {
     const KeyLess less = values_.key_comp();
-    if (near_ != values_.end() && less.Same(near_->first, name)) {
-        return near_;
+    if (near != values_.end() && less.Same(near->first, name)) {
+        return near;
     }
-    if (near_ != values_.begin() && less.Same(std::prev(near_)->first, name)) {
-        return --near_;
+    if (near != values_.begin() && less.Same(std::prev(near)->first, name)) {
+        return std::prev(near);
     }
-    const auto found = values_.find(name);
-    if (found != values_.end()) {
-        near_ = found;
-    }
-    return found;
+    return values_.find(name);
 }
 
 void IniSection::erase(ValueMap::const_iterator entry) {
@@ -105,8 +102,10 @@ bool IniSection::GetAllValues(const CStdStr& name, std::vector<CStdStr>& values)
 }
 
 void IniSection::GetNumberedValues(std::vector<CStdStr>& values) const {
+    // Each number's name mostly comes right before the one of the number before it (see lookup).
+    auto found = near_;
     for (int n = 1;; ++n) {
-        const auto found = lookup(IniFile::makeKeyName(n));
+        found = lookupFrom(found, IniFile::makeKeyName(n));
         if (found == values_.end()) {
             return;
         }

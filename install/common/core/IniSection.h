@@ -13,7 +13,8 @@
 // removing values does not move them.
 //
 // Subclasses override the four virtual lookups (a component section resolves defines in the
-// values it returns). A section is used by one thread at a time.
+// values it returns). A section that no thread changes may be read by several threads at once;
+// otherwise it is used by one thread at a time.
 #pragma once
 
 #include <bit>
@@ -174,9 +175,12 @@ class IniSection {
     // The entry of the name, or end(). Names are mostly set and looked up in runs, each next to
     // the one before in the map (the generated names of value-only lines, files of one folder in
     // ascending order: each comes right before the previous one in the map's descending order),
-    // so the entry last set or found (after a removal: the entry after the removed one) and the
-    // one before it are tried before a search.
-    ValueMap::const_iterator lookup(std::string_view name) const;
+    // so the entry last set (after a removal: the entry after the removed one) and the one before
+    // it are tried before a search. NOTE: a lookup writes nothing, so that threads may read one
+    // section at the same time (the language messages, read by the GUI and the list fills).
+    ValueMap::const_iterator lookup(std::string_view name) const { return lookupFrom(near_, name); }
+    // The same, trying the entry given and the one before it first.
+    ValueMap::const_iterator lookupFrom(ValueMap::const_iterator near, std::string_view name) const;
     // Removes the entry; lookups start next from the entry after it.
     void erase(ValueMap::const_iterator entry);
     // A new stamp from the process-wide counter.
@@ -191,9 +195,9 @@ class IniSection {
     // from its first name on) leave from the front without moving the others.
     std::deque<CStdStr> names_;
     ValueMap values_;
-    // The entry last set or found, or the one after the entry last removed: where lookup and
-    // setValue look first.
-    mutable ValueMap::const_iterator near_ = values_.end();
+    // The entry last set, or the one after the entry last removed: where lookup and setValue
+    // look first.
+    ValueMap::const_iterator near_ = values_.end();
     // Entry i holds the (name, value) of the i-th SetValue call.
     std::vector<std::pair<CStdStr, CStdStr>> lines_;
 };

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,32 @@ TEST(IniSectionTest, LookupsInRunsAndAroundRemovalsMatchASearch) {
     }
     expect(names[0], "back");
     expect("C:\\Dest\\Last.dat", "19");
+}
+
+// Threads may read one section at once (the language messages: the GUI thread and a list's fill
+// thread): a lookup writes nothing, so the readers never disturb one another.
+TEST(IniSectionTest, ThreadsMayReadOneSectionAtOnce) {
+    constexpr int kNames = 64;
+    IniSection section("Global");
+    for (int n = 0; n < kNames; ++n) {
+        section.SetValue("Key" + std::to_string(n), std::to_string(n));
+    }
+    // Reads the names in a stride of its own, so that each reader's lookups are searches.
+    const auto readAll = [&section](int stride) {
+        bool found = true;
+        CStdStr value;
+        for (int turn = 0; turn < 4 * kNames; ++turn) {
+            const std::string n = std::to_string(turn * stride % kNames);
+            found = found && section.GetValue("KEY" + n, value) && value == n;
+        }
+        return found;
+    };
+    bool otherFound = false;
+    std::thread other([&] { otherFound = readAll(5); });
+    const bool found = readAll(3);
+    other.join();
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(otherFound);
 }
 
 TEST(IniSectionTest, WalksOfAnEmptySection) {

@@ -97,6 +97,36 @@ TEST_F(DllBoxDataTest, AListShowsTheWaitTextWhileTheFunctionRunsOnTheFillThread)
     list->Destroy();
 }
 
+// The fill thread resolves the provider's texts while the GUI thread reads messages too (a script
+// or a timer does): both only read the messages, so neither disturbs the other.
+TEST_F(DllBoxDataTest, AFillResolvesItsTextsWhileTheGuiThreadReadsMessages) {
+    DllBoxData data(PathObject("list.dll"), ListProvider::kListFunction, "");
+    constexpr int kRows = 200;
+    std::vector<CStdStr> texts;
+    for (int row = 0; row < kRows; ++row) {
+        texts.push_back("%Laser%|" + std::to_string(row));
+    }
+    provider_.SetList(texts);
+    provider_.CloseGate();
+    auto* list = new ListBox(page_, wxID_ANY, &data, wxPoint(10, 10), wxSize(300, 150),
+                             ListBox::kDefaultStyle);
+    provider_.WaitUntilAtGate();
+    provider_.OpenGate();
+    bool read = true;
+    ASSERT_TRUE(guitest::RunUntil(
+        [&] {
+            read = read && NlsFile::GetString("ListBoxSearching") == "Searching the network...";
+            return !list->IsFilling();
+        },
+        "the fill's end"));
+    EXPECT_TRUE(read);
+    ASSERT_EQ(list->GetItemCount(), kRows);
+    for (int row = 0; row < kRows; ++row) {
+        EXPECT_EQ(list->wxListCtrl::GetItemText(row, 0), "Laser printer") << row;
+    }
+    list->Destroy();
+}
+
 TEST_F(DllBoxDataTest, ANullListLeavesNoItemAndIsLogged) {
     DllBoxData data(PathObject("list.dll"), ListProvider::kListFunction, "");
     EXPECT_TRUE(data.GetParameters().empty());

@@ -8,6 +8,7 @@
 
 #include "framework/base/WxBridge.h"
 #include "framework/controls/FocusHandler.h"
+#include "framework/controls/PasswordText.h"
 #include "platform/AsciiText.h"
 #include "platform/MessageBox.h"
 
@@ -108,6 +109,8 @@ EditBox::EditBox(wxWindow* parent, wxWindowID id, const CStdStr& text, const wxP
     }
     SetMaxLength(maxLength > 0 ? maxLength : kDefaultMaxLength);
     Bind(wxEVT_CHAR, &EditBox::onChar, this);
+    // The text given at construction comes with no text event.
+    rememberPassword();
     Bind(wxEVT_TEXT, &EditBox::onText, this);
 }
 
@@ -159,6 +162,8 @@ void EditBox::DoSetValue(const wxString& value, int flags) {
     wxTextCtrl::SetMaxLength(0);
     wxTextCtrl::DoSetValue(value, flags);
     fitNativeLimit();
+    // ChangeValue sends no text event.
+    rememberPassword();
 }
 
 void EditBox::fitNativeLimit() {
@@ -169,6 +174,7 @@ void EditBox::fitNativeLimit() {
 void EditBox::onText(wxCommandEvent& event) {
     // What the user deleted from a text longer than the limit cannot be typed back.
     fitNativeLimit();
+    rememberPassword();
     event.Skip();
 }
 
@@ -184,6 +190,12 @@ bool EditBox::Enable(bool enable) {
     enabled_ = enable;
     Refresh();
     return true;
+}
+
+void EditBox::rememberPassword() const {
+    if (HasFlag(wxTE_PASSWORD)) {
+        RememberPasswordBoxText(FromWxString(GetValue()));
+    }
 }
 
 void EditBox::onChar(wxKeyEvent& event) {

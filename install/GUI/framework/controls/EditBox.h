@@ -18,6 +18,9 @@
 // dropped. A text that the program sets (SetText, SetValue, ChangeValue) is kept whole, however
 // long; the user may then delete from it but not type into it until it is shorter than the limit.
 //
+// A box with the toolkit's password style remembers every value it takes, typed or set, as a
+// password (RememberPasswordBoxText), before the value's text event goes on to the window.
+//
 // Enable(false) does not disable the native control (its text can still be selected and copied):
 // it shows grey text on the button face of the classic scheme (212, 208, 200), makes the box
 // read-only and drops every character typed. Tab always passes, so that the keyboard focus can
@@ -77,6 +80,8 @@ class EditBox : public wxTextCtrl {
 
     void onChar(wxKeyEvent& event);
     void onText(wxCommandEvent& event);
+    // Remembers the value of a password box (see above).
+    void rememberPassword() const;
     // Whether the typed key goes on to the native control; what it does to a masked text.
     bool passesOnMasked(int key, wxChar character);
     // Writes the character at the position of the text.

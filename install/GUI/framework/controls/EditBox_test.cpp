@@ -9,6 +9,7 @@
 
 #include "framework/base/WxBridge.h"
 #include "framework/base/testsupport/GuiTest.h"
+#include "framework/controls/PasswordText.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -245,6 +246,25 @@ TEST_F(EditBoxTest, ATextThatTheProgramSetsIsKeptWholePastTheLimit) {
     box->SetMaxLength(2);
     EXPECT_EQ(box->GetText(), "abcdef");
     EXPECT_EQ(box->GetMaxLength(), 2u);
+}
+
+// A password box remembers each value it held, given, set or typed, also once it holds another;
+// a plain box remembers none.
+TEST_F(EditBoxTest, APasswordBoxRemembersEveryValueItHeld) {
+    auto* box = new EditBox(panel_, wxID_ANY, "given", wxPoint(10, 10), wxSize(120, 20),
+                            wxTE_PASSWORD, "", 0);
+    Add("", 0, 40)->SetText("plain");
+    box->SetText("s3cret");
+    FocusAt(*box, 6);
+    Press(*box, {'7'});
+    ASSERT_EQ(box->GetValue(), "s3cret7");
+    box->SetText("");
+    for (const char* held : {"given", "s3cret", "s3cret7"}) {
+        EXPECT_TRUE(IsPasswordBoxText(held)) << held;
+    }
+    for (const char* other : {"", "plain", "s3cre", "S3CRET"}) {
+        EXPECT_FALSE(IsPasswordBoxText(other)) << other;
+    }
 }
 
 // Tab moves the keyboard focus on also from a masked box and from a disabled one, which take every

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -40,6 +41,12 @@ std::string SafeFileName(const std::string& text) {
         safe += std::isalnum(byte) != 0 || c == '.' || c == '-' || c == '_' ? c : '_';
     }
     return safe.empty() ? "window" : safe;
+}
+
+bool SamePixels(const wxImage& a, const wxImage& b) {
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::memcmp(a.GetData(), b.GetData(),
+                       static_cast<size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
 }
 
 // How long TakePictures sleeps between two looks at the windows.
@@ -116,6 +123,7 @@ int ScreenshotRecorder::FilterEvent(wxEvent& event) {
     }
     if (type == wxEVT_DESTROY) {
         painted_.erase(window);
+        lastPictures_.erase(window);
         return Event_Skip;
     }
     if (IsRecorded(*window) && painted_.insert(window).second) {
@@ -199,8 +207,18 @@ void ScreenshotRecorder::takeIfPending(wxWindow* window) {
 }
 
 void ScreenshotRecorder::record(wxWindow& window) {
-    const std::filesystem::path file = folder_ / FileNameOf(++recorded_, window);
     const wxImage image = GrabWindowImage(window);
+    wxImage& last = lastPictures_[wxGetTopLevelParent(&window)];
+    if (!SamePixels(image, last)) {
+        save(image, folder_ / FileNameOf(++recorded_, window));
+        last = image;
+    }
+    if (dynamic_cast<SystemMessageBox*>(&window) != nullptr) {
+        answerLater(window);
+    }
+}
+
+void ScreenshotRecorder::save(const wxImage& image, const std::filesystem::path& file) {
     // NOTE: a box may show before the program loads the toolkit's image handlers (a refusal at
     // the start), and the toolkit reports a failed save in a box of its own, which nobody answers.
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
@@ -208,11 +226,7 @@ void ScreenshotRecorder::record(wxWindow& window) {
     }
     const wxLogNull quiet;
     if (!image.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG)) {
-        GetDebugLog() << "ScreenshotRecorder::record: cannot write " << file.string()
-                      << std::endl;
-    }
-    if (dynamic_cast<SystemMessageBox*>(&window) != nullptr) {
-        answerLater(window);
+        GetDebugLog() << "ScreenshotRecorder::save: cannot write " << file.string() << std::endl;
     }
 }
 

@@ -2,11 +2,14 @@
 //
 // While it lives, each top-level window, page (ChildWindow) and message box is saved after its
 // first paint, once its controls have had the time to paint themselves too (kSettleDelayMs), as
-// "NN-<name>.png" in a host folder, NN counting the windows in the order they were
+// "NN-<name>.png" in a host folder, NN counting the pictures saved in the order the windows were
 // first painted (01, 02, ...), the name being the window's name, or its title when the toolkit
 // gave it only a default name, with every character but letters, digits, ".", "-" and "_" as "_".
 // A message box (SystemMessageBox) is then answered with its default button after a delay, so
 // that a run nobody watches never waits for an answer.
+//
+// A picture with the same pixels as the last one saved of its top-level window (a page that fills
+// its frame or its popup, say) repeats it: it is not saved and takes no number.
 //
 // A program that goes on at once hides, covers or replaces a window before its picture is due:
 // the window layer calls TakePictures (through PictureHook, which the recorder sets while it
@@ -18,12 +21,14 @@
 
 #include <wx/event.h>
 #include <wx/eventfilter.h>
+#include <wx/image.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -72,7 +77,10 @@ class ScreenshotRecorder : public wxEventFilter {
     void takePending();
     // Takes the picture of the window when it still waits for one.
     void takeIfPending(wxWindow* window);
+    // Saves the window's picture unless it repeats the last one of its top-level window (see
+    // above); answers a box.
     void record(wxWindow& window);
+    static void save(const wxImage& image, const std::filesystem::path& file);
     void answerLater(wxWindow& box);
     // Runs the action once, after the delay.
     void after(int delayMs, std::function<void()> action);
@@ -84,6 +92,8 @@ class ScreenshotRecorder : public wxEventFilter {
     // The windows painted so far; a window leaves the set when it is destroyed, so that a new
     // window at the same address is recorded again.
     std::set<const wxWindow*> painted_;
+    // The last picture saved of each top-level window, until the window is destroyed.
+    std::map<const wxWindow*, wxImage> lastPictures_;
     std::vector<Pending> pending_;
     std::vector<std::unique_ptr<wxTimer>> timers_;
 

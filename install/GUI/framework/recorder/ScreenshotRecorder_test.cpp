@@ -11,6 +11,7 @@
 
 #include "framework/base/SystemMessageBox.h"
 #include "framework/base/testsupport/GuiTest.h"
+#include "framework/windows/ChildWindow.h"
 
 namespace {
 
@@ -137,6 +138,34 @@ TEST_F(ScreenshotRecorderTest, TakePicturesSavesAWindowBeforeTheProgramChangesIt
 
     EXPECT_EQ(MiddleOf(folder_ / "01-MAIN.png"), *wxBLUE);
     EXPECT_FALSE(fs::exists(folder_ / "02-MAIN.png"));
+    frame->Destroy();
+}
+
+// A page that fills its frame repeats the frame's picture: it takes none, nor a number. A page
+// that shows something else in its place gets the next one.
+TEST_F(ScreenshotRecorderTest, APictureThatRepeatsTheLastOneOfItsWindowIsNotSaved) {
+    ScreenshotRecorder recorder(folder_, 10);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main", wxDefaultPosition, wxSize(200, 120),
+                              wxDEFAULT_FRAME_STYLE, "MAIN");
+    const auto page = [&](const wxColour& colour) {
+        auto* window =
+            new ChildWindow(frame, nullptr, nullptr, wxPoint(0, 0), frame->GetClientSize(), 0);
+        window->SetBackgroundColour(colour);
+        return window;
+    };
+    ChildWindow* first = page(*wxBLUE);
+    frame->Show();
+    ASSERT_TRUE(guitest::WaitUntilReady(*frame));
+    ScreenshotRecorder::TakePictures();
+    ASSERT_TRUE(fs::exists(folder_ / "01-MAIN.png"));
+    EXPECT_FALSE(fs::exists(folder_ / "02-window.png"));
+
+    first->Hide();
+    page(*wxGREEN)->Show();
+    ScreenshotRecorder::TakePictures();
+    EXPECT_EQ(MiddleOf(folder_ / "01-MAIN.png"), *wxBLUE);
+    EXPECT_EQ(MiddleOf(folder_ / "02-window.png"), *wxGREEN);
+    EXPECT_FALSE(fs::exists(folder_ / "03-window.png"));
     frame->Destroy();
 }
 

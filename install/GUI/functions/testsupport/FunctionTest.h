@@ -17,9 +17,9 @@
 
 #include "core/DebugLogger.h"
 #include "core/testsupport/RegistryTestSupport.h"
+#include "framework/controls/PasswordText.h"
 #include "framework/controls/WindowRegistry.h"
 #include "framework/scripts/testsupport/ScriptedControlTest.h"
-#include "functions/PasswordText.h"
 #include "functions/ScriptFunctions.h"
 #include "platform/Registry.h"
 
@@ -38,9 +38,11 @@ inline std::ostream& operator<<(std::ostream& out, const ScriptLine& line) {
     return out << line.file << ":" << line.function << ": " << line.message;
 }
 
-// Switches of the script log's value "Log": category 1 (with the errors), the call trace.
+// Switches of the script log's value "Log": category 1 (with the errors), the call trace, the
+// token listing with the variables dump.
 inline constexpr uint32_t kLogInfo = 0x1;
 inline constexpr uint32_t kLogTrace = 0x2;
+inline constexpr uint32_t kLogListing = 0x80;
 
 class FunctionTest : public guitest::ScriptedControlTest {
   protected:

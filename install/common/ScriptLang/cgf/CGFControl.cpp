@@ -15,7 +15,6 @@
 namespace {
 
 const char kRuler[] = "=======================================";
-const char kSecretShown[] = "********";
 
 struct NumberConstant {
     const char* name;
@@ -554,7 +553,7 @@ void CGFControl::showTokenValues(int selector) {
                 break;
             case kTokenStrVar: {
                 const CStdStr* text = entry->GetString();
-                const char* shown = IsSecret(text) ? kSecretShown : text->c_str();
+                const char* shown = IsSecret(text) ? kSecretShown : LogText(*text);
                 log.LogMessage(128, "Variable Name=<%s> and Value=<%s>", key.c_str(), shown);
                 break;
             }

@@ -13,7 +13,7 @@
 // literals and identifiers read by the scanner, values produced while evaluating). One copy of
 // each distinct text is kept, unchanged, until the driver is destroyed; the pointers handed out
 // stay valid that long. A text pooled as secret (a password, say) is a separate copy that the
-// variables dump shows as "********".
+// variables dump shows as "********"; a text that the secret test names shows as "****".
 //
 // Scanner: scan_begin joins the lines of a section without separator (the lines come trimmed, so
 // the last word of a line and the first word of the next run together unless punctuation
@@ -182,14 +182,23 @@ class CGFControl : public ScriptDriver {
 
     // ---- Secret arguments ----
 
-    // Tells whether an argument of a script function's call is a secret that the call trace
-    // must not show (the text of a password box, say); the trace writes "****" in its place.
-    // The handler still gets the argument. The window layer sets it; without one, no argument
-    // is secret.
+    // What the script log shows for a secret text of the pool, and for a text that the secret
+    // test names.
+    static constexpr char kSecretShown[] = "********";
+    static constexpr char kSecretArgumentShown[] = "****";
+
+    // Tells whether a text is a secret that the script log must not show (a text that was the
+    // value of a password box, say): the call trace and the variables dump write "****" in its
+    // place. The handler of a call still gets the argument. The window layer sets it; without
+    // one, no text is secret.
     using SecretTest = std::function<bool(const CStdStr& argument)>;
     void SetSecretTest(SecretTest test) { secretTest_ = std::move(test); }
     bool IsSecretArgument(const CStdStr& argument) const {
         return secretTest_ && secretTest_(argument);
+    }
+    // The text as the script log shows it: kSecretArgumentShown for a secret, else the text.
+    const char* LogText(const CStdStr& text) const {
+        return IsSecretArgument(text) ? kSecretArgumentShown : text.c_str();
     }
 
     // ---- Diagnostics ----

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -499,6 +500,19 @@ TEST_F(CGFControlTest, Log128DumpsTheVariablesAndTracesEveryToken) {
                                 "): syntax error, unexpected $end");
     lines.pop_back();
     EXPECT_EQ(lines, expected);
+}
+
+TEST_F(CGFControlTest, TheVariablesDumpHidesTheTextsTheSecretTestNames) {
+    driver_.Initialize({{"Pass", "s3cret"}, {"Other", "open"}});
+    driver_.SetSecretTest([](const CStdStr& text) { return text == "s3cret"; });
+    UseLog(128);
+    driver_.showTokenValues(0);
+    const std::vector<std::string> lines = LogLines();
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("Variable Name=<PASS> and Value=<****>"));
+    EXPECT_TRUE(has("Variable Name=<OTHER> and Value=<open>"));
 }
 
 TEST_F(CGFControlTest, TraceLinesOfNumbersLiteralsAndFunctions) {

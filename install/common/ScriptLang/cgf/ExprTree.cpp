@@ -16,10 +16,6 @@
 
 namespace {
 
-const char kSecretShown[] = "********";
-// What the call trace shows for an argument that the driver's secret test names.
-const char kSecretArgumentShown[] = "****";
-
 DebugLogger& Log() {
     return GetDebugLogger();
 }
@@ -360,7 +356,9 @@ std::unique_ptr<TokenValue> ExprTree::evaluateCall(CGFControl& driver) {
 
     std::vector<CStdStr> arguments;
     arguments.reserve(values.size());
-    CStdStr shown;  // the arguments as the call line shows them
+    // The arguments as the call line lists them: the handler may change its own copies.
+    std::vector<CStdStr> listed;
+    listed.reserve(values.size());
     for (const std::unique_ptr<TokenValue>& value : values) {
         CStdStr argument;
         bool secret = false;
@@ -372,16 +370,7 @@ std::unique_ptr<TokenValue> ExprTree::evaluateCall(CGFControl& driver) {
             argument = *value->GetString();
             secret = driver.IsSecret(value->GetString());
         }
-        if (!arguments.empty()) {
-            shown += ", ";
-        }
-        if (secret) {
-            shown += kSecretShown;
-        } else if (driver.IsSecretArgument(argument)) {
-            shown += kSecretArgumentShown;
-        } else {
-            shown += argument;
-        }
+        listed.push_back(secret ? CStdStr(CGFControl::kSecretShown) : argument);
         arguments.push_back(std::move(argument));
     }
     values.clear();
@@ -390,6 +379,13 @@ std::unique_ptr<TokenValue> ExprTree::evaluateCall(CGFControl& driver) {
     const ScriptFunction handler = symbol->GetFunction();
     const int code = handler != nullptr ? handler(arguments, outputMap) : 0;
 
+    // NOTE: the secret test is asked once the call has run: the call itself may make an argument
+    // secret (a text it puts into a password box).
+    CStdStr shown;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        shown += i > 0 ? ", " : "";
+        shown += driver.LogText(listed[i]);
+    }
     Log().SetSource(__LINE__, __FILE__, "ExprTree::Evaluate");
     Log().LogMessage(2, "%s(%s) = %d", symbol->GetName().c_str(), shown.c_str(), code);
 

@@ -193,6 +193,24 @@ TEST_F(ExprTreeTest, AnArgumentTheSecretTestNamesIsMaskedInTheCallLineOnly) {
     EXPECT_EQ(TheCalls().arguments.back(), (std::vector<CStdStr>{"s3cret", "s3cret!", "4"}));
 }
 
+// A call may make its own argument secret (a text it puts into a password box): the call line
+// asks the secret test once the call has run.
+TEST_F(ExprTreeTest, TheCallLineAsksTheSecretTestOnceTheCallHasRun) {
+    driver_.SetSecretTest([](const CStdStr& argument) {
+        for (const std::vector<CStdStr>& call : TheCalls().arguments) {
+            if (call.size() > 1 && call[1] == argument) {
+                return true;
+            }
+        }
+        return false;
+    });
+    UseScriptLog(true, 2);
+    Run("f(\"Pwd\", \"s3cret\");");
+    const std::vector<std::string> lines = TakeLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "<cgf>" + std::string(GetTimeString("%x %X")) + ": f(Pwd, ****) = 87");
+}
+
 // ---- Texts and references ----
 
 struct ReferenceCase {
