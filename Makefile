@@ -52,11 +52,9 @@ check: deps
 
 # The test programs whose code runs threads: the platform's threads and kernel objects, the readers
 # of the language messages, both ends of the progress channel, the lists' background fills, the
-# uninstall's engine worker, and the script timers beside them (Uninstall_timer_tests runs a part
-# of Uninstall_tests in a process of its own).
+# uninstall's engine worker, and the script timers beside them.
 TSAN_PROGRAMS = platform_tests core_tests channel_tests engine_tests framework_controldata_tests \
   framework_controls_tests functions_tests Uninstall_tests
-TSAN_TESTS = $(TSAN_PROGRAMS) Uninstall_timer_tests
 
 # ThreadSanitizer in a build of its own, outside `make check`. Any race it reports fails the test
 # program; scripts/tsan.supp holds only the system libraries that are built without it.
@@ -65,7 +63,7 @@ tsan: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_PROGRAMS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp" \
-	  ctest --output-on-failure -j $(JOBS) -R "^($$(echo $(TSAN_TESTS) | tr ' ' '|'))$$"
+	  ctest --output-on-failure -j $(JOBS) -R "^($$(echo $(TSAN_PROGRAMS) | tr ' ' '|'))$$"
 
 screens: deps
 	$(CONFIGURE_CHECK)
