@@ -740,6 +740,31 @@ TEST_F(ChangeWindowTest, AWindowIsNotMovedIntoItselfOrAWindowInsideIt) {
     }
 }
 
+// A page whose Init asks for the page itself while it is made (as MAIN.Init moving MAIN into its
+// own splitter): the page is not made again inside itself, which would run its Init again without
+// end; one line, and the page made once takes its place.
+TEST_F(ChangeWindowTest, APageThatAsksForItselfWhileItIsMadeIsNotMadeAgain) {
+    ASSERT_TRUE(UseSections({"Page2.Init"}));
+    SplitterWindow* splitter = MakeSplitWindow();
+    ASSERT_NE(splitter, nullptr);
+    int inits = 0;
+    driver_.onParse = [this, &inits](const std::vector<CStdStr>& lines) {
+        if (!lines.empty() && lines.front() == "Page2.Init") {
+            ++inits;
+            Change("Page2", "mainSplitter.right");
+        }
+    };
+    Change("Page2", "mainSplitter.right");
+    driver_.onParse = nullptr;
+    EXPECT_EQ(inits, 1);
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"ControlTemplate::CreateControl: A window cannot "
+                                                  "be made inside itself: Page2"});
+    wxWindow* page2 = Find("Page2");
+    ASSERT_NE(page2, nullptr);
+    EXPECT_EQ(splitter->GetSecondPane(), page2);
+    EXPECT_TRUE(page2->IsShown());
+}
+
 // Home on the left, Page1 on the right: each move to the other pane leaves one window in the
 // splitter, and the splitter goes with both.
 TEST_F(ChangeWindowTest, AWindowMovedToTheOtherPaneTakesItsPlaceAndTheSplitterStaysSound) {

@@ -10,7 +10,9 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "core/DebugLog.h"
 #include "core/LanguageTable.h"
 #include "core/NlsFile.h"
 #include "framework/base/DpiScale.h"
@@ -410,6 +412,14 @@ const TypeRow* FindType(uint32_t type) {
     return nullptr;
 }
 
+// The templates whose controls are being made, innermost last. A page runs its Init section while
+// it is made, and that section may make windows from templates: one of a template still being
+// made would be made inside itself, and its Init would make it again, without end.
+std::vector<const ControlTemplate*>& TemplatesBeingMade() {
+    static std::vector<const ControlTemplate*> templates;
+    return templates;
+}
+
 }  // namespace
 
 ControlTemplate::ControlTemplate() {
@@ -436,6 +446,16 @@ wxWindow* ControlTemplate::CreateControl(wxWindow* parent, BaseApp* application)
     if (type == kNone || name.empty() || parent == nullptr) {
         return nullptr;
     }
+    std::vector<const ControlTemplate*>& beingMade = TemplatesBeingMade();
+    if (std::find(beingMade.begin(), beingMade.end(), this) != beingMade.end()) {
+        GetDebugLog() << "ControlTemplate::CreateControl: A window cannot be made inside itself: "
+                      << name << std::endl;
+        return nullptr;
+    }
+    beingMade.push_back(this);
+    const struct BeingMade {
+        ~BeingMade() { TemplatesBeingMade().pop_back(); }
+    } beingMadeNow;
     const bool rtl = IsRtlLanguage(NlsFile::GetLanguage());
     const int id = WindowRegistry::Register(name);
     const TypeRow* row = FindType(type);

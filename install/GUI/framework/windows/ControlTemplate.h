@@ -94,7 +94,8 @@ struct ControlTemplate {
     // right-to-left layout and position, the font, pushes a FocusHandler onto it and stores it as
     // the registry entry's window. Null for type 0, for an empty name and without a parent, which
     // register nothing, and for a type it does not make, whose name stays registered without a
-    // window.
+    // window. Null too, with a line in the debug log and nothing registered, for a template whose
+    // control is being made further up the call (a page whose Init asks for its own window).
     wxWindow* CreateControl(wxWindow* parent, BaseApp* application) const;
 
     // The global fonts; null while unset.
