@@ -1,5 +1,6 @@
 #include "functions/ControlFunctions.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
@@ -23,6 +24,8 @@ namespace {
 
 using controltest::ParameterBoxData;
 using guitest::TestBoxData;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 class ControlFunctionsTest : public FunctionTest {
   protected:
@@ -124,15 +127,22 @@ TEST_F(ControlFunctionsTest, CtrlAddItemWithTheWordFalseFillsAListAtOnce) {
 struct ControlFnListCase {
     const char* call;
     std::vector<std::string> rows;  // of the list a, b, c afterwards
+    const char* log = nullptr;      // the debug log's line, or nullptr for none
 };
 
 // Indices count from 0 and are read as atoi reads them.
 const ControlFnListCase kControlFnListCalls[] = {
     {"CtrlRemoveItem(\"List1\", 1)", {"a", "c"}},
     {"CtrlRemoveItem(\"List1\", \"abc\")", {"b", "c"}},
-    {"CtrlRemoveItem(\"List1\", \"-5\")", {"a", "b", "c"}},
-    {"CtrlRemoveItem(\"List1\", \"99999999999999999999\")", {"a", "b", "c"}},
-    {"CtrlRemoveItem(\"List1\", 3)", {"a", "b", "c"}},
+    {"CtrlRemoveItem(\"List1\", \"-5\")",
+     {"a", "b", "c"},
+     "Control::RemoveCtrlItem: List1 has no row -5; nothing removed."},
+    {"CtrlRemoveItem(\"List1\", \"99999999999999999999\")",
+     {"a", "b", "c"},
+     "Control::RemoveCtrlItem: List1 has no row 99999999999999999999; nothing removed."},
+    {"CtrlRemoveItem(\"List1\", 3)",
+     {"a", "b", "c"},
+     "Control::RemoveCtrlItem: List1 has no row 3; nothing removed."},
     {"CtrlUpdateItem(\"List1\", 0, \"z\")", {"z", "b", "c"}},
     {"CtrlUpdateItem(\"List1\", \"2x\", \"z\")", {"a", "b", "z"}},
     {"CtrlUpdateItem(\"List1\", 3, \"z\")", {"a", "b", "c"}},
@@ -157,18 +167,33 @@ TEST_F(ControlFunctionsTest, ListItemsAreRemovedUpdatedAndClearedByIndex) {
         EXPECT_EQ(Rows(*list), c.rows) << c.call;
         EXPECT_EQ(listData.GetItems(), std::vector<CStdStr>(c.rows.begin(), c.rows.end()))
             << c.call;
-        EXPECT_TRUE(Messages().empty()) << c.call;
+        if (c.log != nullptr) {
+            EXPECT_THAT(TakeLog(), ElementsAre(c.log)) << c.call;
+        } else {
+            EXPECT_THAT(TakeLog(), IsEmpty()) << c.call;
+        }
         list->Hide();
     }
 }
 
 // Every index that the control functions hand to a list, a combo box or a grid, on controls
 // without rows (a word reads as 0): nothing changes, and no check of the toolkit fails.
-const char* const kControlFnEmptyControlCalls[] = {
-    "CtrlRemoveItem(\"List1\", 0)",        "CtrlRemoveItem(\"List1\", \"first\")",
-    "CtrlUpdateItem(\"List1\", 0, \"z\")", "CtrlUpdateItem(\"Combo1\", 1, \"z\")",
-    "CtrlUpdateItem(\"Grid1\", 0, \"z\")", "CtrlSetValue(\"List1\", 0)",
-    "CtrlSetValue(\"Combo1\", \"first\")", "CtrlGetItemImageState(\"List1\", 0, ref image)",
+struct EmptyControlCall {
+    const char* call;
+    const char* log;  // the debug log's line, or nullptr for none
+};
+
+const EmptyControlCall kControlFnEmptyControlCalls[] = {
+    {"CtrlRemoveItem(\"List1\", 0)",
+     "Control::RemoveCtrlItem: List1 has no row 0; nothing removed."},
+    {"CtrlRemoveItem(\"List1\", \"first\")",
+     "Control::RemoveCtrlItem: List1 has no row first; nothing removed."},
+    {"CtrlUpdateItem(\"List1\", 0, \"z\")", nullptr},
+    {"CtrlUpdateItem(\"Combo1\", 1, \"z\")", nullptr},
+    {"CtrlUpdateItem(\"Grid1\", 0, \"z\")", nullptr},
+    {"CtrlSetValue(\"List1\", 0)", nullptr},
+    {"CtrlSetValue(\"Combo1\", \"first\")", nullptr},
+    {"CtrlGetItemImageState(\"List1\", 0, ref image)", nullptr},
 };
 
 TEST_F(ControlFunctionsTest, IndicesIntoControlsWithoutRowsChangeNothing) {
@@ -181,7 +206,7 @@ TEST_F(ControlFunctionsTest, IndicesIntoControlsWithoutRowsChangeNothing) {
     auto* grid = Add(new GridControl(page_, Register("Grid1"), &gridData, wxPoint(0, 200),
                                      wxSize(200, 80), GridControl::kStyle));
     ASSERT_TRUE(grid->BuildGrid());
-    for (const char* call : kControlFnEmptyControlCalls) {
+    for (const auto& [call, log] : kControlFnEmptyControlCalls) {
         Run(std::string("r = -5; r = ") + call + ";");
         EXPECT_EQ(Number("r"), 0) << call;
         EXPECT_EQ(list->wxListCtrl::GetItemCount(), 0) << call;
@@ -189,7 +214,13 @@ TEST_F(ControlFunctionsTest, IndicesIntoControlsWithoutRowsChangeNothing) {
         EXPECT_EQ(combo->GetCount(), 0u) << call;
         EXPECT_TRUE(comboData.GetItems().empty()) << call;
         EXPECT_EQ(grid->GetNumberRows(), 0) << call;
-        EXPECT_TRUE(Messages().empty()) << call;
+        // No line but that of a removal that finds no row.
+        const std::vector<std::string> lines = TakeLog();
+        if (log != nullptr) {
+            EXPECT_THAT(lines, ElementsAre(log)) << call;
+        } else {
+            EXPECT_THAT(lines, IsEmpty()) << call;
+        }
     }
 }
 

@@ -199,9 +199,9 @@ void ClearCtrl(const CStdStr& name) {
 
 void RemoveCtrlItem(const CStdStr& name, const CStdStr& index, bool fillAtOnce) {
     const Kind kind = KindOf(name);
-    const long row = IndexOf(index);
-    if (kind.list != nullptr && row != -1) {
-        RemoveListItem(*kind.list, row, fillAtOnce);
+    if (kind.list != nullptr && !RemoveListItem(*kind.list, IndexOf(index), fillAtOnce)) {
+        GetDebugLog() << "Control::RemoveCtrlItem: " << name << " has no row " << index
+                      << "; nothing removed." << std::endl;
     }
 }
 

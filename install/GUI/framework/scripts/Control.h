@@ -19,8 +19,9 @@ namespace Control {
 // background). A list's fill in progress is finished first, as for every operation here that
 // changes or reads a list's data.
 void ClearCtrl(const CStdStr& name);
-// A list: the item at the index removed from its data (-1, and an index outside the items, remove
-// nothing), row 0 selected when the list has one, the list refilled (RemoveListItem).
+// A list: the item at the index removed from its data, row 0 selected when the list has one, the
+// list refilled (RemoveListItem). An index outside the items (a word reads as 0) removes nothing
+// and is named in the debug log.
 void RemoveCtrlItem(const CStdStr& name, const CStdStr& index, bool fillAtOnce);
 // A grid: its rows again from its data; a list: refilled at once; a combo box: refilled. Any other
 // window: repainted, its background erased.

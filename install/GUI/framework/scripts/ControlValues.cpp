@@ -163,20 +163,22 @@ void RemoveControlData(const CStdStr& name, const CStdStr& value, bool fillAtOnc
     }
 }
 
-void RemoveListItem(ListBox& list, long index, bool fillAtOnce) {
+bool RemoveListItem(ListBox& list, long index, bool fillAtOnce) {
     BoxData* data = DataToChange(list);
     if (data == nullptr) {
-        return;
+        return false;
     }
     std::vector<CStdStr> items = data->GetItems();
-    if (index >= 0 && index < static_cast<long>(items.size())) {
-        items.erase(items.begin() + index);
-        data->SetItems(items);
+    if (index < 0 || index >= static_cast<long>(items.size())) {
+        return false;
     }
+    items.erase(items.begin() + index);
+    data->SetItems(items);
     if (list.GetItemCount() > 0) {
         list.SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
     list.FillItems(fillAtOnce);
+    return true;
 }
 
 void SetControlMaxSize(const CStdStr& name, const CStdStr& size) {

@@ -29,10 +29,10 @@ void AddControlValue(const CStdStr& name, const CStdStr& value, bool fillAtOnce)
 // Removes the row whose first field shows the value (FindListRow) from a list's data, selects
 // row 0 and refills the list (fillAtOnce as above); nothing when no row has that text.
 void RemoveControlData(const CStdStr& name, const CStdStr& value, bool fillAtOnce);
-// Removes the item at the index from the list's data (an index outside the items removes nothing),
-// selects the list's row 0 when it has one, and refills the list (fillAtOnce as above). Nothing
-// for a list without data.
-void RemoveListItem(ListBox& list, long index, bool fillAtOnce);
+// Removes the item at the index from the list's data, selects the list's row 0 when it has one,
+// and refills the list (fillAtOnce as above). False, with the list as it was, for an index outside
+// the items and for a list without data.
+bool RemoveListItem(ListBox& list, long index, bool fillAtOnce);
 // An edit box takes at most n characters, n being the text read as atoi does; nothing for n of
 // 0 or less, and for other controls.
 void SetControlMaxSize(const CStdStr& name, const CStdStr& size);

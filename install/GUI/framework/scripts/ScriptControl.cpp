@@ -253,6 +253,12 @@ bool ScriptControl::Initialize(BaseApp* application, ScriptExtension* extension,
     if (!state.file.Load(path)) {
         return false;
     }
+    // An empty file, or one that is no script at all (binary data), runs nothing: the windows
+    // stay empty, so the log says why.
+    if (state.file.GetSections().empty()) {
+        GetDebugLog() << "ScriptControl::Initialize: The script holds no section: " << path
+                      << std::endl;
+    }
     state.version = 0;
     CStdStr value;
     if (state.file.GetValue("Version", "ScriptVersion", value)) {

@@ -86,6 +86,23 @@ TEST_F(ScriptControlTest, AMissingScriptIsLoggedAndChangesNothing) {
     EXPECT_NE(ScriptControl::GetScriptFile().FindSection("Kept"), nullptr);
 }
 
+// A file without a section (empty, only comments, binary data) is taken, and the log says that it
+// holds no section, since no window of it will do anything.
+TEST_F(ScriptControlTest, AScriptWithoutSectionsIsLogged) {
+    std::string binary;
+    for (int i = 0; i < 512; ++i) {
+        binary += static_cast<char>((i * 7919 + 13) % 256);
+    }
+    for (const std::string& text : {std::string(), std::string("; a comment\n"), binary}) {
+        ASSERT_TRUE(WriteFile("C:\\A\\config\\main.cgf", text));
+        EXPECT_TRUE(ScriptControl::Initialize(App(), nullptr, "", &driver_, {}));
+        EXPECT_EQ(TakeLog(),
+                  (std::vector<std::string>{"ScriptControl::Initialize: The script "
+                                            "holds no section: C:\\A\\config\\main.cgf"}))
+            << text.size();
+    }
+}
+
 struct VersionCase {
     const char* script;
     int version;
