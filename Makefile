@@ -11,7 +11,7 @@ FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps demo demo-uninstall check tsan screens bench fuzz build clean format
+.PHONY: deps demo demo-uninstall spoiled check tsan screens bench fuzz build clean format
 
 deps:
 	@scripts/install-deps.sh
@@ -31,6 +31,13 @@ demo: deps
 	cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	@scripts/demo.sh $(BUILD)
 	@scripts/demo-uninstall.sh $(BUILD)
+
+# The uninstaller with its script or templates spoiled one way at a time, each run once in the
+# check build (its sanitizers report what a run did wrong); outside `make check`.
+spoiled: deps
+	$(CONFIGURE_CHECK)
+	cmake --build $(CHECK_BUILD) -j $(JOBS) --target demo_programs
+	@scripts/spoiled-packages.sh $(CHECK_BUILD)
 
 demo-uninstall: deps
 	$(CONFIGURE_BUILD)
