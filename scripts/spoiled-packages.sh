@@ -76,6 +76,7 @@ cases=(
   "cgf-self-recursion|cgf|waits|'[Version]\nScriptVersion=10.6.0\n\n[Main.Init]\nr = WindowChange(\"Banner\", \"mainSplitter.left\");\nr = WindowChange(\"Welcome\", \"mainSplitter.right\");\nr = RunSection(\"Loop\");\n\n[Loop]\nr = RunSection(\"Loop\");\n'"
   "cgf-unterminated-string|cgf|waits|'[Version]\nScriptVersion=10.6.0\n\n[Main.Init]\nr = WindowChange(\"Banner, \"mainSplitter.left\");\nr = WindowChange(\"Welcome\", \"mainSplitter.right\");\n'"
   "cgf-unterminated-block|cgf|waits|'[Version]\nScriptVersion=10.6.0\n\n[Main.Init]\nif (1 == 1) {\nr = WindowChange(\"Banner\", \"mainSplitter.left\");\nr = WindowChange(\"Welcome\", \"mainSplitter.right\");\n'"
+  "cgf-remove-from-an-empty-list|both|waits|'[Version]\nScriptVersion=10.6.0\n\n[Main.Init]\nr = WindowChange(\"Banner\", \"mainSplitter.left\");\nr = WindowChange(\"Welcome\", \"mainSplitter.right\");\nr = CtrlRemoveItem(\"EmptyList\", 0);\nr = CtrlRemoveItem(\"EmptyList\", \"first\");\n'"
   "cgf-main-into-a-page|cgf|waits|'[Version]\nScriptVersion=10.6.0\n\n[Main.Init]\nr = WindowChange(\"Banner\", \"mainSplitter.left\");\nr = WindowChange(\"Welcome\", \"mainSplitter.right\");\nr = WindowChange(\"MAIN\", \"Welcome\");\n'"
   "cgf-right-page-to-the-left|cgf|waits|'[Version]\nScriptVersion=10.6.0\n\n[Main.Init]\nr = WindowChange(\"Banner\", \"mainSplitter.left\");\nr = WindowChange(\"Welcome\", \"mainSplitter.right\");\nr = WindowChange(\"Welcome\", \"mainSplitter.left\");\n'"
   "half-template|xml|ends|s[:len(s) // 2]"
@@ -83,7 +84,7 @@ cases=(
   "missing-include|xml|ends|s.replace('<GUI>', '<GUI>\n  <Include>Missing.xml</Include>\n  <Include>Missing.xml</Include>', 1)"
   "unknown-element-and-bad-numbers|xml|ends|s.replace('<SIZE>640,480</SIZE>', '<SIZE>-5,x</SIZE><Nonsense/>', 1)"
 )
-# The list that remove-from-an-empty-list removes from, on the Welcome page.
+# The list that the remove-from-an-empty-list cases remove from, on the Welcome page.
 empty_list='s.replace("<Window ID=\"Welcome\">\n    <PROPERTIES>", "<Window ID=\"Welcome\">\n    <ListBox ID=\"EmptyList\"><POSITION>16,160</POSITION><SIZE>200,40</SIZE></ListBox>\n    <PROPERTIES>", 1)'
 
 # spoil <file> <expression>: applies the expression to the file's text (or bytes) in place.
@@ -141,7 +142,7 @@ for entry in "${cases[@]}"; do
     >"$work/$name/output.txt" 2>&1 || status=$?
   # The run's lines of the debug log that name a mistake of the package.
   tail -c +"$((since + 1))" "$log_file" | tr -d '\r' >"$work/$name/log.txt"
-  lines=$(grep -iE 'refus|nest|deep|pars|syntax|not found|invalid|unterminat|own |itself|inside|expat|xml|cannot|could not|failed|check' \
+  lines=$(grep -iE 'refus|nest|deep|pars|syntax|no section|no row|not found|invalid|unterminat|own |itself|inside|expat|xml|cannot|could not|failed|check' \
     "$work/$name/log.txt" | grep -v '^\[--' | sort | uniq -c | sed -E 's/^ +//' | head -n 6)
   if ((status == 124)); then
     outcome="waits, windows: $(paste -sd, "$work/$name/windows.txt")"
