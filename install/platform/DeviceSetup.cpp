@@ -14,6 +14,7 @@
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/KernelObjects.h"
+#include "platform/KillSwitch.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
@@ -441,6 +442,7 @@ int SetupCopyOemInf(const char* source, const char* /*mediaLocation*/, uint32_t 
         return 0;
     }
     std::ofstream(HostPath(PnfOf(target)), std::ios::binary) << "PNF\x01" << target;
+    CountMachineChange();
     return 1;
 }
 
