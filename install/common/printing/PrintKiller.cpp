@@ -80,16 +80,18 @@ void RecycleSpooler() {
     }
 }
 
-// Removes what the uninstall log records for a printer's or driver's own component. The
-// installer name is emptied meanwhile: those components are logged without one.
-void RemoveLoggedComponent(const char* kind, const CStdStr& name) {
+// Removes what the uninstall log records for a printer's or driver's own component: 0, or the
+// code of the first item that stays (Killer::RemoveLoggedItems). The installer name is emptied
+// meanwhile: those components are logged without one.
+uint32_t RemoveLoggedComponent(const char* kind, const CStdStr& name) {
     UninstallLog& log = GetUninstallLog();
     const CStdStr installer = log.GetInstaller();
     log.SetInstaller("");
     CStdStr component;
     component.Format("%s %s", kind, name.c_str());
-    Killer(&log, component, nullptr).RemoveLoggedItems();
+    const uint32_t result = Killer(&log, component, nullptr).RemoveLoggedItems();
     log.SetInstaller(installer);
+    return result;
 }
 
 // The folder of a driver's files given without a folder, by system and driver version; none for
@@ -347,8 +349,7 @@ unsigned int RemovePrinter(const CStdStr& printerName) {
     if (error != platform::kErrorSuccess) {
         return error;
     }
-    RemoveLoggedComponent("Printer", printerName);
-    return platform::kErrorSuccess;
+    return RemoveLoggedComponent("Printer", printerName);
 }
 
 bool isSystemProcessor(const CStdStr& processorName) {
@@ -478,7 +479,12 @@ unsigned int RemoveDriver(const CStdStr& driverName) {
             RecycleSpooler();
             deleted = platform::DeletePrinterDriver("", environment, driverName);
         }
-        if (!deleted) {
+        if (!deleted && platform::GetLastError() == platform::kErrorUnknownPrinterDriver) {
+            // Gone already (an uninstall that was cut short, a driver removed by hand): what is
+            // logged for it is still removed.
+            GetDebugLog() << "PrintKiller::RemoveDriver: the driver " << driverName
+                          << " is not installed" << std::endl;
+        } else if (!deleted) {
             const uint32_t error = platform::GetLastError();
             GetDebugLog() << "PrintKiller::RemoveDriver: DeletePrinterDriver failed. (Driver: "
                           << driverName << "  Error: " << error << ")" << std::endl;
@@ -490,8 +496,7 @@ unsigned int RemoveDriver(const CStdStr& driverName) {
     State().drivers.erase(driverName);
     PnpKiller::RemoveLptEnumDevices(driverName);
     PnpKiller::RemoveUsbPrintDevices(driverName);
-    RemoveLoggedComponent("Driver", driverName);
-    return platform::kErrorSuccess;
+    return RemoveLoggedComponent("Driver", driverName);
 }
 
 bool canRemoveDepFile(const CStdStr& path, const CStdStr& driverName) {
