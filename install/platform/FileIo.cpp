@@ -438,7 +438,7 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
 }
 
 bool CopyFile(std::string_view existing, std::string_view newName, bool failIfExists,
-              uint32_t* placedAttributes) {
+              uint32_t* placedAttributes, const std::function<void()>& beforeWrite) {
     const detail::HoldsReadOnce holds;
     // The source's access list and attribute bits are read from one listing of its names.
     const AttributeStore::ListOnce listed;
@@ -480,6 +480,9 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
                                 static_cast<uint32_t>(from.fileStat.st_mtim.tv_nsec)))};
     uint32_t attributes = kFileAttributeArchive;
     bool opened = false;
+    if (beforeWrite) {
+        beforeWrite();
+    }
     const int error = CopyHostFile(
         from.host, from.fileStat, to.host, !to.exists, &opened, [&](int in, int out) {
             ::futimens(out, times);

@@ -69,8 +69,9 @@ bool isSystemProcessor(const CStdStr& processorName);
 unsigned int RemovePrintProcessor(const CStdStr& printerName);
 // Deletes the driver in this system's environment and "Windows 4.0", its files that no other
 // driver uses, its Plug-and-Play entries and what the uninstall log records for it (a logged item
-// that stays gives its code); a driver that is not installed any more is passed over, its logged
-// items still removed.
+// that stays gives its code). The driver's files go on the uninstall log's record first, as items
+// of its own component, so that an uninstall killed meanwhile and run again removes them; a
+// driver that is not installed any more is passed over, its logged items still removed.
 unsigned int RemoveDriver(const CStdStr& driverName);
 void removeDepFiles(const CStdStr& driverName);
 // False while another driver than the named one lists the file.
