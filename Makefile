@@ -1,9 +1,11 @@
 # Two entry points: `make demo` runs the main job on the example package (`make demo-uninstall`
 # only the Uninstall program's runs on it),
 # `make check` builds everything with sanitizers and runs every test (each fuzz target over its
-# corpus included); `make tsan` runs the test programs that start threads under ThreadSanitizer.
-# `make screens` writes the GUI tests' reference screenshots anew from what the tests show.
-# `make fuzz` runs each fuzz target for FUZZ_SECONDS with clang's libFuzzer.
+# corpus included) but the full kill spread, which `make killspread` runs; `make tsan` runs the
+# test programs that start threads under ThreadSanitizer; `make spoiled` runs the uninstaller with
+# its script or templates spoiled one way at a time. `make screens` writes the GUI tests'
+# reference screenshots anew from what the tests show. `make fuzz` runs each fuzz target for
+# FUZZ_SECONDS with clang's libFuzzer.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CHECK_BUILD ?= build-check
@@ -11,7 +13,7 @@ FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps demo demo-uninstall spoiled check tsan screens bench fuzz build clean format
+.PHONY: deps demo demo-uninstall spoiled check killspread tsan screens bench fuzz build clean format
 
 deps:
 	@scripts/install-deps.sh
@@ -55,7 +57,14 @@ CONFIGURE_CHECK = cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug
 check: deps
 	$(CONFIGURE_CHECK)
 	cmake --build $(CHECK_BUILD) -j $(JOBS)
-	cd $(CHECK_BUILD) && ctest --output-on-failure -j $$(($(JOBS) * 2))
+	cd $(CHECK_BUILD) && ctest --output-on-failure -j $$(($(JOBS) * 2)) -LE killspread-full
+
+# The example package's install and uninstall killed at every one of their changes of the machine
+# (scripts/killspread.sh), each followed by an uninstall that must bring the machine back.
+killspread: deps
+	$(CONFIGURE_CHECK)
+	cmake --build $(CHECK_BUILD) -j $(JOBS) --target demo_programs
+	cd $(CHECK_BUILD) && ctest --output-on-failure -L killspread-full
 
 # The test programs whose code runs threads: the platform's threads and kernel objects, the readers
 # of the language messages, both ends of the progress channel, the lists' background fills, the

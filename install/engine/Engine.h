@@ -232,10 +232,12 @@ class Engine {
     void installDrivers();
     // Default printer, printer and port deletions of the Install (or Uninstall) section.
     void deletePrintersAndPorts(bool uninstall);
-    // Writes or removes the three install-state values.
+    // Writes or removes the three install-state values. Writing puts them on the uninstall log's
+    // record first; removing also removes what a run killed before its end left of them.
     void writeInstallState();
     void removeInstallState();
-    // Remembers the result of a component's call; the last one counts.
+    // Remembers the result of a component's call; the last one counts. The component's part of
+    // the uninstall log's record goes to the disk.
     void noteResult(InstallComponent* component, bool ok);
     // Adds the failed objects of the four lists to the failures; logs them when there are any
     // and returns false then.

@@ -35,8 +35,11 @@ bool RunEngine(const CStdStr& script, const CStdStr& defines, const CStdStr& log
         return false;
     }
     engine.SetTransfer(OwnedTransfer::GetOrCreateDefault());
+    UninstallLog& log = GetUninstallLog();
+    log.BeginRecord();
     const bool result = uninstall ? engine.uninstall() : engine.install();
-    GetUninstallLog().Save();
+    log.Save();
+    log.EndRecord();
     return result;
 }
 

@@ -1,4 +1,5 @@
 // The install and uninstall runs of Engine, their phases and the printer and port deletions.
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
@@ -41,6 +42,12 @@ constexpr char kInstallKeyPath[] = "SOFTWARE\\Vantrel\\Install";
 // The pseudo-components of the uninstall log that list the drivers this product installed.
 constexpr char kDriverListNew[] = "DriverListNew";
 constexpr char kDriverList[] = "DriverList";
+// The pseudo-component whose special values name the install state that a run wrote: "Running"
+// once it writes the values, and each key it made with "1". Only ever on the record of the run,
+// so that the log holds it only after a run killed before its end; the next run that removes the
+// install state (an install's end, an uninstall) removes that run's state too, then the section.
+constexpr char kInstallState[] = "InstallState";
+constexpr char kStateValues[] = "Running";
 
 // The settings broadcast at the end of an install waits this long for each window.
 constexpr uint32_t kBroadcastTimeoutMs = 500;
@@ -99,6 +106,7 @@ void Engine::AddFailure(const CStdStr& name) {
 
 void Engine::noteResult(InstallComponent* component, bool ok) {
     lastResults_[component] = ok;
+    GetUninstallLog().SyncRecord();
 }
 
 bool Engine::reportFailures(const char* method) {
@@ -237,6 +245,9 @@ void Engine::installDevices() {
         const auto* pnp = dynamic_cast<const DeviceComponent*>(device.get());
         const bool printerDevice = pnp != nullptr && pnp->IsPrinterDevice();
         const bool switched = pnp != nullptr && pnp->IsSwitched();
+        if (switched && printerDevice) {
+            log.RecordSpecialValue(kDriverListNew, device->GetName(), "1");
+        }
         const bool ok = device->Install();
         noteResult(device.get(), ok);
         lastInstalledUnswitched = ok && !switched;
@@ -279,19 +290,25 @@ void Engine::installDrivers() {
         return;
     }
     LogFrame("Driver Install");
+    UninstallLog& log = GetUninstallLog();
     for (const auto& driver : drivers_) {
+        // The driver is the product's on record before it is made, in the log once it is.
+        log.RecordSpecialValue(kDriverListNew, driver->GetName(), "1");
         const bool ok = driver->Install();
         noteResult(driver.get(), ok);
         if (ok) {
-            GetUninstallLog().SetSpecialValue(kDriverListNew, driver->GetName(), "1");
+            log.SetSpecialValue(kDriverListNew, driver->GetName(), "1");
         }
     }
 }
 
 void Engine::writeInstallState() {
     Registry registry;
+    UninstallLog& log = GetUninstallLog();
+    log.RecordSpecialValue(kInstallState, kStateValues, "1");
     for (const char* key : {kProductKeyPath, kInstallKeyPath}) {
         if (!registry.KeyExists(kMachineRoot, key)) {
+            log.RecordSpecialValue(kInstallState, key, "1");
             if (!registry.CreateKey(kMachineRoot, key, true)) {
                 GetDebugLog() << "Engine::writeInstallState: could not create key " << key
                               << std::endl;
@@ -314,11 +331,18 @@ void Engine::removeInstallState() {
     registry.DeleteValue(kMachineRoot, kProductKeyPath, "InstallLanguageISO");
     registry.DeleteValue(kMachineRoot, kProductKeyPath, "Running");
     registry.DeleteValue(kMachineRoot, kInstallKeyPath, "Running");
-    // The keys this run made go again when nothing else was put there (sub-key first).
-    for (auto key = createdStateKeys_.rbegin(); key != createdStateKeys_.rend(); ++key) {
-        registry.DeleteEmptyKey(kMachineRoot, *key, false);
+    // The keys this run made, or a killed run made, go again when nothing else was put there
+    // (sub-key first).
+    UninstallLog& log = GetUninstallLog();
+    for (const char* key : {kInstallKeyPath, kProductKeyPath}) {
+        if (std::find(createdStateKeys_.begin(), createdStateKeys_.end(), key) !=
+                createdStateKeys_.end() ||
+            !log.GetSpecialValue(kInstallState, key).empty()) {
+            registry.DeleteEmptyKey(kMachineRoot, key, false);
+        }
     }
     createdStateKeys_.clear();
+    log.RemoveSection(log.getSection(kItemSpecial, kInstallState));
 }
 
 void Engine::deletePrintersAndPorts(bool uninstall) {
@@ -484,6 +508,9 @@ bool Engine::uninstall() {
         }
     }
     deletePrintersAndPorts(true);
+    if (!log.GetSpecialValue(kInstallState, kStateValues).empty()) {
+        removeInstallState();  // an install killed before its end wrote it
+    }
     FileOp::RemoveZombieFiles(false);
     if (uninstaller != nullptr) {
         noteResult(uninstaller, uninstaller->Uninstall());

@@ -14,6 +14,7 @@
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/KernelObjects.h"
+#include "platform/KillSwitch.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
@@ -385,11 +386,37 @@ void GuidOfName(const std::string& name, uint8_t* guid) {
     }
 }
 
-}  // namespace
+// The copy of the source INF's contents in the INF folder: an oemN.inf of the same contents
+// (*existing set), or the lowest free oemN.inf.
+std::string OemInfTarget(const std::string& contents, bool* existing) {
+    const std::string folder = InfFolder();
+    std::set<std::string> used;
+    FindData data;
+    const FindHandle find = FindFirstFile(folder + "\\oem*.inf", &data);
+    if (find != kInvalidFindHandle) {
+        do {
+            if (IsOemInfName(data.name)) {
+                used.insert(Lower(data.name));
+                if (ReadAll(folder + "\\" + data.name) == contents) {
+                    FindClose(find);
+                    *existing = true;
+                    return folder + "\\" + data.name;
+                }
+            }
+        } while (FindNextFile(find, &data));
+        FindClose(find);
+    }
+    *existing = false;
+    for (int n = 0;; ++n) {
+        const std::string candidate = "oem" + std::to_string(n) + ".inf";
+        if (used.count(candidate) == 0) {
+            return folder + "\\" + candidate;
+        }
+    }
+}
 
-int SetupCopyOemInf(const char* source, const char* /*mediaLocation*/, uint32_t /*mediaType*/,
-                    uint32_t copyStyle, char* name, uint32_t nameSize, uint32_t* requiredSize,
-                    char** namePart) {
+// The contents of the source INF; false with 87 or 2 for a source that names no file.
+bool ReadSourceInf(const char* source, std::string* contents) {
     if (source == nullptr || *source == '\0') {
         return Fail(kErrorInvalidParameter);
     }
@@ -397,31 +424,22 @@ int SetupCopyOemInf(const char* source, const char* /*mediaLocation*/, uint32_t 
     if (attributes == kInvalidFileAttributes || (attributes & kFileAttributeDirectory) != 0) {
         return Fail(kErrorFileNotFound);
     }
-    const std::string contents = ReadAll(source);
-    const std::string folder = InfFolder();
-    CreateDirectory(folder);
-    std::set<std::string> used;
-    std::string existing;
-    FindData data;
-    const FindHandle find = FindFirstFile(folder + "\\oem*.inf", &data);
-    if (find != kInvalidFindHandle) {
-        do {
-            if (IsOemInfName(data.name)) {
-                used.insert(Lower(data.name));
-                if (existing.empty() && ReadAll(folder + "\\" + data.name) == contents) {
-                    existing = folder + "\\" + data.name;
-                }
-            }
-        } while (FindNextFile(find, &data));
-        FindClose(find);
+    *contents = ReadAll(source);
+    return true;
+}
+
+}  // namespace
+
+int SetupCopyOemInf(const char* source, const char* /*mediaLocation*/, uint32_t /*mediaType*/,
+                    uint32_t copyStyle, char* name, uint32_t nameSize, uint32_t* requiredSize,
+                    char** namePart) {
+    std::string contents;
+    if (!ReadSourceInf(source, &contents)) {
+        return 0;
     }
-    std::string target = existing;
-    for (int n = 0; target.empty(); ++n) {
-        const std::string candidate = "oem" + std::to_string(n) + ".inf";
-        if (used.count(candidate) == 0) {
-            target = folder + "\\" + candidate;
-        }
-    }
+    CreateDirectory(InfFolder());
+    bool existing = false;
+    const std::string target = OemInfTarget(contents, &existing);
     if (requiredSize != nullptr) {
         *requiredSize = static_cast<uint32_t>(target.size() + 1);
     }
@@ -434,14 +452,21 @@ int SetupCopyOemInf(const char* source, const char* /*mediaLocation*/, uint32_t 
             *namePart = name + target.rfind('\\') + 1;
         }
     }
-    if (!existing.empty() && (copyStyle & kSpCopyReplaceOnly) == 0) {
+    if (existing && (copyStyle & kSpCopyReplaceOnly) == 0) {
         return Fail(kErrorFileExists);
     }
     if (!CopyFile(source, target, false)) {
         return 0;
     }
     std::ofstream(HostPath(PnfOf(target)), std::ios::binary) << "PNF\x01" << target;
+    CountMachineChange();
     return 1;
+}
+
+std::string OemInfCopyName(const char* source) {
+    std::string contents;
+    bool existing = false;
+    return ReadSourceInf(source, &contents) ? OemInfTarget(contents, &existing) : std::string();
 }
 
 int SetupUninstallOemInf(const char* name, uint32_t /*flags*/, void* /*reserved*/) {

@@ -168,6 +168,11 @@ int SetupCopyOemInf(const char* source, const char* mediaLocation, uint32_t medi
                     uint32_t copyStyle, char* name, uint32_t nameSize, uint32_t* requiredSize,
                     char** namePart);
 int SetupUninstallOemInf(const char* name, uint32_t flags, void* reserved);
+// The full path that SetupCopyOEMInfA would give the copy of the source INF now (an oemN.inf of
+// the same contents, or the lowest free one); empty, with the last error of SetupCopyOEMInfA,
+// when the source names no file. An extension of this layer: Windows tells the name only after
+// the copy, and an install puts the copy on record before it makes it.
+std::string OemInfCopyName(const char* source);
 DeviceSet SetupDiGetClassDevs(const void* classGuid, const char* enumerator, void* window,
                               uint32_t flags);
 int SetupDiEnumDeviceInfo(DeviceSet set, uint32_t index, SpDevInfoData* data);

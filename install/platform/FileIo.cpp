@@ -20,6 +20,7 @@
 #include "platform/DeviceFacts.h"
 #include "platform/FileInUse.h"
 #include "platform/FileSystem.h"
+#include "platform/KillSwitch.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 #include "platform/NameCache.h"
@@ -340,6 +341,7 @@ int CopyHostFile(const std::string& from, const struct stat& fromStat, const std
         return error;
     }
     *opened = true;
+    CountMachineChange();
     int error = created || ::fchmod(out, mode) == 0 ? 0 : errno;
     // The size from the caller's stat (as the copy's times are): no further call to find the end.
     const off_t size = fromStat.st_size;
@@ -424,6 +426,7 @@ bool DeletePath(std::string_view path, bool clearReadOnly) {
     }
     NoteRemoved(target.host, target.fileStat, parentBefore);
     NoteFileDeleted(full);
+    CountMachineChange();
     return true;
 }
 
@@ -435,7 +438,7 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
 }
 
 bool CopyFile(std::string_view existing, std::string_view newName, bool failIfExists,
-              uint32_t* placedAttributes) {
+              uint32_t* placedAttributes, const std::function<void()>& beforeWrite) {
     const detail::HoldsReadOnce holds;
     // The source's access list and attribute bits are read from one listing of its names.
     const AttributeStore::ListOnce listed;
@@ -477,6 +480,9 @@ bool CopyFile(std::string_view existing, std::string_view newName, bool failIfEx
                                 static_cast<uint32_t>(from.fileStat.st_mtim.tv_nsec)))};
     uint32_t attributes = kFileAttributeArchive;
     bool opened = false;
+    if (beforeWrite) {
+        beforeWrite();
+    }
     const int error = CopyHostFile(
         from.host, from.fileStat, to.host, !to.exists, &opened, [&](int in, int out) {
             ::futimens(out, times);
@@ -588,6 +594,7 @@ bool MoveFileEx(std::string_view existing, std::string_view newName, uint32_t fl
         Invalidate(from.host);
         Invalidate(target);
         NoteFileRenamed(fromFull, toFull);
+        CountMachineChange();
     }
     return true;
 }
@@ -630,6 +637,7 @@ bool CreateDirectory(std::string_view path) {
     }
     NoteAdded(target.host, parentBefore);
     NameCache::Instance().AddedFolder(target.host);
+    CountMachineChange();
     return true;
 }
 
@@ -653,6 +661,7 @@ bool RemoveDirectory(std::string_view path) {
                                                           : ErrorFromErrno(errno));
     }
     ForgetEntry(target.host);
+    CountMachineChange();
     return true;
 }
 
@@ -688,6 +697,7 @@ uint32_t GetTempFileName(std::string_view folder, std::string_view prefix, uint3
         if (fd >= 0) {
             ::close(fd);
             Invalidate(host);
+            CountMachineChange();
             const uint64_t now = NowAsFileTime();
             SetFileTimes(FullPath(name), &now, &now, &now);
             *tempFileName = name;

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,12 @@ namespace platform {
 // file onto itself fails with 32. A failed copy leaves no partial destination.
 bool CopyFile(std::string_view existing, std::string_view newName, bool failIfExists);
 // The same, also giving the attributes the copy was given (the source's, with the archive bit),
-// which spares the caller a look-up of the new file. `attributes` is left alone on failure.
+// which spares the caller a look-up of the new file. `attributes` is left alone on failure. A
+// beforeWrite given is called once every check has passed, right before the new file is opened
+// for writing (a caller that keeps a record of what it makes notes the file there; a copy that is
+// refused calls it not).
 bool CopyFile(std::string_view existing, std::string_view newName, bool failIfExists,
-              uint32_t* attributes);
+              uint32_t* attributes, const std::function<void()>& beforeWrite = nullptr);
 
 // Renames or moves a file or folder; the new name keeps the case given. An existing new name
 // gives 183, but a rename that changes only the case of the same entry is done. Between drives a

@@ -8,6 +8,7 @@
 
 #include "platform/CompressedFile.h"
 #include "platform/FileIo.h"
+#include "platform/KillSwitch.h"
 #include "platform/LastError.h"
 #include "platform/NameCache.h"
 #include "platform/PathResolver.h"
@@ -102,6 +103,9 @@ int32_t LzOpenFile(std::string_view path, LzOpenFileRecord* record, uint32_t sty
             error = ErrorFromErrno(errno);
         } else {
             ::close(fd);
+            if (create) {
+                CountMachineChange();
+            }
             if (create && !resolved.exists) {
                 NameCache::Instance().Added(parent, parentBefore,
                                             PathResolver::NameOf(resolved.host));

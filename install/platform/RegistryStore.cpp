@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/KillSwitch.h"
 #include "platform/RegistryFile.h"
 
 namespace platform {
@@ -519,6 +520,7 @@ uint32_t RegistryStore::Change(const std::function<uint32_t(Writer&)>& change) {
         return kErrorRegistryIoFailed;
     }
     offset_ += static_cast<off_t>(writer.pending_.size());
+    CountMachineChange();
     const uint64_t snapshot =
         static_cast<uint64_t>(keyId_.size) + static_cast<uint64_t>(aclId_.size);
     if (static_cast<uint64_t>(offset_) > std::max<uint64_t>(compactionThreshold_, snapshot)) {

@@ -30,6 +30,7 @@
 
 #include "platform/ConfigKey.h"
 #include "platform/FolderLock.h"
+#include "platform/KillSwitch.h"
 #include "platform/ServiceManager.h"
 
 namespace platform {
@@ -114,6 +115,9 @@ class ServiceDatabase {
     // it is written with the next change, not on its own.
     static void Resolve(Record* record);
 
+    // The operation's changes count as one change of the machine (KillSwitch.h); first, so that
+    // it ends last.
+    MachineChangeGroup changes_;
     std::filesystem::path root_;
     std::string computerName_;
     FolderLock lock_;

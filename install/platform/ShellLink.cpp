@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileIo.h"
 #include "platform/FileSystem.h"
+#include "platform/KillSwitch.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 
@@ -304,6 +305,7 @@ bool SaveShellLink(std::string_view linkPath, const ShellLinkData& link) {
         SetLastError(kErrorWriteFault);
         return false;
     }
+    CountMachineChange();
     return true;
 }
 

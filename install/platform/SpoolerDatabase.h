@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/FolderLock.h"
+#include "platform/KillSwitch.h"
 #include "platform/Spooler.h"
 
 namespace platform {
@@ -148,6 +149,9 @@ class SpoolerDatabase {
     // The state file's text of the state in memory.
     std::string Text() const;
 
+    // The operation's changes count as one change of the machine (KillSwitch.h); first, so that
+    // it ends last.
+    MachineChangeGroup changes_;
     std::filesystem::path root_;
     FolderLock lock_;
     bool loaded_ = false;

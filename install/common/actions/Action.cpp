@@ -35,15 +35,28 @@ void Action::AdvanceOwnProgress(int steps) {
     }
 }
 
-void Action::LogItem(int kind, const CStdStr& component, const CStdStr& item) {
+template <typename Use>
+void Action::forEachHolder(const CStdStr& component, Use use) const {
     if (!logIt_) {
         return;
     }
     UninstallLog& log = GetUninstallLog();
-    log.AddItem(kind, component, item);
+    use(log, component);
     for (const CStdStr& sharer : sharers_) {
-        log.AddItem(kind, sharer, item);
+        use(log, sharer);
     }
+}
+
+void Action::LogItem(int kind, const CStdStr& component, const CStdStr& item) {
+    forEachHolder(component, [&](UninstallLog& log, const CStdStr& holder) {
+        log.AddItem(kind, holder, item);
+    });
+}
+
+void Action::RecordItem(int kind, const CStdStr& component, const CStdStr& item) {
+    forEachHolder(component, [&](UninstallLog& log, const CStdStr& holder) {
+        log.RecordItem(kind, holder, item);
+    });
 }
 
 void Action::AddSharer(const CStdStr& component) {

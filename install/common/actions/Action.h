@@ -44,6 +44,11 @@ class Action {
     // when the log flag is set: for the component (empty: the log's current group) and for every
     // sharer. Not virtual: every class logs through this one body.
     void LogItem(int kind, const CStdStr& component, const CStdStr& item);
+    // Puts the item that the action is about to make on the uninstall log's record of the run,
+    // for the same components as LogItem (UninstallLog::RecordItem), so that the uninstall of a
+    // run killed while it makes the item removes it. Called right before the change, once the
+    // action has decided to make it; LogItem follows when it is made.
+    void RecordItem(int kind, const CStdStr& component, const CStdStr& item);
 
     // Progress steps that this action stands for, as its line gave them; a run leaves it as it is.
     int GetWeight() const { return weight_; }
@@ -70,6 +75,11 @@ class Action {
     void AdvanceOwnProgress(int steps);
 
   private:
+    // Calls use(log, name) with the engine's uninstall log for the component and for every
+    // sharer, when the log flag is set.
+    template <typename Use>
+    void forEachHolder(const CStdStr& component, Use use) const;
+
     int weight_ = 0;
     // Steps the running Perform has advanced by itself.
     int ownSteps_ = 0;

@@ -94,6 +94,14 @@ bool CabFileAction::doExpand() {
     if (!FileOp::DirExists(folder, true)) {
         return false;
     }
+    // What the expansion is about to make goes on record: the file it writes when that was not
+    // there, and the copy under the destination's name.
+    if (!existed) {
+        RecordItem(kItemFile, "", target.GetFullPath());
+    }
+    if (destination_.HasName()) {
+        RecordItem(kItemFile, "", destination_.GetFullPath());
+    }
     const CStdStr commandLine = expand.GetFullPath() + " \"" + cabinet_.GetFullPath() +
                                 "\" -F:" + fileName_ + " \"" + destination_.GetDir() + "\"";
     uint32_t exitCode = static_cast<uint32_t>(-1);

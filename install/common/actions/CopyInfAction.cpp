@@ -56,6 +56,22 @@ bool CopyInfAction::hasRealCatalog() const {
     return !line.empty() && line.compare(NlsFile::GetString("DummyCATString")) != 0;
 }
 
+void CopyInfAction::logCopy(const CStdStr& copy, bool ahead) {
+    if (copy.empty()) {
+        return;
+    }
+    CStdStr pnf = copy;
+    pnf.MakeLower();
+    pnf.Replace(".inf", ".pnf");
+    for (const CStdStr& item : {copy, pnf}) {
+        if (ahead) {
+            RecordItem(kItemFile, "", item);
+        } else {
+            LogItem(kItemFile, "", item);
+        }
+    }
+}
+
 bool CopyInfAction::Perform() {
     const OSInfo os;
     if (!os.Is2000OrLater()) {
@@ -72,6 +88,9 @@ bool CopyInfAction::Perform() {
     const CStdStr media = sourceMediaPath_.empty() ? inf_.GetDir() : sourceMediaPath_;
     char name[kNameBufferSize] = {};
     const CStdStr source = inf_.GetFullPath();
+    if (!os.IsVista()) {
+        logCopy(platform::OemInfCopyName(source.c_str()), true);
+    }
     uint32_t code = copy(source.c_str(), media.c_str(), platform::kSpostPath,
                          platform::kSpCopyNoOverwrite, name, kNameBufferSize, nullptr, nullptr)
                         ? platform::kErrorSuccess
@@ -91,11 +110,7 @@ bool CopyInfAction::Perform() {
     }
     const CStdStr copied = name;
     if (!os.IsVista()) {
-        LogItem(kItemFile, "", copied);
-        CStdStr pnf = copied;
-        pnf.MakeLower();
-        pnf.Replace(".inf", ".pnf");
-        LogItem(kItemFile, "", pnf);
+        logCopy(copied, false);
     }
     if (!(os.IsVista() && code == platform::kErrorFileExists)) {
         oemInfName_ = copied;

@@ -37,6 +37,9 @@ class CopyInfAction : public Action {
 
   private:
     bool hasRealCatalog() const;
+    // The copy and its precompiled form (".pnf", in lower case) as items: logged, or with ahead
+    // put on the uninstall log's record before the copy is made. Nothing for an empty name.
+    void logCopy(const CStdStr& copy, bool ahead);
 
     bool checkCatalog_ = false;
     PathObject inf_;

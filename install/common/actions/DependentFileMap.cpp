@@ -1,5 +1,6 @@
 #include "actions/DependentFileMap.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,6 +54,18 @@ std::vector<CStdStr> DependentFileMap::DropDriver(const CStdStr& driver) {
         }
     }
     return emptied;
+}
+
+std::vector<CStdStr> DependentFileMap::FilesOf(const CStdStr& driver) {
+    std::vector<CStdStr> files;
+    for (const auto& [file, drivers] : Map()) {
+        if (std::any_of(drivers.begin(), drivers.end(), [&](const CStdStr& known) {
+                return CompareIgnoreCase(known.c_str(), driver.c_str()) == 0;
+            })) {
+            files.push_back(file);
+        }
+    }
+    return files;
 }
 
 void DependentFileMap::Erase(const CStdStr& file) {

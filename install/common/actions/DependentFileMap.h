@@ -22,6 +22,8 @@ class DependentFileMap {
     // Takes the driver (ignoring case) off every file's list and returns, in key order, the
     // files whose list is then empty, as the map holds them (full paths in lower case).
     static std::vector<CStdStr> DropDriver(const CStdStr& driver);
+    // The files whose list holds the driver (ignoring case), as DropDriver gives them.
+    static std::vector<CStdStr> FilesOf(const CStdStr& driver);
     // Forgets the file's entry.
     static void Erase(const CStdStr& file);
     // Forgets every entry.

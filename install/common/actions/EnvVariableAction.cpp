@@ -101,14 +101,18 @@ bool EnvVariableAction::updateVariable() {
     const CStdStr before = GetRoot().empty()
                                ? CStdStr()
                                : RegistryRestore::Capture(GetRoot(), GetKey(), GetValueName());
+    std::vector<CStdStr> components = {CStdStr()};
+    components.insert(components.end(), GetSharers().begin(), GetSharers().end());
+    const CStdStr item = MakeItem(GetRoot(), GetKey(), GetValueName());
+    if (GetLogFlag()) {
+        RegistryRestore::Record(components, item, before, true);
+    }
     if (!addKey()) {
         GetDebugLog() << "Could not update the value of the variable " << name_ << "." << std::endl;
         return false;
     }
     if (GetLogFlag()) {
-        std::vector<CStdStr> components = {CStdStr()};
-        components.insert(components.end(), GetSharers().begin(), GetSharers().end());
-        RegistryRestore::Record(components, MakeItem(GetRoot(), GetKey(), GetValueName()), before);
+        RegistryRestore::Record(components, item, before);
     }
     broadcast();
     return true;

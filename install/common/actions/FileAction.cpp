@@ -175,9 +175,16 @@ bool FileAction::simpleCopy(const CStdStr& source, const CStdStr& destination, b
     // A new file needs no version test: a copy that refuses an existing target places it at
     // once, into a folder that is there already. When that copy fails (the target exists, its
     // folder is missing), the folder is made and the test and the full copy with its handling
-    // of files in use follow.
+    // of files in use follow. The file goes on record only once it is to be written: a file that
+    // is there and stays is not the install's.
     uint32_t attributes = platform::kInvalidFileAttributes;
-    if (!versionTest_ || !platform::CopyFile(src.GetFullPath(), placed, true, &attributes)) {
+    bool recorded = false;
+    const auto record = [&] {
+        recorded = true;
+        RecordItem(kItemFile, CStdStr(), placed);
+    };
+    if (!versionTest_ ||
+        !platform::CopyFile(src.GetFullPath(), placed, true, &attributes, record)) {
         if (!folderReady && !createPath(destination)) {
             return false;
         }
@@ -186,6 +193,9 @@ bool FileAction::simpleCopy(const CStdStr& source, const CStdStr& destination, b
             if (version == -1 || (version == 0 && FileOp::IsNewerTime(src, dst) == -1)) {
                 return true;
             }
+        }
+        if (!recorded) {
+            record();
         }
         if (!FileOp::Copy(src, dst,
                           FileOp::kCopySharingMeansInUse | FileOp::kCopyRetestWhenInUse)) {

@@ -12,6 +12,8 @@
 #include "core/FileOp.h"
 #include "core/GuiEngineTransfer.h"
 #include "core/Registry.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
 #include "uninstalllog/UninstallLog.h"
 
 namespace {
@@ -27,10 +29,11 @@ PathObject FolderPath(const CStdStr& folder) {
 Killer::Killer(UninstallLog* log, const CStdStr& component, GuiEngineTransfer* progress)
     : component_(component), log_(log), progress_(progress) {}
 
-void Killer::RemoveLoggedItems() {
+uint32_t Killer::RemoveLoggedItems() {
     removeLoggedFiles();
     removeLoggedRegistry();
     removeLoggedShortcuts();
+    return failure_;
 }
 
 int Killer::CountLoggedItems() {
@@ -52,6 +55,13 @@ void Killer::advance() {
     if (progress_ != nullptr) {
         progress_->AdvanceProgress(1);
     }
+}
+
+uint32_t Killer::fileLeft(const CStdStr& path, uint32_t code) {
+    if (platform::GetFileAttributes(path) == platform::kInvalidFileAttributes) {
+        return 0;
+    }
+    return code != 0 ? code : platform::kErrorAccessDenied;
 }
 
 template <typename Remove>
@@ -79,8 +89,15 @@ void Killer::removeItems(int kind, const char* sharedLine, Remove remove) {
         if (item.empty()) {
             continue;
         }
-        if (!unheld || !remove(item)) {
+        const uint32_t outcome = unheld ? remove(item) : kKept;
+        if (outcome == kKept) {
             GetDebugLog() << sharedLine << item << std::endl;
+        } else if (outcome != 0) {
+            GetDebugLog() << "Killer::RemoveLoggedItems: could not remove " << item
+                          << " (error code: " << outcome << ")" << std::endl;
+            if (failure_ == 0) {
+                failure_ = outcome;
+            }
         }
         advance();
     }
@@ -88,18 +105,20 @@ void Killer::removeItems(int kind, const char* sharedLine, Remove remove) {
 
 void Killer::removeLoggedFiles() {
     removeItems(kItemFile, "Killer::removeLoggedFiles: not yet removing shared file ",
-                [](const CStdStr& item) {
+                [](const CStdStr& item) -> uint32_t {
                     if (!DependentFileMap::CanRemove(item, "")) {
-                        return false;  // a driver still uses it
+                        return kKept;  // a driver still uses it
                     }
-                    FileOp::Remove(PathObject(item), 0);
-                    return true;
+                    if (FileOp::Remove(PathObject(item), 0)) {
+                        return 0;
+                    }
+                    return fileLeft(item, platform::GetLastError());
                 });
     removeItems(kItemDirectory, "Killer::removeLoggedFiles: not yet removing shared dir ",
-                [](const CStdStr& item) {
+                [](const CStdStr& item) -> uint32_t {
                     // Only what is empty once the logged files are gone: a user's files stay.
                     RemoveEmptyDir(FolderPath(item), true);
-                    return true;
+                    return 0;
                 });
     const CStdStr base = log_->GetSpecialValue(component_, "BaseDir");
     if (base.empty() || !RemoveEmptyDir(FolderPath(base), true)) {
@@ -115,50 +134,66 @@ void Killer::removeLoggedFiles() {
 
 void Killer::removeLoggedRegistry() {
     Registry registry;
-    removeItems(kItemRegValue, "Killer::removeLoggedFiles: not yet removing shared registry ",
-                [&](const CStdStr& item) {
-                    if (RegistryRestore::Restore(component_, item)) {
-                        return true;
-                    }
-                    CStdStr root;
-                    CStdStr key;
-                    CStdStr value;
-                    splitRegEntry(item, root, key, value);
-                    if (!value.empty()) {
-                        registry.DeleteValueThenEmptyKey(root, key, value, true);
-                    } else {
-                        registry.DeleteEmptyKey(root, key, true);
-                    }
-                    return true;
-                });
+    removeItems(
+        kItemRegValue, "Killer::removeLoggedFiles: not yet removing shared registry ",
+        [&](const CStdStr& item) -> uint32_t {
+            if (RegistryRestore::Restore(component_, item)) {
+                return 0;
+            }
+            CStdStr root;
+            CStdStr key;
+            CStdStr value;
+            splitRegEntry(item, root, key, value);
+            if (value.empty()) {
+                registry.DeleteEmptyKey(root, key, true);
+                return 0;
+            }
+            if (registry.DeleteValueThenEmptyKey(root, key, value, true)) {
+                return 0;
+            }
+            if (registry.KeyExists(root, key)) {
+                return registry.ValueExists(root, key, value) ? platform::kErrorAccessDenied : 0;
+            }
+            // The key went already: so do the keys above it that it alone kept.
+            for (int slash = key.ReverseFind('\\'); slash > 0; slash = key.ReverseFind('\\')) {
+                key = key.Left(slash);
+                if (registry.KeyExists(root, key)) {
+                    registry.DeleteEmptyKey(root, key, true);
+                    break;
+                }
+            }
+            return 0;
+        });
     removeItems(kItemRegKey, "Killer::removeLoggedFiles: not yet removing shared reg key ",
-                [&](const CStdStr& item) {
+                [&](const CStdStr& item) -> uint32_t {
                     CStdStr root;
                     CStdStr key;
                     CStdStr value;
                     splitRegEntry(item, root, key, value);
-                    if (!key.empty()) {
-                        registry.DeleteKey(root, key);
-                        registry.DeleteEmptyKey(root, key, true);
+                    if (key.empty()) {
+                        return 0;
                     }
-                    return true;
+                    registry.DeleteKey(root, key);
+                    registry.DeleteEmptyKey(root, key, true);
+                    return registry.KeyExists(root, key) ? platform::kErrorAccessDenied : 0;
                 });
 }
 
 void Killer::removeLoggedShortcuts() {
     removeItems(kItemShortcut, "Killer::removeLoggedShortcuts: not yet removing shared shortcut ",
-                [](const CStdStr& item) {
+                [](const CStdStr& item) -> uint32_t {
                     PathObject link(item);
-                    RemoveLink(link);
+                    const bool removed = RemoveLink(link);
+                    const uint32_t code = removed ? 0 : fileLeft(item, platform::GetLastError());
                     link.SetName("");
                     RemoveEmptyFolders(link);
-                    return true;
+                    return code;
                 });
     removeItems(kItemStartFolder, "Killer::removeLoggedShortcuts: not yet removing shared folder ",
-                [](const CStdStr& item) {
+                [](const CStdStr& item) -> uint32_t {
                     if (!IsProtectedShellFolder(item) && RemoveEmptyDir(FolderPath(item), true)) {
                         RemoveEmptyFolders(PathObject(item));
                     }
-                    return true;
+                    return 0;
                 });
 }

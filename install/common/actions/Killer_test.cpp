@@ -122,6 +122,21 @@ TEST_F(KillerTest, ShortcutsAndStartFoldersAreSharedLikeFiles) {
     EXPECT_FALSE(Exists("C:\\Menu"));
 }
 
+// An item that is not there (a killed run put it on record before it made it) and one kept on
+// purpose are no failure of the removal.
+TEST_F(KillerTest, ItemsNotThereOrKeptOnPurposeAreNoFailure) {
+    ASSERT_TRUE(WriteFile("C:\\App\\gone.txt", "x"));
+    ASSERT_TRUE(WriteFile("C:\\Windows\\drv.dll", "x"));
+    DependentFileMap::Add("C:\\WINDOWS\\DRV.DLL", "Some Driver");
+    for (const char* file : {"C:\\App\\gone.txt", "C:\\App\\never.txt", "C:\\Windows\\drv.dll"}) {
+        Log(kItemFile, "A", file);
+    }
+    Log(kItemRegValue, "A", "HKLM,Software\\Never\\Made,V");
+    EXPECT_EQ(Killer(&GetUninstallLog(), "A", nullptr).RemoveLoggedItems(), 0u);
+    EXPECT_FALSE(Exists("C:\\App\\gone.txt"));
+    EXPECT_TRUE(Exists("C:\\Windows\\drv.dll"));
+}
+
 TEST_F(KillerTest, CountAndProgress) {
     Log(kItemFile, "A", "C:\\f.txt");
     Log(kItemDirectory, "A", "C:\\Dir");

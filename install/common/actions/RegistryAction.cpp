@@ -169,6 +169,8 @@ void RegistryAction::readSpecialFlags(const char* method, bool& normalPermission
 
 bool RegistryAction::addKey() {
     Registry registry;
+    const CStdStr item = MakeItem(root_, key_, valueName_);
+    RecordItem(kItemRegValue, CStdStr(), item);
     // A key that already opens for writing is written through that handle; every other case
     // opens it again for the write, as a key just created needs.
     RegistryKey writable;
@@ -189,7 +191,7 @@ bool RegistryAction::addKey() {
                       << std::endl;
         return false;
     }
-    LogItem(kItemRegValue, CStdStr(), MakeItem(root_, key_, valueName_));
+    LogItem(kItemRegValue, CStdStr(), item);
     return true;
 }
 

@@ -99,19 +99,26 @@ CStdStr RegistryRestore::Capture(const CStdStr& root, const CStdStr& key,
 }
 
 void RegistryRestore::Record(const std::vector<CStdStr>& components, const CStdStr& item,
-                             const CStdStr& state) {
+                             const CStdStr& state, bool ahead) {
     if (state.empty()) {
         return;
     }
     if (item.find('=') != std::string::npos) {
         // The log file splits its lines at the first "="; such a name cannot be looked up again.
-        GetDebugLog() << "RegistryRestore::Record: cannot keep the value of " << item
-                      << "; the uninstall will delete it." << std::endl;
+        if (!ahead) {
+            GetDebugLog() << "RegistryRestore::Record: cannot keep the value of " << item
+                          << "; the uninstall will delete it." << std::endl;
+        }
         return;
     }
     UninstallLog& log = GetUninstallLog();
     for (const CStdStr& component : components) {
-        if (log.GetSpecialValue(component, NameOf(item)).empty()) {
+        if (!log.GetSpecialValue(component, NameOf(item)).empty()) {
+            continue;
+        }
+        if (ahead) {
+            log.RecordSpecialValue(component, NameOf(item), state);
+        } else {
             log.SetSpecialValue(component, NameOf(item), state);
         }
     }

@@ -34,8 +34,11 @@ class RegistryRestore {
     // Keeps the captured state for the item under each component (empty: the uninstall log's
     // current group) that has no state for it yet. An empty state records nothing, nor does an
     // item holding "=" (logged), which the log file could not give back.
+    // With ahead, the same goes on the uninstall log's record of the run only
+    // (UninstallLog::RecordSpecialValue), before the value changes, so that the uninstall of a
+    // run killed meanwhile puts the value back too.
     static void Record(const std::vector<CStdStr>& components, const CStdStr& item,
-                       const CStdStr& state);
+                       const CStdStr& state, bool ahead = false);
 
     // Puts back the value that the component recorded for the item: writes it (creating its key),
     // or, when it did not exist, deletes the value and the keys that this leaves empty. False when

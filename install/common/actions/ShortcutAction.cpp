@@ -155,6 +155,7 @@ bool ShortcutAction::addShortcut() {
         link.SetIcon(PathObject(icon_), 0);
         link.SetArguments(arguments_);
         link.SetDescription(description_);
+        RecordItem(kItemShortcut, "", link.GetLink().GetFullPath());
         if (!link.CreateLink()) {
             GetDebugLog() << "ShortcutAction::addShortcut: Could not create shortcut for the file "
                           << fileName_ << "." << std::endl;

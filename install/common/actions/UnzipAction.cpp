@@ -50,12 +50,25 @@ void UnzipAction::DescribeEffect(ActionEffect& effect) const {
 }
 
 bool UnzipAction::makeDestination(const char* method) {
-    if (FileOp::DirExists(destination_, true)) {
-        return true;
+    if (!FileOp::DirExists(destination_, true)) {
+        GetDebugLog() << "UnzipAction::" << method << ": could not create path "
+                      << destination_.GetDir() << "." << std::endl;
+        return false;
     }
-    GetDebugLog() << "UnzipAction::" << method << ": could not create path "
-                  << destination_.GetDir() << "." << std::endl;
-    return false;
+    for (const CStdStr& path : entryFiles()) {
+        RecordItem(kItemFile, "", path);
+    }
+    return true;
+}
+
+std::vector<CStdStr> UnzipAction::entryFiles() const {
+    std::vector<CStdStr> files;
+    for (const CStdStr& name : entryNames_) {
+        if (IsSafeZipEntryName(name) && name.back() != '\\') {
+            files.push_back(destination_.GetDir() + "\\" + name);
+        }
+    }
+    return files;
 }
 
 bool UnzipAction::extractFiles() {
@@ -90,10 +103,8 @@ bool UnzipAction::listFiles(bool record) {
         SetWeight(static_cast<int>(entryNames_.size()));
         return true;
     }
-    for (const CStdStr& name : entryNames_) {
-        if (IsSafeZipEntryName(name) && name.back() != '\\') {
-            LogItem(kItemFile, "", destination_.GetDir() + "\\" + name);
-        }
+    for (const CStdStr& path : entryFiles()) {
+        LogItem(kItemFile, "", path);
     }
     return true;
 }

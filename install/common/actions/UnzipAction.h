@@ -45,7 +45,10 @@ class UnzipAction : public Action {
     bool listFiles(bool record);
     bool extractAndListFiles();
     // Makes sure the destination's folder exists; logs with the method's name when it cannot.
+    // Then puts the files that the extraction may write on the uninstall log's record.
     bool makeDestination(const char* method);
+    // The full paths of the files that the entries listed give below the destination.
+    std::vector<CStdStr> entryFiles() const;
 
     PathObject archive_;
     PathObject destination_;

@@ -11,6 +11,7 @@
 #include "core/DebugLog.h"
 #include "core/FileOp.h"
 #include "platform/FileIo.h"
+#include "platform/KillSwitch.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 
@@ -109,6 +110,7 @@ bool zip_extract_file(unzFile zip, const unz_file_info64& info, const CStdStr& t
         unzCloseCurrentFile(zip);
         return false;
     }
+    platform::CountMachineChange();
     bool ok = true;
     uint64_t total = 0;
     for (;;) {

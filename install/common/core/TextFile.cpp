@@ -7,6 +7,7 @@
 #include "core/IniSyntax.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/KillSwitch.h"
 #include "platform/LastError.h"
 #include "platform/Machine.h"
 
@@ -79,6 +80,9 @@ bool TextFile::Open(const CStdStr& path, int mode, int32_t encoding) {
     if (!file_) {
         GetDebugLog() << "TextFile::Open: open of " << path << " failed." << std::endl;
         return false;
+    }
+    if (mode != kModeRead) {
+        platform::CountMachineChange();
     }
 
     if (encoding_ == kEncodingUtf16Le) {

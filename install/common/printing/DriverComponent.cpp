@@ -281,12 +281,38 @@ bool DriverComponent::copyFiles() {
     log.SetInstaller(CStdStr());
     const CStdStr group = CStdStr("Driver") + " " + GetName();
     log.SetCurrentGroup(group);
+    recordDriverFiles();
     if (!IsAlternateDriver()) {
         copyInf();
     }
     const int status = fileActions_.Thaw(group, true);
     log.SetInstaller(installer);
     return status != ActionSet::kStatusFailed;
+}
+
+void DriverComponent::recordDriverFiles() {
+    if (!OSInfo().IsNT() || IsAlternateDriver()) {
+        return;
+    }
+    UninstallLog& log = GetUninstallLog();
+    std::vector<std::string> names = record_->dependentFiles;
+    names.insert(names.end(),
+                 {record_->helpFile, record_->configFile, record_->dataFile, record_->driverPath});
+    for (const std::string& name : names) {
+        if (name.empty()) {
+            continue;
+        }
+        if (HasFolder(name)) {
+            log.RecordItem(kItemFile, CStdStr(), CStdStr(name));
+            continue;
+        }
+        for (const SystemPath::FolderCode folder :
+             {SystemPath::kPrinterDriverFolder, SystemPath::kPrinterDriverVersionFolder}) {
+            SystemPath file(folder);
+            file.SetName(name);
+            log.RecordItem(kItemFile, CStdStr(), file.GetFullPath());
+        }
+    }
 }
 
 void DriverComponent::copyInf() {

@@ -80,6 +80,12 @@ class DriverComponent : public InstallComponent {
     // Copies the INF (not for an alternate driver) and runs the file actions; false when the run
     // failed.
     bool copyFiles();
+    // Puts what staging and adding the driver are about to make on the uninstall log's record, as
+    // file items of the driver's log component: on NT each staged copy in the printer-driver
+    // folder and the driver's file in its version folder (not for an alternate driver). A finished
+    // install deletes the staged copies and logs neither; the uninstall of an install killed
+    // meanwhile removes both.
+    void recordDriverFiles();
     // Copies the INF into the system; when the setup library refuses it, a plain copy joins the
     // file actions.
     void copyInf();

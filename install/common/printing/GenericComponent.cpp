@@ -218,7 +218,10 @@ bool GenericComponent::Uninstall() {
         GetDebugLog() << name_ << ": Failed to uninstall component!" << std::endl;
         return false;
     }
-    Killer(&log, name_, transfer_).RemoveLoggedItems();
+    if (Killer(&log, name_, transfer_).RemoveLoggedItems() != 0) {
+        GetDebugLog() << name_ << ": Failed to uninstall component!" << std::endl;
+        result = false;
+    }
     log.RemoveComponent(name_, false);
     return result;
 }

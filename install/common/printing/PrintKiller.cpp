@@ -80,16 +80,38 @@ void RecycleSpooler() {
     }
 }
 
-// Removes what the uninstall log records for a printer's or driver's own component. The
-// installer name is emptied meanwhile: those components are logged without one.
-void RemoveLoggedComponent(const char* kind, const CStdStr& name) {
+// Calls use(log, component) with the engine's uninstall log and the name of a printer's or
+// driver's own log component ("<kind> <name>"). The installer name is emptied meanwhile: those
+// components are logged without one.
+template <typename Use>
+void WithOwnComponent(const char* kind, const CStdStr& name, Use use) {
     UninstallLog& log = GetUninstallLog();
     const CStdStr installer = log.GetInstaller();
     log.SetInstaller("");
     CStdStr component;
     component.Format("%s %s", kind, name.c_str());
-    Killer(&log, component, nullptr).RemoveLoggedItems();
+    use(log, component);
     log.SetInstaller(installer);
+}
+
+// Removes what the uninstall log records for a printer's or driver's own component: 0, or the
+// code of the first item that stays (Killer::RemoveLoggedItems).
+uint32_t RemoveLoggedComponent(const char* kind, const CStdStr& name) {
+    uint32_t result = 0;
+    WithOwnComponent(kind, name, [&](UninstallLog& log, const CStdStr& component) {
+        result = Killer(&log, component, nullptr).RemoveLoggedItems();
+    });
+    return result;
+}
+
+// Puts the files on the uninstall log's record as items of a driver's own component, so that an
+// uninstall killed once the driver is gone still finds them.
+void RecordDriverFiles(const CStdStr& driverName, const std::vector<CStdStr>& files) {
+    WithOwnComponent("Driver", driverName, [&](UninstallLog& log, const CStdStr& component) {
+        for (const CStdStr& file : files) {
+            log.RecordItem(kItemFile, component, file);
+        }
+    });
 }
 
 // The folder of a driver's files given without a folder, by system and driver version; none for
@@ -347,8 +369,7 @@ unsigned int RemovePrinter(const CStdStr& printerName) {
     if (error != platform::kErrorSuccess) {
         return error;
     }
-    RemoveLoggedComponent("Printer", printerName);
-    return platform::kErrorSuccess;
+    return RemoveLoggedComponent("Printer", printerName);
 }
 
 bool isSystemProcessor(const CStdStr& processorName) {
@@ -453,6 +474,7 @@ void removeDepFiles(const CStdStr& driverName) {
 
 unsigned int RemoveDriver(const CStdStr& driverName) {
     const OSInfo os;
+    RecordDriverFiles(driverName, DependentFileMap::FilesOf(driverName));
     if (os.Is9x()) {
         if (!platform::DeletePrinterDriver("", kEnvironment9x, driverName)) {
             GetDebugLog() << "PrintKiller::RemoveDriver: removal of " << driverName
@@ -478,7 +500,12 @@ unsigned int RemoveDriver(const CStdStr& driverName) {
             RecycleSpooler();
             deleted = platform::DeletePrinterDriver("", environment, driverName);
         }
-        if (!deleted) {
+        if (!deleted && platform::GetLastError() == platform::kErrorUnknownPrinterDriver) {
+            // Gone already (an uninstall that was cut short, a driver removed by hand): what is
+            // logged for it is still removed.
+            GetDebugLog() << "PrintKiller::RemoveDriver: the driver " << driverName
+                          << " is not installed" << std::endl;
+        } else if (!deleted) {
             const uint32_t error = platform::GetLastError();
             GetDebugLog() << "PrintKiller::RemoveDriver: DeletePrinterDriver failed. (Driver: "
                           << driverName << "  Error: " << error << ")" << std::endl;
@@ -490,8 +517,7 @@ unsigned int RemoveDriver(const CStdStr& driverName) {
     State().drivers.erase(driverName);
     PnpKiller::RemoveLptEnumDevices(driverName);
     PnpKiller::RemoveUsbPrintDevices(driverName);
-    RemoveLoggedComponent("Driver", driverName);
-    return platform::kErrorSuccess;
+    return RemoveLoggedComponent("Driver", driverName);
 }
 
 bool canRemoveDepFile(const CStdStr& path, const CStdStr& driverName) {

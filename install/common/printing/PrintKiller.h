@@ -60,14 +60,18 @@ std::vector<std::pair<CStdStr, std::vector<CStdStr>>> GetProcessorMap();
 
 bool isConnection(const CStdStr& printerName);
 // Deletes the printer (a connection, or a local printer moved to "FILE:" first, so that its port
-// is free) and then what the uninstall log records for it. When the spooler refuses to delete a
-// local printer, it gets its port back and its log items stay.
+// is free) and then what the uninstall log records for it (a logged item that stays gives its
+// code). When the spooler refuses to delete a local printer, it gets its port back and its log
+// items stay.
 unsigned int RemovePrinter(const CStdStr& printerName);
 bool isSystemProcessor(const CStdStr& processorName);
 // Deletes the printer's print processor once no other printer uses it.
 unsigned int RemovePrintProcessor(const CStdStr& printerName);
 // Deletes the driver in this system's environment and "Windows 4.0", its files that no other
-// driver uses, its Plug-and-Play entries and what the uninstall log records for it.
+// driver uses, its Plug-and-Play entries and what the uninstall log records for it (a logged item
+// that stays gives its code). The driver's files go on the uninstall log's record first, as items
+// of its own component, so that an uninstall killed meanwhile and run again removes them; a
+// driver that is not installed any more is passed over, its logged items still removed.
 unsigned int RemoveDriver(const CStdStr& driverName);
 void removeDepFiles(const CStdStr& driverName);
 // False while another driver than the named one lists the file.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/DebugLog.h"
+#include "core/FileFinder.h"
 #include "core/FileOp.h"
 #include "core/SystemPath.h"
 #include "core/TextFile.h"
@@ -36,6 +37,16 @@ constexpr KindInfo kKinds[] = {
 bool ValidKind(int kind) {
     return kind >= 0 && kind <= 8;
 }
+
+// The entry value that AddItem writes for a valid kind.
+CStdStr KindValue(int kind) {
+    const int value = kKinds[kind].value;
+    return value == 0 ? CStdStr() : CStdStr(1, static_cast<char>('0' + value));
+}
+
+// The prefix of the temporary files of a save (GetTempFileName: "ulf", hexadecimal digits,
+// ".tmp").
+constexpr char kSavePrefix[] = "ulf";
 
 std::unique_ptr<UninstallLog>& GlobalLog() {
     static std::unique_ptr<UninstallLog> log;
@@ -225,8 +236,7 @@ bool UninstallLog::AddItem(int kind, const CStdStr& component, const CStdStr& it
     if (section == nullptr) {
         return false;
     }
-    const int value = kKinds[kind].value;
-    section->SetValue(item, value == 0 ? CStdStr() : CStdStr(1, static_cast<char>('0' + value)));
+    section->SetValue(item, KindValue(kind));
     return true;
 }
 
@@ -284,7 +294,7 @@ CStdStr UninstallLog::GetSpecialValue(const CStdStr& component, const CStdStr& k
 void UninstallLog::SetSpecialValue(const CStdStr& component, const CStdStr& key,
                                    const CStdStr& value) {
     if (IniSection* section = findSection(kItemSpecial, orGroup(component), true)) {
-        section->SetValue(key, value);
+        setRecorded(*section, key, value);
     }
 }
 
@@ -440,6 +450,7 @@ bool UninstallLog::Load(bool convertOld, bool saveAfter) {
         old->ConvertInto(*this);
     }
 
+    foldRecord();
     FixParents();
 
     // The imported logs go only once the log that holds their records is on disk. A log read
@@ -478,7 +489,8 @@ bool UninstallLog::loadSections(const std::vector<CStdStr>& sections) {
     OldUnstLog usr(usrPath());
     usr.SetInstaller(installer_);
     usr.ReadFile();
-    if (!usr.GetSections().empty()) {
+    if (!usr.GetSections().empty() || platform::GetFileAttributes(GetRecordPath().GetFullPath()) !=
+                                          platform::kInvalidFileAttributes) {
         return false;
     }
     // A parent move that applies walks the whole tree; one that does not changes nothing and
@@ -505,7 +517,12 @@ bool UninstallLog::Save() {
                       << path.GetFullPath() << std::endl;
         return false;
     }
-    return SaveTo(path);
+    if (!SaveTo(path)) {
+        return false;
+    }
+    record_.MarkSaved(GetRecordPath().GetFullPath());
+    recordSaved_ = true;
+    return true;
 }
 
 bool UninstallLog::SaveTo(const PathObject& path) {
@@ -516,7 +533,7 @@ bool UninstallLog::SaveTo(const PathObject& path) {
     const CStdStr full = platform::GetFullPathName(path.GetFullPath());
     const PathObject target(full);
     std::string temp;
-    if (platform::GetTempFileName(target.GetDir(), "ulf", 0, &temp) == 0) {
+    if (platform::GetTempFileName(target.GetDir(), kSavePrefix, 0, &temp) == 0) {
         GetDebugLog() << "UninstallLog::SaveTo: could not create a temporary file in "
                       << target.GetDir() << " (error code: " << platform::GetLastError() << ")"
                       << std::endl;
@@ -540,7 +557,7 @@ bool UninstallLog::SaveTo(const PathObject& path) {
         // Windows 9x cannot replace a file in one step: the old log steps aside under a name of
         // its own and comes back when the new one cannot take its place.
         std::string aside;
-        if (platform::GetTempFileName(target.GetDir(), "ulf", 0, &aside) != 0 &&
+        if (platform::GetTempFileName(target.GetDir(), kSavePrefix, 0, &aside) != 0 &&
             platform::DeleteFile(aside)) {
             const bool hadLog = platform::MoveFile(full, aside);
             replaced = platform::MoveFile(temp, full);
@@ -569,6 +586,79 @@ bool UninstallLog::SaveTo(const PathObject& path) {
                   << ")" << std::endl;
     platform::DeleteFile(temp);
     return false;
+}
+
+// --- Record of a run ----------------------------------------------------------------------
+
+PathObject UninstallLog::GetRecordPath() {
+    PathObject path(GetLogPath());
+    path.SetName("VntFiles.ulr");
+    return path;
+}
+
+void UninstallLog::BeginRecord() {
+    recordPath_ = GetRecordPath().GetFullPath();
+}
+
+void UninstallLog::RecordItem(int kind, const CStdStr& component, const CStdStr& item) {
+    if (recordPath_.empty() || !ValidKind(kind) || item.empty()) {
+        return;
+    }
+    const CStdStr& name = orGroup(component);
+    const IniSection* section = findSection(kind, name, false);
+    record(section != nullptr ? section->GetName() : getSection(kind, name), item, KindValue(kind));
+}
+
+void UninstallLog::RecordSpecialValue(const CStdStr& component, const CStdStr& key,
+                                      const CStdStr& value) {
+    if (!recordPath_.empty()) {
+        record(getSection(kItemSpecial, orGroup(component)), key, value);
+    }
+}
+
+void UninstallLog::SyncRecord() {
+    record_.Sync();
+}
+
+void UninstallLog::EndRecord() {
+    recordPath_.clear();
+    if (!recordSaved_) {
+        record_.Sync();
+        record_.Close();
+        return;
+    }
+    record_.Remove(GetRecordPath().GetFullPath());
+    // The log on disk is the run's: what a save cut short left beside it (a new log not renamed
+    // yet, an old one set aside) is of no use any more.
+    PathObject pattern(GetLogPath());
+    pattern.SetName(CStdStr(kSavePrefix) + "*.tmp");
+    for (FileFinder finder(pattern); finder.HasEntry(); finder.Next()) {
+        FileOp::Remove(finder.GetPath(), 0);
+    }
+}
+
+void UninstallLog::setRecorded(IniSection& section, const CStdStr& name, const CStdStr& value) {
+    section.SetValue(name, value);
+    record(section.GetName(), name, value);
+}
+
+void UninstallLog::record(const CStdStr& section, const CStdStr& name, const CStdStr& value) {
+    if (!recordPath_.empty()) {
+        record_.Append(recordPath_, section, name, value);
+        recordSaved_ = false;
+    }
+}
+
+void UninstallLog::foldRecord() {
+    std::vector<LogRecord::Entry> entries;
+    if (record_.ReadUnsaved(GetRecordPath().GetFullPath(), &entries) !=
+        LogRecord::ReadResult::kRead) {
+        return;
+    }
+    for (const LogRecord::Entry& entry : entries) {
+        GetOrCreateSection(entry.section)->SetValue(entry.name, entry.value);
+    }
+    recordSaved_ = false;
 }
 
 // --- Process-wide log ---------------------------------------------------------------------

@@ -22,6 +22,13 @@
 // so that the file on disk is always either the old or the new log. Walks over the tree keep a
 // visited set, so that a damaged or hand-edited log with a cycle cannot make them loop.
 //
+// A run saves the log whole only at a few points; between them it keeps a record of its changes
+// (LogRecord.h, VntFiles.ulr beside the log): from BeginRecord to EndRecord every entry that a
+// component registration or a special value sets is appended to it, and every item that an action
+// is about to make (RecordItem), so that a run killed at any moment leaves on record what it put
+// on the machine. Every load folds into the model the record's lines that the log file does not
+// hold; the run that ends with its log saved removes the record.
+//
 // One thread at a time. Failures return false or empty results and write one debug-log line;
 // nothing throws.
 #pragma once
@@ -38,6 +45,7 @@
 #include "core/IniFile.h"
 #include "core/IniSection.h"
 #include "core/PathObject.h"
+#include "uninstalllog/LogRecord.h"
 
 class LogIndex;
 
@@ -141,11 +149,12 @@ class UninstallLog : public IniFile {
     static uint32_t probeFile(const CStdStr& path);
 
     // Replaces the model with VntFiles.ulf (a missing file gives an empty model), merges
-    // VntFiles.usr and, with convertOld, the older log (registry key and Vntfiles.log), then
-    // applies the built-in parent moves. With saveAfter it then saves and, only when the save
-    // succeeded, deletes the imported old logs. Clears the empty-log flag. False, with the model
-    // unchanged and saving refused until a later load succeeds, when the file exists but cannot
-    // be read.
+    // VntFiles.usr and, with convertOld, the older log (registry key and Vntfiles.log), folds in
+    // the lines of the record (VntFiles.ulr) that the file does not hold, then applies the
+    // built-in parent moves. With saveAfter it then saves and, only when the save succeeded,
+    // deletes the imported old logs. Clears the empty-log flag. False, with the model unchanged
+    // and saving refused until a later load succeeds, when the file exists but cannot be read. An
+    // unreadable record is logged and left out.
     bool Load(bool convertOld, bool saveAfter);
     // The key's value in the component's special section of the log on disk, as a log built with
     // mode 0 and then given the installer name answers GetSpecialValue (an empty component is
@@ -159,6 +168,29 @@ class UninstallLog : public IniFile {
     // whole log to a temporary file in the path's folder and renames it over the path; false,
     // logged, with the file at path untouched, when any step fails.
     bool SaveTo(const PathObject& path);
+
+    // --- Record of a run ------------------------------------------------------------------
+
+    // VntFiles.ulr, beside the log file.
+    static PathObject GetRecordPath();
+    // Starts the record of a run: until EndRecord, every entry that AddComponent and
+    // SetSpecialValue set (with AddToSpecialList, RemoveFromSpecialList and AddRequiredBy) is
+    // appended to the record too. Call it after the run's load.
+    void BeginRecord();
+    // Appends the item that is about to be made, as AddItem of the same arguments will set it, to
+    // the record without setting it; nothing outside a record, for an invalid kind or an empty
+    // item. An item on record that the run then does not make is passed over by the uninstall
+    // of a killed run, as any logged item that is not on the machine.
+    void RecordItem(int kind, const CStdStr& component, const CStdStr& item);
+    // The same for a special value (SetSpecialValue of the same arguments).
+    void RecordSpecialValue(const CStdStr& component, const CStdStr& key, const CStdStr& value);
+    // Writes the record's lines to the disk (a component of the run ended).
+    void SyncRecord();
+    // Ends the record of a run: when the log was saved after the record's last line, the record
+    // goes (the log holds it), and so do the temporary files that a save cut short left beside
+    // the log (SaveTo's, "ulf*.tmp"); otherwise the record is written to the disk and kept for
+    // the next load.
+    void EndRecord();
 
     // --- Component tree -------------------------------------------------------------------
 
@@ -259,6 +291,12 @@ class UninstallLog : public IniFile {
     // Appends the names of the sections that FixParents reads before it changes anything: each
     // move's old parent's child list and special section.
     static void parentMoveSections(std::vector<CStdStr>& sections);
+    // Sets name = value in the section and, while a record is kept, appends it to the record.
+    void setRecorded(IniSection& section, const CStdStr& name, const CStdStr& value);
+    // Appends an entry to the record while one is kept.
+    void record(const CStdStr& section, const CStdStr& name, const CStdStr& value);
+    // Sets the entries of the record that the log file does not hold in the model.
+    void foldRecord();
 
     // The last section of a kind that findSection found for a named component, and what its name
     // hung on: valid while the model's layout, the installer and the component's special section
@@ -280,6 +318,12 @@ class UninstallLog : public IniFile {
     // One for each kind: a walk over one kind's items often looks up another kind's section
     // in between (the special section of the component).
     std::array<FoundSection, kItemService + 1> found_;
+    LogRecord record_;
+    // The record's path from BeginRecord to EndRecord; empty outside a record.
+    CStdStr recordPath_;
+    // The log file holds every line of the record: set by a save, cleared by a line appended or
+    // folded in.
+    bool recordSaved_ = false;
     bool emptyLog_ = false;
     // Set by a load that failed; Save refuses while it is set.
     bool loadFailed_ = false;

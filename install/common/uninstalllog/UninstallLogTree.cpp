@@ -113,12 +113,12 @@ bool UninstallLog::AddComponent(const CStdStr& component, const CStdStr& parent,
     }
     CStdStr entry(name);
     if (shared) {
-        GetOrCreateSection(name + "_Special")->SetValue("Shared", "1");
+        setRecorded(*GetOrCreateSection(name + "_Special"), "Shared", "1");
         AddToSpecialList(name, "InstalledBy", installer_);
     } else {
         qualifyName(entry);
     }
-    parentSection->SetValue(entry, "1");
+    setRecorded(*parentSection, entry, "1");
     return true;
 }
 
