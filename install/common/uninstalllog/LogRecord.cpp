@@ -42,8 +42,8 @@ void AppendEscaped(std::string& line, std::string_view text) {
     }
 }
 
-// One field of a line without its escapes; false for a raw CR or NUL, or an escape that is not
-// one.
+// One field of a line without its escapes; false for a raw CR or NUL, an escape that is not one,
+// and an escaped NUL (the format has no NUL: a writer could not write it back).
 bool Unescape(std::string_view field, CStdStr& text) {
     text.clear();
     text.reserve(field.size());
@@ -58,7 +58,7 @@ bool Unescape(std::string_view field, CStdStr& text) {
         }
         const int high = i + 2 < field.size() ? platform::HexDigit(field[i + 1]) : -1;
         const int low = i + 2 < field.size() ? platform::HexDigit(field[i + 2]) : -1;
-        if (high < 0 || low < 0) {
+        if (high < 0 || low < 0 || high * 16 + low == 0) {
             return false;
         }
         text += static_cast<char>(high * 16 + low);

@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"RawCarriageReturn", "A\tb\t1\r\n", 1, {}},
         ParseCase{"NulInALine", std::string("A\tb\0\t1\n", 7), 1, {}},
         ParseCase{"EscapeCutShort", "A\tb\t1%2\n", 1, {}},
-        ParseCase{"EscapeNotHex", "A\tb\t%G1\n", 1, {}}),
+        ParseCase{"EscapeNotHex", "A\tb\t%G1\n", 1, {}},
+        ParseCase{"EscapedNul", "A\tb\t1\nA\tc%00d\t1\n", 2, {}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 TEST(LogRecordLineTest, EveryByteButNulReadsBackAsWritten) {
