@@ -14,8 +14,8 @@
 // A record's text is read up to its first NUL, and never beyond its 512 bytes.
 //
 // Threads: construction, SetRecords, TakeCommands, TakeBoxes, the view's names and destruction on
-// the GUI thread; OnMessage on the listener. The destructor stops the listener before anything else, so
-// no record is handled by a half-destroyed end.
+// the GUI thread; OnMessage on the listener. The destructor stops the listener before anything
+// else, so no record is handled by a half-destroyed end.
 #pragma once
 
 #include <atomic>

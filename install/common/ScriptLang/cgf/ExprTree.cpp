@@ -356,9 +356,10 @@ std::unique_ptr<TokenValue> ExprTree::evaluateCall(CGFControl& driver) {
 
     std::vector<CStdStr> arguments;
     arguments.reserve(values.size());
-    // The arguments as the call line lists them: the handler may change its own copies.
+    // The arguments as the call line lists them, taken only when the line is written (category 2
+    // on): the handler may change its own copies.
+    const bool traced = Log().IsLoggingOn() && Log().IsCategoryOn(2);
     std::vector<CStdStr> listed;
-    listed.reserve(values.size());
     for (const std::unique_ptr<TokenValue>& value : values) {
         CStdStr argument;
         bool secret = false;
@@ -370,7 +371,9 @@ std::unique_ptr<TokenValue> ExprTree::evaluateCall(CGFControl& driver) {
             argument = *value->GetString();
             secret = driver.IsSecret(value->GetString());
         }
-        listed.push_back(secret ? CStdStr(CGFControl::kSecretShown) : argument);
+        if (traced) {
+            listed.push_back(secret ? CStdStr(CGFControl::kSecretShown) : argument);
+        }
         arguments.push_back(std::move(argument));
     }
     values.clear();
@@ -379,15 +382,17 @@ std::unique_ptr<TokenValue> ExprTree::evaluateCall(CGFControl& driver) {
     const ScriptFunction handler = symbol->GetFunction();
     const int code = handler != nullptr ? handler(arguments, outputMap) : 0;
 
-    // NOTE: the secret test is asked once the call has run: the call itself may make an argument
-    // secret (a text it puts into a password box).
-    CStdStr shown;
-    for (size_t i = 0; i < listed.size(); ++i) {
-        shown += i > 0 ? ", " : "";
-        shown += driver.LogText(listed[i]);
-    }
     Log().SetSource(__LINE__, __FILE__, "ExprTree::Evaluate");
-    Log().LogMessage(2, "%s(%s) = %d", symbol->GetName().c_str(), shown.c_str(), code);
+    if (traced) {
+        // NOTE: the secret test is asked once the call has run: the call itself may make an
+        // argument secret (a text it puts into a password box).
+        CStdStr shown;
+        for (size_t i = 0; i < listed.size(); ++i) {
+            shown += i > 0 ? ", " : "";
+            shown += driver.LogText(listed[i]);
+        }
+        Log().LogMessage(2, "%s(%s) = %d", symbol->GetName().c_str(), shown.c_str(), code);
+    }
 
     if (!outputMap.empty()) {
         if (outputs.size() == outputMap.size()) {

@@ -55,10 +55,12 @@ class ScriptDriver {
     // section that parsed, also when it failed as it ran.
     virtual std::optional<ParseFault> Parse(const std::vector<CStdStr>& lines, bool keep) = 0;
     // Makes the next Parse the first run of a chain of section runs: the run that an event, a
-    // timer or a Load section starts, where the runs that RunSection starts from it, each inside
-    // the one before, are the rest of the chain. A run refused for the nesting ends the runs of
-    // its chain, the first one too, and the runs around that one go on; the outermost run starts
-    // a chain without being marked.
+    // page's Init or Load section or a close starts, where the runs that RunSection starts from
+    // it, each inside the one before, are the rest of the chain. A run refused for the nesting
+    // ends the runs of its chain, the first one too, and the runs around that one go on; the
+    // outermost run starts a chain without being marked. A timer runs its section through
+    // RunSection, unmarked: inside a box that a running section shows, its runs belong to that
+    // section's chain.
     virtual void StartChain() = 0;
     // Sets the resolver of references; without one a reference resolves to the empty text.
     virtual void SetReferenceResolver(ReferenceResolver resolver) = 0;
