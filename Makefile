@@ -46,11 +46,14 @@ demo-uninstall: deps
 	cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	@scripts/demo-uninstall.sh $(BUILD)
 
+# The builds with clang's sanitizers or libFuzzer (check, tsan, fuzz).
+CLANG = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
 # The check build is compiled by clang, the compiler of the fuzz targets (`make fuzz`): a change
 # that the fuzz build would refuse fails here too, and clang compiles the sanitized build in less
 # time than g++ does.
 CONFIGURE_CHECK = cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DVANTREL_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  -DVANTREL_SANITIZE=ON $(CLANG)
 
 # The tests spend about half their time waiting for the disk (every save is synced): ctest runs
 # twice as many at once as there are build jobs.
@@ -75,8 +78,7 @@ TSAN_PROGRAMS = platform_tests core_tests channel_tests engine_tests framework_c
 # ThreadSanitizer in a build of its own, outside `make check`. Any race it reports fails the test
 # program; scripts/tsan.supp holds only the system libraries that are built without it.
 tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TSAN=ON \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_TSAN=ON $(CLANG)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_PROGRAMS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) -R "^($$(echo $(TSAN_PROGRAMS) | tr ' ' '|'))$$"
@@ -92,7 +94,7 @@ bench: build
 
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF
+	  $(CLANG) -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 

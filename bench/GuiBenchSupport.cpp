@@ -1,12 +1,12 @@
 #include "GuiBenchSupport.h"
 
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/timer.h>
 #include <wx/treectrl.h>
 
 #include <chrono>
+
+#include "framework/base/testsupport/EventWait.h"
 
 namespace bench {
 
@@ -23,6 +23,8 @@ class Stage {
         tree_ = makeTree(frame_);
         tree_->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
             ++paints_;
+            // A paint does not wake the idle handling by itself; RunUntil tests on idle.
+            wxWakeUpIdle();
             event.Skip();
         });
         frame_->Show();
@@ -52,27 +54,7 @@ class Stage {
 }  // namespace
 
 bool RunUntil(const std::function<bool()>& condition) {
-    wxGUIEventLoop loop;
-    bool timedOut = false;
-    wxTimer patience;
-    patience.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        timedOut = true;
-        loop.Exit();
-    });
-    const auto check = [&](wxIdleEvent& event) {
-        event.Skip();
-        if (condition()) {
-            loop.Exit();
-        } else {
-            event.RequestMore();
-        }
-    };
-    wxTheApp->Bind(wxEVT_IDLE, check);
-    patience.StartOnce(kPatience);
-    wxTheApp->CallAfter([] {});
-    loop.Run();
-    wxTheApp->Unbind(wxEVT_IDLE, check);
-    return !timedOut;
+    return guitest::RunFor(condition, kPatience);
 }
 
 void TimeTreeFill(benchmark::State& state,

@@ -11,8 +11,9 @@ class wxWindow;
 
 namespace bench {
 
-// Runs the toolkit's events until the condition holds at an idle turn; false when it does not
-// within 20 seconds.
+// Runs the toolkit's events until the condition holds at an idle turn (guitest::RunFor: an event
+// awaited that does not wake the idle handling must wake it); false when it does not within 20
+// seconds.
 bool RunUntil(const std::function<bool()>& condition);
 
 // Each run shows an empty 400x600 window holding the tree that makeTree makes in it (the window

@@ -2,11 +2,13 @@
 #
 # Before sourcing, the script sets `repo` (the repository) and `build` (the build folder, an
 # absolute path). Sourcing sets `tool` and `engine` (the machine tool and the engine front end of
-# that build) and `package_workdir` (the example package's working folder on the machine).
+# that build), `package_workdir` (the example package's working folder on the machine) and
+# `debug_log` (the machine's path of the debug log that the engine and the uninstaller write).
 
 tool="$build/tools/machine/vantrel-machine"
 engine="$build/tools/engine/vantrel-engine"
 package_workdir='C:\Package\install\x64'
+debug_log='C:\Documents and Settings\Admin\Local Settings\Temp\install.log'
 
 # Runs the machine tool with its command line shown.
 run() {

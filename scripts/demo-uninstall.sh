@@ -36,8 +36,6 @@ program="$build/install/GUI/Uninstall/vantrel-uninstall"
 engine_library="$build/install/engine/libEngine.so"
 export VANTREL_PROGRAM="$package_workdir\\Uninstall.exe"
 
-temp='C:\Documents and Settings\Admin\Local Settings\Temp'
-debug_log="$temp\\install.log"
 printer='Example Laser 100'
 # The changes every run leaves, with their reason.
 always_kept=(

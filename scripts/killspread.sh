@@ -24,12 +24,11 @@ build=$(cd "$1" && pwd)
 work=$2
 spread=$3
 jobs=${4:-1}
-tool="$build/tools/machine/vantrel-machine"
-engine="$build/tools/engine/vantrel-engine"
-workdir='C:\Package\install\x64'
-install_script="$workdir\\install.isf"
-uninstall_script="$workdir\\uninstall.isf"
-debug_log_line='+ files: C:\Documents and Settings\Admin\Local Settings\Temp\install.log	'
+# shellcheck source=scripts/demo-common.sh
+source "$repo/scripts/demo-common.sh"
+install_script="$package_workdir\\install.isf"
+uninstall_script="$package_workdir\\uninstall.isf"
+debug_log_line="+ files: $debug_log	"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -44,7 +43,7 @@ run_engine() {
   # The subshell takes the shell's note of a killed program.
   (
     VANTREL_MACHINE=$machine VANTREL_KILL_AFTER_CHANGES=$kill \
-      "$engine" --workdir "$workdir" "$@" >>"$machine.out" 2>&1
+      "$engine" --workdir "$package_workdir" "$@" >>"$machine.out" 2>&1
     exit $?
   ) 2>/dev/null || status=$?
 }
@@ -57,9 +56,7 @@ changes() {
 # The machine as it starts, with the package copied in.
 start="$work/start"
 "$tool" create "$start" >/dev/null
-package=$(VANTREL_MACHINE=$start "$tool" resolve 'C:\Package')
-mkdir -p "$package"
-cp -R "$repo/examples/." "$package/"
+VANTREL_MACHINE=$start copy_package >/dev/null
 VANTREL_MACHINE=$start "$tool" snapshot "$work/start.snapshot" >/dev/null
 
 # compare <machine>: 0 when the machine equals the start but for the debug log.
@@ -134,7 +131,8 @@ uninstall_points=$(points "$uninstall_changes")
 echo "the install makes $install_changes changes, the uninstall $uninstall_changes;" \
   "killed at $(wc -l <<<"$install_points") and $(wc -l <<<"$uninstall_points") points"
 export -f run_point run_engine compare
-export work engine tool workdir install_script uninstall_script debug_log_line start installed
+export work engine tool package_workdir install_script uninstall_script debug_log_line start \
+  installed
 failed=0
 {
   sed 's/^/install /' <<<"$install_points"

@@ -50,7 +50,6 @@ source "$repo/scripts/demo-common.sh"
 program="$build/install/GUI/Uninstall/vantrel-uninstall"
 engine_library="$build/install/engine/libEngine.so"
 export VANTREL_PROGRAM="$package_workdir\\Uninstall.exe"
-debug_log='C:\Documents and Settings\Admin\Local Settings\Temp\install.log'
 config='C:\Package\install\Config'
 # Seconds a run may take: the demo's whole uninstall takes a few.
 run_limit=60

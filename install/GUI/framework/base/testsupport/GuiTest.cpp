@@ -3,7 +3,6 @@
 #include <glib.h>
 #include <gmock/gmock.h>
 #include <wx/dialog.h>
-#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -130,31 +129,6 @@ void WatchEvent(wxEvent& event) {
             Serve(*window);
         }
     }
-}
-
-bool RunFor(const std::function<bool()>& condition, int milliseconds) {
-    if (condition()) {
-        return true;
-    }
-    wxGUIEventLoop loop;
-    bool timedOut = false;
-    wxTimer patience;
-    patience.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        timedOut = true;
-        loop.Exit();
-    });
-    const auto check = [&](wxIdleEvent& event) {
-        event.Skip();
-        if (condition()) {
-            loop.Exit();
-        }
-    };
-    wxTheApp->Bind(wxEVT_IDLE, check);
-    patience.StartOnce(milliseconds);
-    wxTheApp->CallAfter([] {});  // the first idle test, should nothing else be pending
-    loop.Run();
-    wxTheApp->Unbind(wxEVT_IDLE, check);
-    return !timedOut;
 }
 
 bool RunUntil(const std::function<bool()>& condition, const std::string& what) {

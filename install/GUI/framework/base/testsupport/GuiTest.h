@@ -43,6 +43,7 @@
 #include <string>
 
 #include "core/testsupport/LogTestSupport.h"
+#include "framework/base/testsupport/EventWait.h"
 #include "framework/base/testsupport/Screenshot.h"
 
 namespace guitest {
@@ -95,10 +96,8 @@ int RunTests(int argc, char** argv) {
 
 // Runs the toolkit's events until the condition holds, testing it whenever the toolkit has
 // handled what was pending. False, with a test failure that names what was awaited, when it does
-// not hold within kPatience.
+// not hold within kPatience. RunFor (EventWait.h) is the same without the failure.
 bool RunUntil(const std::function<bool()>& condition, const std::string& what);
-// RunUntil without the failure: whether the condition held within the milliseconds.
-bool RunFor(const std::function<bool()>& condition, int milliseconds);
 
 // Whether the window is ready for input and screenshots: shown, active (it has the keyboard
 // focus) and painted since it became active.
